@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native (with -Werror), native under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/deps.sh
+need_native_deps
+
+cmake --preset native
+cmake --build --preset native -j "$(nproc)"
+ctest --preset native -j "$(nproc)"
+
+cmake --preset native-sanitize
+cmake --build --preset native-sanitize -j "$(nproc)"
+ctest --preset native-sanitize -j "$(nproc)"
