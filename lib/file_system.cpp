@@ -1,0 +1,13 @@
+#include "lib/file_system.h"
+
+namespace {
+FileSystem* installed = nullptr;
+}
+
+FileSystem& fileSystem() { return installed ? *installed : realFileSystem(); }
+
+FileSystem* setFileSystem(FileSystem* replacement) {
+  FileSystem* previous = installed;
+  installed = replacement;
+  return previous;
+}
