@@ -1,5 +1,6 @@
 #include "lib/processor_probe.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -34,7 +35,7 @@ void appendWord(std::string& bytes, std::uint32_t word) {
 // Copies `text` into a zero-filled field of `size` bytes, keeping the last one for the terminator.
 void storeText(char* field, std::size_t size, const std::string& text) {
   std::memset(field, 0, size);
-  std::memcpy(field, text.data(), text.size() < size - 1 ? text.size() : size - 1);
+  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
 // The 12 bytes of EBX, EDX and ECX up to the first zero byte, without spaces at either end.
@@ -43,7 +44,8 @@ std::string vendorText(const CpuidResult& leaf0) {
   appendWord(bytes, leaf0.ebx);
   appendWord(bytes, leaf0.edx);
   appendWord(bytes, leaf0.ecx);
-  bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+  const std::size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
   const std::size_t first = bytes.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   return bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);

@@ -545,6 +545,9 @@ std::string machineVendor() {
 #endif
 
 TEST(RealProcessor, ProbesThisMachine) {
+#if !defined(_WIN32)
+  const int nicenessBefore = getpriority(PRIO_PROCESS, 0);
+#endif
   const ProcessorInfo info = probeProcessor();
   std::cout << "vendor \"" << info.vendor << "\", family " << +info.family << ", model " << +info.model
             << ", stepping " << +info.stepping << ", brand \"" << info.brand << "\", clock " << info.clockMhz
@@ -573,7 +576,10 @@ TEST(RealProcessor, ProbesThisMachine) {
   EXPECT_EQ('\0', info.vendor[0]);
 #endif
 #if !defined(_WIN32)
-  EXPECT_EQ(0, getpriority(PRIO_PROCESS, 0)) << "back to the normal priority";
+  // Back to normal; from another niceness only a privileged process may return to 0.
+  if (nicenessBefore == 0) {
+    EXPECT_EQ(0, getpriority(PRIO_PROCESS, 0));
+  }
 #endif
 }
 
