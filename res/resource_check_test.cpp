@@ -27,7 +27,6 @@ constexpr std::uint16_t kTypeDialog = 5;
 constexpr std::uint16_t kTypeGroupIcon = 14;
 constexpr std::uint16_t kTypeVersion = 16;
 constexpr std::uint16_t kTypeManifest = 24;
-constexpr std::uint16_t kAustrianGerman = 0x0C07;
 
 std::string hex(const std::string& bytes) {
   std::string out;
@@ -130,7 +129,9 @@ TEST(Resources, EveryResourceIsStoredUnderAustrianGerman) {
   ASSERT_TRUE(r.loaded) << r.error;
   ASSERT_FALSE(r.list.empty());
   for (const PeResource& res : r.list) {
-    EXPECT_EQ(res.language, kAustrianGerman) << "type " << res.typeId << " id " << res.nameId;
+    char language[8];
+    std::snprintf(language, sizeof language, "0x%04X", res.language);
+    EXPECT_EQ(std::string(language), "0x0C07") << "type " << res.typeId << " id " << res.nameId;
   }
 }
 
