@@ -17,3 +17,14 @@ apt_install() {
 need_native_deps() {
   apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev
 }
+
+# The 32-bit Windows cross build and running its programs under Wine: the
+# MinGW-w64 i686 toolchain, 32-bit Wine (i386 packages on an amd64 machine),
+# and Xvfb, xdotool and ImageMagick for driving the dialog without a display.
+need_windows_deps() {
+  if [ "$(dpkg --print-architecture)" = amd64 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    apt_updated=0  # the i386 package lists are not there yet
+  fi
+  apt_install g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 xvfb xauth xdotool imagemagick
+}
