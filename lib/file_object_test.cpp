@@ -6,6 +6,7 @@
 #include "lib/file_table.h"
 #include "lib/hex_bytes.h"
 #include "lib/memory_file_system.h"
+#include "lib/project_file_names.h"
 #include "lib/temporary_folder.h"
 
 namespace {
@@ -356,6 +357,9 @@ TEST_F(FileObjectLifecycle, MapTreeStyleWritesOnTheRealDisk) {
   EXPECT_EQ(fileLength(file), 14);
   EXPECT_EQ(fileClose(file), 0);
   fileDestroy(file);
-  EXPECT_EQ(folder.names(), std::vector<std::string>{"RPG_RT.lmt"});
-  EXPECT_TRUE(sameBytes(header + record, *folder.readFile("RPG_RT.lmt")));
+  // Windows keeps the spelling asked for, POSIX takes the runtime's: one file either way.
+  const std::vector<std::string> names = folder.names();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(namesEqualIgnoringCase(names[0], "RPG_RT.lmt")) << names[0];
+  EXPECT_TRUE(sameBytes(header + record, *folder.readFile(names[0])));
 }
