@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lib/file_system.h"
+#include "lib/memory_file_system.h"
+#include "lib/temporary_folder.h"
 
 namespace {
 
@@ -154,6 +157,60 @@ TEST(MapScan, A2049thUsableNameFailsTheScanAndStopsTheListing) {
   MapIdList mapIds{};
   EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), MAP_SCAN_TOO_MANY);
   EXPECT_EQ(stub.namesYielded, static_cast<std::size_t>(MAP_ID_LIMIT + 1));
+}
+
+TEST(MapScan, ListingSkipsFoldersHiddenAndSystemFilesButNotReadOnlyOnes) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\map0002.lmu", "");
+  disk.addFile("C:\\Juego\\map0003.lmu", "", {.hidden = true});
+  disk.addFile("C:\\Juego\\map0004.lmu", "", {.system = true});
+  disk.addFolder("C:\\Juego\\map0005.lmu");
+  disk.addFile("C:\\Juego\\map0006.lmu", "", {.readOnly = true});
+  disk.addFile("C:\\Juego\\MAP0042.LMU", "");
+  disk.addFile("C:\\Juego\\map12.lmu", "");
+  disk.addFile("C:\\Juego\\map0012.lmu", "");
+  disk.addFile("C:\\Juego\\map0001.lmu", "");
+  disk.addFile("C:\\Juego\\map00001.lmu", "");  // five characters: not matched
+  disk.addFile("C:\\Juego\\map0007.txt", "");
+  ScopedFileSystem installed(disk);
+  MapIdList mapIds{};
+  const std::int32_t count = scanMapFiles("C:\\Juego", mapIds);
+  EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count),
+            (std::vector<std::int32_t>{2, 6, 42, 12, 12, 1}));
+  EXPECT_EQ(mapIds[static_cast<std::size_t>(count)], 0) << "entries past mapCount stay untouched";
+}
+
+TEST(MapScan, RealFolderYieldsMapFilesOfAnyCaseAndSkipsHiddenOnesAndFolders) {
+  TemporaryFolder folder;
+  folder.writeFile("Map0002.lmu", "");
+  folder.writeFile("map0001.lmu", "");
+  folder.writeFile("MAP0042.LMU", "");
+  folder.writeFile("map12.lmu", "");
+  folder.writeFile(".map0003.lmu", "");
+  folder.makeFolder("Map0004.lmu");
+  folder.writeFile("Map0005.lmu.bak", "");
+  folder.writeFile("Map0006.txt", "");
+  MapIdList mapIds{};
+  const std::int32_t count = scanMapFiles(folder.windowsPath(), mapIds);
+  std::vector<std::int32_t> found(mapIds.begin(), mapIds.begin() + count);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::int32_t>{1, 2, 12, 42}));
+}
+
+TEST(MapScan, RealFolderWith2048And2049MapFiles) {
+  TemporaryFolder folder;
+  for (int m = 1; m <= MAP_ID_LIMIT; ++m) folder.writeFile(mapFileName(m), "");
+  folder.writeFile("map0000.lmu", "");
+  MapIdList mapIds{};
+  EXPECT_EQ(scanMapFiles(folder.windowsPath(), mapIds), MAP_ID_LIMIT);
+  folder.writeFile("map9999.lmu", "");
+  EXPECT_EQ(scanMapFiles(folder.windowsPath(), mapIds), MAP_SCAN_TOO_MANY);
+}
+
+TEST(MapScan, FolderThatCannotBeListedGivesNoMaps) {
+  MapIdList mapIds{};
+  TemporaryFolder folder;
+  EXPECT_EQ(scanMapFiles(folder.windowsPath() + "\\missing", mapIds), 0);
 }
 
 }  // namespace
