@@ -1,0 +1,75 @@
+// The real file system on Windows, on fresh temporary folders: names reached
+// without regard to case, renames that never replace, and the listing's filter.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "lib/file_system.h"
+#include "lib/hex_bytes.h"
+#include "lib/temporary_folder.h"
+
+namespace {
+
+FileSystem& disk() { return realFileSystem(); }
+
+std::string readAll(const std::string& path) {
+  FileStream* stream = disk().open(path, StreamMode::Read);
+  if (stream == nullptr) return "<missing>";
+  std::string bytes(256, '\0');
+  bytes.resize(disk().read(*stream, bytes.data(), bytes.size()));
+  disk().close(*stream);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(Win32FileSystem, ComposedPathsReachFilesWhateverTheirCase) {
+  TemporaryFolder folder;
+  folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readAll(folder.windowsPath() + "\\rpg_rt.ini")));
+  EXPECT_TRUE(disk().remove(folder.windowsPath() + "\\rpg_rt.INI"));
+  EXPECT_FALSE(folder.exists("RPG_RT.ini"));
+}
+
+TEST(Win32FileSystem, RenameNeverReplacesAnExistingFile) {
+  TemporaryFolder folder;
+  folder.writeFile("RPG_RT.lmt", "tree");
+  folder.writeFile("RPG_RT.lmt.bak", "backup");
+  EXPECT_FALSE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "backup");
+  EXPECT_TRUE(disk().remove(folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_TRUE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
+  EXPECT_FALSE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\other"));
+}
+
+TEST(Win32FileSystem, ListingKeepsPlainAndReadOnlyFilesThatMatch) {
+  TemporaryFolder folder;
+  // No "map12.lmu": Windows lists it for "map????.lmu", Wine's matcher does not.
+  for (const char* name : {"map0002.lmu", "Map0001.lmu", "map0001.lmu.bak", "map12345.lmu", "RPG_RT.lmt"}) {
+    folder.writeFile(name, "");
+  }
+  folder.writeFile("map0005.lmu", "");
+  std::filesystem::permissions(folder.pathOf("map0005.lmu"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  folder.makeFolder("map0003.lmu");
+  std::vector<std::string> names;
+  disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Map0001.lmu", "map0002.lmu", "map0005.lmu"}));
+  std::filesystem::permissions(folder.pathOf("map0005.lmu"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+TEST(Win32FileSystem, FoldersAreNotOpenedAsFiles) {
+  TemporaryFolder folder;
+  folder.makeFolder("RPG_RT.lmt");
+  for (StreamMode mode : {StreamMode::Read, StreamMode::ReadWrite, StreamMode::WriteTruncate}) {
+    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.lmt", mode), nullptr);
+  }
+}
