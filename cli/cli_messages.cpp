@@ -31,7 +31,7 @@ std::string causeMessage(RegenerationCause cause) {
     case REGEN_CAUSE_NONE:
       return "";
     case REGEN_CAUSE_NO_TITLE:
-      return "No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o falta RPG_RT.ini.";
+      return "No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.";
     case REGEN_CAUSE_NO_MAP_FILES:
       return "No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.";
     case REGEN_CAUSE_TOO_MANY_MAP_FILES:

@@ -39,7 +39,7 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {
   const Case cases[] = {
       {REGEN_CAUSE_NO_TITLE, 0,
        "Error desconocido  .\n"
-       "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o falta RPG_RT.ini.\n"},
+       "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n"},
       {REGEN_CAUSE_NO_MAP_FILES, 0,
        "Error desconocido  .\n"
        "Causa: No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.\n"},

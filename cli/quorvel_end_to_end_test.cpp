@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
   int exitCode;
   std::string out;
   std::string err;
@@ -24,12 +24,12 @@ std::string quoted(const std::string& text) {
 
 // Runs quorvel with `arguments` (already quoted), its output caught in a
 // folder of its own so that the project folder sees nothing but the tool.
-Run runQuorvel(const std::string& arguments) {
+ToolRun runQuorvel(const std::string& arguments) {
   TemporaryFolder output;
   const std::string command = quoted(QUORVEL_BINARY) + " " + arguments + " >" +
                               quoted(output.pathOf("out")) + " 2>" + quoted(output.pathOf("err"));
   const int status = std::system(command.c_str());
-  Run run;
+  ToolRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = output.readFile("out").value_or("");
   run.err = output.readFile("err").value_or("");
@@ -46,7 +46,7 @@ void writeDemoProject(const TemporaryFolder& folder) {
 TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
   TemporaryFolder project;
   writeDemoProject(project);
-  const Run run = runQuorvel(quoted(project.pathOf("RPG_RT.EXE")));
+  const ToolRun run = runQuorvel(quoted(project.pathOf("RPG_RT.EXE")));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
             "El mapa se ha regenerado           .\n"
@@ -61,7 +61,7 @@ TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
 TEST(QuorvelTool, AcceptsTheFolderWithATrailingSlash) {
   TemporaryFolder project;
   writeDemoProject(project);
-  const Run run = runQuorvel(quoted(project.path() + "/"));
+  const ToolRun run = runQuorvel(quoted(project.path() + "/"));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
 }
@@ -69,12 +69,12 @@ TEST(QuorvelTool, AcceptsTheFolderWithATrailingSlash) {
 TEST(QuorvelTool, FailureGoesToStandardErrorWithItsCause) {
   TemporaryFolder project;
   project.writeFile("Map0001.lmu", "");
-  const Run run = runQuorvel(quoted(project.path()));
+  const ToolRun run = runQuorvel(quoted(project.path()));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "Error desconocido  .\n"
-            "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o falta RPG_RT.ini.\n");
+            "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n");
   EXPECT_EQ(project.names(), std::vector<std::string>{"Map0001.lmu"});
 }
 
@@ -82,7 +82,7 @@ TEST(QuorvelTool, DryRunShowsThePlanAndChangesNothing) {
   TemporaryFolder project;
   writeDemoProject(project);
   const std::vector<std::string> before = project.names();
-  const Run run = runQuorvel("--dry-run " + quoted(project.path()));
+  const ToolRun run = runQuorvel("--dry-run " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
             "Simulación: no se cambia ningún archivo.\n"
@@ -97,7 +97,7 @@ TEST(QuorvelTool, DryRunShowsThePlanAndChangesNothing) {
 }
 
 TEST(QuorvelTool, HelpVersionAndUsageErrors) {
-  Run run = runQuorvel("--version");
+  ToolRun run = runQuorvel("--version");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "quorvel 1.0.0\n");
   run = runQuorvel("--help");

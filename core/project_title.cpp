@@ -87,6 +87,13 @@ bool isGameTitleKey(const std::string& item) {
   return true;
 }
 
+// A read that finds nothing before the last byte of the file has failed, and
+// the item it cut short must not be taken for the title.
+bool readToTheEnd(std::int32_t number) {
+  const std::int64_t position = fileTablePosition(number);  // 1-based: length + 1 past the end
+  return position > 0 && position > fileTableLength(number);
+}
+
 }  // namespace
 
 std::string titleOfItem(const std::string& item) {
@@ -108,6 +115,7 @@ std::string readProjectTitle(const std::string& settingsPath) {
   while (title.empty() && !reader.ended && fileTableAtEnd(number) == 0) {
     title = titleOfItem(readItem(reader));
   }
+  if (reader.ended && !readToTheEnd(number)) title.clear();
   fileTableClose(number);
   return title;
 }

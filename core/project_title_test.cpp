@@ -131,6 +131,31 @@ TEST(TitleReader, FailingReadsEndTheSearchWithoutATitle) {
   EXPECT_EQ(disk.openStreamCount(), 0);
 }
 
+// A read that fails in the middle must not pass for the end of the file: the
+// item it cuts short would give a shortened title.
+TEST(TitleReader, FailingReadAnywhereNeverGivesAShortenedTitle) {
+  const std::string contents = "[RPG_RT]\r\nGameTitle=Demo\r\nFullPackageFlag=1\r\n";
+  for (const bool andLater : {false, true}) {
+    for (const FileSystemCall kind : {FileSystemCall::Read, FileSystemCall::Seek, FileSystemCall::Tell}) {
+      for (int n = 1;; ++n) {
+        MemoryFileSystem disk;
+        disk.addFile("C:\\Juego\\RPG_RT.ini", contents);
+        FaultingFileSystem faulty(disk);
+        faulty.failNthCall(kind, n, andLater);
+        std::string title;
+        {
+          ScopedFileSystem installed(faulty);
+          title = readProjectTitle(SETTINGS);
+        }
+        if (!faulty.faultInjected()) break;
+        SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n) + (andLater ? " and later" : ""));
+        EXPECT_TRUE(title == "Demo" || title.empty()) << "title: " << hexText(title);
+        EXPECT_EQ(disk.openStreamCount(), 0);
+      }
+    }
+  }
+}
+
 TEST(TitleReader, ReadsTheSettingsFileOfARealFolderWhateverItsCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo real\r\n");

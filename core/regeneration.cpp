@@ -84,6 +84,9 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   fileOpen(file, mapTreePath, FILE_KIND_BINARY, 1);
   if (!file.isOpen) {
     fileDestroy(file);
+    // The map tree path was free before the open, so a file there now is one
+    // that the failed open created (it can fail after creating the file).
+    fs.remove(mapTreePath);
     restoreBackup();
     return failed(report, REGEN_CAUSE_CANNOT_OPEN);
   }
