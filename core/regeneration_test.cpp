@@ -263,6 +263,59 @@ TEST(Regeneration, HiddenMapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
 }
 
+TEST(Regeneration, WritesOneBlockPerCallMapCountPlusTwo) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\Map0003.lmu", "");
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  EXPECT_EQ(disk.counts().write, 3 + 2);
+  EXPECT_EQ(disk.counts().bytesWritten, expectedTree("Demo", {1, 2, 3}).size());
+}
+
+// A disk on which the map tree file cannot be moved and cannot be seen either:
+// it neither opens for reading nor shows in a listing.
+class BlindDisk : public FileSystem {
+ public:
+  explicit BlindDisk(MemoryFileSystem& inner) : inner_(inner) {}
+  FileStream* open(const std::string& path, StreamMode mode) override {
+    if (mode == StreamMode::Read && isMapTree(path)) return nullptr;
+    return inner_.open(path, mode);
+  }
+  std::size_t read(FileStream& s, void* b, std::size_t n) override { return inner_.read(s, b, n); }
+  std::size_t write(FileStream& s, const void* b, std::size_t n) override { return inner_.write(s, b, n); }
+  bool seek(FileStream& s, std::int64_t o) override { return inner_.seek(s, o); }
+  bool seekToEnd(FileStream& s) override { return inner_.seekToEnd(s); }
+  std::int64_t tell(FileStream& s) override { return inner_.tell(s); }
+  bool flush(FileStream& s) override { return inner_.flush(s); }
+  bool close(FileStream& s) override { return inner_.close(s); }
+  bool remove(const std::string& path) override { return inner_.remove(path); }
+  bool rename(const std::string&, const std::string&) override { return false; }
+  void listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
+    if (!isMapTree(pattern)) inner_.listFolder(pattern, onName);
+  }
+
+ private:
+  static bool isMapTree(const std::string& path) {
+    return path.size() >= 11 && path.compare(path.size() - 11, 11, "\\rpg_rt.lmt") == 0;
+  }
+  MemoryFileSystem& inner_;
+};
+
+TEST(Regeneration, MapTreeFileFoundInPlaceByTheOpenIsNotWrittenOver) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
+  BlindDisk blind(disk);
+  ScopedFileSystem installed(blind);
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
+  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_EQ(disk.openStreamCount(), 0);
+}
+
 TEST(Regeneration, MissingMapTreeFileIsNoFailure) {
   MemoryFileSystem disk;
   addDemoProject(disk);
