@@ -363,3 +363,57 @@ TEST_F(FileObjectLifecycle, MapTreeStyleWritesOnTheRealDisk) {
   EXPECT_TRUE(namesEqualIgnoringCase(names[0], "RPG_RT.lmt")) << names[0];
   EXPECT_TRUE(sameBytes(header + record, *folder.readFile(names[0])));
 }
+
+TEST_F(FileObjectLifecycle, NoFailurePointOfWritingAFileGoesUnnoticed) {
+  // Open, three writes, close: the way the map tree file is written.
+  const auto writeFile = [](bool* reported) {
+    FileObject file;
+    fileOpen(file, "J\\rpg_rt.lmt", FILE_KIND_BINARY, 1);
+    *reported = file.isOpen == 0;
+    if (file.isOpen) {
+      const std::string blocks[] = {"header", "record", "trailer"};
+      std::int64_t position = 1;
+      for (const std::string& block : blocks) {
+        fileTableWrite(file.fileNumber, position, block.data(), block.size());
+        *reported = *reported || fileTableLastError() != FILE_ERR_NONE;
+        position = 0;
+      }
+      *reported = fileClose(file) != FILE_ERR_NONE || *reported;
+    }
+    fileDestroy(file);
+  };
+
+  MemoryFileSystem clean;
+  clean.addFolder("J");
+  FaultingFileSystem counting(clean);
+  {
+    ScopedFileSystem here(counting);
+    bool reported = true;
+    writeFile(&reported);
+    EXPECT_FALSE(reported);
+  }
+  EXPECT_EQ(clean.fileContents("J\\rpg_rt.lmt"), "headerrecordtrailer");
+
+  int walked = 0;
+  for (std::size_t k = 0; k < FILE_SYSTEM_CALL_KINDS; ++k) {
+    const auto kind = static_cast<FileSystemCall>(k);
+    for (int n = 1; n <= counting.calls(kind); ++n) {
+      MemoryFileSystem fresh;
+      fresh.addFolder("J");
+      FaultingFileSystem faulty(fresh);
+      faulty.failNthCall(kind, n);
+      ScopedFileSystem here(faulty);
+      bool reported = false;
+      writeFile(&reported);
+      EXPECT_TRUE(faulty.faultInjected()) << fileSystemCallName(kind) << " #" << n;
+      // A failure either shows in a result or did no harm (the first open
+      // attempt of a missing file fails anyway and the file is then created).
+      EXPECT_TRUE(reported || fresh.fileContents("J\\rpg_rt.lmt") == "headerrecordtrailer")
+          << fileSystemCallName(kind) << " #" << n;
+      EXPECT_EQ(fresh.openStreamCount(), 0) << fileSystemCallName(kind) << " #" << n;
+      EXPECT_EQ(fileTableFreeNumber(), 1) << fileSystemCallName(kind) << " #" << n;
+      ++walked;
+    }
+  }
+  EXPECT_GT(walked, 5);
+}

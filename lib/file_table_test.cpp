@@ -513,6 +513,7 @@ TEST_F(FileTable, RealInputFilesReadCrLfAsOneLineFeedAcrossTheBuffer) {
   EXPECT_EQ(fileTablePosition(f), static_cast<std::int64_t>(FILE_BUFFER_SIZE) + 2);
   EXPECT_EQ(readBytes(f, 0, 2), "b");
   EXPECT_EQ(fileTableAtEnd(f), -1);
+  fileTableClose(f);  // before the folder goes
 }
 
 TEST_F(FileTable, CloseFlushesToTheDiskAndReportsAFailureButFreesTheSlot) {
