@@ -4,6 +4,7 @@
 // items (cut at commas and line ends, or enclosed in double quotes), not as
 // sections and keys.
 
+#include <cstddef>
 #include <string>
 
 // The longest item; the rest of a longer line is read as further items.
