@@ -1,0 +1,114 @@
+// Runs the built quorvel on temporary project folders.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "lib/temporary_folder.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+// Runs quorvel with `arguments` (already quoted), its output caught in a
+// folder of its own so that the project folder sees nothing but the tool.
+ToolRun runQuorvel(const std::string& arguments) {
+  TemporaryFolder output;
+  const std::string command = quoted(QUORVEL_BINARY) + " " + arguments + " >" +
+                              quoted(output.pathOf("out")) + " 2>" + quoted(output.pathOf("err"));
+  const int status = std::system(command.c_str());
+  ToolRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = output.readFile("out").value_or("");
+  run.err = output.readFile("err").value_or("");
+  return run;
+}
+
+void writeDemoProject(const TemporaryFolder& folder) {
+  folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  folder.writeFile("Map0001.lmu", "");
+  folder.writeFile("Map0002.lmu", "");
+  folder.writeFile("RPG_RT.lmt", "broken");
+}
+
+TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  const ToolRun run = runQuorvel(quoted(project.pathOf("RPG_RT.EXE")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "El mapa se ha regenerado           .\n"
+            "Título: Demo\n"
+            "Mapas: 2\n"
+            "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
+  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken");
+}
+
+TEST(QuorvelTool, AcceptsTheFolderWithATrailingSlash) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  const ToolRun run = runQuorvel(quoted(project.path() + "/"));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
+}
+
+TEST(QuorvelTool, FailureGoesToStandardErrorWithItsCause) {
+  TemporaryFolder project;
+  project.writeFile("Map0001.lmu", "");
+  const ToolRun run = runQuorvel(quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "Error desconocido  .\n"
+            "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n");
+  EXPECT_EQ(project.names(), std::vector<std::string>{"Map0001.lmu"});
+}
+
+TEST(QuorvelTool, DryRunShowsThePlanAndChangesNothing) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  const std::vector<std::string> before = project.names();
+  const ToolRun run = runQuorvel("--dry-run " + quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Simulación: no se cambia ningún archivo.\n"
+            "Título: Demo\n"
+            "Mapas: 2\n"
+            "  Map0001\n"
+            "  Map0002\n"
+            "Tamaño del nuevo RPG_RT.lmt: 209 bytes\n"
+            "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
+  EXPECT_EQ(project.names(), before);
+  EXPECT_EQ(project.readFile("RPG_RT.lmt"), "broken");
+}
+
+TEST(QuorvelTool, HelpVersionAndUsageErrors) {
+  ToolRun run = runQuorvel("--version");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "quorvel 1.0.0\n");
+  run = runQuorvel("--help");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out.rfind("Uso: quorvel [--dry-run] PROYECTO\n", 0), 0u);
+  run = runQuorvel("");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("quorvel: falta la carpeta del proyecto\n", 0), 0u);
+  run = runQuorvel("--force /tmp");
+  EXPECT_EQ(run.exitCode, 2);
+}
+
+}  // namespace

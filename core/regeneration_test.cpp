@@ -1,0 +1,514 @@
+#include "core/regeneration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/hex_text.h"
+#include "core/map_tree_format.h"
+#include "lib/faulting_file_system.h"
+#include "lib/file_table.h"
+#include "lib/memory_file_system.h"
+#include "lib/temporary_folder.h"
+
+namespace {
+
+// The map tree file of the project titled Demo with maps 1 and 2.
+const char* const DEMO_FILE_HEX =
+    "0A 4C 63 66 4D 61 70 54 72 65 65 03 00 01 04 44 65 6D 6F 04 01 00 07 01 01 0B 01 00 0C 08 01 05"
+    "28 4F 46 46 29 00 15 01 00 1F 01 00 20 01 00 21 01 00 29 01 00 2C 01 00 33 10 00 00 00 00 00 00"
+    "00 00 00 00 00 00 00 00 00 00 00 01 01 07 4D 61 70 30 30 30 31 03 01 01 04 01 01 0B 01 01 0C 08"
+    "01 05 28 4F 46 46 29 00 15 01 01 1F 01 01 20 01 01 21 01 01 29 01 00 33 10 00 00 00 00 00 00 00"
+    "00 00 00 00 00 00 00 00 00 00 02 01 07 4D 61 70 30 30 30 32 03 01 01 04 01 01 0B 01 01 0C 08 01"
+    "05 28 4F 46 46 29 00 15 01 01 1F 01 01 20 01 01 21 01 01 29 01 00 33 10 00 00 00 00 00 00 00 00"
+    "00 00 00 00 00 00 00 00 00 05 00 01 02 03 04 00 00";
+
+const std::string PREVIOUS_TREE("previous map tree \x00\x01\x02 with its own bytes", 40);
+const std::string OLD_BACKUP = "an older backup";
+
+std::string mapFileName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Map%04d.lmu", number);
+  return name;
+}
+
+std::string expectedTree(const std::string& title, const std::vector<std::int32_t>& maps) {
+  std::string file = buildHeaderBlock(title, static_cast<std::int32_t>(maps.size()));
+  for (std::int32_t m : maps) file += buildMapRecord(m);
+  return file + TREE_TRAILER;
+}
+
+// ---------------------------------------------------------------- real folders
+
+class RegenerationInFolder : public ::testing::Test {
+ protected:
+  void writeDemoProject() {
+    folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    folder.writeFile("Map0001.lmu", "");
+    folder.writeFile("Map0002.lmu", "");
+  }
+  std::uint8_t regenerate() { return regenerateMapTree(folder.windowsPath()); }
+  std::optional<std::string> tree() const { return folder.readFile("RPG_RT.lmt"); }
+  std::optional<std::string> backup() const { return folder.readFile("RPG_RT.lmt.bak"); }
+
+  TemporaryFolder folder;
+};
+
+TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndNoBackup) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  ASSERT_TRUE(tree().has_value());
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+  EXPECT_EQ(tree()->size(), 209u);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak")) << "the older backup must be gone";
+  EXPECT_EQ(fileTableFreeNumber(), 1) << "a file was left open in the file table";
+}
+
+TEST_F(RegenerationInFolder, PreviousMapTreeBecomesTheBackupByteForByte) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+  ASSERT_TRUE(backup().has_value());
+  EXPECT_BYTES(*backup(), PREVIOUS_TREE);
+}
+
+TEST_F(RegenerationInFolder, LongerPreviousFileLeavesNoTail) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", std::string(5000, '\xAB'));
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+}
+
+TEST_F(RegenerationInFolder, SecondRunBacksUpTheFirstRunsFile) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  folder.writeFile("Map0003.lmu", "");
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  EXPECT_BYTES(*backup(), bytesOf(DEMO_FILE_HEX));
+  EXPECT_BYTES(*tree(), expectedTree("Demo", {1, 2, 3}));
+}
+
+TEST_F(RegenerationInFolder, FailuresBeforeAnyChangeLeaveTheFolderAsItWas) {
+  struct Case {
+    const char* name;
+    const char* settings;  // nullptr: no settings file
+    std::vector<std::string> mapFiles;
+    RegenerationCause cause;
+  };
+  const Case cases[] = {
+      {"no settings file", nullptr, {"Map0001.lmu"}, REGEN_CAUSE_NO_TITLE},
+      {"no title item", "[RPG_RT]\r\nFullPackageFlag=1\r\n", {"Map0001.lmu"}, REGEN_CAUSE_NO_TITLE},
+      {"empty title", "GameTitle=\r\n", {"Map0001.lmu"}, REGEN_CAUSE_NO_TITLE},
+      {"no map file", "GameTitle=Demo\r\n", {}, REGEN_CAUSE_NO_MAP_FILES},
+      {"only map numbers 0", "GameTitle=Demo\r\n", {"Map0000.lmu", "Mapabcd.lmu"}, REGEN_CAUSE_NO_MAP_FILES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder project;
+    if (c.settings) project.writeFile("RPG_RT.ini", c.settings);
+    for (const std::string& name : c.mapFiles) project.writeFile(name, "");
+    project.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+    project.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
+    const std::vector<std::string> before = project.names();
+
+    const RegenerationReport report = regenerateMapTreeWithReport(project.windowsPath());
+    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_EQ(report.cause, c.cause);
+    EXPECT_EQ(project.names(), before);
+    EXPECT_BYTES(*project.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
+    EXPECT_BYTES(*project.readFile("RPG_RT.lmt.bak"), OLD_BACKUP);
+  }
+}
+
+TEST_F(RegenerationInFolder, Exactly2048MapFilesFillTheTree) {
+  folder.writeFile("RPG_RT.ini", "GameTitle=Big\r\n");
+  std::vector<std::int32_t> maps;
+  for (int m = 1; m <= 2048; ++m) {
+    folder.writeFile(mapFileName(m), "");
+    maps.push_back(m);
+  }
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  const std::string file = *tree();
+  EXPECT_BYTES(file.substr(11, 2), bytesOf("90 01"));
+  EXPECT_EQ(file.size(), expectedTree("Big", maps).size());
+  EXPECT_TRUE(file == expectedTree("Big", maps));
+}
+
+TEST_F(RegenerationInFolder, A2049thMapFileChangesNothing) {
+  folder.writeFile("RPG_RT.ini", "GameTitle=Big\r\n");
+  for (int m = 1; m <= 2048 + 1; ++m) folder.writeFile(mapFileName(m), "");
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
+  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_EQ(report.cause, REGEN_CAUSE_TOO_MANY_MAP_FILES);
+  EXPECT_BYTES(*tree(), PREVIOUS_TREE);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
+}
+
+TEST_F(RegenerationInFolder, MapFilesAreFoundWhateverTheirCaseAndHiddenOnesAreNot) {
+  folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+  folder.writeFile("map0001.lmu", "");
+  folder.writeFile("MAP0002.LMU", "");
+  folder.writeFile(".Map0003.lmu", "");
+  folder.makeFolder("Map0004.lmu");
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+}
+
+TEST_F(RegenerationInFolder, LongTitleIsWrittenWithACompactLength) {
+  const std::string title(300, 'T');
+  folder.writeFile("RPG_RT.ini", "GameTitle=" + title + "\r\n");
+  folder.writeFile("Map0001.lmu", "");
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  const std::string file = *tree();
+  EXPECT_BYTES(file.substr(12, 4), bytesOf("00 01 82 2C"));
+  EXPECT_BYTES(file, expectedTree(title, {1}));
+}
+
+TEST_F(RegenerationInFolder, ReportTellsTitleMapCountAndBackup) {
+  writeDemoProject();
+  RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
+  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(report.title, "Demo");
+  EXPECT_EQ(report.mapCount, 2);
+  EXPECT_EQ(report.backupKept, 0);
+  report = regenerateMapTreeWithReport(folder.windowsPath());
+  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.backupKept, 1);
+}
+
+TEST_F(RegenerationInFolder, PlanTellsWhatARunWouldDoAndChangesNothing) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  const std::vector<std::string> before = folder.names();
+  const RegenerationPlan plan = planRegeneration(folder.windowsPath());
+  EXPECT_EQ(plan.result, REGEN_OK);
+  EXPECT_EQ(plan.title, "Demo");
+  EXPECT_EQ(plan.mapIds, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(plan.fileSize, 209);
+  EXPECT_EQ(plan.hasMapTreeFile, 1);
+  EXPECT_EQ(folder.names(), before);
+  EXPECT_BYTES(*tree(), PREVIOUS_TREE);
+}
+
+TEST_F(RegenerationInFolder, PlanOfAProjectThatCannotRunTellsTheCause) {
+  folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+  const RegenerationPlan plan = planRegeneration(folder.windowsPath());
+  EXPECT_EQ(plan.result, REGEN_FAILED);
+  EXPECT_EQ(plan.cause, REGEN_CAUSE_NO_MAP_FILES);
+  EXPECT_TRUE(plan.mapIds.empty());
+}
+
+// ---------------------------------------------------------------- in memory
+
+const char* const FOLDER = "C:\\Juego";
+
+void addDemoProject(MemoryFileSystem& disk) {
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  disk.addFile("C:\\Juego\\Map0001.lmu", "");
+  disk.addFile("C:\\Juego\\Map0002.lmu", "");
+}
+
+TEST(Regeneration, MapsFollowTheListingOrder) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "GameTitle=Demo\r\n");
+  disk.addFile("C:\\Juego\\Map0002.lmu", "");
+  disk.addFile("C:\\Juego\\Map0001.lmu", "");
+  disk.addFile("C:\\Juego\\Map0003.lmu", "", {.hidden = true});
+  disk.addFile("C:\\Juego\\Map0004.lmu", "", {.readOnly = true});
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1, 4}));
+}
+
+TEST(Regeneration, SuccessfulRunClosesEverything) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  EXPECT_EQ(disk.openStreamCount(), 0);
+  EXPECT_EQ(fileTableFreeNumber(), 1);
+}
+
+// A backup that cannot be deleted stands in the way of the rename; the map
+// tree file then stays exactly as it was instead of being written over.
+TEST(Regeneration, MapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE + std::string(500, 'x'));
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
+  ScopedFileSystem installed(disk);
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE + std::string(500, 'x'));
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
+  EXPECT_EQ(disk.counts().write, 0);
+}
+
+TEST(Regeneration, HiddenMapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE, {.hidden = true});
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
+  ScopedFileSystem installed(disk);
+  EXPECT_EQ(regenerateMapTree(FOLDER), REGEN_FAILED);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
+}
+
+TEST(Regeneration, WritesOneBlockPerCallMapCountPlusTwo) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\Map0003.lmu", "");
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  EXPECT_EQ(disk.counts().write, 3 + 2);
+  EXPECT_EQ(disk.counts().bytesWritten, expectedTree("Demo", {1, 2, 3}).size());
+}
+
+// A disk on which the map tree file cannot be moved and cannot be seen either:
+// it neither opens for reading nor shows in a listing.
+class BlindDisk : public FileSystem {
+ public:
+  explicit BlindDisk(MemoryFileSystem& inner) : inner_(inner) {}
+  FileStream* open(const std::string& path, StreamMode mode) override {
+    if (mode == StreamMode::Read && isMapTree(path)) return nullptr;
+    return inner_.open(path, mode);
+  }
+  std::size_t read(FileStream& s, void* b, std::size_t n) override { return inner_.read(s, b, n); }
+  std::size_t write(FileStream& s, const void* b, std::size_t n) override { return inner_.write(s, b, n); }
+  bool seek(FileStream& s, std::int64_t o) override { return inner_.seek(s, o); }
+  bool seekToEnd(FileStream& s) override { return inner_.seekToEnd(s); }
+  std::int64_t tell(FileStream& s) override { return inner_.tell(s); }
+  bool flush(FileStream& s) override { return inner_.flush(s); }
+  bool close(FileStream& s) override { return inner_.close(s); }
+  bool remove(const std::string& path) override { return inner_.remove(path); }
+  bool rename(const std::string&, const std::string&) override { return false; }
+  void listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
+    if (!isMapTree(pattern)) inner_.listFolder(pattern, onName);
+  }
+
+ private:
+  static bool isMapTree(const std::string& path) {
+    return path.size() >= 11 && path.compare(path.size() - 11, 11, "\\rpg_rt.lmt") == 0;
+  }
+  MemoryFileSystem& inner_;
+};
+
+TEST(Regeneration, MapTreeFileFoundInPlaceByTheOpenIsNotWrittenOver) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
+  BlindDisk blind(disk);
+  ScopedFileSystem installed(blind);
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
+  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_EQ(disk.openStreamCount(), 0);
+}
+
+TEST(Regeneration, MissingMapTreeFileIsNoFailure) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
+  ScopedFileSystem installed(disk);
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.backupKept, 0);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
+}
+
+TEST(Regeneration, EmptyFolderPathNamesTheRootFolder) {
+  MemoryFileSystem disk;
+  disk.addFile("\\RPG_RT.ini", "GameTitle=Demo\r\n");
+  disk.addFile("\\Map0001.lmu", "");
+  disk.addFile("\\Map0002.lmu", "");
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(""), REGEN_OK);
+  EXPECT_BYTES(*disk.fileContents("\\rpg_rt.lmt"), bytesOf(DEMO_FILE_HEX));
+}
+
+// ---------------------------------------------------------------- fault walk
+
+// One project state to regenerate, and how to look at it afterwards.
+struct Project {
+  bool previousTree;  // whether RPG_RT.lmt exists before the run
+};
+
+void addProject(MemoryFileSystem& disk, const Project& project) {
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
+  if (project.previousTree) disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
+}
+
+const FileSystemCall ALL_CALLS[] = {
+    FileSystemCall::Open,  FileSystemCall::Read,  FileSystemCall::Write,  FileSystemCall::Seek,
+    FileSystemCall::Tell,  FileSystemCall::Flush, FileSystemCall::Close,  FileSystemCall::Remove,
+    FileSystemCall::Rename, FileSystemCall::List,
+};
+
+// Runs a regeneration with the n-th call of `kind` failing (and every later
+// one with `andLater`) and checks that nothing is reported OK that is not, and
+// that the previous map tree file can be found again.
+void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLater) {
+  MemoryFileSystem disk;
+  addProject(disk, project);
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(kind, n, andLater);
+  RegenerationReport report;
+  {
+    ScopedFileSystem installed(faulty);
+    report = regenerateMapTreeWithReport(FOLDER);
+  }
+  SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n) + (andLater ? " and later" : "") +
+               (project.previousTree ? ", with a previous map tree" : ", without a map tree"));
+  ASSERT_TRUE(faulty.faultInjected());
+  EXPECT_EQ(disk.openStreamCount(), 0);
+  EXPECT_EQ(fileTableFreeNumber(), 1);
+
+  const std::optional<std::string> tree = disk.fileContents("C:\\Juego\\rpg_rt.lmt");
+  const std::optional<std::string> backup = disk.fileContents("C:\\Juego\\rpg_rt.lmt.bak");
+  if (report.result == REGEN_OK) {
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+    if (project.previousTree) {
+      ASSERT_TRUE(backup.has_value());
+      EXPECT_BYTES(*backup, PREVIOUS_TREE);
+    }
+    return;
+  }
+  EXPECT_NE(report.cause, REGEN_CAUSE_NONE);
+  if (project.previousTree) {
+    if (report.backupKept) {
+      // Even putting it back failed: it lies at the backup path, as reported.
+      ASSERT_TRUE(backup.has_value());
+      EXPECT_BYTES(*backup, PREVIOUS_TREE);
+    } else {
+      ASSERT_TRUE(tree.has_value());
+      EXPECT_BYTES(*tree, PREVIOUS_TREE);
+    }
+  } else if (!andLater) {
+    EXPECT_FALSE(tree.has_value()) << "a partial map tree file was left behind";
+  }
+  if (!andLater && project.previousTree) {
+    // With one fault the previous file always returns to its own place.
+    EXPECT_EQ(report.backupKept, 0);
+  }
+}
+
+TEST(RegenerationFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
+  for (const Project project : {Project{true}, Project{false}}) {
+    // A clean run counts the calls of each kind.
+    MemoryFileSystem disk;
+    addProject(disk, project);
+    FaultingFileSystem counting(disk);
+    {
+      ScopedFileSystem installed(counting);
+      ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    }
+    int points = 0;
+    for (FileSystemCall kind : ALL_CALLS) {
+      for (int n = 1; n <= counting.calls(kind); ++n) {
+        checkFaultAt(project, kind, n, false);
+        checkFaultAt(project, kind, n, true);
+        ++points;
+      }
+    }
+    EXPECT_GT(points, 10);
+  }
+}
+
+TEST(RegenerationFaults, EachStepReportsItsCause) {
+  struct Case {
+    const char* name;
+    FileSystemCall kind;
+    int n;
+    RegenerationCause cause;
+  };
+  // Open #1 is the settings file; List #1 is the map listing.
+  const Case cases[] = {
+      {"settings file cannot be opened", FileSystemCall::Open, 1, REGEN_CAUSE_NO_TITLE},
+      {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_NO_MAP_FILES},
+      {"rename to the backup fails", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"every write fails", FileSystemCall::Write, 1, REGEN_CAUSE_WRITE_FAILED},
+      {"flush fails", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem disk;
+    addProject(disk, Project{true});
+    FaultingFileSystem faulty(disk);
+    faulty.failNthCall(c.kind, c.n, true);
+    ScopedFileSystem installed(faulty);
+    const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_EQ(report.cause, c.cause);
+  }
+}
+
+TEST(RegenerationFaults, NewFileThatCannotBeOpenedRestoresThePreviousOne) {
+  MemoryFileSystem disk;
+  addProject(disk, Project{true});
+  FaultingFileSystem faulty(disk);
+  // Every open after the settings file fails: the probe, and the map tree file.
+  faulty.failNthCall(FileSystemCall::Open, 2, true);
+  ScopedFileSystem installed(faulty);
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_EQ(report.cause, REGEN_CAUSE_CANNOT_OPEN);
+  EXPECT_EQ(report.backupKept, 0);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
+}
+
+TEST(RegenerationFaults, RealFolderKeepsItsMapTreeThroughEveryFailingCall) {
+  // Count the calls of a clean run on a real folder.
+  std::vector<std::pair<FileSystemCall, int>> points;
+  {
+    TemporaryFolder folder;
+    folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+    folder.writeFile("Map0001.lmu", "");
+    folder.writeFile("Map0002.lmu", "");
+    folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+    FaultingFileSystem counting(realFileSystem());
+    ScopedFileSystem installed(counting);
+    ASSERT_EQ(regenerateMapTree(folder.windowsPath()), REGEN_OK);
+    for (FileSystemCall kind : ALL_CALLS) {
+      for (int n = 1; n <= counting.calls(kind); ++n) points.emplace_back(kind, n);
+    }
+  }
+  for (const auto& [kind, n] : points) {
+    SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n));
+    TemporaryFolder folder;
+    folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+    folder.writeFile("Map0001.lmu", "");
+    folder.writeFile("Map0002.lmu", "");
+    folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+    FaultingFileSystem faulty(realFileSystem());
+    faulty.failNthCall(kind, n);
+    std::uint8_t result;
+    {
+      ScopedFileSystem installed(faulty);
+      result = regenerateMapTree(folder.windowsPath());
+    }
+    EXPECT_EQ(fileTableFreeNumber(), 1);
+    if (result == REGEN_OK) {
+      EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
+      EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
+    } else {
+      ASSERT_TRUE(folder.exists("RPG_RT.lmt"));
+      EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
+    }
+  }
+}
+
+}  // namespace
