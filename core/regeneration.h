@@ -4,9 +4,52 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr std::uint8_t REGEN_OK = 0;
 constexpr std::uint8_t REGEN_FAILED = 1;
 
+// Appended to the project folder path; the file system compares names without
+// regard to case, so these reach RPG_RT.ini, RPG_RT.lmt and RPG_RT.lmt.bak.
+constexpr const char* SETTINGS_FILE_LITERAL = "\\rpg_rt.ini";
+constexpr const char* MAP_TREE_LITERAL = "\\rpg_rt.lmt";
+constexpr const char* BACKUP_LITERAL = "\\rpg_rt.lmt.bak";
+
 // projectFolder: the folder path without a trailing separator.
 std::uint8_t regenerateMapTree(const std::string& projectFolder);
+
+// Why a regeneration failed (or would fail).
+enum RegenerationCause : std::uint8_t {
+  REGEN_CAUSE_NONE = 0,              // success
+  REGEN_CAUSE_NO_TITLE,              // settings file missing or without a title
+  REGEN_CAUSE_NO_MAP_FILES,          // no map file gives a map number
+  REGEN_CAUSE_TOO_MANY_MAP_FILES,    // more than MAP_ID_LIMIT map files give one
+  REGEN_CAUSE_BACKUP_NOT_POSSIBLE,   // the previous map tree file could not be moved aside
+  REGEN_CAUSE_CANNOT_OPEN,           // the new map tree file could not be opened
+  REGEN_CAUSE_WRITE_FAILED,          // a write, the flush to disk or the close failed
+};
+
+// What one regeneration did. On every failure the folder holds its previous
+// map tree file at the map tree path, except when even putting it back failed:
+// then backupKept is 1 and it lies at the backup path.
+struct RegenerationReport {
+  std::uint8_t result = REGEN_FAILED;
+  RegenerationCause cause = REGEN_CAUSE_NONE;
+  std::string title;              // empty when none was found
+  std::int32_t mapCount = 0;      // map records written (or that would have been)
+  std::uint8_t backupKept = 0;    // 1 when the previous map tree file now lies at the backup path
+};
+
+RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
+
+// What a regeneration would do, found without changing anything on disk.
+struct RegenerationPlan {
+  std::uint8_t result = REGEN_FAILED;  // REGEN_OK when the title and the map list allow a run
+  RegenerationCause cause = REGEN_CAUSE_NONE;
+  std::string title;
+  std::vector<std::int32_t> mapIds;    // in listing order, as they would be written
+  std::int64_t fileSize = 0;           // bytes of the new map tree file
+  std::uint8_t hasMapTreeFile = 0;     // 1 when a map tree file is there to become the backup
+};
+
+RegenerationPlan planRegeneration(const std::string& projectFolder);

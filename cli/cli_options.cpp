@@ -1,0 +1,85 @@
+#include "cli/cli_options.h"
+
+namespace {
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void stripTrailingSlashes(std::string& path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+}
+
+CliOptions usageError(const std::string& error) {
+  CliOptions options;
+  options.action = CLI_USAGE_ERROR;
+  options.error = error;
+  return options;
+}
+
+}  // namespace
+
+std::string projectFolderOfArgument(const std::string& argument) {
+  std::string path = argument;
+  stripTrailingSlashes(path);
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string lastName = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!sameIgnoringCase(lastName, "RPG_RT.EXE")) return path;
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);  // /RPG_RT.EXE: the root folder
+  std::string folder = path.substr(0, slash);
+  stripTrailingSlashes(folder);
+  return folder;
+}
+
+CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
+  bool dryRun = false;
+  bool help = false;
+  bool version = false;
+  bool optionsEnded = false;
+  std::vector<std::string> projects;
+  std::string unknown;
+
+  for (const std::string& argument : arguments) {
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument == "--dry-run") {
+      dryRun = true;
+    } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+      help = true;
+    } else if (!optionsEnded && argument == "--version") {
+      version = true;
+    } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      if (unknown.empty()) unknown = argument;
+    } else {
+      projects.push_back(argument);
+    }
+  }
+
+  // Asking for help or the version is answered whatever else is on the line.
+  CliOptions options;
+  if (help) {
+    options.action = CLI_HELP;
+    return options;
+  }
+  if (version) {
+    options.action = CLI_VERSION;
+    return options;
+  }
+  if (!unknown.empty()) return usageError("opción desconocida: " + unknown);
+  if (projects.empty()) return usageError("falta la carpeta del proyecto");
+  if (projects.size() > 1) return usageError("sobra un argumento: " + projects[1]);
+  if (projects[0].empty()) return usageError("la carpeta del proyecto está vacía");
+
+  options.action = dryRun ? CLI_DRY_RUN : CLI_REGENERATE;
+  options.projectFolder = projectFolderOfArgument(projects[0]);
+  return options;
+}

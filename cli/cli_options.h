@@ -1,0 +1,28 @@
+#pragma once
+// The command line of quorvel: quorvel [--dry-run] PROJECT, --help, --version.
+// Parsing is pure, so every form is tested without running anything.
+
+#include <string>
+#include <vector>
+
+enum CliAction {
+  CLI_REGENERATE,
+  CLI_DRY_RUN,
+  CLI_HELP,
+  CLI_VERSION,
+  CLI_USAGE_ERROR,
+};
+
+struct CliOptions {
+  CliAction action = CLI_USAGE_ERROR;
+  std::string projectFolder;  // for CLI_REGENERATE and CLI_DRY_RUN
+  std::string error;          // for CLI_USAGE_ERROR, in Spanish
+};
+
+// arguments: the command line without the program name.
+CliOptions parseCliOptions(const std::vector<std::string>& arguments);
+
+// The project folder that PROJECT names: the folder itself, or the path of its
+// RPG_RT.EXE (recognised by name, in any case), without trailing '/'. A bare
+// RPG_RT.EXE names the current folder.
+std::string projectFolderOfArgument(const std::string& argument);

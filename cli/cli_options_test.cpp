@@ -1,0 +1,90 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(CliOptions, ProjectArgumentNamesTheFolderOrItsRuntime) {
+  struct Case {
+    const char* argument;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/home/ana/Juego", "/home/ana/Juego"},
+      {"/home/ana/Juego/", "/home/ana/Juego"},
+      {"/home/ana/Juego///", "/home/ana/Juego"},
+      {"/home/ana/Juego/RPG_RT.EXE", "/home/ana/Juego"},
+      {"/home/ana/Juego/rpg_rt.exe", "/home/ana/Juego"},
+      {"/home/ana/Juego/Rpg_Rt.Exe", "/home/ana/Juego"},
+      {"/home/ana/Juego//RPG_RT.EXE", "/home/ana/Juego"},
+      {"Juego/RPG_RT.EXE", "Juego"},
+      {"RPG_RT.EXE", "."},
+      {"rpg_rt.exe/", "."},
+      {"/RPG_RT.EXE", "/"},
+      {"/", "/"},
+      {"Juego", "Juego"},
+      {".", "."},
+      {"/home/ana/Juego/Game.exe", "/home/ana/Juego/Game.exe"},
+      {"/home/ana/RPG_RT.EXE.old", "/home/ana/RPG_RT.EXE.old"},
+      {"/home/ana/XRPG_RT.EXE", "/home/ana/XRPG_RT.EXE"},
+      {"C:\\Juego\\RPG_RT.EXE", "C:\\Juego"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(projectFolderOfArgument(c.argument), c.folder) << c.argument;
+  }
+}
+
+TEST(CliOptions, ParsesEachFormOfTheCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    CliAction action;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {{"/p"}, CLI_REGENERATE, "/p"},
+      {{"/p/RPG_RT.EXE"}, CLI_REGENERATE, "/p"},
+      {{"--dry-run", "/p"}, CLI_DRY_RUN, "/p"},
+      {{"/p", "--dry-run"}, CLI_DRY_RUN, "/p"},
+      {{"--", "--dry-run"}, CLI_REGENERATE, "--dry-run"},
+      {{"--dry-run", "--", "-p"}, CLI_DRY_RUN, "-p"},
+      {{"--help"}, CLI_HELP, ""},
+      {{"-h"}, CLI_HELP, ""},
+      {{"--version"}, CLI_VERSION, ""},
+      {{"/p", "--help"}, CLI_HELP, ""},
+      {{"--bogus", "--help"}, CLI_HELP, ""},
+      {{"--version", "a", "b"}, CLI_VERSION, ""},
+  };
+  for (const Case& c : cases) {
+    const CliOptions options = parseCliOptions(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.projectFolder, c.folder);
+    EXPECT_TRUE(options.error.empty());
+  }
+}
+
+TEST(CliOptions, UsageErrorsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "falta la carpeta del proyecto"},
+      {{"--dry-run"}, "falta la carpeta del proyecto"},
+      {{"/a", "/b"}, "sobra un argumento: /b"},
+      {{"--force", "/p"}, "opción desconocida: --force"},
+      {{"-x"}, "opción desconocida: -x"},
+      {{""}, "la carpeta del proyecto está vacía"},
+  };
+  for (const Case& c : cases) {
+    const CliOptions options = parseCliOptions(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(options.action, CLI_USAGE_ERROR);
+    EXPECT_EQ(options.error, c.error);
+  }
+}
+
+}  // namespace

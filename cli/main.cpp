@@ -1,0 +1,46 @@
+// quorvel [--dry-run] PROJECT: regenerates a project's map tree file from the
+// command line and tells the outcome as the dialog does.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli_messages.h"
+#include "cli/cli_options.h"
+#include "core/regeneration.h"
+
+namespace {
+
+constexpr int EXIT_REGENERATED = 0;
+constexpr int EXIT_REGENERATION_FAILED = 1;
+constexpr int EXIT_USAGE_ERROR = 2;
+
+void print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CliOptions options = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.action) {
+    case CLI_HELP:
+      print(stdout, helpText());
+      return EXIT_REGENERATED;
+    case CLI_VERSION:
+      print(stdout, versionText());
+      return EXIT_REGENERATED;
+    case CLI_USAGE_ERROR:
+      print(stderr, usageErrorText(options.error));
+      return EXIT_USAGE_ERROR;
+    case CLI_DRY_RUN: {
+      const RegenerationPlan plan = planRegeneration(options.projectFolder);
+      print(plan.result == REGEN_OK ? stdout : stderr, planText(plan));
+      return plan.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+    }
+    case CLI_REGENERATE: {
+      const RegenerationReport report = regenerateMapTreeWithReport(options.projectFolder);
+      print(report.result == REGEN_OK ? stdout : stderr, regenerationText(report));
+      return report.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+    }
+  }
+  return EXIT_USAGE_ERROR;
+}

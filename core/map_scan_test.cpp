@@ -1,0 +1,159 @@
+#include "core/map_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/file_system.h"
+
+namespace {
+
+// A file system that only lists: it yields the given names, in the given
+// order, for any pattern, and records the patterns asked for.
+class ListingStub : public FileSystem {
+ public:
+  explicit ListingStub(std::vector<std::string> names) : names_(std::move(names)) {}
+
+  FileStream* open(const std::string&, StreamMode) override { return nullptr; }
+  std::size_t read(FileStream&, void*, std::size_t) override { return 0; }
+  std::size_t write(FileStream&, const void*, std::size_t) override { return 0; }
+  bool seek(FileStream&, std::int64_t) override { return false; }
+  bool seekToEnd(FileStream&) override { return false; }
+  std::int64_t tell(FileStream&) override { return -1; }
+  bool flush(FileStream&) override { return false; }
+  bool close(FileStream&) override { return false; }
+  bool remove(const std::string&) override { return false; }
+  bool rename(const std::string&, const std::string&) override { return false; }
+
+  void listFolder(const std::string& pattern,
+                  const std::function<bool(const std::string& name)>& onName) override {
+    patterns.push_back(pattern);
+    for (const std::string& name : names_) {
+      ++namesYielded;
+      if (!onName(name)) return;
+    }
+  }
+
+  std::vector<std::string> patterns;
+  std::size_t namesYielded = 0;
+
+ private:
+  std::vector<std::string> names_;
+};
+
+std::vector<std::int32_t> scan(const std::vector<std::string>& names, std::int32_t* result = nullptr) {
+  ListingStub stub(names);
+  ScopedFileSystem installed(stub);
+  MapIdList mapIds{};
+  const std::int32_t count = scanMapFiles("C:\\Juego", mapIds);
+  if (result) *result = count;
+  if (count < 0) return {};
+  return std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count);
+}
+
+std::string mapFileName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "map%04d.lmu", number);
+  return name;
+}
+
+TEST(MapScan, NumberIsReadFromTheFourCharactersAfterMap) {
+  struct Case {
+    const char* name;
+    std::int32_t number;
+  };
+  const Case cases[] = {
+      {"map0001.lmu", 1},   {"map0042.lmu", 42},  {"MAP0042.LMU", 42}, {"Map9999.lmu", 9999},
+      {"map0000.lmu", 0},   {"mapabcd.lmu", 0},   {"map12ab.lmu", 12}, {"map12.lmu", 12},
+      {"map.lmu", 0},       {"map 7.lmu", 7},     {"map  12.lmu", 12}, {"map   3.lmu", 3},
+      {"map    .lmu", 0},   {"map1 2.lmu", 1},    {"ma", 0},           {"", 0},
+      {"map1", 1},          {"map0100.lmu", 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mapNumberOfName(c.name), c.number) << c.name;
+  }
+}
+
+// Only decimal digits count: a sign, a fraction, an exponent or a base prefix
+// never turns a name into a negative number or one above 9999.
+TEST(MapScan, NumberNeverComesOutNegativeOrAbove9999) {
+  struct Case {
+    const char* name;
+    std::int32_t number;
+  };
+  const Case cases[] = {
+      {"map-001.lmu", 0}, {"map+001.lmu", 0}, {"map -12.lmu", 0}, {"map1e99.lmu", 1},
+      {"map&HFF.lmu", 0}, {"map&O77.lmu", 0}, {"map&B11.lmu", 0}, {"map2.50.lmu", 2},
+      {"map0.51.lmu", 0}, {"map9E9.lmu", 9},  {"map1D5 .lmu", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mapNumberOfName(c.name), c.number) << c.name;
+  }
+  // Every four-character form stays within 0 to 9999.
+  const std::string alphabet = " +-.&0123456789eEdDhHoObB";
+  for (char a : alphabet)
+    for (char b : alphabet)
+      for (char c : alphabet)
+        for (char d : alphabet) {
+          const std::int32_t number = mapNumberOfName(std::string("map") + a + b + c + d + ".lmu");
+          ASSERT_GE(number, 0);
+          ASSERT_LE(number, 9999);
+        }
+}
+
+TEST(MapScan, ListsTheMapPatternInTheProjectFolder) {
+  ListingStub stub({});
+  ScopedFileSystem installed(stub);
+  MapIdList mapIds{};
+  EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), 0);
+  ASSERT_EQ(stub.patterns.size(), 1u);
+  EXPECT_EQ(stub.patterns[0], "C:\\Juego\\map????.lmu");
+}
+
+TEST(MapScan, KeepsTheListingOrderWithoutSortingOrRemovingDuplicates) {
+  EXPECT_EQ(scan({"map0002.lmu", "map0001.lmu"}), (std::vector<std::int32_t>{2, 1}));
+  EXPECT_EQ(scan({"map0012.lmu", "map12.lmu", "MAP0003.LMU"}), (std::vector<std::int32_t>{12, 12, 3}));
+}
+
+TEST(MapScan, NamesGivingZeroAreSkipped) {
+  EXPECT_EQ(scan({"map0000.lmu", "map0005.lmu", "mapabcd.lmu", "map.lmu", "map0006.lmu"}),
+            (std::vector<std::int32_t>{5, 6}));
+  std::int32_t count = -2;
+  EXPECT_TRUE(scan({"map0000.lmu", "mapabcd.lmu"}, &count).empty());
+  EXPECT_EQ(count, 0);
+}
+
+TEST(MapScan, EmptyListingGivesNoMaps) {
+  std::int32_t count = -2;
+  scan({}, &count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(MapScan, Exactly2048UsableNamesFillTheList) {
+  std::vector<std::string> names;
+  for (int m = 1; m <= MAP_ID_LIMIT; ++m) {
+    names.push_back(mapFileName(m));
+    names.push_back("map0000.lmu");  // unusable names do not count
+  }
+  std::int32_t count = 0;
+  const std::vector<std::int32_t> ids = scan(names, &count);
+  ASSERT_EQ(count, MAP_ID_LIMIT);
+  EXPECT_EQ(ids.front(), 1);
+  EXPECT_EQ(ids.back(), 2048);
+}
+
+TEST(MapScan, A2049thUsableNameFailsTheScanAndStopsTheListing) {
+  std::vector<std::string> names;
+  for (int m = 1; m <= MAP_ID_LIMIT + 1; ++m) names.push_back(mapFileName(m));
+  names.push_back("map9999.lmu");
+  ListingStub stub(names);
+  ScopedFileSystem installed(stub);
+  MapIdList mapIds{};
+  EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), MAP_SCAN_TOO_MANY);
+  EXPECT_EQ(stub.namesYielded, static_cast<std::size_t>(MAP_ID_LIMIT + 1));
+}
+
+}  // namespace

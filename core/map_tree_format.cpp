@@ -1,0 +1,97 @@
+#include "core/map_tree_format.h"
+
+namespace {
+
+// The root's chunks after its name: kind 0, expanded 1, music mode 0, music
+// "(OFF)", background, teleport, escape and save 0, no encounters, encounter
+// steps 0, an empty area rectangle.
+const std::string ROOT_TAIL(
+    "\x04\x01\x00"
+    "\x07\x01\x01"
+    "\x0B\x01\x00"
+    "\x0C\x08\x01\x05(OFF)\x00"
+    "\x15\x01\x00"
+    "\x1F\x01\x00"
+    "\x20\x01\x00"
+    "\x21\x01\x00"
+    "\x29\x01\x00"
+    "\x2C\x01\x00"
+    "\x33\x10"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+    55);
+
+// A map node's chunks after its name: depth 1, kind 1, music mode 1, music
+// "(OFF)", background, teleport, escape and save 1, no encounters, an empty
+// area rectangle.
+const std::string MAP_TAIL(
+    "\x03\x01\x01"
+    "\x04\x01\x01"
+    "\x0B\x01\x01"
+    "\x0C\x08\x01\x05(OFF)\x00"
+    "\x15\x01\x01"
+    "\x1F\x01\x01"
+    "\x20\x01\x01"
+    "\x21\x01\x01"
+    "\x29\x01\x00"
+    "\x33\x10"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+    52);
+
+const std::string BANNER("\x0A" "LcfMapTree", 11);
+
+// "Map" and the number in decimal, filled with leading zeros to four digits.
+std::string mapName(std::int32_t mapNumber) {
+  std::string digits = std::to_string(mapNumber);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return "Map" + digits;
+}
+
+}  // namespace
+
+const std::string TREE_TRAILER("\x00\x05\x00\x01\x02\x03\x04\x00\x00", 9);
+
+std::string encodeCompactNumber(std::uint32_t value) {
+  // Collect the 7-bit groups from the least significant one, then emit them
+  // the other way round.
+  char groups[5];
+  int count = 0;
+  do {
+    groups[count++] = static_cast<char>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  std::string bytes;
+  for (int i = count - 1; i >= 0; --i) {
+    bytes.push_back(static_cast<char>(groups[i] | (i > 0 ? 0x80 : 0x00)));
+  }
+  return bytes;
+}
+
+std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {
+  std::string block = BANNER;
+  block += encodeCompactNumber(static_cast<std::uint32_t>(mapCount) + 1);
+  block.push_back('\x00');  // root node number
+  block.push_back('\x01');  // name chunk
+  block += encodeCompactNumber(static_cast<std::uint32_t>(title.size()));
+  block += title;
+  block += ROOT_TAIL;
+  return block;
+}
+
+std::string buildMapRecord(std::int32_t mapNumber) {
+  const std::string name = mapName(mapNumber);
+  std::string record(1, '\x00');  // end byte of the node before
+  record += encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));
+  record.push_back('\x01');  // name chunk
+  record += encodeCompactNumber(static_cast<std::uint32_t>(name.size()));
+  record += name;
+  record += MAP_TAIL;
+  return record;
+}
+
+std::int64_t mapTreeFileSize(const std::string& title, const std::int32_t* mapIds, std::int32_t mapCount) {
+  std::int64_t size = static_cast<std::int64_t>(buildHeaderBlock(title, mapCount).size());
+  for (std::int32_t k = 0; k < mapCount; ++k) {
+    size += static_cast<std::int64_t>(buildMapRecord(mapIds[k]).size());
+  }
+  return size + static_cast<std::int64_t>(TREE_TRAILER.size());
+}
