@@ -20,8 +20,12 @@ enum class StreamMode {
   ReadWriteCreate,  // created or truncated; read and write        ("w+b")
 };
 
-// An open stream; only the FileSystem that opened it knows what is inside.
-struct FileStream;
+// An open stream. Each implementation derives its own stream from this, so
+// several implementations can live in one program (a test links the real one
+// and the fakes); only the FileSystem that opened a stream may be handed it.
+struct FileStream {
+  virtual ~FileStream() = default;
+};
 
 class FileSystem {
  public:
@@ -36,7 +40,8 @@ class FileSystem {
   virtual bool seekToEnd(FileStream& stream) = 0;
   virtual std::int64_t tell(FileStream& stream) = 0;  // -1 when unknown
   virtual bool flush(FileStream& stream) = 0;         // pending writes reach the disk
-  virtual bool close(FileStream& stream) = 0;         // the stream is released whatever the result
+  // The stream is released (deleted) whatever the result.
+  virtual bool close(FileStream& stream) = 0;
 
   virtual bool remove(const std::string& path) = 0;
   // Fails when `to` exists or `from` is missing.

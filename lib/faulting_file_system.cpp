@@ -1,0 +1,71 @@
+#include "lib/faulting_file_system.h"
+
+const char* fileSystemCallName(FileSystemCall kind) {
+  static const char* const names[FILE_SYSTEM_CALL_KINDS] = {"open",  "read",  "write",  "seek",   "tell",
+                                                            "flush", "close", "remove", "rename", "list"};
+  return names[static_cast<std::size_t>(kind)];
+}
+
+void FaultingFileSystem::failNthCall(FileSystemCall kind, int n, bool andLater) {
+  plannedKind_ = kind;
+  planned_ = n;
+  andLater_ = andLater;
+}
+
+bool FaultingFileSystem::fails(FileSystemCall kind) {
+  const int count = ++calls_[static_cast<std::size_t>(kind)];
+  if (planned_ <= 0 || kind != plannedKind_) return false;
+  if (count == planned_ || (andLater_ && count > planned_)) {
+    ++injected_;
+    return true;
+  }
+  return false;
+}
+
+FileStream* FaultingFileSystem::open(const std::string& path, StreamMode mode) {
+  return fails(FileSystemCall::Open) ? nullptr : inner_.open(path, mode);
+}
+
+std::size_t FaultingFileSystem::read(FileStream& stream, void* buffer, std::size_t count) {
+  return fails(FileSystemCall::Read) ? 0 : inner_.read(stream, buffer, count);
+}
+
+std::size_t FaultingFileSystem::write(FileStream& stream, const void* bytes, std::size_t count) {
+  return fails(FileSystemCall::Write) ? 0 : inner_.write(stream, bytes, count);
+}
+
+bool FaultingFileSystem::seek(FileStream& stream, std::int64_t offset) {
+  return fails(FileSystemCall::Seek) ? false : inner_.seek(stream, offset);
+}
+
+bool FaultingFileSystem::seekToEnd(FileStream& stream) {
+  return fails(FileSystemCall::Seek) ? false : inner_.seekToEnd(stream);
+}
+
+std::int64_t FaultingFileSystem::tell(FileStream& stream) {
+  return fails(FileSystemCall::Tell) ? -1 : inner_.tell(stream);
+}
+
+bool FaultingFileSystem::flush(FileStream& stream) {
+  return fails(FileSystemCall::Flush) ? false : inner_.flush(stream);
+}
+
+bool FaultingFileSystem::close(FileStream& stream) {
+  const bool fail = fails(FileSystemCall::Close);
+  const bool closed = inner_.close(stream);  // the stream is released in every case
+  return closed && !fail;
+}
+
+bool FaultingFileSystem::remove(const std::string& path) {
+  return fails(FileSystemCall::Remove) ? false : inner_.remove(path);
+}
+
+bool FaultingFileSystem::rename(const std::string& from, const std::string& to) {
+  return fails(FileSystemCall::Rename) ? false : inner_.rename(from, to);
+}
+
+void FaultingFileSystem::listFolder(const std::string& pattern,
+                                    const std::function<bool(const std::string& name)>& onName) {
+  if (fails(FileSystemCall::List)) return;
+  inner_.listFolder(pattern, onName);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Test support: wraps another FileSystem and makes the N-th call of one kind
+// fail, so a test can walk every failure point of an operation in turn.
+//
+// Usage:
+//   MemoryFileSystem disk;  // or realFileSystem()
+//   FaultingFileSystem counting(disk);
+//   { ScopedFileSystem installed(counting); runTheOperation(); }
+//   const int writes = counting.calls(FileSystemCall::Write);  // clean run
+//   for (int n = 1; n <= writes; ++n) {
+//     MemoryFileSystem fresh;  ... same files ...
+//     FaultingFileSystem faulty(fresh);
+//     faulty.failNthCall(FileSystemCall::Write, n);
+//     ScopedFileSystem installed(faulty);
+//     runTheOperation();  // then check the outcome and that faulty.faultInjected()
+//   }
+//
+// A failing call does not reach the wrapped system, except close, which always
+// releases the stream and then reports failure. Failing calls return: open
+// nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove and
+// rename false; tell -1; listFolder yields no name. Streams are the wrapped
+// system's own. seekToEnd counts as Seek.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "lib/file_system.h"
+
+enum class FileSystemCall { Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List };
+constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 10;
+
+// "open", "read", ... for test messages.
+const char* fileSystemCallName(FileSystemCall kind);
+
+class FaultingFileSystem : public FileSystem {
+ public:
+  explicit FaultingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  // The n-th call (1-based, counted from construction or resetCalls) of `kind`
+  // fails; with `andLater`, every call of that kind from the n-th on fails.
+  // Replaces any earlier plan; n <= 0 plans no failure.
+  void failNthCall(FileSystemCall kind, int n, bool andLater = false);
+  void clearFailure() { planned_ = 0; }
+
+  // Calls of `kind` so far, failed ones included.
+  int calls(FileSystemCall kind) const { return calls_[static_cast<std::size_t>(kind)]; }
+  void resetCalls() { calls_ = {}; injected_ = 0; }
+  // How many calls were made to fail.
+  int faultsInjected() const { return injected_; }
+  bool faultInjected() const { return injected_ > 0; }
+
+  FileStream* open(const std::string& path, StreamMode mode) override;
+  std::size_t read(FileStream& stream, void* buffer, std::size_t count) override;
+  std::size_t write(FileStream& stream, const void* bytes, std::size_t count) override;
+  bool seek(FileStream& stream, std::int64_t offset) override;
+  bool seekToEnd(FileStream& stream) override;
+  std::int64_t tell(FileStream& stream) override;
+  bool flush(FileStream& stream) override;
+  bool close(FileStream& stream) override;
+  bool remove(const std::string& path) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  void listFolder(const std::string& pattern,
+                  const std::function<bool(const std::string& name)>& onName) override;
+
+ private:
+  // Counts the call and tells whether it must fail.
+  bool fails(FileSystemCall kind);
+
+  FileSystem& inner_;
+  std::array<int, FILE_SYSTEM_CALL_KINDS> calls_{};
+  FileSystemCall plannedKind_ = FileSystemCall::Open;
+  int planned_ = 0;
+  bool andLater_ = false;
+  int injected_ = 0;
+};

@@ -1,0 +1,206 @@
+// The real file system on Linux and macOS: stdio streams, fsync, opendir.
+// Paths arrive in the Windows form the program composes; the separators are
+// mapped and the last name is resolved without regard to case, because real
+// projects spell their files RPG_RT.lmt and Map0001.lmu.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "lib/file_system.h"
+#include "lib/file_table.h"
+#include "lib/project_file_names.h"
+#include "lib/wildcard_match.h"
+
+namespace {
+
+struct PosixStream : FileStream {
+  std::FILE* file = nullptr;
+  bool writable = false;
+  // stdio needs a positioning call between a write and a read that follow
+  // each other; the stream remembers its last transfer to insert one.
+  enum class Last { None, Read, Write } last = Last::None;
+};
+
+PosixStream& posix(FileStream& stream) { return static_cast<PosixStream&>(stream); }
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+bool entryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The POSIX path that a Windows-form path reaches: the existing entry whose
+// name matches the last element without regard to case, or, when none does,
+// the last element in its conventional spelling. `found` tells which.
+std::string resolve(const std::string& windowsPath, bool* found) {
+  const std::string path = toPosixSeparators(windowsPath);
+  const PathParts parts = splitPosixPath(path);
+  *found = false;
+  if (parts.name.empty()) return path;
+  if (entryExists(path)) {
+    *found = true;
+    return path;
+  }
+  const std::string existing = chooseExistingName(folderEntries(parts.folder), parts.name);
+  if (!existing.empty()) {
+    *found = true;
+    return joinPosixPath(parts.folder, existing);
+  }
+  return joinPosixPath(parts.folder, conventionalFileName(parts.name));
+}
+
+const char* modeText(StreamMode mode) {
+  switch (mode) {
+    case StreamMode::Read: return "rb";
+    case StreamMode::WriteTruncate: return "wb";
+    case StreamMode::Append: return "ab";
+    case StreamMode::ReadWrite: return "r+b";
+    case StreamMode::ReadWriteCreate: return "w+b";
+  }
+  return "rb";
+}
+
+// Renames without ever replacing an existing `to`; false when `to` exists.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+#endif
+  // A second name, then drop the first: link() refuses an existing target.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    if (unlink(from.c_str()) == 0) return true;
+    unlink(to.c_str());
+    return false;
+  }
+  if (errno == EEXIST || errno == ENOENT) return false;
+  // No hard links here: reserve the target name exclusively, then move the
+  // file over the empty placeholder that this call itself made.
+  const int placeholder = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (placeholder < 0) return false;
+  ::close(placeholder);
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  unlink(to.c_str());
+  return false;
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  FileStream* open(const std::string& path, StreamMode mode) override {
+    bool found = false;
+    const std::string real = resolve(path, &found);
+    if (splitPosixPath(real).name.empty()) return nullptr;
+    std::FILE* file = std::fopen(real.c_str(), modeText(mode));
+    if (file == nullptr) return nullptr;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
+        std::setvbuf(file, nullptr, _IOFBF, FILE_BUFFER_SIZE) != 0) {
+      std::fclose(file);
+      return nullptr;
+    }
+    auto* stream = new PosixStream;
+    stream->file = file;
+    stream->writable = mode != StreamMode::Read;
+    return stream;
+  }
+
+  std::size_t read(FileStream& stream, void* buffer, std::size_t count) override {
+    PosixStream& s = posix(stream);
+    if (s.last == PosixStream::Last::Write && std::fseek(s.file, 0, SEEK_CUR) != 0) return 0;
+    s.last = PosixStream::Last::Read;
+    return std::fread(buffer, 1, count, s.file);
+  }
+
+  std::size_t write(FileStream& stream, const void* bytes, std::size_t count) override {
+    PosixStream& s = posix(stream);
+    if (s.last == PosixStream::Last::Read && std::fseek(s.file, 0, SEEK_CUR) != 0) return 0;
+    s.last = PosixStream::Last::Write;
+    return std::fwrite(bytes, 1, count, s.file);
+  }
+
+  bool seek(FileStream& stream, std::int64_t offset) override {
+    PosixStream& s = posix(stream);
+    if (offset < 0) return false;
+    s.last = PosixStream::Last::None;
+    return fseeko(s.file, static_cast<off_t>(offset), SEEK_SET) == 0;
+  }
+
+  bool seekToEnd(FileStream& stream) override {
+    PosixStream& s = posix(stream);
+    s.last = PosixStream::Last::None;
+    return fseeko(s.file, 0, SEEK_END) == 0;
+  }
+
+  std::int64_t tell(FileStream& stream) override {
+    const off_t at = ftello(posix(stream).file);
+    return at < 0 ? -1 : static_cast<std::int64_t>(at);
+  }
+
+  bool flush(FileStream& stream) override {
+    PosixStream& s = posix(stream);
+    if (!s.writable) return true;  // nothing of a read-only stream can be pending
+    return std::fflush(s.file) == 0 && fsync(fileno(s.file)) == 0;
+  }
+
+  bool close(FileStream& stream) override {
+    PosixStream* s = &posix(stream);
+    const bool closed = std::fclose(s->file) == 0;
+    delete s;
+    return closed;
+  }
+
+  bool remove(const std::string& path) override {
+    bool found = false;
+    const std::string real = resolve(path, &found);
+    return found && unlink(real.c_str()) == 0;
+  }
+
+  bool rename(const std::string& from, const std::string& to) override {
+    bool fromFound = false;
+    bool toFound = false;
+    const std::string realFrom = resolve(from, &fromFound);
+    const std::string realTo = resolve(to, &toFound);
+    if (!fromFound || toFound || splitPosixPath(realTo).name.empty()) return false;
+    return renameNoReplace(realFrom, realTo);
+  }
+
+  void listFolder(const std::string& pattern,
+                  const std::function<bool(const std::string& name)>& onName) override {
+    const PathParts parts = splitPosixPath(toPosixSeparators(pattern));
+    std::vector<std::string> names;
+    for (const std::string& name : folderEntries(parts.folder)) {
+      if (name[0] == '.' || !wildcardMatch(parts.name, name)) continue;
+      struct stat info;  // stat follows symbolic links to what they name
+      if (stat(joinPosixPath(parts.folder, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), nameLessIgnoringCase);
+    for (const std::string& name : names) {
+      if (!onName(name)) return;
+    }
+  }
+};
+
+}  // namespace
+
+FileSystem& realFileSystem() {
+  static PosixFileSystem system;
+  return system;
+}

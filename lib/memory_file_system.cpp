@@ -1,0 +1,314 @@
+#include "lib/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lib/project_file_names.h"
+#include "lib/wildcard_match.h"
+
+struct MemoryFileSystem::Node {
+  std::string name;
+  bool folder = false;
+  Attributes attributes;
+  std::string data;
+  int openCount = 0;
+  std::vector<std::unique_ptr<Node>> children;
+
+  Node* child(const std::string& wanted) const {
+    for (const auto& c : children) {
+      if (namesEqualIgnoringCase(c->name, wanted)) return c.get();
+    }
+    return nullptr;
+  }
+};
+
+struct MemoryFileSystem::Stream : FileStream {
+  Node* node = nullptr;
+  std::int64_t position = 0;
+  bool canRead = false;
+  bool canWrite = false;
+  bool append = false;
+};
+
+namespace {
+
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> elements;
+  std::string current;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) elements.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) elements.push_back(current);
+  return elements;
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : root_(std::make_unique<Node>()) { root_->folder = true; }
+
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+MemoryFileSystem::Node* MemoryFileSystem::find(const std::string& path) const {
+  Node* node = root_.get();
+  for (const std::string& element : splitPath(path)) {
+    if (!node->folder) return nullptr;
+    node = node->child(element);
+    if (node == nullptr) return nullptr;
+  }
+  return node;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::parentOf(const std::string& path, std::string* name) const {
+  const std::vector<std::string> elements = splitPath(path);
+  if (elements.empty()) return nullptr;
+  Node* node = root_.get();
+  for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
+    node = node->child(elements[i]);
+    if (node == nullptr || !node->folder) return nullptr;
+  }
+  *name = elements.back();
+  return node;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::makeFolders(const std::vector<std::string>& elements,
+                                                      std::size_t count) {
+  Node* node = root_.get();
+  for (std::size_t i = 0; i < count; ++i) {
+    Node* next = node->child(elements[i]);
+    if (next == nullptr) {
+      auto made = std::make_unique<Node>();
+      made->name = elements[i];
+      made->folder = true;
+      next = made.get();
+      node->children.push_back(std::move(made));
+    }
+    node = next;
+  }
+  return node;
+}
+
+void MemoryFileSystem::addFolder(const std::string& path, Attributes attributes) {
+  const std::vector<std::string> elements = splitPath(path);
+  Node* node = makeFolders(elements, elements.size());
+  if (node != root_.get()) node->attributes = attributes;
+}
+
+void MemoryFileSystem::addFile(const std::string& path, const std::string& contents, Attributes attributes) {
+  const std::vector<std::string> elements = splitPath(path);
+  if (elements.empty()) return;
+  Node* parent = makeFolders(elements, elements.size() - 1);
+  Node* node = parent->child(elements.back());
+  if (node == nullptr) {
+    auto made = std::make_unique<Node>();
+    made->name = elements.back();
+    node = made.get();
+    parent->children.push_back(std::move(made));
+  }
+  node->folder = false;
+  node->children.clear();
+  node->data = contents;
+  node->attributes = attributes;
+}
+
+bool MemoryFileSystem::setAttributes(const std::string& path, Attributes attributes) {
+  Node* node = find(path);
+  if (node == nullptr || node == root_.get()) return false;
+  node->attributes = attributes;
+  return true;
+}
+
+bool MemoryFileSystem::exists(const std::string& path) const {
+  Node* node = find(path);
+  return node != nullptr && node != root_.get();
+}
+
+bool MemoryFileSystem::isFolder(const std::string& path) const {
+  Node* node = find(path);
+  return node != nullptr && node->folder;
+}
+
+std::optional<std::string> MemoryFileSystem::fileContents(const std::string& path) const {
+  Node* node = find(path);
+  if (node == nullptr || node->folder) return std::nullopt;
+  return node->data;
+}
+
+std::optional<std::string> MemoryFileSystem::storedName(const std::string& path) const {
+  Node* node = find(path);
+  if (node == nullptr || node == root_.get()) return std::nullopt;
+  return node->name;
+}
+
+std::vector<std::string> MemoryFileSystem::entryNames(const std::string& folderPath) const {
+  std::vector<std::string> names;
+  Node* folder = find(folderPath);
+  if (folder == nullptr || !folder->folder) return names;
+  for (const auto& c : folder->children) names.push_back(c->name);
+  return names;
+}
+
+void MemoryFileSystem::setListingOrder(const std::string& folderPath, const std::vector<std::string>& names) {
+  Node* folder = find(folderPath);
+  if (folder == nullptr || !folder->folder) return;
+  std::vector<std::unique_ptr<Node>> ordered;
+  for (const std::string& wanted : names) {
+    for (auto& c : folder->children) {
+      if (c && namesEqualIgnoringCase(c->name, wanted)) ordered.push_back(std::move(c));
+    }
+  }
+  for (auto& c : folder->children) {
+    if (c) ordered.push_back(std::move(c));
+  }
+  folder->children = std::move(ordered);
+}
+
+int MemoryFileSystem::openStreamCount() const { return static_cast<int>(streams_.size()); }
+
+FileStream* MemoryFileSystem::open(const std::string& path, StreamMode mode) {
+  ++counts_.open;
+  std::string name;
+  Node* parent = parentOf(path, &name);
+  if (parent == nullptr) return nullptr;
+  Node* node = parent->child(name);
+  const bool writes = mode != StreamMode::Read;
+  const bool creates =
+      mode == StreamMode::WriteTruncate || mode == StreamMode::Append || mode == StreamMode::ReadWriteCreate;
+  const bool truncates = mode == StreamMode::WriteTruncate || mode == StreamMode::ReadWriteCreate;
+  if (node == nullptr) {
+    if (!creates) return nullptr;
+    auto made = std::make_unique<Node>();
+    made->name = name;
+    node = made.get();
+    parent->children.push_back(std::move(made));
+  } else {
+    if (node->folder) return nullptr;
+    if (writes && node->attributes.readOnly) return nullptr;
+    if (truncates) node->data.clear();
+  }
+  auto stream = std::make_unique<Stream>();
+  stream->node = node;
+  stream->canRead = mode == StreamMode::Read || mode == StreamMode::ReadWrite || mode == StreamMode::ReadWriteCreate;
+  stream->canWrite = writes;
+  stream->append = mode == StreamMode::Append;
+  ++node->openCount;
+  streams_.push_back(std::move(stream));
+  return streams_.back().get();
+}
+
+std::size_t MemoryFileSystem::read(FileStream& stream, void* buffer, std::size_t count) {
+  ++counts_.read;
+  auto& s = static_cast<Stream&>(stream);
+  if (!s.canRead) return 0;
+  const auto size = static_cast<std::int64_t>(s.node->data.size());
+  if (s.position >= size) return 0;
+  const std::size_t n = std::min(count, static_cast<std::size_t>(size - s.position));
+  std::memcpy(buffer, s.node->data.data() + s.position, n);
+  s.position += static_cast<std::int64_t>(n);
+  counts_.bytesRead += n;
+  return n;
+}
+
+std::size_t MemoryFileSystem::write(FileStream& stream, const void* bytes, std::size_t count) {
+  ++counts_.write;
+  auto& s = static_cast<Stream&>(stream);
+  if (!s.canWrite) return 0;
+  std::string& data = s.node->data;
+  if (s.append) s.position = static_cast<std::int64_t>(data.size());
+  const auto start = static_cast<std::size_t>(s.position);
+  if (data.size() < start + count) data.resize(start + count, '\0');
+  std::memcpy(data.data() + start, bytes, count);
+  s.position += static_cast<std::int64_t>(count);
+  counts_.bytesWritten += count;
+  return count;
+}
+
+bool MemoryFileSystem::seek(FileStream& stream, std::int64_t offset) {
+  ++counts_.seek;
+  if (offset < 0) return false;
+  static_cast<Stream&>(stream).position = offset;
+  return true;
+}
+
+bool MemoryFileSystem::seekToEnd(FileStream& stream) {
+  ++counts_.seek;
+  auto& s = static_cast<Stream&>(stream);
+  s.position = static_cast<std::int64_t>(s.node->data.size());
+  return true;
+}
+
+std::int64_t MemoryFileSystem::tell(FileStream& stream) {
+  ++counts_.tell;
+  return static_cast<Stream&>(stream).position;
+}
+
+bool MemoryFileSystem::flush(FileStream&) {
+  ++counts_.flush;
+  return true;
+}
+
+bool MemoryFileSystem::close(FileStream& stream) {
+  ++counts_.close;
+  auto found = std::find_if(streams_.begin(), streams_.end(),
+                            [&](const std::unique_ptr<Stream>& s) { return s.get() == &stream; });
+  if (found == streams_.end()) return false;
+  --(*found)->node->openCount;
+  streams_.erase(found);
+  return true;
+}
+
+bool MemoryFileSystem::remove(const std::string& path) {
+  ++counts_.remove;
+  std::string name;
+  Node* parent = parentOf(path, &name);
+  if (parent == nullptr) return false;
+  auto& children = parent->children;
+  auto found = std::find_if(children.begin(), children.end(),
+                            [&](const std::unique_ptr<Node>& c) { return namesEqualIgnoringCase(c->name, name); });
+  if (found == children.end()) return false;
+  const Node& node = **found;
+  if (node.folder || node.attributes.readOnly || node.openCount > 0) return false;
+  children.erase(found);
+  return true;
+}
+
+bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  ++counts_.rename;
+  std::string fromName;
+  std::string toName;
+  Node* fromParent = parentOf(from, &fromName);
+  Node* toParent = parentOf(to, &toName);
+  if (fromParent == nullptr || toParent == nullptr) return false;
+  if (toParent->child(toName) != nullptr) return false;
+  auto& children = fromParent->children;
+  auto found = std::find_if(children.begin(), children.end(), [&](const std::unique_ptr<Node>& c) {
+    return namesEqualIgnoringCase(c->name, fromName);
+  });
+  if (found == children.end() || (*found)->folder || (*found)->openCount > 0) return false;
+  std::unique_ptr<Node> moved = std::move(*found);
+  children.erase(found);
+  moved->name = toName;
+  toParent->children.push_back(std::move(moved));
+  return true;
+}
+
+void MemoryFileSystem::listFolder(const std::string& pattern,
+                                  const std::function<bool(const std::string& name)>& onName) {
+  ++counts_.list;
+  std::string mask;
+  Node* folder = parentOf(pattern, &mask);
+  if (folder == nullptr) return;
+  // Copy the names first, so the callback may change the folder.
+  std::vector<std::string> names;
+  for (const auto& c : folder->children) {
+    if (c->folder || c->attributes.hidden || c->attributes.system) continue;
+    if (wildcardMatch(mask, c->name)) names.push_back(c->name);
+  }
+  for (const std::string& name : names) {
+    if (!onName(name)) return;
+  }
+}

@@ -1,0 +1,166 @@
+#include "lib/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/hex_bytes.h"
+
+namespace {
+
+std::vector<std::string> listed(FileSystem& system, const std::string& pattern) {
+  std::vector<std::string> names;
+  system.listFolder(pattern, [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  return names;
+}
+
+std::string readAll(FileSystem& system, const std::string& path) {
+  FileStream* stream = system.open(path, StreamMode::Read);
+  if (stream == nullptr) return "<missing>";
+  std::string bytes(64, '\0');
+  bytes.resize(system.read(*stream, bytes.data(), bytes.size()));
+  system.close(*stream);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(MemoryFileSystem, NamesCompareWithoutCaseAndKeepTheirSpelling) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "GameTitle=Demo");
+  EXPECT_TRUE(sameBytes("GameTitle=Demo", readAll(disk, "c:\\juego\\rpg_rt.ini")));
+  EXPECT_EQ(disk.storedName("C:\\JUEGO\\rpg_rt.INI"), "RPG_RT.ini");
+
+  FileStream* created = disk.open("C:\\Juego\\rpg_rt.lmt", StreamMode::ReadWriteCreate);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(disk.write(*created, "ab", 2), 2u);
+  EXPECT_TRUE(disk.close(*created));
+  EXPECT_EQ(disk.storedName("C:\\Juego\\RPG_RT.LMT"), "rpg_rt.lmt");
+  EXPECT_EQ(disk.fileContents("C:/Juego/RPG_RT.lmt"), "ab");
+}
+
+TEST(MemoryFileSystem, ListingFiltersAndKeepsTheFolderOrder) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\J\\map0002.lmu", "");
+  disk.addFile("C:\\J\\map0001.lmu", "");
+  disk.addFile("C:\\J\\map0003.lmu", "", {.hidden = true});
+  disk.addFile("C:\\J\\map0004.lmu", "", {.system = true});
+  disk.addFile("C:\\J\\map0005.lmu", "", {.readOnly = true});
+  disk.addFolder("C:\\J\\map0006.lmu");
+  disk.addFile("C:\\J\\map12.lmu", "");
+  disk.addFile("C:\\J\\RPG_RT.lmt", "");
+  EXPECT_EQ(listed(disk, "C:\\J\\map????.lmu"),
+            (std::vector<std::string>{"map0002.lmu", "map0001.lmu", "map0005.lmu", "map12.lmu"}));
+
+  disk.setListingOrder("C:\\J", {"map12.lmu", "MAP0001.LMU"});
+  EXPECT_EQ(listed(disk, "C:\\J\\map????.lmu"),
+            (std::vector<std::string>{"map12.lmu", "map0001.lmu", "map0002.lmu", "map0005.lmu"}));
+  EXPECT_EQ(listed(disk, "C:\\Missing\\map????.lmu"), std::vector<std::string>{});
+  EXPECT_EQ(disk.counts().list, 3);
+}
+
+TEST(MemoryFileSystem, ListingStopsWhenAskedTo) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\a.lmu", "");
+  disk.addFile("J\\b.lmu", "");
+  int seen = 0;
+  disk.listFolder("J\\*.lmu", [&](const std::string&) { return ++seen < 1; });
+  EXPECT_EQ(seen, 1);
+}
+
+TEST(MemoryFileSystem, ModesCreateTruncateAppendAndRefuseLikeTheRuntime) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\data.bin", "0123456789");
+  EXPECT_EQ(disk.open("J\\missing.bin", StreamMode::Read), nullptr);
+  EXPECT_EQ(disk.open("J\\missing.bin", StreamMode::ReadWrite), nullptr);
+  EXPECT_EQ(disk.open("Nowhere\\new.bin", StreamMode::WriteTruncate), nullptr);
+  EXPECT_EQ(disk.open("", StreamMode::WriteTruncate), nullptr);
+  disk.addFolder("J\\sub");
+  EXPECT_EQ(disk.open("J\\sub", StreamMode::Read), nullptr);
+
+  FileStream* both = disk.open("J\\data.bin", StreamMode::ReadWrite);
+  ASSERT_NE(both, nullptr);
+  EXPECT_TRUE(disk.seek(*both, 12));
+  EXPECT_EQ(disk.write(*both, "X", 1), 1u);  // the gap fills with zero bytes
+  EXPECT_EQ(disk.tell(*both), 13);
+  EXPECT_FALSE(disk.seek(*both, -1));
+  disk.close(*both);
+  EXPECT_TRUE(sameBytes(std::string("0123456789\0\0X", 13), *disk.fileContents("J\\data.bin")));
+
+  FileStream* appending = disk.open("J\\data.bin", StreamMode::Append);
+  ASSERT_NE(appending, nullptr);
+  disk.seek(*appending, 0);
+  disk.write(*appending, "Y", 1);
+  char byte = 0;
+  EXPECT_EQ(disk.read(*appending, &byte, 1), 0u);  // write only
+  disk.close(*appending);
+  EXPECT_EQ(disk.fileContents("J\\data.bin")->back(), 'Y');
+
+  FileStream* truncating = disk.open("J\\data.bin", StreamMode::ReadWriteCreate);
+  disk.close(*truncating);
+  EXPECT_EQ(disk.fileContents("J\\data.bin"), "");
+  EXPECT_EQ(disk.openStreamCount(), 0);
+}
+
+TEST(MemoryFileSystem, ReadOnlyFilesOpenOnlyForReading) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\RPG_RT.lmt", "old", {.readOnly = true});
+  for (StreamMode mode : {StreamMode::WriteTruncate, StreamMode::Append, StreamMode::ReadWrite,
+                          StreamMode::ReadWriteCreate}) {
+    EXPECT_EQ(disk.open("J\\rpg_rt.lmt", mode), nullptr);
+  }
+  EXPECT_FALSE(disk.remove("J\\rpg_rt.lmt"));
+  EXPECT_EQ(readAll(disk, "J\\rpg_rt.lmt"), "old");
+  EXPECT_TRUE(disk.rename("J\\rpg_rt.lmt", "J\\rpg_rt.lmt.bak"));
+  EXPECT_EQ(disk.fileContents("J\\RPG_RT.LMT.BAK"), "old");
+}
+
+TEST(MemoryFileSystem, RenameNeverReplacesAndOpenFilesStayPut) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\RPG_RT.lmt", "tree");
+  disk.addFile("J\\RPG_RT.lmt.bak", "backup");
+  EXPECT_FALSE(disk.rename("J\\rpg_rt.lmt", "J\\rpg_rt.lmt.bak"));
+  EXPECT_FALSE(disk.rename("J\\missing", "J\\other"));
+  EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt.bak"), "backup");
+
+  FileStream* open = disk.open("J\\rpg_rt.lmt", StreamMode::Read);
+  EXPECT_FALSE(disk.remove("J\\rpg_rt.lmt"));
+  EXPECT_TRUE(disk.remove("J\\rpg_rt.lmt.bak"));
+  EXPECT_FALSE(disk.rename("J\\rpg_rt.lmt", "J\\rpg_rt.lmt.bak"));
+  disk.close(*open);
+  EXPECT_TRUE(disk.rename("J\\rpg_rt.lmt", "J\\rpg_rt.lmt.bak"));
+  EXPECT_FALSE(disk.exists("J\\rpg_rt.lmt"));
+  EXPECT_EQ(disk.fileContents("J\\rpg_rt.lmt.bak"), "tree");
+  EXPECT_FALSE(disk.remove("J\\rpg_rt.lmt"));
+}
+
+TEST(MemoryFileSystem, CountsCallsAndBytesByKind) {
+  MemoryFileSystem disk;
+  disk.addFolder("J");
+  FileStream* stream = disk.open("J\\f", StreamMode::ReadWriteCreate);
+  disk.write(*stream, "abc", 3);
+  disk.write(*stream, "de", 2);
+  disk.seek(*stream, 0);
+  char buffer[8];
+  disk.read(*stream, buffer, 8);
+  disk.tell(*stream);
+  disk.flush(*stream);
+  disk.close(*stream);
+  disk.remove("J\\f");
+  disk.rename("J\\a", "J\\b");
+  const MemoryFileSystem::Counts& counts = disk.counts();
+  EXPECT_EQ(counts.open, 1);
+  EXPECT_EQ(counts.write, 2);
+  EXPECT_EQ(counts.bytesWritten, 5u);
+  EXPECT_EQ(counts.read, 1);
+  EXPECT_EQ(counts.bytesRead, 5u);
+  EXPECT_EQ(counts.seek, 1);
+  EXPECT_EQ(counts.tell, 1);
+  EXPECT_EQ(counts.flush, 1);
+  EXPECT_EQ(counts.close, 1);
+  EXPECT_EQ(counts.remove, 1);
+  EXPECT_EQ(counts.rename, 1);
+  disk.resetCounts();
+  EXPECT_EQ(disk.counts().write, 0);
+}

@@ -1,0 +1,63 @@
+#include "lib/project_file_names.h"
+
+#include <algorithm>
+#include <cstddef>
+
+char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool namesEqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
+  }
+  return true;
+}
+
+bool nameLessIgnoringCase(const std::string& a, const std::string& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(foldAsciiCase(a[i]));
+    const auto y = static_cast<unsigned char>(foldAsciiCase(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;  // std::string compares as unsigned bytes
+}
+
+std::string toPosixSeparators(const std::string& path) {
+  std::string result = path;
+  std::replace(result.begin(), result.end(), '\\', '/');
+  return result;
+}
+
+PathParts splitPosixPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  if (slash == 0) return {"/", path.substr(1)};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string joinPosixPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted) {
+  const std::string* best = nullptr;
+  for (const std::string& entry : entries) {
+    if (entry == wanted) return entry;
+    if (namesEqualIgnoringCase(entry, wanted) && (best == nullptr || nameLessIgnoringCase(entry, *best))) {
+      best = &entry;
+    }
+  }
+  return best ? *best : std::string();
+}
+
+std::string conventionalFileName(const std::string& name) {
+  static const std::string stem = "rpg_rt";
+  const std::size_t dot = name.find('.');
+  const std::size_t stemEnd = dot == std::string::npos ? name.size() : dot;
+  if (stemEnd != stem.size() || !namesEqualIgnoringCase(name.substr(0, stemEnd), stem)) return name;
+  return "RPG_RT" + name.substr(stemEnd);
+}

@@ -1,0 +1,91 @@
+#include "lib/project_file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+TEST(ProjectFileNames, EqualityIgnoresOnlyAsciiCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"RPG_RT.lmt", "rpg_rt.LMT", true},  {"Map0001.lmu", "map0001.lmu", true},
+      {"map0001.lmu", "map0001.lm", false}, {"a_b", "A_B", true},
+      {"\xC9", "\xE9", false},              {"", "", true},
+      {"@", "`", false},                    {"[", "{", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(namesEqualIgnoringCase(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(ProjectFileNames, OrderFoldsCaseThenBreaksTiesByBytes) {
+  std::vector<std::string> names = {"map0002.lmu", "Map0001.lmu", "MAP0001.LMU", "map0001.lmu", "b", "A", "_x", "\xE9"};
+  std::sort(names.begin(), names.end(), nameLessIgnoringCase);
+  // Letters fold to small ones, so '_' (0x5F) comes before every letter.
+  EXPECT_EQ(names, (std::vector<std::string>{"_x", "A", "b", "MAP0001.LMU", "Map0001.lmu", "map0001.lmu",
+                                             "map0002.lmu", "\xE9"}));
+  EXPECT_FALSE(nameLessIgnoringCase("a", "a"));
+  EXPECT_TRUE(nameLessIgnoringCase("ab", "abc"));
+}
+
+TEST(ProjectFileNames, BackslashesBecomeSlashes) {
+  EXPECT_EQ(toPosixSeparators("\\tmp\\juego\\rpg_rt.ini"), "/tmp/juego/rpg_rt.ini");
+  EXPECT_EQ(toPosixSeparators("/tmp/juego\\map????.lmu"), "/tmp/juego/map????.lmu");
+  EXPECT_EQ(toPosixSeparators(""), "");
+}
+
+TEST(ProjectFileNames, PathSplitsAtTheLastSlash) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"/tmp/juego/rpg_rt.ini", "/tmp/juego", "rpg_rt.ini"},
+      {"/rpg_rt.ini", "/", "rpg_rt.ini"},
+      {"rpg_rt.ini", "", "rpg_rt.ini"},
+      {"juego/", "juego", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const PathParts parts = splitPosixPath(c.path);
+    EXPECT_EQ(parts.folder, c.folder) << c.path;
+    EXPECT_EQ(parts.name, c.name) << c.path;
+  }
+  EXPECT_EQ(joinPosixPath("/tmp", "a"), "/tmp/a");
+  EXPECT_EQ(joinPosixPath("/", "a"), "/a");
+  EXPECT_EQ(joinPosixPath("", "a"), "a");
+}
+
+TEST(ProjectFileNames, ExistingNamePrefersExactSpellingThenFirstInOrder) {
+  struct Case {
+    std::vector<std::string> entries;
+    const char* wanted;
+    const char* chosen;
+  } cases[] = {
+      {{"RPG_RT.ini", "Map0001.lmu"}, "rpg_rt.ini", "RPG_RT.ini"},
+      {{"rpg_rt.INI", "RPG_RT.ini", "rpg_rt.ini"}, "rpg_rt.ini", "rpg_rt.ini"},
+      {{"rpg_rt.INI", "Rpg_Rt.ini", "RPG_RT.ini"}, "rpg_rt.ini", "RPG_RT.ini"},
+      {{"RPG_RT.lmt"}, "rpg_rt.lmt.bak", ""},
+      {{}, "rpg_rt.ini", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chooseExistingName(c.entries, c.wanted), c.chosen) << c.wanted;
+  }
+}
+
+TEST(ProjectFileNames, NewFilesTakeTheRuntimeSpelling) {
+  struct Case {
+    const char* given;
+    const char* created;
+  } cases[] = {
+      {"rpg_rt.lmt", "RPG_RT.lmt"},   {"rpg_rt.lmt.bak", "RPG_RT.lmt.bak"},
+      {"rpg_rt.ini", "RPG_RT.ini"},   {"Rpg_Rt", "RPG_RT"},
+      {"rpg_rtx.lmt", "rpg_rtx.lmt"}, {"map0001.lmu", "map0001.lmu"},
+      {"xrpg_rt.lmt", "xrpg_rt.lmt"}, {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(conventionalFileName(c.given), c.created) << c.given;
+  }
+}

@@ -1,0 +1,68 @@
+#include "lib/temporary_folder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TemporaryFolder::TemporaryFolder() {
+  static std::atomic<unsigned> serial{0};
+  std::random_device entropy;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = fs::temp_directory_path() /
+                               ("quorvel-test-" + std::to_string(entropy()) + "-" + std::to_string(now) + "-" +
+                                std::to_string(serial++));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}
+
+std::string TemporaryFolder::windowsPath() const {
+  std::string result = path_;
+  std::replace(result.begin(), result.end(), '/', '\\');
+  return result;
+}
+
+std::string TemporaryFolder::pathOf(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+void TemporaryFolder::writeFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + pathOf(name));
+}
+
+std::optional<std::string> TemporaryFolder::readFile(const std::string& name) const {
+  std::ifstream in(pathOf(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool TemporaryFolder::exists(const std::string& name) const {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(pathOf(name), error));
+}
+
+void TemporaryFolder::makeFolder(const std::string& name) const { fs::create_directories(pathOf(name)); }
+
+std::vector<std::string> TemporaryFolder::names() const {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::directory_iterator(path_)) result.push_back(entry.path().filename().string());
+  std::sort(result.begin(), result.end());
+  return result;
+}

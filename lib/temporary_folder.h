@@ -1,0 +1,39 @@
+#pragma once
+// Test support: a fresh folder under the system's temporary folder, removed
+// with everything in it when the object goes away.
+//
+// Usage:
+//   TemporaryFolder folder;
+//   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+//   regenerateMapTree(folder.windowsPath());          // "<folder>\" + literal works
+//   EXPECT_EQ(folder.readFile("RPG_RT.lmt"), expected);
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  // The folder's path in the platform's own form, without a trailing separator.
+  const std::string& path() const { return path_; }
+  // The same path as the program composes paths (backslash separators), to
+  // which literals such as "\rpg_rt.ini" are appended.
+  std::string windowsPath() const;
+  // `name` inside the folder, in the platform's own form.
+  std::string pathOf(const std::string& name) const;
+
+  void writeFile(const std::string& name, const std::string& bytes) const;
+  std::optional<std::string> readFile(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  void makeFolder(const std::string& name) const;
+  // The names in the folder (not below it), sorted byte-wise.
+  std::vector<std::string> names() const;
+
+ private:
+  std::string path_;
+};
