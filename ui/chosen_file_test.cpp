@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/test_hex.h"
+#include "lib/hex_bytes.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(ChosenFile, LosesExactlyTheLastElevenBytes) {
       {"ABCDEFGHIJKL", "A"},
   };
   for (const ChosenFileCase& c : cases) {
-    EXPECT_EQ(hexOf(folderOfChosenFile(c.chosen)), hexOf(c.folder)) << "chosen: " << c.chosen;
+    EXPECT_TRUE(sameBytes(c.folder, folderOfChosenFile(c.chosen))) << "chosen: " << c.chosen;
   }
 }
 
@@ -36,9 +36,9 @@ TEST(ChosenFile, ElevenBytesOrFewerGiveAnEmptyFolder) {
 TEST(ChosenFile, KeepsBytesOutsideAsciiAndZeroBytesAsTheyAre) {
   // ANSI code page bytes (here "Canción" in Windows-1252) are not converted.
   const std::string chosen = std::string("C:\\Canci\xF3n\\RPG_RT.EXE");
-  EXPECT_EQ(hexOf(folderOfChosenFile(chosen)), hexOf("C:\\Canci\xF3n"));
+  EXPECT_TRUE(sameBytes("C:\\Canci\xF3n", folderOfChosenFile(chosen)));
   const std::string withZero("A\0B\\RPG_RT.EXE", 14);
-  EXPECT_EQ(hexOf(folderOfChosenFile(withZero)), hexOf(std::string("A\0B", 3)));
+  EXPECT_TRUE(sameBytes(std::string("A\0B", 3), folderOfChosenFile(withZero)));
 }
 
 TEST(ChosenFile, SuffixIsABackslashAndTenCharacters) {

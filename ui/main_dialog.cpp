@@ -1,5 +1,6 @@
 #include "ui/main_dialog.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,7 +26,7 @@ constexpr DWORD CHOOSER_RECORD_SIZE = 76;
 constexpr char MESSAGE_CAPTION[] = "Quorvel";
 
 #if defined(_WIN32) && !defined(_WIN64)
-static_assert(CHOOSER_RECORD_SIZE == OPENFILENAME_SIZE_VERSION_400A);
+static_assert(CHOOSER_RECORD_SIZE == offsetof(OPENFILENAMEA, pvReserved));
 #endif
 
 void setWindowIcons(HWND dialog) {

@@ -10,7 +10,7 @@
 #include "res/resource.h"
 #include "ui/app_instance.h"
 #include "ui/regeneration_double.h"
-#include "ui/test_hex.h"
+#include "lib/hex_bytes.h"
 #include "ui/win32_api_double.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST_F(MainDialog, ChooserRecordIsClearedAndFilledForRpgRtExe) {
   EXPECT_EQ(r.lStructSize, 76u);
   EXPECT_EQ(r.hwndOwner, fakeDialog());
   EXPECT_EQ(r.hInstance, win32Double().moduleHandle);
-  EXPECT_EQ(hexOf(call.filterBytes), hexOf(std::string("RPG_RT.EXE\0RPG_RT.EXE\0\0", 23)));
+  EXPECT_TRUE(sameBytes(std::string("RPG_RT.EXE\0RPG_RT.EXE\0\0", 23), call.filterBytes));
   EXPECT_EQ(r.lpstrCustomFilter, nullptr);
   EXPECT_EQ(r.nMaxCustFilter, 0u);
   EXPECT_EQ(r.nFilterIndex, 0u);
@@ -99,7 +99,7 @@ TEST_F(MainDialog, ChooserRecordIsClearedAndFilledForRpgRtExe) {
   EXPECT_EQ(r.lpstrFileTitle, nullptr);
   EXPECT_EQ(r.nMaxFileTitle, 0u);
   EXPECT_EQ(r.lpstrInitialDir, nullptr);
-  EXPECT_EQ(hexOf(call.title), hexOf("Elije proyecto"));
+  EXPECT_TRUE(sameBytes("Elije proyecto", call.title));
   EXPECT_EQ(r.Flags, 0x1804u);
   EXPECT_EQ(r.nFileOffset, 0u);
   EXPECT_EQ(r.nFileExtension, 0u);
@@ -134,11 +134,11 @@ TEST_F(MainDialog, ChoosingAFileShowsItsFolderInTheBufferAndTheEditField) {
     EXPECT_EQ(browse(c.chosen), 1);
 
     const Win32Double& w = win32Double();
-    EXPECT_EQ(hexOf(projectPathBuffer), hexOf(c.folder)) << "chosen: " << c.chosen;
+    EXPECT_TRUE(sameBytes(c.folder, projectPathBuffer)) << "chosen: " << c.chosen;
     ASSERT_EQ(w.textWrites.size(), 1u) << "chosen: " << c.chosen;
     EXPECT_EQ(w.textWrites[0].dialog, fakeDialog());
     EXPECT_EQ(w.textWrites[0].itemId, IDC_PROJECT_PATH);
-    EXPECT_EQ(hexOf(w.editText), hexOf(c.folder)) << "chosen: " << c.chosen;
+    EXPECT_TRUE(sameBytes(c.folder, w.editText)) << "chosen: " << c.chosen;
     EXPECT_EQ(w.calls, (Calls{"GetDlgItemTextA", "GetModuleHandleA", "GetOpenFileNameA", "lstrlenA",
                               "SetDlgItemTextA"}));
     EXPECT_TRUE(w.messageBoxes.empty());
@@ -153,7 +153,7 @@ TEST_F(MainDialog, CancellingTheChooserChangesNothing) {
   const Win32Double& w = win32Double();
   EXPECT_TRUE(w.textWrites.empty());
   EXPECT_EQ(w.editText, "C:\\Viejo");
-  EXPECT_EQ(hexOf(projectPathBuffer), hexOf("C:\\Viejo"));
+  EXPECT_TRUE(sameBytes("C:\\Viejo", projectPathBuffer));
   EXPECT_TRUE(w.messageBoxes.empty());
   EXPECT_TRUE(w.endDialogs.empty());
 }
@@ -166,7 +166,7 @@ TEST_F(MainDialog, AFailedChooserCannotLeaveStrayBytesInTheBuffer) {
   win32Double().chooserResult = 0;
   command(IDC_BROWSE);
 
-  EXPECT_EQ(hexOf(projectPathBuffer), hexOf("C:\\Viejo"));
+  EXPECT_TRUE(sameBytes("C:\\Viejo", projectPathBuffer));
   EXPECT_EQ(win32Double().editText, "C:\\Viejo");
   EXPECT_TRUE(win32Double().textWrites.empty());
 }
@@ -195,12 +195,12 @@ TEST_F(MainDialog, GenerateRegeneratesTheChosenFolderAndReportsTheResult) {
     EXPECT_EQ(w.calls, (Calls{"regenerateMapTree", "MessageBoxA"}));
     ASSERT_EQ(w.messageBoxes.size(), 1u);
     EXPECT_EQ(w.messageBoxes[0].owner, fakeDialog());
-    EXPECT_EQ(hexOf(w.messageBoxes[0].text), hexOf(c.text)) << "result " << int(c.result);
-    EXPECT_EQ(hexOf(w.messageBoxes[0].caption), hexOf("Quorvel"));
+    EXPECT_TRUE(sameBytes(c.text, w.messageBoxes[0].text)) << "result " << int(c.result);
+    EXPECT_TRUE(sameBytes("Quorvel", w.messageBoxes[0].caption));
     EXPECT_EQ(w.messageBoxes[0].type, c.style) << "result " << int(c.result);
     EXPECT_TRUE(w.endDialogs.empty());
     // The dialog stays as it was: same folder, ready for another run.
-    EXPECT_EQ(hexOf(projectPathBuffer), hexOf("C:\\Juego"));
+    EXPECT_TRUE(sameBytes("C:\\Juego", projectPathBuffer));
   }
 }
 
@@ -265,7 +265,7 @@ TEST_F(MainDialog, EscapeAndOtherCommandsAreHandledButDoNothing) {
     EXPECT_EQ(command(id), 1) << "id " << id;
     EXPECT_TRUE(win32Double().calls.empty()) << "id " << id;
     EXPECT_TRUE(regenerationDouble().folders.empty()) << "id " << id;
-    EXPECT_EQ(hexOf(projectPathBuffer), hexOf("C:\\Juego")) << "id " << id;
+    EXPECT_TRUE(sameBytes("C:\\Juego", projectPathBuffer)) << "id " << id;
   }
 }
 

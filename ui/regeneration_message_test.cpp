@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/regeneration.h"
-#include "ui/test_hex.h"
+#include "lib/hex_bytes.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(RegenerationMessage, EachResultCodeHasItsExactTextAndIcon) {
   };
   for (const MessageCase& c : cases) {
     const RegenerationMessage message = regenerationMessage(c.resultCode);
-    EXPECT_EQ(hexOf(message.text), hexOf(c.text)) << "result " << int(c.resultCode);
+    EXPECT_TRUE(sameBytes(c.text, message.text)) << "result " << int(c.resultCode);
     EXPECT_EQ(message.iconStyle, c.iconStyle) << "result " << int(c.resultCode);
   }
 }
