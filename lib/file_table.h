@@ -1,7 +1,10 @@
 #pragma once
 // The process-wide table of numbered open files (1 to 254) with 1-based
 // positions, a 4-byte hand-back area per file and a last file error that every
-// operation on an open file sets.
+// operation on an open file sets. Each slot's stream comes from the installed
+// FileSystem (lib/file_system.h) and stays with the file system that opened it.
+// Input files read a carriage return followed by a line feed as one line feed;
+// every other transfer is byte-exact on every platform.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,3 +42,7 @@ void fileTableSeek(std::int32_t number, std::int64_t position);
 std::int64_t fileTableLength(std::int32_t number);
 std::int32_t fileTableAtEnd(std::int32_t number);  // -1 (true) or 0
 std::int32_t fileTableLastError();
+
+// Closes every open slot (errors ignored; the last file error is left alone).
+// For tests, which must leave the process-wide table empty.
+void fileTableCloseAll();
