@@ -11,6 +11,7 @@
 #include "lib/file_system.h"
 #include "lib/hex_bytes.h"
 #include "lib/memory_file_system.h"
+#include "lib/project_file_names.h"
 #include "lib/temporary_folder.h"
 #include "res/resource.h"
 #include "ui/app_instance.h"
@@ -27,6 +28,15 @@ std::string demoMapTree() {
   unsigned value = 0;
   while (in >> std::hex >> value) bytes.push_back(static_cast<char>(value));
   return bytes;
+}
+
+// The file whose name equals `name` without regard to case, as Windows finds it;
+// how a new file is spelled on a disk that tells case apart is not the dialog's business.
+std::string readIgnoringCase(const TemporaryFolder& folder, const std::string& name) {
+  for (const std::string& entry : folder.names()) {
+    if (namesEqualIgnoringCase(entry, name)) return folder.readFile(entry).value_or("<unreadable>");
+  }
+  return "<missing>";
 }
 
 class MainDialogRegeneration : public testing::Test {
@@ -84,8 +94,8 @@ TEST_F(MainDialogRegeneration, AProjectOnDiskIsRegeneratedAndReportedAsDone) {
   ASSERT_EQ(win32Double().messageBoxes.size(), 1u);
   EXPECT_TRUE(sameBytes("El mapa se ha regenerado           .", lastMessage()));
   // The listing order of the disk decides the order of the two map records, not their size.
-  EXPECT_EQ(project.readFile("rpg_rt.lmt").value_or("").size(), 209u);
-  EXPECT_TRUE(sameBytes("old map tree", project.readFile("rpg_rt.lmt.bak").value_or("<missing>")));
+  EXPECT_EQ(readIgnoringCase(project, "rpg_rt.lmt").size(), 209u);
+  EXPECT_TRUE(sameBytes("old map tree", readIgnoringCase(project, "rpg_rt.lmt.bak")));
 }
 
 TEST_F(MainDialogRegeneration, AFolderWithoutSettingsIsReportedAsAnErrorAndLeftAlone) {
