@@ -25,6 +25,8 @@ constexpr DWORD CHOOSER_FLAGS = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEM
 constexpr DWORD CHOOSER_RECORD_SIZE = 76;
 constexpr char MESSAGE_CAPTION[] = "Quorvel";
 
+static_assert(MESSAGE_ICON_INFORMATION == MB_ICONINFORMATION && MESSAGE_ICON_ERROR == MB_ICONERROR);
+
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(CHOOSER_RECORD_SIZE == offsetof(OPENFILENAMEA, pvReserved));
 #endif

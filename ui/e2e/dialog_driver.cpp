@@ -453,6 +453,22 @@ int main(int argc, char** argv) {
   if (projectFieldText(dialog) != failing) fail("Escape changed the project field");
   passed("Escape leaves the dialog open and unchanged");
 
+  // Tab visits the three buttons in turn; the read-only field is not a stop.
+  const int tabOrder[] = {IDC_BROWSE, IDC_GENERATE, IDC_EXIT};
+  for (int press = 0; press < 4; ++press) {
+    const int from = GetDlgCtrlID(focusOf(process.dwThreadId));
+    int at = 0;
+    while (at < 3 && tabOrder[at] != from) ++at;
+    if (at == 3) fail("the focus is on the control with id %d, not on a button", from);
+    const int expected = tabOrder[(at + 1) % 3];
+    pressKey(focusOf(process.dwThreadId), VK_TAB);
+    if (!waitUntil([&] { return GetDlgCtrlID(focusOf(process.dwThreadId)) == expected; }, STEP_TIMEOUT_MS)) {
+      fail("Tab from the control %d went to %d, expected %d", from, GetDlgCtrlID(focusOf(process.dwThreadId)),
+           expected);
+    }
+  }
+  passed("Tab visits \"...\", \"Generar arbol\" and \"Salir\" in turn");
+
   click(GetDlgItem(dialog, IDC_EXIT));
   expectExitCodeZero(process, "\"Salir\"");
 
