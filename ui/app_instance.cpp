@@ -1,0 +1,3 @@
+#include "ui/app_instance.h"
+
+HINSTANCE appInstance = nullptr;
