@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/hex_text.h"
+#include "lib/hex_bytes.h"
 
 namespace {
 

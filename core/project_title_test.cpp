@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/hex_text.h"
+#include "lib/hex_bytes.h"
 #include "lib/faulting_file_system.h"
 #include "lib/file_table.h"
 #include "lib/memory_file_system.h"
@@ -149,7 +149,7 @@ TEST(TitleReader, FailingReadAnywhereNeverGivesAShortenedTitle) {
         }
         if (!faulty.faultInjected()) break;
         SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n) + (andLater ? " and later" : ""));
-        EXPECT_TRUE(title == "Demo" || title.empty()) << "title: " << hexText(title);
+        EXPECT_TRUE(title == "Demo" || title.empty()) << "title: " << hexBytes(title);
         EXPECT_EQ(disk.openStreamCount(), 0);
       }
     }

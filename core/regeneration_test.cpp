@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/hex_text.h"
+#include "lib/hex_bytes.h"
 #include "core/map_tree_format.h"
 #include "lib/faulting_file_system.h"
 #include "lib/file_table.h"

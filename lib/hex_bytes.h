@@ -2,7 +2,8 @@
 // Test support (header only, for GoogleTest targets): compares byte strings
 // whole and prints both in hex on failure.
 //
-// Usage: EXPECT_TRUE(sameBytes(expected, actual));
+// Usage: EXPECT_TRUE(sameBytes(expected, actual)), or EXPECT_BYTES(actual, expected);
+// bytesOf("0A 4C") builds a byte string from hex pairs.
 
 #include <gtest/gtest.h>
 
@@ -29,3 +30,26 @@ inline ::testing::AssertionResult sameBytes(const std::string& expected, const s
                                        << "): " << hexBytes(expected) << "\n    actual (" << actual.size()
                                        << "): " << hexBytes(actual);
 }
+
+// Builds a byte string from hex pairs; anything that is not a hex digit is skipped.
+inline std::string bytesOf(const std::string& hex) {
+  std::string bytes;
+  int high = -1;
+  for (char c : hex) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else continue;
+    if (high < 0) {
+      high = v;
+    } else {
+      bytes.push_back(static_cast<char>(high * 16 + v));
+      high = -1;
+    }
+  }
+  return bytes;
+}
+
+#define EXPECT_BYTES(actual, expected) EXPECT_TRUE(sameBytes((expected), (actual)))
+#define ASSERT_BYTES(actual, expected) ASSERT_TRUE(sameBytes((expected), (actual)))
