@@ -47,19 +47,26 @@ bool writeMapTree(std::int32_t number, const std::string& title, const MapIdList
   return lastWriteSucceeded();
 }
 
+// The steps that leave the disk untouched: the title, then the map ID list.
+RegenerationCause readTitleAndMaps(const std::string& projectFolder, std::string& title, MapIdList& mapIds,
+                                   std::int32_t& mapCount) {
+  title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
+  if (title.empty()) return REGEN_CAUSE_NO_TITLE;
+  mapCount = scanMapFiles(projectFolder, mapIds);
+  if (mapCount == MAP_SCAN_TOO_MANY) return REGEN_CAUSE_TOO_MANY_MAP_FILES;
+  if (mapCount == 0) return REGEN_CAUSE_NO_MAP_FILES;
+  return REGEN_CAUSE_NONE;
+}
+
 }  // namespace
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
   RegenerationReport report;
 
-  // Up to the scan nothing on disk changes.
-  report.title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
-  if (report.title.empty()) return failed(report, REGEN_CAUSE_NO_TITLE);
-
   MapIdList mapIds{};
-  const std::int32_t mapCount = scanMapFiles(projectFolder, mapIds);
-  if (mapCount == MAP_SCAN_TOO_MANY) return failed(report, REGEN_CAUSE_TOO_MANY_MAP_FILES);
-  if (mapCount == 0) return failed(report, REGEN_CAUSE_NO_MAP_FILES);
+  std::int32_t mapCount = 0;
+  const RegenerationCause refused = readTitleAndMaps(projectFolder, report.title, mapIds, mapCount);
+  if (refused != REGEN_CAUSE_NONE) return failed(report, refused);
   report.mapCount = mapCount;
 
   const std::string mapTreePath = projectFolder + MAP_TREE_LITERAL;
@@ -119,21 +126,10 @@ std::uint8_t regenerateMapTree(const std::string& projectFolder) {
 
 RegenerationPlan planRegeneration(const std::string& projectFolder) {
   RegenerationPlan plan;
-  plan.title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
-  if (plan.title.empty()) {
-    plan.cause = REGEN_CAUSE_NO_TITLE;
-    return plan;
-  }
   MapIdList mapIds{};
-  const std::int32_t mapCount = scanMapFiles(projectFolder, mapIds);
-  if (mapCount == MAP_SCAN_TOO_MANY) {
-    plan.cause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
-    return plan;
-  }
-  if (mapCount == 0) {
-    plan.cause = REGEN_CAUSE_NO_MAP_FILES;
-    return plan;
-  }
+  std::int32_t mapCount = 0;
+  plan.cause = readTitleAndMaps(projectFolder, plan.title, mapIds, mapCount);
+  if (plan.cause != REGEN_CAUSE_NONE) return plan;
   plan.mapIds.assign(mapIds.begin(), mapIds.begin() + mapCount);
   plan.fileSize = mapTreeFileSize(plan.title, mapIds.data(), mapCount);
   plan.hasMapTreeFile = fileIsAt(projectFolder + MAP_TREE_LITERAL) ? 1 : 0;
