@@ -185,7 +185,13 @@ TEST(MapScan, RealFolderYieldsMapFilesOfAnyCaseAndSkipsHiddenOnesAndFolders) {
   folder.writeFile("Map0002.lmu", "");
   folder.writeFile("map0001.lmu", "");
   folder.writeFile("MAP0042.LMU", "");
+  std::vector<std::int32_t> expected{1, 2, 42};
+#ifndef _WIN32
+  // Windows lets a '?' before the dot match nothing, but Wine, where the
+  // Windows build's tests run, does not; the memory disk covers the Windows case.
   folder.writeFile("map12.lmu", "");
+  expected = {1, 2, 12, 42};
+#endif
   folder.writeFile(".map0003.lmu", "");
   folder.makeFolder("Map0004.lmu");
   folder.writeFile("Map0005.lmu.bak", "");
@@ -194,7 +200,7 @@ TEST(MapScan, RealFolderYieldsMapFilesOfAnyCaseAndSkipsHiddenOnesAndFolders) {
   const std::int32_t count = scanMapFiles(folder.windowsPath(), mapIds);
   std::vector<std::int32_t> found(mapIds.begin(), mapIds.begin() + count);
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::int32_t>{1, 2, 12, 42}));
+  EXPECT_EQ(found, expected);
 }
 
 TEST(MapScan, RealFolderWith2048And2049MapFiles) {

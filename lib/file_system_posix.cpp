@@ -13,22 +13,19 @@
 #include <cstdio>
 #include <vector>
 
-#include "lib/file_system.h"
-#include "lib/file_table.h"
+#include "lib/stdio_file_system.h"
 #include "lib/project_file_names.h"
 #include "lib/wildcard_match.h"
 
+bool stdioSeek(std::FILE* file, std::int64_t offset, int whence) {
+  return fseeko(file, static_cast<off_t>(offset), whence) == 0;
+}
+
+std::int64_t stdioTell(std::FILE* file) { return static_cast<std::int64_t>(ftello(file)); }
+
+bool stdioSyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
+
 namespace {
-
-struct PosixStream : FileStream {
-  std::FILE* file = nullptr;
-  bool writable = false;
-  // stdio needs a positioning call between a write and a read that follow
-  // each other; the stream remembers its last transfer to insert one.
-  enum class Last { None, Read, Write } last = Last::None;
-};
-
-PosixStream& posix(FileStream& stream) { return static_cast<PosixStream&>(stream); }
 
 std::vector<std::string> folderEntries(const std::string& folder) {
   std::vector<std::string> names;
@@ -67,17 +64,6 @@ std::string resolve(const std::string& windowsPath, bool* found) {
   return joinPosixPath(parts.folder, conventionalFileName(parts.name));
 }
 
-const char* modeText(StreamMode mode) {
-  switch (mode) {
-    case StreamMode::Read: return "rb";
-    case StreamMode::WriteTruncate: return "wb";
-    case StreamMode::Append: return "ab";
-    case StreamMode::ReadWrite: return "r+b";
-    case StreamMode::ReadWriteCreate: return "w+b";
-  }
-  return "rb";
-}
-
 // Renames without ever replacing an existing `to`; false when `to` exists.
 bool renameNoReplace(const std::string& from, const std::string& to) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
@@ -101,69 +87,21 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
   return false;
 }
 
-class PosixFileSystem : public FileSystem {
+class PosixFileSystem : public StdioFileSystem {
  public:
   FileStream* open(const std::string& path, StreamMode mode) override {
     bool found = false;
     const std::string real = resolve(path, &found);
     if (splitPosixPath(real).name.empty()) return nullptr;
-    std::FILE* file = std::fopen(real.c_str(), modeText(mode));
-    if (file == nullptr) return nullptr;
+    StdioStream* stream = openStdio(real, mode);
+    if (stream == nullptr) return nullptr;
+    // A folder opens as a stream here; it is never a file to read or write.
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) ||
-        std::setvbuf(file, nullptr, _IOFBF, FILE_BUFFER_SIZE) != 0) {
-      std::fclose(file);
+    if (fstat(fileno(stream->file), &info) != 0 || !S_ISREG(info.st_mode)) {
+      close(*stream);
       return nullptr;
     }
-    auto* stream = new PosixStream;
-    stream->file = file;
-    stream->writable = mode != StreamMode::Read;
     return stream;
-  }
-
-  std::size_t read(FileStream& stream, void* buffer, std::size_t count) override {
-    PosixStream& s = posix(stream);
-    if (s.last == PosixStream::Last::Write && std::fseek(s.file, 0, SEEK_CUR) != 0) return 0;
-    s.last = PosixStream::Last::Read;
-    return std::fread(buffer, 1, count, s.file);
-  }
-
-  std::size_t write(FileStream& stream, const void* bytes, std::size_t count) override {
-    PosixStream& s = posix(stream);
-    if (s.last == PosixStream::Last::Read && std::fseek(s.file, 0, SEEK_CUR) != 0) return 0;
-    s.last = PosixStream::Last::Write;
-    return std::fwrite(bytes, 1, count, s.file);
-  }
-
-  bool seek(FileStream& stream, std::int64_t offset) override {
-    PosixStream& s = posix(stream);
-    if (offset < 0) return false;
-    s.last = PosixStream::Last::None;
-    return fseeko(s.file, static_cast<off_t>(offset), SEEK_SET) == 0;
-  }
-
-  bool seekToEnd(FileStream& stream) override {
-    PosixStream& s = posix(stream);
-    s.last = PosixStream::Last::None;
-    return fseeko(s.file, 0, SEEK_END) == 0;
-  }
-
-  std::int64_t tell(FileStream& stream) override {
-    const off_t at = ftello(posix(stream).file);
-    return at < 0 ? -1 : static_cast<std::int64_t>(at);
-  }
-
-  bool flush(FileStream& stream) override {
-    PosixStream& s = posix(stream);
-    if (!s.writable) return true;  // nothing of a read-only stream can be pending
-    return std::fflush(s.file) == 0 && fsync(fileno(s.file)) == 0;
-  }
-
-  bool close(FileStream& stream) override {
-    PosixStream* s = &posix(stream);
-    const bool closed = std::fclose(s->file) == 0;
-    delete s;
-    return closed;
   }
 
   bool remove(const std::string& path) override {

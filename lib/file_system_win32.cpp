@@ -6,92 +6,21 @@
 
 #include <cstdio>
 
-#include "lib/file_system.h"
-#include "lib/file_table.h"
+#include "lib/stdio_file_system.h"
+
+bool stdioSeek(std::FILE* file, std::int64_t offset, int whence) {
+  return _fseeki64(file, offset, whence) == 0;
+}
+
+std::int64_t stdioTell(std::FILE* file) { return _ftelli64(file); }
+
+bool stdioSyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 
 namespace {
 
-struct Win32Stream : FileStream {
-  std::FILE* file = nullptr;
-  bool writable = false;
-  // The runtime needs a positioning call between a write and a read that
-  // follow each other; the stream remembers its last transfer to insert one.
-  enum class Last { None, Read, Write } last = Last::None;
-};
-
-Win32Stream& win32(FileStream& stream) { return static_cast<Win32Stream&>(stream); }
-
-const char* modeText(StreamMode mode) {
-  switch (mode) {
-    case StreamMode::Read: return "rb";
-    case StreamMode::WriteTruncate: return "wb";
-    case StreamMode::Append: return "ab";
-    case StreamMode::ReadWrite: return "r+b";
-    case StreamMode::ReadWriteCreate: return "w+b";
-  }
-  return "rb";
-}
-
-class Win32FileSystem : public FileSystem {
+class Win32FileSystem : public StdioFileSystem {
  public:
-  FileStream* open(const std::string& path, StreamMode mode) override {
-    if (path.empty()) return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), modeText(mode));
-    if (file == nullptr) return nullptr;
-    if (std::setvbuf(file, nullptr, _IOFBF, FILE_BUFFER_SIZE) != 0) {
-      std::fclose(file);
-      return nullptr;
-    }
-    auto* stream = new Win32Stream;
-    stream->file = file;
-    stream->writable = mode != StreamMode::Read;
-    return stream;
-  }
-
-  std::size_t read(FileStream& stream, void* buffer, std::size_t count) override {
-    Win32Stream& s = win32(stream);
-    if (s.last == Win32Stream::Last::Write && std::fseek(s.file, 0, SEEK_CUR) != 0) return 0;
-    s.last = Win32Stream::Last::Read;
-    return std::fread(buffer, 1, count, s.file);
-  }
-
-  std::size_t write(FileStream& stream, const void* bytes, std::size_t count) override {
-    Win32Stream& s = win32(stream);
-    if (s.last == Win32Stream::Last::Read && std::fseek(s.file, 0, SEEK_CUR) != 0) return 0;
-    s.last = Win32Stream::Last::Write;
-    return std::fwrite(bytes, 1, count, s.file);
-  }
-
-  bool seek(FileStream& stream, std::int64_t offset) override {
-    Win32Stream& s = win32(stream);
-    if (offset < 0) return false;
-    s.last = Win32Stream::Last::None;
-    return _fseeki64(s.file, offset, SEEK_SET) == 0;
-  }
-
-  bool seekToEnd(FileStream& stream) override {
-    Win32Stream& s = win32(stream);
-    s.last = Win32Stream::Last::None;
-    return _fseeki64(s.file, 0, SEEK_END) == 0;
-  }
-
-  std::int64_t tell(FileStream& stream) override {
-    const long long at = _ftelli64(win32(stream).file);
-    return at < 0 ? -1 : static_cast<std::int64_t>(at);
-  }
-
-  bool flush(FileStream& stream) override {
-    Win32Stream& s = win32(stream);
-    if (!s.writable) return true;  // nothing of a read-only stream can be pending
-    return std::fflush(s.file) == 0 && _commit(_fileno(s.file)) == 0;
-  }
-
-  bool close(FileStream& stream) override {
-    Win32Stream* s = &win32(stream);
-    const bool closed = std::fclose(s->file) == 0;
-    delete s;
-    return closed;
-  }
+  FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
 
   bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The stream half of the real file systems: the C runtime's buffered FILE
+// streams with a full buffer of FILE_BUFFER_SIZE bytes. The platform files add
+// path handling, delete, rename and listing, and the few calls that differ.
+
+#include <cstdio>
+
+#include "lib/file_system.h"
+
+struct StdioStream : FileStream {
+  std::FILE* file = nullptr;
+  bool writable = false;
+  // The runtime needs a positioning call between a write and a read that
+  // follow each other; the stream remembers its last transfer to insert one.
+  enum class Last { None, Read, Write } last = Last::None;
+};
+
+class StdioFileSystem : public FileSystem {
+ public:
+  std::size_t read(FileStream& stream, void* buffer, std::size_t count) override;
+  std::size_t write(FileStream& stream, const void* bytes, std::size_t count) override;
+  bool seek(FileStream& stream, std::int64_t offset) override;
+  bool seekToEnd(FileStream& stream) override;
+  std::int64_t tell(FileStream& stream) override;
+  bool flush(FileStream& stream) override;
+  bool close(FileStream& stream) override;
+
+ protected:
+  // Opens a path in the platform's own form; nullptr on failure.
+  StdioStream* openStdio(const std::string& nativePath, StreamMode mode);
+};
+
+// Defined by each platform's file system: 64-bit positioning and the flush of
+// the system's own buffers to the disk.
+bool stdioSeek(std::FILE* file, std::int64_t offset, int whence);
+std::int64_t stdioTell(std::FILE* file);
+bool stdioSyncToDisk(std::FILE* file);
