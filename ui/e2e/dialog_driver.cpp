@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -287,48 +288,61 @@ BOOL CALLBACK findIconControl(HWND child, LPARAM param) {
   return TRUE;
 }
 
+// A 32-bit top-down bitmap selected into a memory device context, to draw
+// into and read back as pixels.
+class PixelCanvas {
+ public:
+  PixelCanvas(HDC compatibleWith, int width, int height) : count_(width * height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    memory_ = CreateCompatibleDC(compatibleWith);
+    bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    previous_ = SelectObject(memory_, bitmap_);
+  }
+  ~PixelCanvas() {
+    SelectObject(memory_, previous_);
+    DeleteObject(bitmap_);
+    DeleteDC(memory_);
+  }
+  PixelCanvas(const PixelCanvas&) = delete;
+  PixelCanvas& operator=(const PixelCanvas&) = delete;
+
+  HDC dc() const { return memory_; }
+  void fill(DWORD colour) { std::fill(bits_, bits_ + count_, colour); }
+  std::vector<DWORD> pixels() const {
+    GdiFlush();
+    return std::vector<DWORD>(bits_, bits_ + count_);
+  }
+
+ private:
+  int count_;
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  DWORD* bits_ = nullptr;
+};
+
 std::vector<DWORD> capturePixels(HDC source, int x, int y, int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC memory = CreateCompatibleDC(source);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
-  GdiFlush();
-  std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  return pixels;
+  PixelCanvas canvas(source, width, height);
+  BitBlt(canvas.dc(), 0, 0, width, height, source, x, y, SRCCOPY);
+  return canvas.pixels();
 }
 
 // The system icon drawn the way a static icon control draws it: over the
 // control's background, at the control's size.
 std::vector<DWORD> renderIcon(LPCSTR systemIcon, int width, int height, DWORD background) {
   HDC screen = GetDC(nullptr);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, bitmap);
-  DWORD* pixels = static_cast<DWORD*>(bits);
-  for (int i = 0; i < width * height; ++i) pixels[i] = background;
-  DrawIconEx(memory, 0, 0, LoadIconA(nullptr, systemIcon), width, height, 0, nullptr, DI_NORMAL);
-  GdiFlush();
-  std::vector<DWORD> rendered(pixels, pixels + width * height);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  std::vector<DWORD> rendered;
+  {
+    PixelCanvas canvas(screen, width, height);
+    canvas.fill(background);
+    DrawIconEx(canvas.dc(), 0, 0, LoadIconA(nullptr, systemIcon), width, height, 0, nullptr, DI_NORMAL);
+    rendered = canvas.pixels();
+  }
   ReleaseDC(nullptr, screen);
   return rendered;
 }
