@@ -89,10 +89,12 @@ std::size_t readText(Slot& slot, char* out, std::size_t count) {
 
 // Reads at the current position: bytes handed back first, then the stream.
 std::size_t readHere(Slot& slot, char* out, std::size_t count) {
-  const std::size_t fromHandBack = std::min(count, slot.handBack.size());
-  std::memcpy(out, slot.handBack.data(), fromHandBack);
-  slot.handBack.erase(0, fromHandBack);
-  std::size_t done = fromHandBack;
+  std::size_t done = 0;
+  if (!slot.handBack.empty()) {
+    done = std::min(count, slot.handBack.size());
+    std::memcpy(out, slot.handBack.data(), done);
+    slot.handBack.erase(0, done);
+  }
   if (done < count) {
     if (slot.mode == FILE_MODE_INPUT) {
       done += readText(slot, out + done, count - done);
@@ -130,6 +132,22 @@ FileStream* openStream(FileSystem& system, const std::string& path, std::int32_t
   if (FileStream* stream = system.open(path, StreamMode::ReadWrite)) return stream;
   if (FileStream* stream = system.open(path, StreamMode::ReadWriteCreate)) return stream;
   return system.open(path, StreamMode::Read);
+}
+
+// Reads at a 1-based position (0 = the current one) and sets the last file error.
+std::size_t readAt(Slot& slot, std::int64_t position, char* out, std::size_t count) {
+  if (position < 0) {
+    lastError = FILE_ERR_BAD_CALL;
+    return 0;
+  }
+  if (position > 0 && !seekTo(slot, position)) {
+    lastError = FILE_ERR_IO;
+    return 0;
+  }
+  lastError = FILE_ERR_NONE;
+  const std::size_t done = readHere(slot, out, count);
+  applyRecordRule(slot, count, done);
+  return done;
 }
 
 }  // namespace
@@ -202,20 +220,11 @@ void fileTableWrite(std::int32_t number, std::int64_t position, const void* byte
 }
 
 std::size_t fileTableRead(std::int32_t number, std::int64_t position, void* buffer, std::size_t count) {
-  if (count > 0) std::memset(buffer, 0, count);
-  Slot* slot = openSlot(number);
-  if (slot == nullptr) return 0;
-  if (position < 0) {
-    lastError = FILE_ERR_BAD_CALL;
-    return 0;
-  }
-  if (position > 0 && !seekTo(*slot, position)) {
-    lastError = FILE_ERR_IO;
-    return 0;
-  }
-  lastError = FILE_ERR_NONE;
-  const std::size_t done = readHere(*slot, static_cast<char*>(buffer), count);
-  applyRecordRule(*slot, count, done);
+  char* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  if (Slot* slot = openSlot(number)) done = readAt(*slot, position, out, count);
+  // The part of the buffer that was not filled holds zero bytes.
+  if (done < count) std::memset(out + done, 0, count - done);
   return done;
 }
 

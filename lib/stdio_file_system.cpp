@@ -37,6 +37,13 @@ std::size_t StdioFileSystem::read(FileStream& stream, void* buffer, std::size_t 
   StdioStream& s = stdio(stream);
   if (s.last == StdioStream::Last::Write && !stdioSeek(s.file, 0, SEEK_CUR)) return 0;
   s.last = StdioStream::Last::Read;
+  // Text is read a byte at a time; getc takes the buffered byte without fread's detour.
+  if (count == 1) {
+    const int byte = std::getc(s.file);
+    if (byte == EOF) return 0;
+    *static_cast<unsigned char*>(buffer) = static_cast<unsigned char>(byte);
+    return 1;
+  }
   return std::fread(buffer, 1, count, s.file);
 }
 
