@@ -1,7 +1,13 @@
 # Installs what the build needs on a fresh Debian machine, only when missing.
 
 apt_updated=0
+# apt_install [--with-recommends] PACKAGE...
 apt_install() {
+  local recommends=--no-install-recommends
+  if [ "${1:-}" = --with-recommends ]; then
+    recommends=
+    shift
+  fi
   local missing=()
   for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -11,7 +17,7 @@ apt_install() {
     apt-get update -qq
     apt_updated=1
   fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $recommends "${missing[@]}"
 }
 
 need_native_deps() {
@@ -20,11 +26,13 @@ need_native_deps() {
 
 # The 32-bit Windows cross build and running its programs under Wine: the
 # MinGW-w64 i686 toolchain, 32-bit Wine (i386 packages on an amd64 machine),
-# and Xvfb, xdotool and ImageMagick for driving the dialog without a display.
+# and Xvfb and ImageMagick for driving the dialog and taking its picture without a display.
 need_windows_deps() {
   if [ "$(dpkg --print-architecture)" = amd64 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
     apt_updated=0  # the i386 package lists are not there yet
   fi
-  apt_install g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32 xvfb xauth xdotool imagemagick
+  apt_install g++-mingw-w64-i686 binutils-mingw-w64-i686 xvfb imagemagick
+  # Wine draws its windows with libraries and fonts that it only recommends.
+  apt_install --with-recommends wine wine32 fonts-wine
 }
