@@ -7,21 +7,13 @@
 #include <filesystem>
 
 #include "lib/file_system.h"
+#include "lib/file_system_probe.h"
 #include "lib/hex_bytes.h"
 #include "lib/temporary_folder.h"
 
 namespace {
 
 FileSystem& disk() { return realFileSystem(); }
-
-std::string readAll(const std::string& path) {
-  FileStream* stream = disk().open(path, StreamMode::Read);
-  if (stream == nullptr) return "<missing>";
-  std::string bytes(256, '\0');
-  bytes.resize(disk().read(*stream, bytes.data(), bytes.size()));
-  disk().close(*stream);
-  return bytes;
-}
 
 bool writeNew(const std::string& path, const std::string& bytes) {
   FileStream* stream = disk().open(path, StreamMode::WriteTruncate);
@@ -31,24 +23,15 @@ bool writeNew(const std::string& path, const std::string& bytes) {
   return disk().close(*stream) && written && flushed;
 }
 
-std::vector<std::string> listed(const std::string& pattern) {
-  std::vector<std::string> names;
-  disk().listFolder(pattern, [&](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
-  return names;
-}
-
 }  // namespace
 
 TEST(PosixFileSystem, ComposedPathsReachFilesWhateverTheirCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
   folder.writeFile("Map0001.lmu", "map");
-  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readAll(folder.windowsPath() + "\\rpg_rt.ini")));
-  EXPECT_TRUE(sameBytes("map", readAll(folder.windowsPath() + "\\MAP0001.LMU")));
-  EXPECT_EQ(readAll(folder.windowsPath() + "\\rpg_rt.lmt"), "<missing>");
+  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini")));
+  EXPECT_TRUE(sameBytes("map", readWholeFile(disk(), folder.windowsPath() + "\\MAP0001.LMU")));
+  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "<missing>");
 }
 
 TEST(PosixFileSystem, ExactSpellingWinsThenTheFirstInOrder) {
@@ -56,8 +39,8 @@ TEST(PosixFileSystem, ExactSpellingWinsThenTheFirstInOrder) {
   folder.writeFile("rpg_rt.INI", "second");
   folder.writeFile("RPG_RT.ini", "first");
   folder.writeFile("Rpg_Rt.ini", "third");
-  EXPECT_EQ(readAll(folder.windowsPath() + "\\rpg_rt.ini"), "first");
-  EXPECT_EQ(readAll(folder.windowsPath() + "\\rpg_rt.INI"), "second");
+  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini"), "first");
+  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.INI"), "second");
 }
 
 TEST(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {
@@ -124,7 +107,7 @@ TEST(PosixFileSystem, ListingKeepsRegularVisibleMatchesInCaseFreeOrder) {
   fs::create_symlink(folder.pathOf("target.bin"), folder.pathOf("map0005.lmu"));
   fs::create_directory_symlink(folder.pathOf("map0003.lmu"), folder.pathOf("map0006.lmu"));
   fs::create_symlink(folder.pathOf("nothing"), folder.pathOf("map0007.lmu"));
-  EXPECT_EQ(listed(folder.windowsPath() + "\\map????.lmu"),
+  EXPECT_EQ(listedNames(disk(), folder.windowsPath() + "\\map????.lmu"),
             (std::vector<std::string>{"map.lmu", "Map0001.lmu", "map0002.lmu", "map0005.lmu", "MAP0010.LMU",
                                       "map12.lmu"}));
 }
@@ -136,7 +119,7 @@ TEST(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
   int seen = 0;
   disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string&) { return ++seen < 1; });
   EXPECT_EQ(seen, 1);
-  EXPECT_TRUE(listed(folder.windowsPath() + "\\missing\\map????.lmu").empty());
+  EXPECT_TRUE(listedNames(disk(), folder.windowsPath() + "\\missing\\map????.lmu").empty());
 }
 
 TEST(PosixFileSystem, FoldersAreNotOpenedAsFiles) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "lib/file_system.h"
+#include "lib/file_system_probe.h"
 #include "lib/hex_bytes.h"
 #include "lib/temporary_folder.h"
 
@@ -14,21 +15,12 @@ namespace {
 
 FileSystem& disk() { return realFileSystem(); }
 
-std::string readAll(const std::string& path) {
-  FileStream* stream = disk().open(path, StreamMode::Read);
-  if (stream == nullptr) return "<missing>";
-  std::string bytes(256, '\0');
-  bytes.resize(disk().read(*stream, bytes.data(), bytes.size()));
-  disk().close(*stream);
-  return bytes;
-}
-
 }  // namespace
 
 TEST(Win32FileSystem, ComposedPathsReachFilesWhateverTheirCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
-  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readAll(folder.windowsPath() + "\\rpg_rt.ini")));
+  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini")));
   EXPECT_TRUE(disk().remove(folder.windowsPath() + "\\rpg_rt.INI"));
   EXPECT_FALSE(folder.exists("RPG_RT.ini"));
 }
@@ -55,11 +47,7 @@ TEST(Win32FileSystem, ListingKeepsPlainAndReadOnlyFilesThatMatch) {
   std::filesystem::permissions(folder.pathOf("map0005.lmu"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   folder.makeFolder("map0003.lmu");
-  std::vector<std::string> names;
-  disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
+  std::vector<std::string> names = listedNames(disk(), folder.windowsPath() + "\\map????.lmu");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Map0001.lmu", "map0002.lmu", "map0005.lmu"}));
   std::filesystem::permissions(folder.pathOf("map0005.lmu"), std::filesystem::perms::owner_write,

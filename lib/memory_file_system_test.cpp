@@ -2,34 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/file_system_probe.h"
 #include "lib/hex_bytes.h"
-
-namespace {
-
-std::vector<std::string> listed(FileSystem& system, const std::string& pattern) {
-  std::vector<std::string> names;
-  system.listFolder(pattern, [&](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
-  return names;
-}
-
-std::string readAll(FileSystem& system, const std::string& path) {
-  FileStream* stream = system.open(path, StreamMode::Read);
-  if (stream == nullptr) return "<missing>";
-  std::string bytes(64, '\0');
-  bytes.resize(system.read(*stream, bytes.data(), bytes.size()));
-  system.close(*stream);
-  return bytes;
-}
-
-}  // namespace
 
 TEST(MemoryFileSystem, NamesCompareWithoutCaseAndKeepTheirSpelling) {
   MemoryFileSystem disk;
   disk.addFile("C:\\Juego\\RPG_RT.ini", "GameTitle=Demo");
-  EXPECT_TRUE(sameBytes("GameTitle=Demo", readAll(disk, "c:\\juego\\rpg_rt.ini")));
+  EXPECT_TRUE(sameBytes("GameTitle=Demo", readWholeFile(disk, "c:\\juego\\rpg_rt.ini")));
   EXPECT_EQ(disk.storedName("C:\\JUEGO\\rpg_rt.INI"), "RPG_RT.ini");
 
   FileStream* created = disk.open("C:\\Juego\\rpg_rt.lmt", StreamMode::ReadWriteCreate);
@@ -50,13 +29,13 @@ TEST(MemoryFileSystem, ListingFiltersAndKeepsTheFolderOrder) {
   disk.addFolder("C:\\J\\map0006.lmu");
   disk.addFile("C:\\J\\map12.lmu", "");
   disk.addFile("C:\\J\\RPG_RT.lmt", "");
-  EXPECT_EQ(listed(disk, "C:\\J\\map????.lmu"),
+  EXPECT_EQ(listedNames(disk, "C:\\J\\map????.lmu"),
             (std::vector<std::string>{"map0002.lmu", "map0001.lmu", "map0005.lmu", "map12.lmu"}));
 
   disk.setListingOrder("C:\\J", {"map12.lmu", "MAP0001.LMU"});
-  EXPECT_EQ(listed(disk, "C:\\J\\map????.lmu"),
+  EXPECT_EQ(listedNames(disk, "C:\\J\\map????.lmu"),
             (std::vector<std::string>{"map12.lmu", "map0001.lmu", "map0002.lmu", "map0005.lmu"}));
-  EXPECT_EQ(listed(disk, "C:\\Missing\\map????.lmu"), std::vector<std::string>{});
+  EXPECT_EQ(listedNames(disk, "C:\\Missing\\map????.lmu"), std::vector<std::string>{});
   EXPECT_EQ(disk.counts().list, 3);
 }
 
@@ -111,7 +90,7 @@ TEST(MemoryFileSystem, ReadOnlyFilesOpenOnlyForReading) {
     EXPECT_EQ(disk.open("J\\rpg_rt.lmt", mode), nullptr);
   }
   EXPECT_FALSE(disk.remove("J\\rpg_rt.lmt"));
-  EXPECT_EQ(readAll(disk, "J\\rpg_rt.lmt"), "old");
+  EXPECT_EQ(readWholeFile(disk, "J\\rpg_rt.lmt"), "old");
   EXPECT_TRUE(disk.rename("J\\rpg_rt.lmt", "J\\rpg_rt.lmt.bak"));
   EXPECT_EQ(disk.fileContents("J\\RPG_RT.LMT.BAK"), "old");
 }
