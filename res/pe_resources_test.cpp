@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
+#include "lib/hex_bytes.h"
 
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char buffer[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buffer, sizeof buffer, "%02X ", c);
-    out += buffer;
-  }
-  return out;
-}
+namespace {
 
 void put16(std::string& out, std::size_t at, std::uint32_t value) {
   out[at] = static_cast<char>(value & 0xFF);
@@ -114,13 +105,13 @@ TEST(PeResources, ReadsNumberedAndNamedEntriesOfAllThreeLevels) {
   EXPECT_TRUE(resources[0].name.empty());
   EXPECT_EQ(resources[0].language, 0x0409);
   EXPECT_EQ(resources[0].codePage, 1252u);
-  EXPECT_EQ(hex(resources[0].data), hex("abc"));
+  EXPECT_EQ(hexBytes(resources[0].data), hexBytes("abc"));
 
   EXPECT_EQ(resources[1].typeId, 5);
   EXPECT_TRUE(resources[1].typeName.empty());
   EXPECT_EQ(resources[1].nameId, 1000);
   EXPECT_EQ(resources[1].language, 0x0C07);
-  EXPECT_EQ(hex(resources[1].data), hex("dialog"));
+  EXPECT_EQ(hexBytes(resources[1].data), hexBytes("dialog"));
 }
 
 TEST(PeResources, ReadsTheImportedDllNames) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/hex_bytes.h"
 #include "res/icon_art.h"
 #include "res/pe_resources.h"
 #include "res/resource.h"
@@ -27,16 +28,6 @@ constexpr std::uint16_t kTypeDialog = 5;
 constexpr std::uint16_t kTypeGroupIcon = 14;
 constexpr std::uint16_t kTypeVersion = 16;
 constexpr std::uint16_t kTypeManifest = 24;
-
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char buffer[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buffer, sizeof buffer, "%02X ", c);
-    out += buffer;
-  }
-  return out;
-}
 
 // Latin-1 text as the UTF-16LE bytes Windows stores in resources.
 std::string utf16le(const std::string& latin1) {
@@ -164,15 +155,15 @@ TEST(MainDialog, HeaderIsTheExtendedTemplateWithCaptionAndFont) {
   EXPECT_EQ(c.s16(), 5);
   EXPECT_EQ(c.s16(), 205);
   EXPECT_EQ(c.s16(), 102);
-  EXPECT_EQ(hex(stringOrOrdinal(c)), "");  // no menu
-  EXPECT_EQ(hex(stringOrOrdinal(c)), "");  // the default dialog class
+  EXPECT_EQ(hexBytes(stringOrOrdinal(c)), "");  // no menu
+  EXPECT_EQ(hexBytes(stringOrOrdinal(c)), "");  // the default dialog class
   // "Quorvel- Espa" U+00F1 "ol"
-  EXPECT_EQ(hex(c.utf16z()), hex(utf16le("Quorvel- Espa\xF1ol")));
+  EXPECT_EQ(hexBytes(c.utf16z()), hexBytes(utf16le("Quorvel- Espa\xF1ol")));
   EXPECT_EQ(c.u16(), 8);    // points
   EXPECT_EQ(c.u16(), 400);  // weight
   EXPECT_EQ(c.byte(), 0u);  // italic
   EXPECT_EQ(c.byte(), 0u);  // character set
-  EXPECT_EQ(hex(c.utf16z()), hex(utf16le("MS Sans Serif")));
+  EXPECT_EQ(hexBytes(c.utf16z()), hexBytes(utf16le("MS Sans Serif")));
   EXPECT_FALSE(c.overrun);
 }
 
@@ -222,7 +213,7 @@ TEST(MainDialog, ControlsMatchTheLayoutInOrder) {
     EXPECT_EQ(c.s16(), want.cy);
     EXPECT_EQ(c.u32(), want.id);
     EXPECT_EQ(stringOrOrdinal(c), want.windowClass);
-    EXPECT_EQ(hex(stringOrOrdinal(c)), hex(utf16le(want.text)));
+    EXPECT_EQ(hexBytes(stringOrOrdinal(c)), hexBytes(utf16le(want.text)));
     EXPECT_EQ(c.u16(), 0);  // no creation data
   }
   EXPECT_FALSE(c.overrun);
@@ -353,14 +344,14 @@ VersionNode versionRecord() {
   const std::string* data = resourceData(kTypeVersion, 1);
   std::size_t length = 0;
   if (data == nullptr) return root;
-  EXPECT_TRUE(parseVersionNode(*data, 0, root, length)) << hex(*data);
+  EXPECT_TRUE(parseVersionNode(*data, 0, root, length)) << hexBytes(*data);
   EXPECT_EQ(length, data->size());
   return root;
 }
 
 TEST(VersionRecord, FixedPartHoldsVersion1000AndWindows32) {
   const VersionNode root = versionRecord();
-  EXPECT_EQ(hex(root.key), hex(utf16le("VS_VERSION_INFO")));
+  EXPECT_EQ(hexBytes(root.key), hexBytes(utf16le("VS_VERSION_INFO")));
   ASSERT_EQ(root.value.size(), 52u);
   Cursor c{root.value};
   EXPECT_EQ(c.u32(), 0xFEEF04BDu);  // signature
@@ -397,7 +388,7 @@ TEST(VersionRecord, StringTable04070000HoldsTheProgramsTexts) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->type, 1) << key;  // text
     // The value is the text and its terminating NUL, counted in UTF-16 units.
-    EXPECT_EQ(hex(value->value), hex(utf16le(text) + std::string(2, '\0'))) << key;
+    EXPECT_EQ(hexBytes(value->value), hexBytes(utf16le(text) + std::string(2, '\0'))) << key;
   }
 }
 
@@ -408,7 +399,7 @@ TEST(VersionRecord, TranslationIsGermanAustriaWithCodePage0) {
   const VersionNode* translation = child(*varInfo, "Translation");
   ASSERT_NE(translation, nullptr);
   EXPECT_EQ(translation->type, 0);  // binary
-  EXPECT_EQ(hex(translation->value), hex(std::string("\x07\x04\x00\x00", 4)));
+  EXPECT_EQ(hexBytes(translation->value), hexBytes(std::string("\x07\x04\x00\x00", 4)));
 }
 
 // The text of the first element named `tag` (from "<tag" to its closing '>').
