@@ -455,6 +455,19 @@ TEST(Imports, AreOnlySystemDlls) {
   }
 }
 
+// The program ships as one file with the C++ runtime linked in; the build keeps
+// it within 256 KiB (cmake/QuorvelProgramSize.cmake and the dialog's own
+// terminate handler say how). The size is printed so every run reports it.
+TEST(Program, FileIsAtMost256KiB) {
+  constexpr std::size_t kMaxBytes = 256 * 1024;
+  const Resources& r = resources();
+  ASSERT_FALSE(r.image.empty()) << r.error;
+  std::printf("%s: %lu bytes (at most %lu)\n", checkedExePath.c_str(), static_cast<unsigned long>(r.image.size()),
+              static_cast<unsigned long>(kMaxBytes));
+  testing::Test::RecordProperty("bytes", std::to_string(r.image.size()));
+  EXPECT_LE(r.image.size(), kMaxBytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
