@@ -291,9 +291,10 @@ class BlindDisk : public FileSystem {
   bool close(FileStream& s) override { return inner_.close(s); }
   bool remove(const std::string& path) override { return inner_.remove(path); }
   bool rename(const std::string&, const std::string&) override { return false; }
-  void listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
-    if (!isMapTree(pattern)) inner_.listFolder(pattern, onName);
+  bool listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
+    return isMapTree(pattern) || inner_.listFolder(pattern, onName);
   }
+  EntryKind entryKind(const std::string& path) override { return inner_.entryKind(path); }
 
  private:
   static bool isMapTree(const std::string& path) {
@@ -438,7 +439,7 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
   // Open #1 is the settings file; List #1 is the map listing.
   const Case cases[] = {
       {"settings file cannot be opened", FileSystemCall::Open, 1, REGEN_CAUSE_NO_TITLE},
-      {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_NO_MAP_FILES},
+      {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_LISTING_FAILED},
       {"rename to the backup fails", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
       {"every write fails", FileSystemCall::Write, 1, REGEN_CAUSE_WRITE_FAILED},
       {"flush fails", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},

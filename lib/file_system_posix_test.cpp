@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "lib/file_system.h"
 #include "lib/file_system_probe.h"
@@ -34,13 +35,47 @@ TEST(PosixFileSystem, ComposedPathsReachFilesWhateverTheirCase) {
   EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "<missing>");
 }
 
-TEST(PosixFileSystem, ExactSpellingWinsThenTheFirstInOrder) {
+// Whatever spelling a step asks for, and whether or not a run holds the
+// folder's reading, every step reaches the same file.
+TEST(PosixFileSystem, ConventionalSpellingWinsThenTheFirstInOrder) {
   TemporaryFolder folder;
   folder.writeFile("rpg_rt.INI", "second");
   folder.writeFile("RPG_RT.ini", "first");
   folder.writeFile("Rpg_Rt.ini", "third");
-  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini"), "first");
-  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.INI"), "second");
+  folder.writeFile("rpg_rt.lmt", "small");
+  folder.writeFile("Rpg_rt.lmt", "mixed");
+  for (int held = 0; held < 2; ++held) {
+    std::optional<FolderReadScope> run;
+    if (held) run.emplace();
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini"), "first");
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.INI"), "first");
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\RPG_RT.INI"), "first");
+    // Without the conventional spelling: the first in order, not the exact one.
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "mixed");
+  }
+}
+
+// rpg_rt.lmt beside RPG_RT.lmt: the rename, the open and the removal of one
+// run all take RPG_RT.lmt, and the other file is never touched.
+TEST(PosixFileSystem, StepsOfARunAgreeOnOneOfTwoCaseTwins) {
+  TemporaryFolder folder;
+  folder.writeFile("rpg_rt.lmt", "twin");
+  folder.writeFile("RPG_RT.lmt", "tree");
+  const std::string tree = folder.windowsPath() + "\\rpg_rt.lmt";
+  const std::string backup = folder.windowsPath() + "\\rpg_rt.lmt.bak";
+  FolderReadScope run;
+  EXPECT_EQ(readWholeFile(disk(), tree), "tree");
+  ASSERT_TRUE(disk().rename(tree, backup));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
+  // Only the twin is left at the map tree path now; a rename back finds the
+  // backup, and it again lands on the conventional spelling.
+  EXPECT_EQ(readWholeFile(disk(), tree), "twin");
+  EXPECT_FALSE(disk().rename(backup, tree)) << "the twin holds the name";
+  ASSERT_TRUE(disk().remove(tree));
+  EXPECT_FALSE(folder.exists("rpg_rt.lmt"));
+  ASSERT_TRUE(disk().rename(backup, tree));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "tree");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"RPG_RT.lmt"}));
 }
 
 TEST(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {

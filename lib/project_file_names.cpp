@@ -26,7 +26,8 @@ bool nameLessIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string toPosixSeparators(const std::string& path) {
   std::string result = path;
-  std::replace(result.begin(), result.end(), '\\', '/');
+  const std::size_t backslash = result.rfind('\\');
+  if (backslash != std::string::npos && result.find('/', backslash) == std::string::npos) result[backslash] = '/';
   return result;
 }
 
@@ -44,9 +45,10 @@ std::string joinPosixPath(const std::string& folder, const std::string& name) {
 }
 
 std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted) {
+  const std::string conventional = conventionalFileName(wanted);
   const std::string* best = nullptr;
   for (const std::string& entry : entries) {
-    if (entry == wanted) return entry;
+    if (entry == conventional) return entry;
     if (namesEqualIgnoringCase(entry, wanted) && (best == nullptr || nameLessIgnoringCase(entry, *best))) {
       best = &entry;
     }
