@@ -62,6 +62,7 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
     return;
   }
+  reading.entries.reserve(256);
   for (;;) {
     // readdir tells the end of the folder from a read error only by errno.
     errno = 0;

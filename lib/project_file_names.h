@@ -8,7 +8,7 @@
 #include <vector>
 
 // The letter folded to lower case (ASCII only; other bytes unchanged).
-char foldAsciiCase(char c);
+inline char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when both names are equal without regard to case (ASCII folding).
 bool namesEqualIgnoringCase(const std::string& a, const std::string& b);

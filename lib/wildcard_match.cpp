@@ -89,9 +89,34 @@ bool matchWith(const std::string& pattern, const std::string& name, Positions re
   return reach.test(n);
 }
 
+// Without '*' every pattern character takes the name one way only, so one
+// position is followed instead of a set; this is the map pattern's case.
+bool matchWithoutStar(const std::string& pattern, const std::string& name) {
+  const std::size_t n = name.size();
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char p = pattern[i];
+    if (p == '?') {
+      if (j < n && name[j] != '.') ++j;
+    } else if (p == '.') {
+      if (j < n && name[j] == '.') {
+        ++j;
+      } else if (j != n || !onlyWildcardsFrom(pattern, i + 1)) {
+        return false;
+      }
+    } else if (j < n && foldAsciiCase(name[j]) == foldAsciiCase(p)) {
+      ++j;
+    } else {
+      return false;
+    }
+  }
+  return j == n;
+}
+
 }  // namespace
 
 bool wildcardMatch(const std::string& pattern, const std::string& name) {
+  if (pattern.find('*') == std::string::npos) return matchWithoutStar(pattern, name);
   if (name.size() < 64) return matchWith(pattern, name, MaskPositions{}, MaskPositions{});
   return matchWith(pattern, name, VectorPositions(name.size() + 1), VectorPositions(name.size() + 1));
 }
