@@ -228,6 +228,30 @@ TEST(Regeneration, MapsFollowTheListingOrder) {
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1, 4}));
 }
 
+TEST(Regeneration, ATreeNeverHoldsANumberTwice) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "GameTitle=Demo\r\n");
+  disk.addFile("C:\\Juego\\Map 002.lmu", "");
+  disk.addFile("C:\\Juego\\Map0001.lmu", "");
+  disk.addFile("C:\\Juego\\Map0002.lmu", "");
+  disk.addFile("C:\\Juego\\map01.lmu", "");
+  ScopedFileSystem installed(disk);
+  const RegenerationPlan plan = planRegeneration(FOLDER);
+  ASSERT_EQ(plan.result, REGEN_OK);
+  EXPECT_EQ(plan.mapIds, (std::vector<std::int32_t>{2, 1}));
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.mapCount, 2);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1}));
+  for (const std::vector<LeftOutMapFile>* leftOut : {&plan.leftOutMapFiles, &report.leftOutMapFiles}) {
+    ASSERT_EQ(leftOut->size(), 2u);
+    EXPECT_EQ((*leftOut)[0].name, "Map0002.lmu");
+    EXPECT_EQ((*leftOut)[0].number, 2);
+    EXPECT_EQ((*leftOut)[1].name, "map01.lmu");
+    EXPECT_EQ((*leftOut)[1].number, 1);
+  }
+}
+
 TEST(Regeneration, SuccessfulRunClosesEverything) {
   MemoryFileSystem disk;
   addDemoProject(disk);

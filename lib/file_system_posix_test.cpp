@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -154,7 +157,74 @@ TEST(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
   int seen = 0;
   disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string&) { return ++seen < 1; });
   EXPECT_EQ(seen, 1);
-  EXPECT_TRUE(listedNames(disk(), folder.windowsPath() + "\\missing\\map????.lmu").empty());
+  EXPECT_TRUE(listedNames(disk(), folder.pathOf("missing") + "\\map????.lmu").empty());
+  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", [](const std::string&) { return false; }));
+  EXPECT_FALSE(disk().listFolder(folder.pathOf("missing") + "\\map????.lmu", [](const std::string&) { return true; }));
+}
+
+// A matching entry whose kind cannot be told (a link that leads round in a
+// circle) makes the listing fail rather than leave the name out unnoticed; a
+// link that leads nowhere is simply no file.
+TEST(PosixFileSystem, ListingFailsOnAnEntryOfUnknownKind) {
+  namespace fs = std::filesystem;
+  TemporaryFolder folder;
+  folder.writeFile("map0001.lmu", "");
+  fs::create_symlink(folder.pathOf("nothing"), folder.pathOf("map0002.lmu"));
+  EXPECT_EQ(listedNames(disk(), folder.windowsPath() + "\\map????.lmu"), std::vector<std::string>{"map0001.lmu"});
+  fs::create_symlink(folder.pathOf("map0003.lmu"), folder.pathOf("map0003.lmu"));
+  std::vector<std::string> names;
+  EXPECT_FALSE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  }));
+  EXPECT_TRUE(names.empty()) << "no name is given from a listing that fails";
+  // Names that do not match the pattern are never looked at.
+  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\*.ini", [](const std::string&) { return true; }));
+}
+
+// A pipe or a device never blocks an open: it is refused at once. alarm()
+// ends the test, should the open ever wait.
+TEST(PosixFileSystem, PipesAndDevicesAreRefusedWithoutWaiting) {
+  TemporaryFolder folder;
+  ASSERT_EQ(mkfifo(folder.pathOf("RPG_RT.ini").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.pathOf("RPG_RT.lmt"));
+  alarm(20);
+  for (StreamMode mode : {StreamMode::Read, StreamMode::ReadWrite, StreamMode::WriteTruncate, StreamMode::Append,
+                          StreamMode::ReadWriteCreate}) {
+    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.ini", mode), nullptr);
+    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.lmt", mode), nullptr);
+  }
+  alarm(0);
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\rpg_rt.ini"), EntryKind::Missing) << "the exact name only";
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\RPG_RT.ini"), EntryKind::Other);
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\"), EntryKind::Folder);
+}
+
+// The run's one reading of the folder follows what this process does to the
+// folder, and no reading outlives its run: a folder changed between two runs
+// (as the user may do while the dialog stays open) is seen as it is.
+TEST(PosixFileSystem, ARunsReadingFollowsItsChangesAndEndsWithTheRun) {
+  TemporaryFolder folder;
+  folder.writeFile("map0001.lmu", "");
+  folder.writeFile("rpg_rt.lmt", "tree");
+  const std::string pattern = folder.windowsPath() + "\\*";
+  {
+    FolderReadScope run;
+    EXPECT_EQ(listedNames(disk(), pattern), (std::vector<std::string>{"map0001.lmu", "rpg_rt.lmt"}));
+    ASSERT_TRUE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+    ASSERT_TRUE(writeNew(folder.windowsPath() + "\\rpg_rt.lmt", "new"));
+    EXPECT_EQ(listedNames(disk(), pattern),
+              (std::vector<std::string>{"map0001.lmu", "RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+    ASSERT_TRUE(disk().remove(folder.windowsPath() + "\\Map0001.LMU"));
+    EXPECT_EQ(listedNames(disk(), pattern), (std::vector<std::string>{"RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "new");
+  }
+  folder.writeFile("Map0002.lmu", "");
+  folder.writeFile("rpg_rt.ini", "GameTitle=Demo");
+  FolderReadScope nextRun;
+  EXPECT_EQ(listedNames(disk(), pattern),
+            (std::vector<std::string>{"Map0002.lmu", "rpg_rt.ini", "RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\RPG_RT.INI"), "GameTitle=Demo");
 }
 
 TEST(PosixFileSystem, FoldersAreNotOpenedAsFiles) {
