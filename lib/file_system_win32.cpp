@@ -33,12 +33,18 @@ class Win32FileSystem : public StdioFileSystem {
   }
 
   // The runtime ends a listing, and answers a pattern that matches nothing,
-  // with ENOENT; any other error means names were not seen.
+  // with ENOENT; any other error means names were not seen. A missing folder
+  // also gives ENOENT, so that case asks whether the folder is there.
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
     _finddata_t found;
     const intptr_t handle = _findfirst(pattern.c_str(), &found);
-    if (handle == -1) return errno == ENOENT;
+    if (handle == -1) {
+      if (errno != ENOENT) return false;
+      const std::size_t separator = pattern.find_last_of("\\/");
+      std::string folder = separator == std::string::npos ? "." : pattern.substr(0, separator + 1);
+      return entryKind(folder) == EntryKind::Folder;
+    }
     const unsigned skipped = _A_SUBDIR | _A_HIDDEN | _A_SYSTEM;
     bool complete = true;
     for (;;) {
