@@ -340,6 +340,7 @@ class PosixFileSystem : public StdioFileSystem {
 
   // Keeps a held reading true to this process's own changes: an entry made,
   // an entry gone, or (when the outcome is not known) the reading dropped.
+  // Every call that changes a folder reports its change through one of these.
   void noteAdded(const Resolved& target, unsigned char type) {
     FolderReading* reading = heldReading(target.folder);
     if (reading == nullptr) return;
