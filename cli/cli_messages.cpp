@@ -1,6 +1,7 @@
 #include "cli/cli_messages.h"
 
 #include <cstdio>
+#include <vector>
 
 const char* const REGEN_OK_MESSAGE = "El mapa se ha regenerado           .";
 const char* const REGEN_FAILED_MESSAGE = "Error desconocido  .";
@@ -18,6 +19,16 @@ std::string mapName(std::int32_t mapNumber) {
 bool touchedPreviousFile(RegenerationCause cause) {
   return cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE || cause == REGEN_CAUSE_CANNOT_OPEN ||
          cause == REGEN_CAUSE_WRITE_FAILED;
+}
+
+// One line per map file left out of the tree, saying why.
+std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
+  std::string text;
+  for (const LeftOutMapFile& file : leftOut) {
+    text += "Omitido: " + file.name + " (el mapa " + std::to_string(file.number) +
+            " ya lo da otro archivo; un árbol no repite un número)\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -42,6 +53,12 @@ std::string causeMessage(RegenerationCause cause) {
       return "No se pudo crear el nuevo RPG_RT.lmt.";
     case REGEN_CAUSE_WRITE_FAILED:
       return "No se pudo escribir el nuevo RPG_RT.lmt en el disco.";
+    case REGEN_CAUSE_LISTING_FAILED:
+      return "No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado nada.";
+    case REGEN_CAUSE_FOLDER_MISSING:
+      return "La carpeta del proyecto no existe.";
+    case REGEN_CAUSE_NOT_A_PROJECT:
+      return "La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.";
   }
   return "";
 }
@@ -59,6 +76,7 @@ std::string regenerationText(const RegenerationReport& report) {
   }
   text += "Título: " + report.title + "\n";
   text += "Mapas: " + std::to_string(report.mapCount) + "\n";
+  text += leftOutText(report.leftOutMapFiles);
   text += report.backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
                             : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
   return text;
@@ -72,6 +90,7 @@ std::string planText(const RegenerationPlan& plan) {
   text += "Título: " + plan.title + "\n";
   text += "Mapas: " + std::to_string(plan.mapIds.size()) + "\n";
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
+  text += leftOutText(plan.leftOutMapFiles);
   text += "Tamaño del nuevo RPG_RT.lmt: " + std::to_string(plan.fileSize) + " bytes\n";
   text += plan.hasMapTreeFile ? "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n"
                               : "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n";

@@ -30,6 +30,28 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
             "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
 }
 
+TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
+  RegenerationReport report;
+  report.result = REGEN_OK;
+  report.title = "Demo";
+  report.mapCount = 1;
+  report.leftOutMapFiles = {{"map0001.lmu", 1}, {"Map 001.lmu", 1}};
+  const std::string leftOut =
+      "Omitido: map0001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n"
+      "Omitido: Map 001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n";
+  EXPECT_EQ(regenerationText(report), "El mapa se ha regenerado           .\nTítulo: Demo\nMapas: 1\n" + leftOut +
+                                          "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
+  RegenerationPlan plan;
+  plan.result = REGEN_OK;
+  plan.title = "Demo";
+  plan.mapIds = {1};
+  plan.fileSize = 146;
+  plan.leftOutMapFiles = report.leftOutMapFiles;
+  EXPECT_EQ(planText(plan), "Simulación: no se cambia ningún archivo.\nTítulo: Demo\nMapas: 1\n  Map0001\n" + leftOut +
+                                "Tamaño del nuevo RPG_RT.lmt: 146 bytes\n"
+                                "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n");
+}
+
 TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {
   struct Case {
     RegenerationCause cause;
@@ -58,6 +80,16 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {
        "Error desconocido  .\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"},
+      {REGEN_CAUSE_LISTING_FAILED, 0,
+       "Error desconocido  .\n"
+       "Causa: No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado "
+       "nada.\n"},
+      {REGEN_CAUSE_FOLDER_MISSING, 0,
+       "Error desconocido  .\n"
+       "Causa: La carpeta del proyecto no existe.\n"},
+      {REGEN_CAUSE_NOT_A_PROJECT, 0,
+       "Error desconocido  .\n"
+       "Causa: La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.\n"},
   };
   for (const Case& c : cases) {
     RegenerationReport report;

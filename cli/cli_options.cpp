@@ -30,7 +30,12 @@ CliOptions usageError(const std::string& error) {
 std::string projectFolderOfArgument(const std::string& argument) {
   std::string path = argument;
   stripTrailingSlashes(path);
+  // On POSIX a backslash is a character of a name, not a separator.
+#ifdef _WIN32
   const std::size_t slash = path.find_last_of("/\\");
+#else
+  const std::size_t slash = path.rfind('/');
+#endif
   const std::string lastName = slash == std::string::npos ? path : path.substr(slash + 1);
   if (!sameIgnoringCase(lastName, "RPG_RT.EXE")) return path;
   if (slash == std::string::npos) return ".";

@@ -30,7 +30,14 @@ TEST(CliOptions, ProjectArgumentNamesTheFolderOrItsRuntime) {
       {"/home/ana/Juego/Game.exe", "/home/ana/Juego/Game.exe"},
       {"/home/ana/RPG_RT.EXE.old", "/home/ana/RPG_RT.EXE.old"},
       {"/home/ana/XRPG_RT.EXE", "/home/ana/XRPG_RT.EXE"},
+#ifdef _WIN32
       {"C:\\Juego\\RPG_RT.EXE", "C:\\Juego"},
+#else
+      // A backslash is part of a POSIX name: this is a folder named so.
+      {"C:\\Juego\\RPG_RT.EXE", "C:\\Juego\\RPG_RT.EXE"},
+      {"x/a\\b", "x/a\\b"},
+      {"x/a\\b/RPG_RT.EXE", "x/a\\b"},
+#endif
   };
   for (const Case& c : cases) {
     EXPECT_EQ(projectFolderOfArgument(c.argument), c.folder) << c.argument;

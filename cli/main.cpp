@@ -7,6 +7,7 @@
 
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
+#include "cli/project_path.h"
 #include "core/regeneration.h"
 
 namespace {
@@ -32,12 +33,16 @@ int main(int argc, char** argv) {
       print(stderr, usageErrorText(options.error));
       return EXIT_USAGE_ERROR;
     case CLI_DRY_RUN: {
-      const RegenerationPlan plan = planRegeneration(options.projectFolder);
+      RegenerationPlan plan;
+      plan.cause = projectFolderProblem(options.projectFolder);
+      if (plan.cause == REGEN_CAUSE_NONE) plan = planRegeneration(options.projectFolder);
       print(plan.result == REGEN_OK ? stdout : stderr, planText(plan));
       return plan.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
     }
     case CLI_REGENERATE: {
-      const RegenerationReport report = regenerateMapTreeWithReport(options.projectFolder);
+      RegenerationReport report;
+      report.cause = projectFolderProblem(options.projectFolder);
+      if (report.cause == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
       print(report.result == REGEN_OK ? stdout : stderr, regenerationText(report));
       return report.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
     }

@@ -50,3 +50,21 @@ function(quorvel_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
+
+# quorvel_add_fuzz_target(NAME SOURCES a_fuzz.cpp LIBS lib1): a libFuzzer
+# target, built only with QUORVEL_FUZZ; scripts/fuzz.sh runs every one of them
+# (they are put together in <build>/fuzz and built by quorvel_fuzz_targets).
+if(QUORVEL_FUZZ AND NOT TARGET quorvel_fuzz_targets)
+  add_custom_target(quorvel_fuzz_targets)
+endif()
+function(quorvel_add_fuzz_target name)
+  if(NOT QUORVEL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(quorvel_fuzz_targets ${name})
+endfunction()

@@ -1,34 +1,44 @@
 #include "core/map_scan.h"
 
+#include <bitset>
+#include <cstddef>
+
 #include "lib/file_system.h"
 
 std::int32_t mapNumberOfName(const std::string& name) {
   // Characters 4 to 7, counting from 1: fewer when the name is shorter.
-  const std::string digits = name.size() > 3 ? name.substr(3, 4) : std::string();
-  std::size_t i = 0;
-  while (i < digits.size() && digits[i] == ' ') ++i;
+  const std::size_t end = name.size() < 7 ? name.size() : 7;
+  std::size_t i = 3;
+  while (i < end && name[i] == ' ') ++i;
   // Only plain digits: signs, fractions, exponents and &H/&O/&B forms would
   // give numbers that the map tree file cannot carry.
   std::int32_t number = 0;
-  while (i < digits.size() && digits[i] >= '0' && digits[i] <= '9') {
-    number = number * 10 + (digits[i] - '0');
+  while (i < end && name[i] >= '0' && name[i] <= '9') {
+    number = number * 10 + (name[i] - '0');
     ++i;
   }
   return number;
 }
 
-std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds) {
+std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
   std::int32_t mapCount = 0;
   bool tooMany = false;
-  fileSystem().listFolder(projectFolder + "\\map????.lmu", [&](const std::string& name) {
+  std::bitset<MAP_NUMBER_MAX + 1> seen;
+  const bool listed = fileSystem().listFolder(projectFolder + "\\map????.lmu", [&](const std::string& name) {
     const std::int32_t number = mapNumberOfName(name);
     if (number == 0) return true;
+    if (seen[static_cast<std::size_t>(number)]) {
+      if (leftOut != nullptr) leftOut->push_back({name, number});
+      return true;
+    }
     if (mapCount == MAP_ID_LIMIT) {
       tooMany = true;
       return false;
     }
+    seen[static_cast<std::size_t>(number)] = true;
     mapIds[static_cast<std::size_t>(mapCount++)] = number;
     return true;
   });
-  return tooMany ? MAP_SCAN_TOO_MANY : mapCount;
+  if (tooMany) return MAP_SCAN_TOO_MANY;
+  return listed ? mapCount : MAP_SCAN_LISTING_FAILED;
 }

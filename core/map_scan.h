@@ -6,12 +6,26 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr std::int32_t MAP_ID_LIMIT = 2048;
 // Returned by scanMapFiles when a name would need entry 2049.
 constexpr std::int32_t MAP_SCAN_TOO_MANY = -1;
+// Returned by scanMapFiles when the folder could not be listed whole: a list
+// made of part of the names would drop maps from the tree unnoticed.
+constexpr std::int32_t MAP_SCAN_LISTING_FAILED = -2;
+// Map numbers run from 1 to this.
+constexpr std::int32_t MAP_NUMBER_MAX = 9999;
 
 using MapIdList = std::array<std::int32_t, MAP_ID_LIMIT>;
+
+// A map file left out of the list because a name listed before it gave the
+// same number (Map0001.lmu beside map0001.lmu, or Map 001.lmu): a map tree
+// never holds a number twice.
+struct LeftOutMapFile {
+  std::string name;
+  std::int32_t number = 0;
+};
 
 // The map number that a listed name gives: the four characters after "map",
 // read as decimal digits after leading spaces, up to the first non-digit.
@@ -19,6 +33,9 @@ using MapIdList = std::array<std::int32_t, MAP_ID_LIMIT>;
 std::int32_t mapNumberOfName(const std::string& name);
 
 // Lists projectFolder + "\map????.lmu" and fills mapIds from index 0 with every
-// non-zero map number. Returns mapCount (0 to MAP_ID_LIMIT), or
-// MAP_SCAN_TOO_MANY when more than MAP_ID_LIMIT names give a number.
-std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds);
+// non-zero map number not given before; a name whose number is already in the
+// list is left out (added to *leftOut when given) and does not count toward
+// the limit. Returns mapCount (0 to MAP_ID_LIMIT), MAP_SCAN_TOO_MANY when more
+// than MAP_ID_LIMIT names give distinct numbers, or MAP_SCAN_LISTING_FAILED.
+std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds,
+                          std::vector<LeftOutMapFile>* leftOut = nullptr);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/faulting_file_system.h"
 #include "lib/file_system.h"
 #include "lib/memory_file_system.h"
 #include "lib/temporary_folder.h"
@@ -31,14 +32,16 @@ class ListingStub : public FileSystem {
   bool remove(const std::string&) override { return false; }
   bool rename(const std::string&, const std::string&) override { return false; }
 
-  void listFolder(const std::string& pattern,
+  bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
     patterns.push_back(pattern);
     for (const std::string& name : names_) {
       ++namesYielded;
-      if (!onName(name)) return;
+      if (!onName(name)) break;
     }
+    return true;
   }
+  EntryKind entryKind(const std::string&) override { return EntryKind::Unknown; }
 
   std::vector<std::string> patterns;
   std::size_t namesYielded = 0;
@@ -116,9 +119,63 @@ TEST(MapScan, ListsTheMapPatternInTheProjectFolder) {
   EXPECT_EQ(stub.patterns[0], "C:\\Juego\\map????.lmu");
 }
 
-TEST(MapScan, KeepsTheListingOrderWithoutSortingOrRemovingDuplicates) {
+TEST(MapScan, KeepsTheListingOrderWithoutSorting) {
   EXPECT_EQ(scan({"map0002.lmu", "map0001.lmu"}), (std::vector<std::int32_t>{2, 1}));
-  EXPECT_EQ(scan({"map0012.lmu", "map12.lmu", "MAP0003.LMU"}), (std::vector<std::int32_t>{12, 12, 3}));
+  EXPECT_EQ(scan({"map0012.lmu", "MAP0003.LMU", "map0011.lmu"}), (std::vector<std::int32_t>{12, 3, 11}));
+}
+
+// A map tree never holds a number twice: the first name in listing order
+// keeps it and every later one is left out, and told.
+TEST(MapScan, LaterNamesGivingANumberAgainAreLeftOut) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::int32_t> ids;
+    std::vector<std::string> leftOut;
+  } cases[] = {
+      {{"Map0001.lmu", "map0001.lmu"}, {1}, {"map0001.lmu"}},
+      {{"Map 001.lmu", "Map0001.lmu"}, {1}, {"Map0001.lmu"}},
+      {{"map0012.lmu", "map12.lmu", "MAP0003.LMU", "map  12.lmu"}, {12, 3}, {"map12.lmu", "map  12.lmu"}},
+      {{"map0002.lmu", "map0000.lmu", "map0001.lmu", "map0002.lmu"}, {2, 1}, {"map0002.lmu"}},
+  };
+  for (const Case& c : cases) {
+    ListingStub stub(c.names);
+    ScopedFileSystem installed(stub);
+    MapIdList mapIds{};
+    std::vector<LeftOutMapFile> leftOut;
+    const std::int32_t count = scanMapFiles("C:\\Juego", mapIds, &leftOut);
+    ASSERT_GE(count, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count), c.ids);
+    std::vector<std::string> leftOutNames;
+    for (const LeftOutMapFile& file : leftOut) {
+      leftOutNames.push_back(file.name);
+      EXPECT_EQ(file.number, mapNumberOfName(file.name));
+    }
+    EXPECT_EQ(leftOutNames, c.leftOut);
+  }
+}
+
+TEST(MapScan, NamesLeftOutDoNotCountTowardTheLimit) {
+  std::vector<std::string> names;
+  for (int m = 1; m <= MAP_ID_LIMIT; ++m) {
+    names.push_back(mapFileName(m));
+    names.push_back(mapFileName(m));
+  }
+  std::int32_t count = 0;
+  EXPECT_EQ(scan(names, &count).size(), static_cast<std::size_t>(MAP_ID_LIMIT));
+  EXPECT_EQ(count, MAP_ID_LIMIT);
+}
+
+TEST(MapScan, AListingThatFailsFailsTheScan) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\map0001.lmu", "");
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(FileSystemCall::List, 1);
+  ScopedFileSystem installed(faulty);
+  MapIdList mapIds{};
+  EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), MAP_SCAN_LISTING_FAILED);
+  EXPECT_TRUE(faulty.faultInjected());
+  // The same folder listed whole gives its map.
+  EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), 1);
 }
 
 TEST(MapScan, NamesGivingZeroAreSkipped) {
@@ -176,7 +233,7 @@ TEST(MapScan, ListingSkipsFoldersHiddenAndSystemFilesButNotReadOnlyOnes) {
   MapIdList mapIds{};
   const std::int32_t count = scanMapFiles("C:\\Juego", mapIds);
   EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count),
-            (std::vector<std::int32_t>{2, 6, 42, 12, 12, 1}));
+            (std::vector<std::int32_t>{2, 6, 42, 12, 1}));
   EXPECT_EQ(mapIds[static_cast<std::size_t>(count)], 0) << "entries past mapCount stay untouched";
 }
 
@@ -213,10 +270,13 @@ TEST(MapScan, RealFolderWith2048And2049MapFiles) {
   EXPECT_EQ(scanMapFiles(folder.windowsPath(), mapIds), MAP_SCAN_TOO_MANY);
 }
 
-TEST(MapScan, FolderThatCannotBeListedGivesNoMaps) {
+TEST(MapScan, FolderThatCannotBeListedFailsTheScan) {
   MapIdList mapIds{};
   TemporaryFolder folder;
-  EXPECT_EQ(scanMapFiles(folder.windowsPath() + "\\missing", mapIds), 0);
+  EXPECT_EQ(scanMapFiles(folder.pathOf("missing"), mapIds), MAP_SCAN_LISTING_FAILED);
+  MemoryFileSystem disk;
+  ScopedFileSystem installed(disk);
+  EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), MAP_SCAN_LISTING_FAILED);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/map_tree_format.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
 
 // The root's chunks after its name: kind 0, expanded 1, music mode 0, music
@@ -78,6 +81,23 @@ std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {
 }
 
 std::string buildMapRecord(std::int32_t mapNumber) {
+  if (mapNumber >= 0 && mapNumber <= 9999) {
+    // The usual record, composed in place: one per map file, so a run of 2048
+    // maps makes one string per map rather than one per piece.
+    char record[64];
+    std::size_t size = 0;
+    record[size++] = '\x00';  // end byte of the node before
+    const std::string number = encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));
+    for (char byte : number) record[size++] = byte;
+    const char name[] = {'\x01', '\x07', 'M', 'a', 'p',  // name chunk, length 7
+                         static_cast<char>('0' + mapNumber / 1000), static_cast<char>('0' + mapNumber / 100 % 10),
+                         static_cast<char>('0' + mapNumber / 10 % 10), static_cast<char>('0' + mapNumber % 10)};
+    std::memcpy(record + size, name, sizeof name);
+    size += sizeof name;
+    std::memcpy(record + size, MAP_TAIL.data(), MAP_TAIL.size());
+    size += MAP_TAIL.size();
+    return std::string(record, size);
+  }
   const std::string name = mapName(mapNumber);
   std::string record(1, '\x00');  // end byte of the node before
   record += encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));

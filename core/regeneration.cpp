@@ -49,11 +49,12 @@ bool writeMapTree(std::int32_t number, const std::string& title, const MapIdList
 
 // The steps that leave the disk untouched: the title, then the map ID list.
 RegenerationCause readTitleAndMaps(const std::string& projectFolder, std::string& title, MapIdList& mapIds,
-                                   std::int32_t& mapCount) {
+                                   std::int32_t& mapCount, std::vector<LeftOutMapFile>& leftOut) {
   title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
   if (title.empty()) return REGEN_CAUSE_NO_TITLE;
-  mapCount = scanMapFiles(projectFolder, mapIds);
+  mapCount = scanMapFiles(projectFolder, mapIds, &leftOut);
   if (mapCount == MAP_SCAN_TOO_MANY) return REGEN_CAUSE_TOO_MANY_MAP_FILES;
+  if (mapCount == MAP_SCAN_LISTING_FAILED) return REGEN_CAUSE_LISTING_FAILED;
   if (mapCount == 0) return REGEN_CAUSE_NO_MAP_FILES;
   return REGEN_CAUSE_NONE;
 }
@@ -62,10 +63,13 @@ RegenerationCause readTitleAndMaps(const std::string& projectFolder, std::string
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
   RegenerationReport report;
+  // The folder is read once for the whole run.
+  const FolderReadScope oneReading;
 
   MapIdList mapIds{};
   std::int32_t mapCount = 0;
-  const RegenerationCause refused = readTitleAndMaps(projectFolder, report.title, mapIds, mapCount);
+  const RegenerationCause refused =
+      readTitleAndMaps(projectFolder, report.title, mapIds, mapCount, report.leftOutMapFiles);
   if (refused != REGEN_CAUSE_NONE) return failed(report, refused);
   report.mapCount = mapCount;
 
@@ -126,9 +130,10 @@ std::uint8_t regenerateMapTree(const std::string& projectFolder) {
 
 RegenerationPlan planRegeneration(const std::string& projectFolder) {
   RegenerationPlan plan;
+  const FolderReadScope oneReading;
   MapIdList mapIds{};
   std::int32_t mapCount = 0;
-  plan.cause = readTitleAndMaps(projectFolder, plan.title, mapIds, mapCount);
+  plan.cause = readTitleAndMaps(projectFolder, plan.title, mapIds, mapCount, plan.leftOutMapFiles);
   if (plan.cause != REGEN_CAUSE_NONE) return plan;
   plan.mapIds.assign(mapIds.begin(), mapIds.begin() + mapCount);
   plan.fileSize = mapTreeFileSize(plan.title, mapIds.data(), mapCount);

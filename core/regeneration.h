@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/map_scan.h"
+
 constexpr std::uint8_t REGEN_OK = 0;
 constexpr std::uint8_t REGEN_FAILED = 1;
 
@@ -27,6 +29,9 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_BACKUP_NOT_POSSIBLE,   // the previous map tree file could not be moved aside
   REGEN_CAUSE_CANNOT_OPEN,           // the new map tree file could not be opened
   REGEN_CAUSE_WRITE_FAILED,          // a write, the flush to disk or the close failed
+  REGEN_CAUSE_LISTING_FAILED,        // the folder could not be listed whole
+  REGEN_CAUSE_FOLDER_MISSING,        // the project folder does not exist (told by the command-line tool)
+  REGEN_CAUSE_NOT_A_PROJECT,         // the project path is neither a folder nor its RPG_RT.EXE (likewise)
 };
 
 // What one regeneration did. On every failure the folder holds its previous
@@ -38,6 +43,7 @@ struct RegenerationReport {
   std::string title;              // empty when none was found
   std::int32_t mapCount = 0;      // map records written (or that would have been)
   std::uint8_t backupKept = 0;    // 1 when the previous map tree file now lies at the backup path
+  std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
 };
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
@@ -50,6 +56,7 @@ struct RegenerationPlan {
   std::vector<std::int32_t> mapIds;    // in listing order, as they would be written
   std::int64_t fileSize = 0;           // bytes of the new map tree file
   std::uint8_t hasMapTreeFile = 0;     // 1 when a map tree file is there to become the backup
+  std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
 };
 
 RegenerationPlan planRegeneration(const std::string& projectFolder);

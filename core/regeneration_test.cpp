@@ -228,6 +228,30 @@ TEST(Regeneration, MapsFollowTheListingOrder) {
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1, 4}));
 }
 
+TEST(Regeneration, ATreeNeverHoldsANumberTwice) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "GameTitle=Demo\r\n");
+  disk.addFile("C:\\Juego\\Map 002.lmu", "");
+  disk.addFile("C:\\Juego\\Map0001.lmu", "");
+  disk.addFile("C:\\Juego\\Map0002.lmu", "");
+  disk.addFile("C:\\Juego\\map01.lmu", "");
+  ScopedFileSystem installed(disk);
+  const RegenerationPlan plan = planRegeneration(FOLDER);
+  ASSERT_EQ(plan.result, REGEN_OK);
+  EXPECT_EQ(plan.mapIds, (std::vector<std::int32_t>{2, 1}));
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.mapCount, 2);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1}));
+  for (const std::vector<LeftOutMapFile>* leftOut : {&plan.leftOutMapFiles, &report.leftOutMapFiles}) {
+    ASSERT_EQ(leftOut->size(), 2u);
+    EXPECT_EQ((*leftOut)[0].name, "Map0002.lmu");
+    EXPECT_EQ((*leftOut)[0].number, 2);
+    EXPECT_EQ((*leftOut)[1].name, "map01.lmu");
+    EXPECT_EQ((*leftOut)[1].number, 1);
+  }
+}
+
 TEST(Regeneration, SuccessfulRunClosesEverything) {
   MemoryFileSystem disk;
   addDemoProject(disk);
@@ -291,9 +315,10 @@ class BlindDisk : public FileSystem {
   bool close(FileStream& s) override { return inner_.close(s); }
   bool remove(const std::string& path) override { return inner_.remove(path); }
   bool rename(const std::string&, const std::string&) override { return false; }
-  void listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
-    if (!isMapTree(pattern)) inner_.listFolder(pattern, onName);
+  bool listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
+    return isMapTree(pattern) || inner_.listFolder(pattern, onName);
   }
+  EntryKind entryKind(const std::string& path) override { return inner_.entryKind(path); }
 
  private:
   static bool isMapTree(const std::string& path) {
@@ -438,7 +463,7 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
   // Open #1 is the settings file; List #1 is the map listing.
   const Case cases[] = {
       {"settings file cannot be opened", FileSystemCall::Open, 1, REGEN_CAUSE_NO_TITLE},
-      {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_NO_MAP_FILES},
+      {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_LISTING_FAILED},
       {"rename to the backup fails", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
       {"every write fails", FileSystemCall::Write, 1, REGEN_CAUSE_WRITE_FAILED},
       {"flush fails", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},

@@ -2,7 +2,8 @@
 
 const char* fileSystemCallName(FileSystemCall kind) {
   static const char* const names[FILE_SYSTEM_CALL_KINDS] = {"open",  "read",  "write",  "seek",   "tell",
-                                                            "flush", "close", "remove", "rename", "list"};
+                                                            "flush", "close", "remove", "rename", "list",
+                                                            "inspect"};
   return names[static_cast<std::size_t>(kind)];
 }
 
@@ -64,8 +65,12 @@ bool FaultingFileSystem::rename(const std::string& from, const std::string& to) 
   return fails(FileSystemCall::Rename) ? false : inner_.rename(from, to);
 }
 
-void FaultingFileSystem::listFolder(const std::string& pattern,
+bool FaultingFileSystem::listFolder(const std::string& pattern,
                                     const std::function<bool(const std::string& name)>& onName) {
-  if (fails(FileSystemCall::List)) return;
-  inner_.listFolder(pattern, onName);
+  if (fails(FileSystemCall::List)) return false;
+  return inner_.listFolder(pattern, onName);
+}
+
+EntryKind FaultingFileSystem::entryKind(const std::string& path) {
+  return fails(FileSystemCall::Inspect) ? EntryKind::Unknown : inner_.entryKind(path);
 }

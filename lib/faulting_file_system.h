@@ -18,7 +18,8 @@
 // A failing call does not reach the wrapped system, except close, which always
 // releases the stream and then reports failure. Failing calls return: open
 // nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove and
-// rename false; tell -1; listFolder yields no name. Streams are the wrapped
+// rename false; tell -1; listFolder yields no name and false; entryKind
+// Unknown. beginRun and endRun are passed on uncounted. Streams are the wrapped
 // system's own. seekToEnd counts as Seek.
 
 #include <array>
@@ -28,8 +29,8 @@
 
 #include "lib/file_system.h"
 
-enum class FileSystemCall { Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List };
-constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 10;
+enum class FileSystemCall { Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List, Inspect };
+constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 11;
 
 // "open", "read", ... for test messages.
 const char* fileSystemCallName(FileSystemCall kind);
@@ -61,8 +62,11 @@ class FaultingFileSystem : public FileSystem {
   bool close(FileStream& stream) override;
   bool remove(const std::string& path) override;
   bool rename(const std::string& from, const std::string& to) override;
-  void listFolder(const std::string& pattern,
+  bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
+  EntryKind entryKind(const std::string& path) override;
+  void beginRun() override { inner_.beginRun(); }
+  void endRun() override { inner_.endRun(); }
 
  private:
   // Counts the call and tells whether it must fail.

@@ -11,3 +11,7 @@ FileSystem* setFileSystem(FileSystem* replacement) {
   installed = replacement;
   return previous;
 }
+
+FolderReadScope::FolderReadScope() : system_(&fileSystem()) { system_->beginRun(); }
+
+FolderReadScope::~FolderReadScope() { system_->endRun(); }

@@ -20,6 +20,15 @@ enum class StreamMode {
   ReadWriteCreate,  // created or truncated; read and write        ("w+b")
 };
 
+// What lies at a path.
+enum class EntryKind {
+  Missing,  // nothing (or a parent folder is missing)
+  File,     // a regular file
+  Folder,
+  Other,    // a device, a pipe, a socket...
+  Unknown,  // the system could not tell (no permission, a read error)
+};
+
 // An open stream. Each implementation derives its own stream from this, so
 // several implementations can live in one program (a test links the real one
 // and the fakes); only the FileSystem that opened a stream may be handed it.
@@ -49,9 +58,34 @@ class FileSystem {
 
   // Calls onName with each plain, visible file whose name matches the wildcard
   // pattern (the last path element; '?' and '*'), without its folder, until
-  // onName returns false. A folder that cannot be listed yields no names.
-  virtual void listFolder(const std::string& pattern,
+  // onName returns false. False when the folder could not be listed whole (it
+  // does not exist, reading it failed part-way, or the kind of an entry could
+  // not be told): the names given so far are then not the folder's all.
+  virtual bool listFolder(const std::string& pattern,
                           const std::function<bool(const std::string& name)>& onName) = 0;
+
+  // What is at `path` (following symbolic links); a trailing separator names
+  // the folder itself, so a folder path is asked for as folder + "\\".
+  virtual EntryKind entryKind(const std::string& path) = 0;
+
+  // Between beginRun and endRun (see FolderReadScope) a real file system may
+  // read a folder once and answer later lookups in it from that reading,
+  // which it keeps up to date with its own changes. Outside, every call looks
+  // at the disk afresh.
+  virtual void beginRun() {}
+  virtual void endRun() {}
+};
+
+// Holds one run's folder readings: a regeneration reads its folder once.
+class FolderReadScope {
+ public:
+  FolderReadScope();
+  ~FolderReadScope();
+  FolderReadScope(const FolderReadScope&) = delete;
+  FolderReadScope& operator=(const FolderReadScope&) = delete;
+
+ private:
+  FileSystem* system_;
 };
 
 // The process-wide file system: the platform's real one unless a test installed another.

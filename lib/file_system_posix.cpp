@@ -1,7 +1,9 @@
 // The real file system on Linux and macOS: stdio streams, fsync, opendir.
-// Paths arrive in the Windows form the program composes; the separators are
-// mapped and the last name is resolved without regard to case, because real
-// projects spell their files RPG_RT.lmt and Map0001.lmu.
+// Paths arrive in the form the program composes (folder + "\rpg_rt.lmt"); the
+// appended separator is mapped and the last name is resolved without regard
+// to case, because real projects spell their files RPG_RT.lmt and Map0001.lmu.
+// Within a run (FolderReadScope) the folder is read once and kept up to date
+// with this process's own changes; the lookups and the listing share it.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -27,42 +30,111 @@ bool stdioSyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
 namespace {
 
-std::vector<std::string> folderEntries(const std::string& folder) {
-  std::vector<std::string> names;
+// One entry of a folder reading. Its type comes from the listing (d_type); a
+// symbolic link, or an entry whose type the listing does not give, is looked
+// up with stat only when the listing needs its kind.
+struct FolderEntry {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+  bool kindKnown = false;
+  EntryKind kind = EntryKind::Unknown;
+};
+
+// A folder read once: its entries in the order the system gave them.
+struct FolderReading {
+  std::string folder;       // as the paths name it ("" for the current folder)
+  bool complete = false;    // every entry was read
+  bool missing = false;     // there is no such folder
+  std::vector<FolderEntry> entries;
+};
+
+bool isDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void readFolder(const std::string& folder, FolderReading& reading) {
+  reading.folder = folder;
+  reading.complete = false;
+  reading.missing = false;
+  reading.entries.clear();
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+  if (dir == nullptr) {
+    reading.missing = errno == ENOENT || errno == ENOTDIR;
+    return;
+  }
+  reading.entries.reserve(256);
+  for (;;) {
+    // readdir tells the end of the folder from a read error only by errno.
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      reading.complete = errno == 0;
+      break;
+    }
+    if (isDotOrDotDot(entry->d_name)) continue;
+    FolderEntry& added = reading.entries.emplace_back();
+    added.name = entry->d_name;
+    added.type = entry->d_type;
   }
   closedir(dir);
-  return names;
 }
 
-bool entryExists(const std::string& path) {
+EntryKind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::File;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  return EntryKind::Other;
+}
+
+// What stat (following links) says of a path.
+EntryKind statKind(const std::string& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  if (stat(path.c_str(), &info) == 0) return kindOfMode(info.st_mode);
+  return errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Unknown;
 }
 
-// The POSIX path that a Windows-form path reaches: the existing entry whose
-// name matches the last element without regard to case, or, when none does,
-// the last element in its conventional spelling. `found` tells which.
-std::string resolve(const std::string& windowsPath, bool* found) {
-  const std::string path = toPosixSeparators(windowsPath);
-  const PathParts parts = splitPosixPath(path);
-  *found = false;
-  if (parts.name.empty()) return path;
-  if (entryExists(path)) {
-    *found = true;
-    return path;
+// The kind of an entry of `folder`, links followed; Missing for a dangling
+// link or an entry gone since the reading.
+EntryKind kindOf(const std::string& folder, FolderEntry& entry) {
+  if (!entry.kindKnown) {
+    switch (entry.type) {
+      case DT_REG: entry.kind = EntryKind::File; break;
+      case DT_DIR: entry.kind = EntryKind::Folder; break;
+      case DT_LNK:
+      case DT_UNKNOWN: entry.kind = statKind(joinPosixPath(folder, entry.name)); break;
+      default: entry.kind = EntryKind::Other; break;
+    }
+    entry.kindKnown = entry.kind != EntryKind::Unknown;
   }
-  const std::string existing = chooseExistingName(folderEntries(parts.folder), parts.name);
-  if (!existing.empty()) {
-    *found = true;
-    return joinPosixPath(parts.folder, existing);
-  }
-  return joinPosixPath(parts.folder, conventionalFileName(parts.name));
+  return entry.kind;
 }
+
+// The case-free order of names (nameLessIgnoringCase), taken from their first
+// sixteen folded bytes where they differ there, so that sorting a folder of
+// map files compares two integers per step and moves no strings.
+struct SortKey {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::uint32_t index = 0;
+};
+
+std::uint64_t foldedBytes(const std::string& name, std::size_t from) {
+  std::uint64_t key = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    const auto byte = i < name.size() ? static_cast<unsigned char>(foldAsciiCase(name[i])) : 0u;
+    key = (key << 8) | byte;
+  }
+  return key;
+}
+
+enum class Presence { Found, Absent, Unknown };
+
+// Where a Windows-form path leads on this system.
+struct Resolved {
+  std::string folder;
+  std::string name;  // the entry's spelling on disk, or the spelling to create
+  std::string path;  // folder and name joined
+  Presence presence = Presence::Absent;
+};
 
 // Renames without ever replacing an existing `to`; false when `to` exists.
 bool renameNoReplace(const std::string& from, const std::string& to) {
@@ -87,53 +159,220 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
   return false;
 }
 
+int openFlags(StreamMode mode) {
+  switch (mode) {
+    case StreamMode::Read: return O_RDONLY;
+    case StreamMode::WriteTruncate: return O_WRONLY | O_CREAT;
+    case StreamMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    case StreamMode::ReadWrite: return O_RDWR;
+    case StreamMode::ReadWriteCreate: return O_RDWR | O_CREAT;
+  }
+  return O_RDONLY;
+}
+
+bool truncates(StreamMode mode) { return mode == StreamMode::WriteTruncate || mode == StreamMode::ReadWriteCreate; }
+
+// Opens a regular file only. A pipe or a device could block the open or every
+// read for ever, so the kind is checked before the open, and again on the
+// open descriptor (opened without blocking) in case the entry changed between.
+std::FILE* openRegularFile(const std::string& path, StreamMode mode, bool exists) {
+  if (exists && statKind(path) != EntryKind::File) return nullptr;
+  const int fd = ::open(path.c_str(), openFlags(mode) | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags == -1 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncates(mode) && ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, StdioFileSystem::modeText(mode));
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
 class PosixFileSystem : public StdioFileSystem {
  public:
   FileStream* open(const std::string& path, StreamMode mode) override {
-    bool found = false;
-    const std::string real = resolve(path, &found);
-    if (splitPosixPath(real).name.empty()) return nullptr;
-    StdioStream* stream = openStdio(real, mode);
-    if (stream == nullptr) return nullptr;
-    // A folder opens as a stream here; it is never a file to read or write.
-    struct stat info;
-    if (fstat(fileno(stream->file), &info) != 0 || !S_ISREG(info.st_mode)) {
-      close(*stream);
+    const Resolved target = resolve(path);
+    if (target.name.empty() || target.presence == Presence::Unknown) return nullptr;
+    const bool exists = target.presence == Presence::Found;
+    if (!exists && !(openFlags(mode) & O_CREAT)) return nullptr;
+    std::FILE* file = openRegularFile(target.path, mode, exists);
+    if (file == nullptr) {
+      if (!exists) noteChanged(target.folder);  // a failed open may still have created the file
       return nullptr;
     }
-    return stream;
+    if (!exists) noteAdded(target, DT_REG);
+    return adoptStdio(file, mode);
   }
 
   bool remove(const std::string& path) override {
-    bool found = false;
-    const std::string real = resolve(path, &found);
-    return found && unlink(real.c_str()) == 0;
+    const Resolved target = resolve(path);
+    if (target.presence != Presence::Found || unlink(target.path.c_str()) != 0) return false;
+    noteRemoved(target);
+    return true;
   }
 
   bool rename(const std::string& from, const std::string& to) override {
-    bool fromFound = false;
-    bool toFound = false;
-    const std::string realFrom = resolve(from, &fromFound);
-    const std::string realTo = resolve(to, &toFound);
-    if (!fromFound || toFound || splitPosixPath(realTo).name.empty()) return false;
-    return renameNoReplace(realFrom, realTo);
+    const Resolved source = resolve(from);
+    const Resolved target = resolve(to);
+    if (source.presence != Presence::Found || target.presence != Presence::Absent || target.name.empty()) {
+      return false;
+    }
+    if (!renameNoReplace(source.path, target.path)) {
+      // Its fallbacks may have touched the folder before failing.
+      noteChanged(source.folder);
+      noteChanged(target.folder);
+      return false;
+    }
+    noteRemoved(source);
+    noteAdded(target, DT_UNKNOWN);
+    return true;
   }
 
-  void listFolder(const std::string& pattern,
+  bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
     const PathParts parts = splitPosixPath(toPosixSeparators(pattern));
-    std::vector<std::string> names;
-    for (const std::string& name : folderEntries(parts.folder)) {
-      if (name[0] == '.' || !wildcardMatch(parts.name, name)) continue;
-      struct stat info;  // stat follows symbolic links to what they name
-      if (stat(joinPosixPath(parts.folder, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-      names.push_back(name);
+    FolderReading& reading = readingOf(parts.folder);
+    if (!reading.complete) return false;
+    std::vector<SortKey> keys;
+    for (std::size_t i = 0; i < reading.entries.size(); ++i) {
+      FolderEntry& entry = reading.entries[i];
+      if (entry.name[0] == '.' || !wildcardMatch(parts.name, entry.name)) continue;
+      const EntryKind kind = kindOf(parts.folder, entry);
+      if (kind == EntryKind::Unknown) return false;  // the listing would be incomplete
+      if (kind != EntryKind::File) continue;
+      keys.push_back({foldedBytes(entry.name, 0), foldedBytes(entry.name, 8), static_cast<std::uint32_t>(i)});
     }
-    std::sort(names.begin(), names.end(), nameLessIgnoringCase);
+    const std::vector<FolderEntry>& entries = reading.entries;
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+      if (a.head != b.head) return a.head < b.head;
+      if (a.tail != b.tail) return a.tail < b.tail;
+      return nameLessIgnoringCase(entries[a.index].name, entries[b.index].name);
+    });
+    // The names are copied out first, so that onName may change the folder.
+    std::vector<std::string> names;
+    names.reserve(keys.size());
+    for (const SortKey& key : keys) names.push_back(entries[key.index].name);
     for (const std::string& name : names) {
-      if (!onName(name)) return;
+      if (!onName(name)) break;
+    }
+    return true;
+  }
+
+  EntryKind entryKind(const std::string& path) override {
+    std::string posix = toPosixSeparators(path);
+    while (posix.size() > 1 && posix.back() == '/') posix.pop_back();
+    return statKind(posix.empty() ? "." : posix);
+  }
+
+  void beginRun() override { ++runs_; }
+
+  void endRun() override {
+    if (runs_ > 0 && --runs_ == 0) readings_.clear();
+  }
+
+ private:
+  // The POSIX path that a Windows-form path reaches: the entry whose name
+  // matches the last element without regard to case (chooseExistingName's
+  // rule: the conventional spelling, else the first in case-free order), or,
+  // when none does, the last element in its conventional spelling. One lstat
+  // answers for the conventional spelling; only a miss reads the folder.
+  Resolved resolve(const std::string& windowsPath) {
+    const PathParts parts = splitPosixPath(toPosixSeparators(windowsPath));
+    Resolved result;
+    result.folder = parts.folder;
+    if (parts.name.empty()) {
+      result.path = joinPosixPath(parts.folder, parts.name);
+      return result;
+    }
+    const std::string conventional = conventionalFileName(parts.name);
+    result.name = conventional;
+    result.path = joinPosixPath(parts.folder, conventional);
+    struct stat info;
+    if (lstat(result.path.c_str(), &info) == 0) {
+      result.presence = Presence::Found;
+      return result;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+      result.presence = Presence::Unknown;
+      return result;
+    }
+    const FolderReading& reading = readingOf(parts.folder);
+    if (!reading.complete) {
+      result.presence = reading.missing ? Presence::Absent : Presence::Unknown;
+      return result;
+    }
+    const std::string* best = nullptr;
+    for (const FolderEntry& entry : reading.entries) {
+      if (namesEqualIgnoringCase(entry.name, parts.name) && (best == nullptr || nameLessIgnoringCase(entry.name, *best))) {
+        best = &entry.name;
+      }
+    }
+    if (best != nullptr) {
+      result.name = *best;
+      result.path = joinPosixPath(parts.folder, *best);
+      result.presence = Presence::Found;
+    }
+    return result;
+  }
+
+  // The folder's reading: the run's own when a run holds one, else a fresh one.
+  FolderReading& readingOf(const std::string& folder) {
+    if (runs_ == 0) {
+      readFolder(folder, scratch_);
+      return scratch_;
+    }
+    for (FolderReading& reading : readings_) {
+      if (reading.folder == folder) return reading;
+    }
+    readFolder(folder, readings_.emplace_back());
+    return readings_.back();
+  }
+
+  FolderReading* heldReading(const std::string& folder) {
+    for (FolderReading& reading : readings_) {
+      if (reading.folder == folder) return &reading;
+    }
+    return nullptr;
+  }
+
+  // Keeps a held reading true to this process's own changes: an entry made,
+  // an entry gone, or (when the outcome is not known) the reading dropped.
+  // Every call that changes a folder reports its change through one of these.
+  void noteAdded(const Resolved& target, unsigned char type) {
+    FolderReading* reading = heldReading(target.folder);
+    if (reading == nullptr) return;
+    FolderEntry& added = reading->entries.emplace_back();
+    added.name = target.name;
+    added.type = type;
+  }
+
+  void noteRemoved(const Resolved& target) {
+    FolderReading* reading = heldReading(target.folder);
+    if (reading == nullptr) return;
+    auto& entries = reading->entries;
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+      if (entry->name == target.name) {
+        entries.erase(entry);
+        return;
+      }
     }
   }
+
+  void noteChanged(const std::string& folder) {
+    for (auto reading = readings_.begin(); reading != readings_.end(); ++reading) {
+      if (reading->folder == folder) {
+        readings_.erase(reading);
+        return;
+      }
+    }
+  }
+
+  int runs_ = 0;
+  std::vector<FolderReading> readings_;  // held for the current run
+  FolderReading scratch_;                // outside a run: read afresh by every call
 };
 
 }  // namespace

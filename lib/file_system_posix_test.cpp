@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 
 #include "lib/file_system.h"
 #include "lib/file_system_probe.h"
@@ -34,13 +38,47 @@ TEST(PosixFileSystem, ComposedPathsReachFilesWhateverTheirCase) {
   EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "<missing>");
 }
 
-TEST(PosixFileSystem, ExactSpellingWinsThenTheFirstInOrder) {
+// Whatever spelling a step asks for, and whether or not a run holds the
+// folder's reading, every step reaches the same file.
+TEST(PosixFileSystem, ConventionalSpellingWinsThenTheFirstInOrder) {
   TemporaryFolder folder;
   folder.writeFile("rpg_rt.INI", "second");
   folder.writeFile("RPG_RT.ini", "first");
   folder.writeFile("Rpg_Rt.ini", "third");
-  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini"), "first");
-  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.INI"), "second");
+  folder.writeFile("rpg_rt.lmt", "small");
+  folder.writeFile("Rpg_rt.lmt", "mixed");
+  for (int held = 0; held < 2; ++held) {
+    std::optional<FolderReadScope> run;
+    if (held) run.emplace();
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini"), "first");
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.INI"), "first");
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\RPG_RT.INI"), "first");
+    // Without the conventional spelling: the first in order, not the exact one.
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "mixed");
+  }
+}
+
+// rpg_rt.lmt beside RPG_RT.lmt: the rename, the open and the removal of one
+// run all take RPG_RT.lmt, and the other file is never touched.
+TEST(PosixFileSystem, StepsOfARunAgreeOnOneOfTwoCaseTwins) {
+  TemporaryFolder folder;
+  folder.writeFile("rpg_rt.lmt", "twin");
+  folder.writeFile("RPG_RT.lmt", "tree");
+  const std::string tree = folder.windowsPath() + "\\rpg_rt.lmt";
+  const std::string backup = folder.windowsPath() + "\\rpg_rt.lmt.bak";
+  FolderReadScope run;
+  EXPECT_EQ(readWholeFile(disk(), tree), "tree");
+  ASSERT_TRUE(disk().rename(tree, backup));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
+  // Only the twin is left at the map tree path now; a rename back finds the
+  // backup, and it again lands on the conventional spelling.
+  EXPECT_EQ(readWholeFile(disk(), tree), "twin");
+  EXPECT_FALSE(disk().rename(backup, tree)) << "the twin holds the name";
+  ASSERT_TRUE(disk().remove(tree));
+  EXPECT_FALSE(folder.exists("rpg_rt.lmt"));
+  ASSERT_TRUE(disk().rename(backup, tree));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "tree");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"RPG_RT.lmt"}));
 }
 
 TEST(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {
@@ -119,7 +157,74 @@ TEST(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
   int seen = 0;
   disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string&) { return ++seen < 1; });
   EXPECT_EQ(seen, 1);
-  EXPECT_TRUE(listedNames(disk(), folder.windowsPath() + "\\missing\\map????.lmu").empty());
+  EXPECT_TRUE(listedNames(disk(), folder.pathOf("missing") + "\\map????.lmu").empty());
+  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", [](const std::string&) { return false; }));
+  EXPECT_FALSE(disk().listFolder(folder.pathOf("missing") + "\\map????.lmu", [](const std::string&) { return true; }));
+}
+
+// A matching entry whose kind cannot be told (a link that leads round in a
+// circle) makes the listing fail rather than leave the name out unnoticed; a
+// link that leads nowhere is simply no file.
+TEST(PosixFileSystem, ListingFailsOnAnEntryOfUnknownKind) {
+  namespace fs = std::filesystem;
+  TemporaryFolder folder;
+  folder.writeFile("map0001.lmu", "");
+  fs::create_symlink(folder.pathOf("nothing"), folder.pathOf("map0002.lmu"));
+  EXPECT_EQ(listedNames(disk(), folder.windowsPath() + "\\map????.lmu"), std::vector<std::string>{"map0001.lmu"});
+  fs::create_symlink(folder.pathOf("map0003.lmu"), folder.pathOf("map0003.lmu"));
+  std::vector<std::string> names;
+  EXPECT_FALSE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  }));
+  EXPECT_TRUE(names.empty()) << "no name is given from a listing that fails";
+  // Names that do not match the pattern are never looked at.
+  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\*.ini", [](const std::string&) { return true; }));
+}
+
+// A pipe or a device never blocks an open: it is refused at once. alarm()
+// ends the test, should the open ever wait.
+TEST(PosixFileSystem, PipesAndDevicesAreRefusedWithoutWaiting) {
+  TemporaryFolder folder;
+  ASSERT_EQ(mkfifo(folder.pathOf("RPG_RT.ini").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.pathOf("RPG_RT.lmt"));
+  alarm(20);
+  for (StreamMode mode : {StreamMode::Read, StreamMode::ReadWrite, StreamMode::WriteTruncate, StreamMode::Append,
+                          StreamMode::ReadWriteCreate}) {
+    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.ini", mode), nullptr);
+    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.lmt", mode), nullptr);
+  }
+  alarm(0);
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\rpg_rt.ini"), EntryKind::Missing) << "the exact name only";
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\RPG_RT.ini"), EntryKind::Other);
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\"), EntryKind::Folder);
+}
+
+// The run's one reading of the folder follows what this process does to the
+// folder, and no reading outlives its run: a folder changed between two runs
+// (as the user may do while the dialog stays open) is seen as it is.
+TEST(PosixFileSystem, ARunsReadingFollowsItsChangesAndEndsWithTheRun) {
+  TemporaryFolder folder;
+  folder.writeFile("map0001.lmu", "");
+  folder.writeFile("rpg_rt.lmt", "tree");
+  const std::string pattern = folder.windowsPath() + "\\*";
+  {
+    FolderReadScope run;
+    EXPECT_EQ(listedNames(disk(), pattern), (std::vector<std::string>{"map0001.lmu", "rpg_rt.lmt"}));
+    ASSERT_TRUE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+    ASSERT_TRUE(writeNew(folder.windowsPath() + "\\rpg_rt.lmt", "new"));
+    EXPECT_EQ(listedNames(disk(), pattern),
+              (std::vector<std::string>{"map0001.lmu", "RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+    ASSERT_TRUE(disk().remove(folder.windowsPath() + "\\Map0001.LMU"));
+    EXPECT_EQ(listedNames(disk(), pattern), (std::vector<std::string>{"RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "new");
+  }
+  folder.writeFile("Map0002.lmu", "");
+  folder.writeFile("rpg_rt.ini", "GameTitle=Demo");
+  FolderReadScope nextRun;
+  EXPECT_EQ(listedNames(disk(), pattern),
+            (std::vector<std::string>{"Map0002.lmu", "rpg_rt.ini", "RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\RPG_RT.INI"), "GameTitle=Demo");
 }
 
 TEST(PosixFileSystem, FoldersAreNotOpenedAsFiles) {

@@ -3,7 +3,10 @@
 // the program composes them; the system compares names without regard to case.
 
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "lib/stdio_file_system.h"
@@ -29,17 +32,45 @@ class Win32FileSystem : public StdioFileSystem {
     return std::rename(from.c_str(), to.c_str()) == 0;
   }
 
-  void listFolder(const std::string& pattern,
+  // The runtime ends a listing, and answers a pattern that matches nothing,
+  // with ENOENT; any other error means names were not seen. A missing folder
+  // also gives ENOENT, so that case asks whether the folder is there.
+  bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
     _finddata_t found;
     const intptr_t handle = _findfirst(pattern.c_str(), &found);
-    if (handle == -1) return;
+    if (handle == -1) {
+      if (errno != ENOENT) return false;
+      const std::size_t separator = pattern.find_last_of("\\/");
+      std::string folder = separator == std::string::npos ? "." : pattern.substr(0, separator + 1);
+      return entryKind(folder) == EntryKind::Folder;
+    }
     const unsigned skipped = _A_SUBDIR | _A_HIDDEN | _A_SYSTEM;
-    do {
-      if ((found.attrib & skipped) != 0) continue;
-      if (!onName(found.name)) break;
-    } while (_findnext(handle, &found) == 0);
+    bool complete = true;
+    for (;;) {
+      if ((found.attrib & skipped) == 0 && !onName(found.name)) break;
+      if (_findnext(handle, &found) != 0) {
+        complete = errno == ENOENT;
+        break;
+      }
+    }
     _findclose(handle);
+    return complete;
+  }
+
+  EntryKind entryKind(const std::string& path) override {
+    std::string native = path;
+    // The runtime's stat refuses a trailing separator except after a drive.
+    while (native.size() > 1 && (native.back() == '\\' || native.back() == '/') &&
+           native[native.size() - 2] != ':') {
+      native.pop_back();
+    }
+    if (native.empty()) native = ".";
+    struct _stat64 info;
+    if (_stat64(native.c_str(), &info) != 0) return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown;
+    if ((info.st_mode & _S_IFMT) == _S_IFREG) return EntryKind::File;
+    if ((info.st_mode & _S_IFMT) == _S_IFDIR) return EntryKind::Folder;
+    return EntryKind::Other;
   }
 };
 

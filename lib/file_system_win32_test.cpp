@@ -54,6 +54,19 @@ TEST(Win32FileSystem, ListingKeepsPlainAndReadOnlyFilesThatMatch) {
                                std::filesystem::perm_options::add);
 }
 
+// A pattern that matches nothing lists a folder whole; a missing folder is a
+// listing that failed.
+TEST(Win32FileSystem, ListingOfAMissingFolderFails) {
+  TemporaryFolder folder;
+  const auto any = [](const std::string&) { return true; };
+  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", any));
+  EXPECT_FALSE(disk().listFolder(folder.windowsPath() + "\\missing\\map????.lmu", any));
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\"), EntryKind::Folder);
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\missing"), EntryKind::Missing);
+  folder.writeFile("notas.txt", "");
+  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\notas.txt"), EntryKind::File);
+}
+
 TEST(Win32FileSystem, FoldersAreNotOpenedAsFiles) {
   TemporaryFolder folder;
   folder.makeFolder("RPG_RT.lmt");

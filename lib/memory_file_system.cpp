@@ -296,12 +296,12 @@ bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   return true;
 }
 
-void MemoryFileSystem::listFolder(const std::string& pattern,
+bool MemoryFileSystem::listFolder(const std::string& pattern,
                                   const std::function<bool(const std::string& name)>& onName) {
   ++counts_.list;
   std::string mask;
   Node* folder = parentOf(pattern, &mask);
-  if (folder == nullptr) return;
+  if (folder == nullptr) return false;
   // Copy the names first, so the callback may change the folder.
   std::vector<std::string> names;
   for (const auto& c : folder->children) {
@@ -309,6 +309,14 @@ void MemoryFileSystem::listFolder(const std::string& pattern,
     if (wildcardMatch(mask, c->name)) names.push_back(c->name);
   }
   for (const std::string& name : names) {
-    if (!onName(name)) return;
+    if (!onName(name)) break;
   }
+  return true;
+}
+
+EntryKind MemoryFileSystem::entryKind(const std::string& path) {
+  ++counts_.inspect;
+  const Node* node = find(path);
+  if (node == nullptr) return EntryKind::Missing;
+  return node->folder ? EntryKind::Folder : EntryKind::File;
 }

@@ -19,7 +19,7 @@
 // and keep the spelling they were created with. As on Windows: a file that is
 // open cannot be deleted or renamed; a read-only file cannot be opened for
 // writing or deleted (it can be renamed); only files are renamed; folders are never opened as files; a
-// file is only created in a folder that exists. listFolder skips folders,
+// file is only created in a folder that exists. listFolder fails for a missing folder and skips folders,
 // hidden and system entries and yields the rest in the folder's order:
 // insertion order (a renamed or re-created entry goes last) unless
 // setListingOrder rearranged it.
@@ -55,6 +55,7 @@ class MemoryFileSystem : public FileSystem {
     int remove = 0;
     int rename = 0;
     int list = 0;
+    int inspect = 0;
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
   };
@@ -97,8 +98,9 @@ class MemoryFileSystem : public FileSystem {
   bool close(FileStream& stream) override;
   bool remove(const std::string& path) override;
   bool rename(const std::string& from, const std::string& to) override;
-  void listFolder(const std::string& pattern,
+  bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
+  EntryKind entryKind(const std::string& path) override;
 
   struct Node;
   struct Stream;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool namesEqualIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -26,7 +24,8 @@ bool nameLessIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string toPosixSeparators(const std::string& path) {
   std::string result = path;
-  std::replace(result.begin(), result.end(), '\\', '/');
+  const std::size_t backslash = result.rfind('\\');
+  if (backslash != std::string::npos && result.find('/', backslash) == std::string::npos) result[backslash] = '/';
   return result;
 }
 
@@ -44,9 +43,10 @@ std::string joinPosixPath(const std::string& folder, const std::string& name) {
 }
 
 std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted) {
+  const std::string conventional = conventionalFileName(wanted);
   const std::string* best = nullptr;
   for (const std::string& entry : entries) {
-    if (entry == wanted) return entry;
+    if (entry == conventional) return entry;
     if (namesEqualIgnoringCase(entry, wanted) && (best == nullptr || nameLessIgnoringCase(entry, *best))) {
       best = &entry;
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The letter folded to lower case (ASCII only; other bytes unchanged).
-char foldAsciiCase(char c);
+inline char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when both names are equal without regard to case (ASCII folding).
 bool namesEqualIgnoringCase(const std::string& a, const std::string& b);
@@ -17,7 +17,10 @@ bool namesEqualIgnoringCase(const std::string& a, const std::string& b);
 // equal that way are ordered by their raw bytes, so the order is total.
 bool nameLessIgnoringCase(const std::string& a, const std::string& b);
 
-// The path with every backslash turned into a slash.
+// The path as a POSIX system names it: the program appends its file names to
+// the folder with a backslash (folder + "\\rpg_rt.ini"), and that backslash,
+// the last one when no slash follows it, becomes a slash. Every other
+// backslash belongs to a name, as POSIX allows.
 std::string toPosixSeparators(const std::string& path);
 
 // A path split at its last slash; folder is "" for a bare name and "/" for a
@@ -31,9 +34,12 @@ PathParts splitPosixPath(const std::string& path);
 // The folder and name joined with one slash ("" folder: the bare name).
 std::string joinPosixPath(const std::string& folder, const std::string& name);
 
-// Which entry of a folder `wanted` reaches: the exact spelling when present,
-// otherwise the first entry equal without regard to case in the order of
-// nameLessIgnoringCase; "" when none matches.
+// Which entry of a folder `wanted` reaches: the conventional spelling of
+// `wanted` (conventionalFileName) when present, otherwise the first entry
+// equal without regard to case in the order of nameLessIgnoringCase; "" when
+// none matches. The choice does not depend on which entries were looked at
+// before, so the steps of a run never part ways over two files that differ
+// only in case (and every spelling of an RPG_RT name reaches the same entry).
 std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted);
 
 // The spelling under which a new file is created: the stem "rpg_rt" (the part

@@ -30,10 +30,22 @@ TEST(ProjectFileNames, OrderFoldsCaseThenBreaksTiesByBytes) {
   EXPECT_TRUE(nameLessIgnoringCase("ab", "abc"));
 }
 
-TEST(ProjectFileNames, BackslashesBecomeSlashes) {
-  EXPECT_EQ(toPosixSeparators("\\tmp\\juego\\rpg_rt.ini"), "/tmp/juego/rpg_rt.ini");
-  EXPECT_EQ(toPosixSeparators("/tmp/juego\\map????.lmu"), "/tmp/juego/map????.lmu");
-  EXPECT_EQ(toPosixSeparators(""), "");
+TEST(ProjectFileNames, OnlyTheAppendedBackslashBecomesASlash) {
+  struct Case {
+    const char* path;
+    const char* posix;
+  } cases[] = {
+      {"/tmp/juego\\rpg_rt.ini", "/tmp/juego/rpg_rt.ini"},
+      {"/tmp/juego\\map????.lmu", "/tmp/juego/map????.lmu"},
+      // A backslash inside a folder name is a character of the name.
+      {"x/a\\b\\rpg_rt.lmt", "x/a\\b/rpg_rt.lmt"},
+      {"a\\b\\rpg_rt.ini", "a\\b/rpg_rt.ini"},
+      {"x/a\\b/rpg_rt.ini", "x/a\\b/rpg_rt.ini"},
+      {"\\rpg_rt.ini", "/rpg_rt.ini"},
+      {"x/a\\b\\", "x/a\\b/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toPosixSeparators(c.path), c.posix) << c.path;
 }
 
 TEST(ProjectFileNames, PathSplitsAtTheLastSlash) {
@@ -58,15 +70,21 @@ TEST(ProjectFileNames, PathSplitsAtTheLastSlash) {
   EXPECT_EQ(joinPosixPath("", "a"), "a");
 }
 
-TEST(ProjectFileNames, ExistingNamePrefersExactSpellingThenFirstInOrder) {
+TEST(ProjectFileNames, ExistingNamePrefersTheConventionalSpellingThenFirstInOrder) {
   struct Case {
     std::vector<std::string> entries;
     const char* wanted;
     const char* chosen;
   } cases[] = {
       {{"RPG_RT.ini", "Map0001.lmu"}, "rpg_rt.ini", "RPG_RT.ini"},
-      {{"rpg_rt.INI", "RPG_RT.ini", "rpg_rt.ini"}, "rpg_rt.ini", "rpg_rt.ini"},
+      {{"rpg_rt.INI", "RPG_RT.ini", "rpg_rt.ini"}, "rpg_rt.ini", "RPG_RT.ini"},
       {{"rpg_rt.INI", "Rpg_Rt.ini", "RPG_RT.ini"}, "rpg_rt.ini", "RPG_RT.ini"},
+      // Every spelling of an RPG_RT name reaches the same entry.
+      {{"rpg_rt.INI", "RPG_RT.ini", "rpg_rt.ini"}, "RPG_RT.INI", "RPG_RT.ini"},
+      {{"rpg_rt.lmt", "RPG_RT.lmt"}, "rpg_rt.lmt", "RPG_RT.lmt"},
+      // Without the conventional spelling: the first in order, never the exact one.
+      {{"rpg_rt.lmt", "Rpg_rt.lmt"}, "rpg_rt.lmt", "Rpg_rt.lmt"},
+      {{"map0001.lmu", "Map0001.lmu"}, "MAP0001.LMU", "Map0001.lmu"},
       {{"RPG_RT.lmt"}, "rpg_rt.lmt.bak", ""},
       {{}, "rpg_rt.ini", ""},
   };

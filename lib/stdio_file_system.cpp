@@ -6,7 +6,9 @@ namespace {
 
 StdioStream& stdio(FileStream& stream) { return static_cast<StdioStream&>(stream); }
 
-const char* modeText(StreamMode mode) {
+}  // namespace
+
+const char* StdioFileSystem::modeText(StreamMode mode) {
   switch (mode) {
     case StreamMode::Read: return "rb";
     case StreamMode::WriteTruncate: return "wb";
@@ -17,11 +19,12 @@ const char* modeText(StreamMode mode) {
   return "rb";
 }
 
-}  // namespace
-
 StdioStream* StdioFileSystem::openStdio(const std::string& nativePath, StreamMode mode) {
   if (nativePath.empty()) return nullptr;
-  std::FILE* file = std::fopen(nativePath.c_str(), modeText(mode));
+  return adoptStdio(std::fopen(nativePath.c_str(), modeText(mode)), mode);
+}
+
+StdioStream* StdioFileSystem::adoptStdio(std::FILE* file, StreamMode mode) {
   if (file == nullptr) return nullptr;
   if (std::setvbuf(file, nullptr, _IOFBF, FILE_BUFFER_SIZE) != 0) {
     std::fclose(file);

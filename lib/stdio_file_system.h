@@ -17,6 +17,9 @@ struct StdioStream : FileStream {
 
 class StdioFileSystem : public FileSystem {
  public:
+  // The C runtime's mode text for `mode` ("rb", "w+b"...).
+  static const char* modeText(StreamMode mode);
+
   std::size_t read(FileStream& stream, void* buffer, std::size_t count) override;
   std::size_t write(FileStream& stream, const void* bytes, std::size_t count) override;
   bool seek(FileStream& stream, std::int64_t offset) override;
@@ -28,6 +31,8 @@ class StdioFileSystem : public FileSystem {
  protected:
   // Opens a path in the platform's own form; nullptr on failure.
   StdioStream* openStdio(const std::string& nativePath, StreamMode mode);
+  // Wraps a stream opened in `mode` (closed on failure); nullptr on failure.
+  StdioStream* adoptStdio(std::FILE* file, StreamMode mode);
 };
 
 // Defined by each platform's file system: 64-bit positioning and the flush of

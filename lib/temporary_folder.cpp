@@ -35,7 +35,9 @@ TemporaryFolder::~TemporaryFolder() {
 
 std::string TemporaryFolder::windowsPath() const {
   std::string result = path_;
+#ifdef _WIN32
   std::replace(result.begin(), result.end(), '/', '\\');
+#endif
   return result;
 }
 

@@ -21,8 +21,9 @@ class TemporaryFolder {
 
   // The folder's path in the platform's own form, without a trailing separator.
   const std::string& path() const { return path_; }
-  // The same path as the program composes paths (backslash separators), to
-  // which literals such as "\rpg_rt.ini" are appended.
+  // The folder as the program names a project folder, to which literals such
+  // as "\rpg_rt.ini" are appended: with backslash separators on Windows, as
+  // it is on POSIX (where only the appended backslash is a separator).
   std::string windowsPath() const;
   // `name` inside the folder, in the platform's own form.
   std::string pathOf(const std::string& name) const;

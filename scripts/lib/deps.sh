@@ -20,8 +20,19 @@ apt_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $recommends "${missing[@]}"
 }
 
+# strace lets the command-line tests make real system calls fail.
 need_native_deps() {
-  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev
+  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev strace
+}
+
+# Instruction counts for scripts/bench-floor.sh.
+need_bench_deps() {
+  apt_install gcc valgrind
+}
+
+# clang with libFuzzer and the sanitizer runtimes, for scripts/fuzz.sh.
+need_fuzz_deps() {
+  apt_install clang libclang-rt-14-dev
 }
 
 # The 32-bit Windows cross build and running its programs under Wine: the

@@ -1,0 +1,51 @@
+#include "cli/project_path.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/faulting_file_system.h"
+#include "lib/memory_file_system.h"
+#include "lib/temporary_folder.h"
+
+namespace {
+
+TEST(ProjectPath, TellsAMissingFolderAndAPathThatIsNoFolder) {
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "GameTitle=Demo\r\n");
+  disk.addFile("C:\\notas.txt", "");
+  struct Case {
+    const char* folder;
+    RegenerationCause cause;
+  } cases[] = {
+      {"C:\\Juego", REGEN_CAUSE_NONE},
+      {"C:\\Otro", REGEN_CAUSE_FOLDER_MISSING},
+      {"C:\\Otro\\Juego", REGEN_CAUSE_FOLDER_MISSING},
+      {"C:\\notas.txt", REGEN_CAUSE_NOT_A_PROJECT},
+      {"C:\\Juego\\RPG_RT.ini", REGEN_CAUSE_NOT_A_PROJECT},
+  };
+  ScopedFileSystem installed(disk);
+  for (const Case& c : cases) EXPECT_EQ(projectFolderProblem(c.folder), c.cause) << c.folder;
+}
+
+TEST(ProjectPath, AFolderTheSystemCannotInspectIsLeftToTheRun) {
+  MemoryFileSystem disk;
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(FileSystemCall::Inspect, 1);
+  ScopedFileSystem installed(faulty);
+  EXPECT_EQ(projectFolderProblem("C:\\Juego"), REGEN_CAUSE_NONE);
+  EXPECT_TRUE(faulty.faultInjected());
+}
+
+TEST(ProjectPath, RealFoldersFilesAndMissingPaths) {
+  TemporaryFolder folder;
+  folder.makeFolder("Juego");
+  folder.makeFolder("a\\b");  // a backslash is a character of a POSIX name
+  folder.writeFile("notas.txt", "");
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("Juego")), REGEN_CAUSE_NONE);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("a\\b")), REGEN_CAUSE_NONE);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("a")), REGEN_CAUSE_FOLDER_MISSING);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("falta")), REGEN_CAUSE_FOLDER_MISSING);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("notas.txt")), REGEN_CAUSE_NOT_A_PROJECT);
+  EXPECT_EQ(projectFolderProblem(folder.path()), REGEN_CAUSE_NONE);
+}
+
+}  // namespace
