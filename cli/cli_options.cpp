@@ -14,8 +14,11 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Both separators: a path dropped onto the Windows program arrives as C:\Juego\.
+// A stripped drive root (C:) still names the root, since the program appends
+// \RPG_RT.lmt and the like to the folder.
 void stripTrailingSlashes(std::string& path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
 }
 
 CliOptions usageError(const std::string& error) {

@@ -1,40 +1,18 @@
-// Runs the built quorvel on temporary project folders.
+// Runs the built quorvel on temporary project folders (under Wine for the
+// Windows build, where the folders are given in Windows form).
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
+#include "cli/tool_run.h"
 #include "lib/temporary_folder.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
-
-// Runs quorvel with `arguments` (already quoted), its output caught in a
-// folder of its own so that the project folder sees nothing but the tool.
-ToolRun runQuorvel(const std::string& arguments) {
-  TemporaryFolder output;
-  const std::string command = quoted(QUORVEL_BINARY) + " " + arguments + " >" +
-                              quoted(output.pathOf("out")) + " 2>" + quoted(output.pathOf("err"));
-  const int status = std::system(command.c_str());
-  ToolRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = output.readFile("out").value_or("");
-  run.err = output.readFile("err").value_or("");
-  return run;
-}
+// Runs quorvel with `arguments` (already quoted).
+ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
 
 void writeDemoProject(const TemporaryFolder& folder) {
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
@@ -99,7 +77,7 @@ TEST(QuorvelTool, DryRunShowsThePlanAndChangesNothing) {
 TEST(QuorvelTool, HelpVersionAndUsageErrors) {
   ToolRun run = runQuorvel("--version");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "quorvel 1.0.0\n");
+  EXPECT_EQ(run.out, "quorvel " QUORVEL_VERSION "\n");
   run = runQuorvel("--help");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out.rfind("Uso: quorvel [--dry-run] PROYECTO\n", 0), 0u);
