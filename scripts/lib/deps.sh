@@ -13,6 +13,7 @@ apt_install() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing with apt-get: ${missing[*]}"
   if [ "$apt_updated" -eq 0 ]; then
     apt-get update -qq
     apt_updated=1
