@@ -37,3 +37,9 @@ need_windows_deps() {
   # Wine draws its windows with libraries and fonts that it only recommends.
   apt_install --with-recommends wine wine32 fonts-wine
 }
+
+# Release packaging (scripts/package.sh): zip for the Windows archive, dpkg-dev
+# for CPack's .deb (dpkg-shlibdeps works out its dependency on libc6).
+need_package_deps() {
+  apt_install zip dpkg-dev file
+}
