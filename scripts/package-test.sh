@@ -96,9 +96,12 @@ tar -C "$work/tar" -xzf "$tarball"
 tool=$work/tar/quorvel-$version-linux-x86_64/quorvel
 needed=$(readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 for lib in $needed; do
-  case $lib in libc.so.6 | libm.so.6) ;; *) fail "the Linux tool needs $lib" ;; esac
+  # All three come with Debian's libc6 (the unwinder asks the dynamic loader for
+  # _dl_find_object).
+  case $lib in libc.so.6 | libm.so.6 | ld-linux-x86-64.so.2) ;; *) fail "the Linux tool needs $lib" ;; esac
 done
-ok "the Linux tool needs only: $needed(libstdc++ and libgcc linked in)"
+newest_glibc=$(objdump -T "$tool" | grep -o 'GLIBC_[0-9.]*' | sort -t. -k2,2n -u | tail -1)
+ok "the Linux tool needs only: $needed(libstdc++ and libgcc linked in), symbols up to $newest_glibc"
 [ "$("$tool" --version)" = "quorvel $version" ] || fail "the tarball's tool prints $("$tool" --version)"
 man -l "$work/tar/quorvel-$version-linux-x86_64/quorvel.1" >/dev/null 2>"$work/man.err" && [ ! -s "$work/man.err" ] ||
   fail "the manual page does not format cleanly: $(cat "$work/man.err")"
