@@ -151,6 +151,44 @@ else
   ok "the .deb installs, its quorvel --version prints the version, and it is removed again"
 fi
 
+# --- a fresh Debian (debootstrap --variant=minbase, made once and kept in
+# build/pkg-chroot; each run works on a copy): the .deb installs there and its
+# tool runs with the C++ runtime deleted from the system. Nothing is mounted.
+# QUORVEL_PACKAGE_CHROOT=0 skips it (it needs root and, the first time, the
+# Debian mirror: about 100 s).
+chroot_base=$repo/build/pkg-chroot/bookworm-minbase
+if [ "${QUORVEL_PACKAGE_CHROOT:-1}" = 0 ]; then
+  echo "skipped: the fresh Debian test (QUORVEL_PACKAGE_CHROOT=0)"
+elif [ "$(id -u)" -ne 0 ] || ! command -v debootstrap >/dev/null; then
+  echo "skipped: the fresh Debian test needs root and debootstrap"
+else
+  if [ ! -f "$chroot_base/.quorvel-ready" ]; then
+    rm -rf "$chroot_base"
+    mkdir -p "$(dirname "$chroot_base")"
+    debootstrap --variant=minbase bookworm "$chroot_base" "${QUORVEL_DEBIAN_MIRROR:-http://deb.debian.org/debian}" \
+      >"$elsewhere/debootstrap.log" 2>&1 || fail "debootstrap failed: $(tail -5 "$elsewhere/debootstrap.log")"
+    touch "$chroot_base/.quorvel-ready"
+  fi
+  root=$elsewhere/debian
+  cp -a "$chroot_base" "$root"
+  cp "$deb" "$root/tmp/quorvel.deb"
+  chroot "$root" dpkg -i /tmp/quorvel.deb >"$work/chroot-dpkg.log" 2>&1 ||
+    fail "dpkg -i in a fresh Debian: $(cat "$work/chroot-dpkg.log")"
+  rm -f "$root"/usr/lib/x86_64-linux-gnu/libstdc++.so.6* "$root"/usr/lib/x86_64-linux-gnu/libgcc_s.so.1
+  mkdir -p "$root/tmp/Juego"
+  printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$root/tmp/Juego/RPG_RT.ini"
+  : >"$root/tmp/Juego/Map0001.lmu"
+  : >"$root/tmp/Juego/Map0002.lmu"
+  printf 'broken' >"$root/tmp/Juego/RPG_RT.lmt"
+  printed=$(chroot "$root" /usr/bin/quorvel --version) || fail "quorvel does not run in a fresh Debian"
+  [ "$printed" = "quorvel $version" ] || fail "in a fresh Debian quorvel --version printed $printed"
+  chroot "$root" /usr/bin/quorvel /tmp/Juego/RPG_RT.EXE >"$work/chroot-run.log" ||
+    fail "quorvel failed in a fresh Debian: $(cat "$work/chroot-run.log")"
+  [ "$(stat -c %s "$root/tmp/Juego/RPG_RT.lmt")" = 209 ] && [ "$(cat "$root/tmp/Juego/RPG_RT.lmt.bak")" = broken ] ||
+    fail "the regeneration in a fresh Debian wrote something else"
+  ok "in a fresh Debian 12 without libstdc++ and libgcc_s: the .deb installs, quorvel --version prints $printed, a demo project regenerates"
+fi
+
 echo "== sizes"
 (cd "$a_dist" && stat -c '%s %n' -- *.zip *.tar.gz *.deb)
 echo "PASS: package test in $(($(date +%s) - started)) s"

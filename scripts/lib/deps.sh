@@ -38,8 +38,9 @@ need_windows_deps() {
   apt_install --with-recommends wine wine32 fonts-wine
 }
 
-# Release packaging (scripts/package.sh): zip for the Windows archive, dpkg-dev
+# Release packaging (scripts/package.sh, scripts/package-test.sh): zip for the
+# Windows archive, debootstrap for a fresh Debian to install the .deb in, dpkg-dev
 # for CPack's .deb (dpkg-shlibdeps works out its dependency on libc6).
 need_package_deps() {
-  apt_install zip dpkg-dev file
+  apt_install zip dpkg-dev file debootstrap
 }
