@@ -74,15 +74,14 @@ for exe in quorvel.exe quorvel-cli.exe; do
   done
   grep -q '^Time/Date.*1970' <<<"$headers" || fail "$exe has a link time stamp: $(grep '^Time/Date' <<<"$headers")"
   # The version record's texts are UTF-16.
-  strings -e l "$work/zip/$exe" | grep -qx "$version.0" || [ "$exe" = quorvel-cli.exe ] ||
-    fail "$exe has no version record $version.0"
+  strings -e l "$work/zip/$exe" | grep -qx "$version.0" || fail "$exe has no version record $version.0"
   ok "$exe imports only $dlls; no link time stamp"
 done
 grep -q 'Subsystem.*(Windows CUI)' <(i686-w64-mingw32-objdump -p "$work/zip/quorvel-cli.exe") ||
   fail "quorvel-cli.exe is not a console program"
 grep -q 'Subsystem.*(Windows GUI)' <(i686-w64-mingw32-objdump -p "$work/zip/quorvel.exe") ||
   fail "quorvel.exe is not a window program"
-ok "quorvel-cli.exe is a console program, quorvel.exe a window program; quorvel.exe's version record is $version.0"
+ok "quorvel-cli.exe is a console program, quorvel.exe a window program; both version records say $version.0"
 grep -q "Quorvel $version" "$work/zip/LEEME.txt" || fail "LEEME.txt does not name version $version"
 
 # --- the Linux tarball
