@@ -102,8 +102,12 @@ done
 newest_glibc=$(objdump -T "$tool" | grep -o 'GLIBC_[0-9.]*' | sort -t. -k2,2n -u | tail -1)
 ok "the Linux tool needs only: $needed(libstdc++ and libgcc linked in), symbols up to $newest_glibc"
 [ "$("$tool" --version)" = "quorvel $version" ] || fail "the tarball's tool prints $("$tool" --version)"
-man -l "$work/tar/quorvel-$version-linux-x86_64/quorvel.1" >/dev/null 2>"$work/man.err" && [ ! -s "$work/man.err" ] ||
-  fail "the manual page does not format cleanly: $(cat "$work/man.err")"
+if command -v man >/dev/null; then
+  man -l "$work/tar/quorvel-$version-linux-x86_64/quorvel.1" >/dev/null 2>"$work/man.err" && [ ! -s "$work/man.err" ] ||
+    fail "the manual page does not format cleanly: $(cat "$work/man.err")"
+else
+  echo "skipped: formatting the manual page (no man here)"
+fi
 for option in --check --rescue --rescue-from --dry-run --help --version; do
   grep -q -- "${option//-/\\\\-}" packaging/quorvel.1 || fail "the manual page misses $option"
 done
