@@ -39,8 +39,9 @@ need_windows_deps() {
 }
 
 # Release packaging (scripts/package.sh, scripts/package-test.sh): zip for the
-# Windows archive (unzip to look inside it), debootstrap for a fresh Debian to install the .deb in, dpkg-dev
-# for CPack's .deb (dpkg-shlibdeps works out its dependency on libc6).
+# Windows archive (unzip to look inside it), dpkg-dev for CPack's .deb
+# (dpkg-shlibdeps works out its dependency on libc6), debootstrap for a fresh
+# Debian to install the .deb in.
 need_package_deps() {
   apt_install zip unzip dpkg-dev file debootstrap
 }
