@@ -33,11 +33,12 @@ umask 022
 release=(-DQUORVEL_RELEASE=ON -DQUORVEL_TESTS=OFF -DQUORVEL_BENCHMARKS=OFF -DQUORVEL_WERROR=ON)
 
 echo "== Linux build"
-cmake -S "$repo" -B "$build/native" -DCMAKE_BUILD_TYPE=Release "${release[@]}" >/dev/null
+# The presets' settings (toolchain, flags) with release options, in folders of
+# their own.
+cmake --preset native -B "$build/native" -DCMAKE_BUILD_TYPE=Release "${release[@]}" >/dev/null
 cmake --build "$build/native" -j "$jobs" >/dev/null
 echo "== Windows build"
-cmake -S "$repo" -B "$build/win32" --toolchain "$repo/cmake/toolchain-mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=MinSizeRel "${release[@]}" >/dev/null
+cmake --preset win32 -B "$build/win32" "${release[@]}" >/dev/null
 cmake --build "$build/win32" -j "$jobs" --target quorvel quorvel-cli >/dev/null
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/native/CMakeCache.txt")
