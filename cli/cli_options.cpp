@@ -14,8 +14,15 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// On Windows both separators: a path dropped onto the program arrives as C:\Juego\.
+// A stripped drive root (C:) still names the root, since the program appends
+// \RPG_RT.lmt and the like to the folder.
 void stripTrailingSlashes(std::string& path) {
+#ifdef _WIN32
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+#else
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+#endif
 }
 
 CliOptions usageError(const std::string& error) {

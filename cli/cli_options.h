@@ -23,6 +23,6 @@ struct CliOptions {
 CliOptions parseCliOptions(const std::vector<std::string>& arguments);
 
 // The project folder that PROJECT names: the folder itself, or the path of its
-// RPG_RT.EXE (recognised by name, in any case), without trailing '/'. A bare
+// RPG_RT.EXE (recognised by name, in any case), without trailing '/' or '\'. A bare
 // RPG_RT.EXE names the current folder.
 std::string projectFolderOfArgument(const std::string& argument);

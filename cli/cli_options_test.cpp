@@ -32,6 +32,13 @@ TEST(CliOptions, ProjectArgumentNamesTheFolderOrItsRuntime) {
       {"/home/ana/XRPG_RT.EXE", "/home/ana/XRPG_RT.EXE"},
 #ifdef _WIN32
       {"C:\\Juego\\RPG_RT.EXE", "C:\\Juego"},
+      // As Windows hands over a folder or RPG_RT.EXE dropped onto the program.
+      {"C:\\Users\\Ana\\Mis juegos\\Juego\\", "C:\\Users\\Ana\\Mis juegos\\Juego"},
+      {"D:\\Juego\\rpg_rt.exe", "D:\\Juego"},
+      {"D:\\Juego\\\\RPG_RT.EXE", "D:\\Juego"},
+      {"C:\\RPG_RT.EXE", "C:"},
+      {"\\\\servidor\\juegos\\Juego\\RPG_RT.EXE", "\\\\servidor\\juegos\\Juego"},
+      {"Juego\\", "Juego"},
 #else
       // A backslash is part of a POSIX name: this is a folder named so.
       {"C:\\Juego\\RPG_RT.EXE", "C:\\Juego\\RPG_RT.EXE"},

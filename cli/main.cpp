@@ -7,6 +7,7 @@
 
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
+#include "cli/console.h"
 #include "cli/project_path.h"
 #include "core/regeneration.h"
 
@@ -16,11 +17,9 @@ constexpr int EXIT_REGENERATED = 0;
 constexpr int EXIT_REGENERATION_FAILED = 1;
 constexpr int EXIT_USAGE_ERROR = 2;
 
-void print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+void print(std::FILE* stream, const std::string& text) { consoleWrite(stream, text); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const CliOptions options = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.action) {
     case CLI_HELP:
@@ -48,4 +47,12 @@ int main(int argc, char** argv) {
     }
   }
   return EXIT_USAGE_ERROR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = run(argc, argv);
+  consoleEndOfRun();
+  return status;
 }

@@ -1,9 +1,9 @@
 # Test and benchmark registration shared by every folder.
 #
-# Natively GoogleTest and Google Benchmark come from the system packages; in the
-# cross build GoogleTest is compiled from the Debian source package and each test
-# executable runs as one CTest test under the emulator (Wine), since starting Wine
-# once per test case would dominate the run time.
+# Natively GoogleTest and Google Benchmark come from the system packages (prebuilt
+# libraries); in the cross build GoogleTest is compiled from the Debian source
+# package and each test executable runs as one CTest test under the emulator
+# (Wine), since starting Wine once per test case would dominate the run time.
 
 if(QUORVEL_TESTS)
   enable_testing()
@@ -11,7 +11,13 @@ if(QUORVEL_TESTS)
     set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    # GoogleTest is not ours to keep free of warnings: build it without -Werror.
+    get_directory_property(quorvel_compile_options COMPILE_OPTIONS)
+    set(gtest_compile_options ${quorvel_compile_options})
+    list(REMOVE_ITEM gtest_compile_options -Werror)
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${gtest_compile_options}")
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${quorvel_compile_options}")
     if(NOT TARGET GTest::gtest_main)
       add_library(GTest::gtest_main ALIAS gtest_main)
       add_library(GTest::gmock ALIAS gmock)
@@ -22,8 +28,13 @@ if(QUORVEL_TESTS)
   endif()
 endif()
 
+# Benchmarks are built when Google Benchmark is there; without it the rest builds.
 if(QUORVEL_BENCHMARKS AND NOT CMAKE_CROSSCOMPILING)
-  find_package(benchmark REQUIRED)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: the benchmarks are not built")
+    set(QUORVEL_BENCHMARKS OFF)
+  endif()
 endif()
 
 # quorvel_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)

@@ -349,17 +349,23 @@ VersionNode versionRecord() {
   return root;
 }
 
-TEST(VersionRecord, FixedPartHoldsVersion1000AndWindows32) {
+// The project's version (from CMake) as the version record writes it.
+constexpr std::uint32_t kVersionHigh = (QUORVEL_VERSION_MAJOR << 16) | QUORVEL_VERSION_MINOR;
+constexpr std::uint32_t kVersionLow = QUORVEL_VERSION_PATCH << 16;
+const std::string kVersionText = std::to_string(QUORVEL_VERSION_MAJOR) + "." + std::to_string(QUORVEL_VERSION_MINOR) +
+                                 "." + std::to_string(QUORVEL_VERSION_PATCH) + ".0";
+
+TEST(VersionRecord, FixedPartHoldsTheProjectVersionAndWindows32) {
   const VersionNode root = versionRecord();
   EXPECT_EQ(hexBytes(root.key), hexBytes(utf16le("VS_VERSION_INFO")));
   ASSERT_EQ(root.value.size(), 52u);
   Cursor c{root.value};
   EXPECT_EQ(c.u32(), 0xFEEF04BDu);  // signature
   c.u32();                          // structure version
-  EXPECT_EQ(c.u32(), 0x00010000u);  // file version 1.0
-  EXPECT_EQ(c.u32(), 0x00000000u);  // .0.0
-  EXPECT_EQ(c.u32(), 0x00010000u);  // product version 1.0
-  EXPECT_EQ(c.u32(), 0x00000000u);  // .0.0
+  EXPECT_EQ(c.u32(), kVersionHigh);  // file version major.minor
+  EXPECT_EQ(c.u32(), kVersionLow);   // .patch.0
+  EXPECT_EQ(c.u32(), kVersionHigh);  // product version
+  EXPECT_EQ(c.u32(), kVersionLow);
   c.u32();                          // flags mask
   EXPECT_EQ(c.u32(), 0u);           // flags
   EXPECT_EQ(c.u32(), 0x4u);         // VOS__WINDOWS32
@@ -376,11 +382,11 @@ TEST(VersionRecord, StringTable04070000HoldsTheProgramsTexts) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"CompanyName", "Quorvel"},
       {"FileDescription", "Quorvel"},
-      {"FileVersion", "1.0.0.0"},
+      {"FileVersion", kVersionText},
       {"LegalCopyright", "Copyright (C) 2026 Quorvel"},
       {"OriginalFilename", "quorvel.exe"},
       {"ProductName", "Quorvel"},
-      {"ProductVersion", "1.0.0.0"},
+      {"ProductVersion", kVersionText},
   };
   ASSERT_EQ(table->children.size(), expected.size());
   for (const auto& [key, text] : expected) {

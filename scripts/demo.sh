@@ -8,7 +8,7 @@ source scripts/lib/deps.sh
 need_native_deps
 
 cmake --preset native >/dev/null
-cmake --build --preset native -j 2 --target quorvel >/dev/null
+cmake --build --preset native -j 2 --target quorvel-cli >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -2,20 +2,28 @@
 # Builds everything and runs every test: native (with -Werror), native under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the 32-bit Windows cross
 # build with its tests run under Wine.
+#
+# usage: scripts/test.sh [PRESET...]   (default: native native-sanitize win32)
+#   e.g. bash scripts/test.sh native   builds and tests the native preset only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
-need_native_deps
-need_windows_deps
 
-cmake --preset native
-cmake --build --preset native -j "$(nproc)"
-ctest --preset native -j "$(nproc)"
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(native native-sanitize win32)
+for preset in "${presets[@]}"; do
+  case "$preset" in
+    native | native-sanitize) need_native_deps ;;
+    win32) need_native_deps && need_windows_deps ;;  # GoogleTest source from the native packages
+    *)
+      echo "test.sh: unknown preset $preset (native, native-sanitize, win32)" >&2
+      exit 2
+      ;;
+  esac
+done
 
-cmake --preset native-sanitize
-cmake --build --preset native-sanitize -j "$(nproc)"
-ctest --preset native-sanitize -j "$(nproc)"
-
-cmake --preset win32
-cmake --build --preset win32 -j "$(nproc)"
-ctest --preset win32 -j "$(nproc)"
+for preset in "${presets[@]}"; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$(nproc)"
+done

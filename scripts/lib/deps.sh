@@ -13,6 +13,7 @@ apt_install() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing with apt-get: ${missing[*]}"
   if [ "$apt_updated" -eq 0 ]; then
     apt-get update -qq
     apt_updated=1
@@ -46,4 +47,12 @@ need_windows_deps() {
   apt_install g++-mingw-w64-i686 binutils-mingw-w64-i686 xvfb imagemagick
   # Wine draws its windows with libraries and fonts that it only recommends.
   apt_install --with-recommends wine wine32 fonts-wine
+}
+
+# Release packaging (scripts/package.sh, scripts/package-test.sh): zip for the
+# Windows archive (unzip to look inside it), dpkg-dev for CPack's .deb
+# (dpkg-shlibdeps works out its dependency on libc6), debootstrap for a fresh
+# Debian to install the .deb in.
+need_package_deps() {
+  apt_install zip unzip dpkg-dev file debootstrap
 }

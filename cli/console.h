@@ -1,0 +1,18 @@
+#pragma once
+// Where the command-line tool's texts go. The texts are UTF-8; names read from a
+// project (its title, a path) are passed through as they were read.
+//
+// Natively the bytes go to the stream unchanged. On Windows a console is given
+// wide text (WriteConsoleW), so Spanish shows whatever the console's code page;
+// output redirected to a file or a pipe gets the bytes unchanged (UTF-8), with
+// the C runtime's CRLF line ends.
+
+#include <cstdio>
+#include <string>
+
+void consoleWrite(std::FILE* stream, const std::string& text);
+
+// Called once as the tool ends. On Windows, when the tool owns its console alone
+// (it was started by dropping a folder onto it, so the window closes with it),
+// waits for Enter so the outcome can be read.
+void consoleEndOfRun();

@@ -1,0 +1,7 @@
+// The console on Linux and macOS: terminals take UTF-8 as it is.
+
+#include "cli/console.h"
+
+void consoleWrite(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+void consoleEndOfRun() {}

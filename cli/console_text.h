@@ -1,0 +1,26 @@
+#pragma once
+// Pure helpers of the console output: no I/O, built and tested everywhere.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A stretch of a text that is either well-formed UTF-8 or not (a name in the
+// system's ANSI code page, read from the project).
+struct TextRun {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+  bool utf8 = true;
+};
+
+// `text` cut into alternating runs of well-formed UTF-8 and of other bytes, in
+// order and covering every byte; none for an empty text.
+std::vector<TextRun> utf8Runs(const std::string& text);
+
+// Whether the tool should wait for Enter before it ends: it is alone on its
+// console (a window opened for it by a drop onto the program) and both input and
+// output are that console (never when redirected, as in scripts and tests).
+bool waitsForEnterAtEnd(unsigned long processesOnConsole, bool inputIsConsole, bool outputIsConsole);
+
+// The line shown before waiting.
+extern const char* const PRESS_ENTER_TEXT;

@@ -1,0 +1,66 @@
+#include "cli/console_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A run as "u:<bytes>" (UTF-8) or "x:<bytes>" (other bytes).
+std::vector<std::string> describedRuns(const std::string& text) {
+  std::vector<std::string> described;
+  for (const TextRun& run : utf8Runs(text)) {
+    described.push_back(std::string(run.utf8 ? "u:" : "x:") + text.substr(run.begin, run.size));
+  }
+  return described;
+}
+
+TEST(ConsoleText, CutsTextIntoUtf8AndOtherRuns) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> runs;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"Mapas: 2\n", {"u:Mapas: 2\n"}},
+      {"T\xC3\xADtulo: Demo\n", {"u:T\xC3\xADtulo: Demo\n"}},
+      {"\xE2\x82\xAC \xF0\x9F\x97\xBA", {"u:\xE2\x82\xAC \xF0\x9F\x97\xBA"}},
+      // A title in Windows-1252 (an i with acute accent is 0xED there).
+      {"T\xC3\xADtulo: D\xED" "a\n", {"u:T\xC3\xADtulo: D", "x:\xED", "u:a\n"}},
+      // Shift-JIS bytes of a Japanese title.
+      {"\x83\x65\x83\x58\x83\x67", {"x:\x83", "u:\x65", "x:\x83", "u:\x58", "x:\x83", "u:\x67"}},
+      // Cut short, overlong, surrogate and past U+10FFFF: not UTF-8.
+      {"a\xC3", {"u:a", "x:\xC3"}},
+      {"\xC0\xAF", {"x:\xC0\xAF"}},
+      {"\xE0\x80\xAF", {"x:\xE0\x80\xAF"}},
+      {"\xED\xA0\x80", {"x:\xED\xA0\x80"}},
+      {"\xF4\x90\x80\x80", {"x:\xF4\x90\x80\x80"}},
+      {std::string("a\0b", 3), {std::string("u:a\0b", 5)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(describedRuns(c.text), c.runs) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(ConsoleText, WaitsForEnterOnlyAloneOnAConsoleOfItsOwn) {
+  struct Case {
+    unsigned long processes;
+    bool inputIsConsole;
+    bool outputIsConsole;
+    bool waits;
+  };
+  const Case cases[] = {
+      {1, true, true, true},     // started by a drop: the window is the tool's own
+      {2, true, true, false},    // started from cmd.exe, which shares the console
+      {1, false, true, false},   // input redirected
+      {1, true, false, false},   // output redirected
+      {0, false, false, false},  // no console at all
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(waitsForEnterAtEnd(c.processes, c.inputIsConsole, c.outputIsConsole), c.waits)
+        << c.processes << " " << c.inputIsConsole << " " << c.outputIsConsole;
+  }
+}
+
+}  // namespace

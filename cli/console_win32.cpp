@@ -1,0 +1,60 @@
+// The console on Windows. A console shows text in its own code page (often 850
+// for Spanish), so UTF-8 bytes written to it would show as "TÃ­tulo"; it is
+// given UTF-16 through WriteConsoleW instead. Runs that are not well-formed
+// UTF-8 (a title or path in the ANSI code page) are read in the ANSI code page.
+
+#include <windows.h>
+
+#include "cli/console.h"
+#include "cli/console_text.h"
+
+namespace {
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+std::wstring wideText(const std::string& text) {
+  std::wstring wide;
+  for (const TextRun& run : utf8Runs(text)) {
+    const UINT codePage = run.utf8 ? CP_UTF8 : CP_ACP;
+    const char* bytes = text.data() + run.begin;
+    const int size = static_cast<int>(run.size);
+    const int length = MultiByteToWideChar(codePage, 0, bytes, size, nullptr, 0);
+    if (length <= 0) continue;
+    const std::size_t at = wide.size();
+    wide.resize(at + static_cast<std::size_t>(length));
+    MultiByteToWideChar(codePage, 0, bytes, size, &wide[at], length);
+  }
+  return wide;
+}
+
+}  // namespace
+
+void consoleWrite(std::FILE* stream, const std::string& text) {
+  const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (!isConsole(handle)) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    return;
+  }
+  std::fflush(stream);
+  const std::wstring wide = wideText(text);
+  DWORD written = 0;
+  WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+void consoleEndOfRun() {
+  DWORD processes[2];
+  const DWORD count = GetConsoleProcessList(processes, 2);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!waitsForEnterAtEnd(count, isConsole(input), isConsole(GetStdHandle(STD_OUTPUT_HANDLE)))) return;
+  consoleWrite(stdout, std::string("\n") + PRESS_ENTER_TEXT);
+  wchar_t typed[64];
+  DWORD read = 0;
+  while (ReadConsoleW(input, typed, 64, &read, nullptr) != 0 && read > 0) {
+    for (DWORD i = 0; i < read; ++i) {
+      if (typed[i] == L'\r' || typed[i] == L'\n') return;
+    }
+  }
+}

@@ -1,0 +1,128 @@
+// Runs the built quorvel where only a POSIX system can show the case: a pipe in
+// place of a file, a backslash inside a folder name, system calls made to fail.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cli/tool_run.h"
+#include "lib/temporary_folder.h"
+
+namespace {
+
+ToolRun runQuorvel(const std::string& arguments, const std::string& launcher = "") {
+  return toolRun(QUORVEL_BINARY, arguments, launcher);
+}
+
+void writeDemoProject(const TemporaryFolder& folder) {
+  folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  folder.writeFile("Map0001.lmu", "");
+  folder.writeFile("Map0002.lmu", "");
+  folder.writeFile("RPG_RT.lmt", "broken");
+}
+
+// A pipe in place of a file would block its open (or its first read) for
+// ever; the tool refuses it at once. `timeout` ends a regression quickly.
+TEST(QuorvelTool, NeverWaitsOnAPipeInPlaceOfAFile) {
+  for (const char* name : {"RPG_RT.ini", "RPG_RT.lmt"}) {
+    TemporaryFolder project;
+    writeDemoProject(project);
+    std::filesystem::remove(project.pathOf(name));
+    ASSERT_EQ(mkfifo(project.pathOf(name).c_str(), 0600), 0);
+    const ToolRun run = runQuorvel(quoted(project.path()), "timeout 20");
+    EXPECT_NE(run.exitCode, 124) << name << ": the tool waited on the pipe";
+    if (std::string(name) == "RPG_RT.ini") {
+      EXPECT_EQ(run.exitCode, 1) << name;
+      EXPECT_NE(run.err.find("RPG_RT.ini"), std::string::npos) << run.err;
+    } else {
+      // The pipe is moved aside like any previous map tree, never opened.
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
+    }
+  }
+}
+
+// A backslash in a POSIX folder name is a character: 'x/a\b' is one folder.
+TEST(QuorvelTool, RegeneratesAFolderWhoseNameHoldsABackslash) {
+  TemporaryFolder place;
+  place.makeFolder("a");
+  place.makeFolder("a\\b");
+  place.writeFile("a\\b/RPG_RT.ini", "GameTitle=Demo\r\n");
+  place.writeFile("a\\b/Map0001.lmu", "");
+  place.writeFile("a\\b/Map0002.lmu", "");
+  const ToolRun run = runQuorvel(quoted(place.pathOf("a\\b")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(place.readFile("a\\b/RPG_RT.lmt").value_or("").size(), 209u);
+  EXPECT_FALSE(std::filesystem::exists(place.pathOf("a/b")));
+  EXPECT_TRUE(std::filesystem::is_empty(place.pathOf("a")));
+}
+
+// ---------------------------------------------------------------- failing system calls
+
+// strace can make the real system calls of the tool fail; skipped where strace
+// is missing or cannot trace (a container without ptrace).
+bool straceWorks() { return std::system("strace -f -o /dev/null true >/dev/null 2>&1") == 0; }
+
+// A project of 300 maps, one of them a symbolic link (so the listing has to
+// stat it to know that it leads to a file).
+void writeLargeProject(const TemporaryFolder& folder) {
+  folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+  folder.writeFile("RPG_RT.lmt", "broken");
+  for (int m = 1; m < 300; ++m) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", m);
+    folder.writeFile(name, "");
+  }
+  folder.writeFile("target.lmu.data", "");
+  std::filesystem::create_symlink("target.lmu.data", folder.pathOf("Map0300.lmu"));
+}
+
+// Every run with the n-th call of `syscall` failing with EIO, for every n
+// until the calls run out, either fails or writes the whole tree: never a
+// shorter map list reported as success.
+void checkInjectedErrors(const char* syscall, bool listingCauseExpected) {
+  // Header 75 bytes (node count 301 takes two), 63 per map below 128, 64 above, trailer 9.
+  const std::size_t wholeTree = 75 + 127 * 63 + 173 * 64 + 9;
+  int injected = 0;
+  for (int n = 1; n <= 200; ++n) {
+    TemporaryFolder project;
+    writeLargeProject(project);
+    TemporaryFolder trace;
+    const std::string launcher = "strace -f -o " + quoted(trace.pathOf("log")) + " -e inject=" + syscall +
+                                 ":error=EIO:when=" + std::to_string(n);
+    const ToolRun run = runQuorvel(quoted(project.path()), launcher);
+    if (trace.readFile("log").value_or("").find("INJECTED") == std::string::npos) break;  // no n-th call
+    ++injected;
+    SCOPED_TRACE(std::string(syscall) + " #" + std::to_string(n));
+    if (run.exitCode == 0) {
+      EXPECT_NE(run.out.find("Mapas: 300\n"), std::string::npos) << run.out;
+      EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), wholeTree);
+      EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken");
+      continue;
+    }
+    EXPECT_EQ(run.out.find("El mapa se ha regenerado"), std::string::npos) << run.out;
+    if (listingCauseExpected) {
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_NE(run.err.find("No se pudo leer la lista completa"), std::string::npos) << run.err;
+      EXPECT_EQ(project.readFile("RPG_RT.lmt"), "broken");
+    }
+  }
+  EXPECT_GT(injected, 0) << "no injected error reached the tool";
+}
+
+TEST(QuorvelToolUnderStrace, AFolderReadErrorFailsTheRunWithItsCause) {
+  if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  checkInjectedErrors("getdents64", true);
+}
+
+TEST(QuorvelToolUnderStrace, AFailingStatNeverShortensTheMapList) {
+  if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  checkInjectedErrors("newfstatat,statx,lstat,stat,fstat", false);
+}
+
+}  // namespace
