@@ -68,6 +68,10 @@ class MemoryFileSystem : public FileSystem {
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
+  // Makes this disk a copy of `other` (its files, folders, marks and hard
+  // links; no open streams, fresh counts), so a test can start many runs from
+  // one large folder quickly.
+  void copyFrom(const MemoryFileSystem& other);
   // Creates the folder and any missing parents.
   void addFolder(const std::string& path, Attributes attributes = {});
   // Creates or replaces the file, creating missing parent folders.
