@@ -21,7 +21,7 @@ apt_install() {
 }
 
 need_native_deps() {
-  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev
+  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev strace
 }
 
 # The 32-bit Windows cross build and running its programs under Wine: the
