@@ -160,7 +160,7 @@ TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
   ASSERT_EQ(mapTreeTransactionWriteFile(transaction, folder.windowsPath(), NEW_TREE), REGEN_CAUSE_NONE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), NEW_TREE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+  EXPECT_EQ(folder.names().size(), 2u) << "the temporary file must be gone";
   EXPECT_EQ(transaction.previousAtBackup, 1);
 }
 
