@@ -379,10 +379,12 @@ TEST(Regeneration, EmptyFolderPathNamesTheRootFolder) {
 
 // One project state to regenerate, and how to look at it afterwards.
 struct Project {
-  bool previousTree;  // whether RPG_RT.lmt exists before the run
+  bool previousTree;      // whether RPG_RT.lmt exists before the run
+  bool hardLinks = true;  // whether the disk has hard links (else the renames serve)
 };
 
 void addProject(MemoryFileSystem& disk, const Project& project) {
+  disk.setHardLinks(project.hardLinks);
   addDemoProject(disk);
   disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
   if (project.previousTree) disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
@@ -409,7 +411,8 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
     report = regenerateMapTreeWithReport(FOLDER);
   }
   SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n) + (andLater ? " and later" : "") +
-               (project.previousTree ? ", with a previous map tree" : ", without a map tree"));
+               (project.previousTree ? ", with a previous map tree" : ", without a map tree") +
+               (project.hardLinks ? "" : ", no hard links"));
   ASSERT_TRUE(faulty.faultInjected());
   EXPECT_EQ(disk.openStreamCount(), 0);
   EXPECT_EQ(fileTableFreeNumber(), 1);
@@ -435,10 +438,14 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
       ASSERT_TRUE(tree.has_value());
       EXPECT_BYTES(*tree, PREVIOUS_TREE);
     }
-  } else if (tree.has_value()) {
-    // Only a folder that could not be flushed leaves the new file in place.
-    EXPECT_EQ(kind, FileSystemCall::SyncFolder);
-    EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+  } else {
+    if (tree.has_value()) {
+      // Only a folder that could not be flushed leaves the new file in place.
+      EXPECT_EQ(kind, FileSystemCall::SyncFolder);
+      EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+    }
+    // Nothing took the backup's place, so it was never deleted.
+    EXPECT_EQ(backup, OLD_BACKUP);
   }
   if (!andLater && project.previousTree && kind != FileSystemCall::SyncFolder) {
     // With one fault the previous file always returns to its own place.
@@ -447,7 +454,7 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
 }
 
 TEST(RegenerationFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
-  for (const Project project : {Project{true}, Project{false}}) {
+  for (const Project project : {Project{true}, Project{false}, Project{true, false}, Project{false, false}}) {
     // A clean run counts the calls of each kind.
     MemoryFileSystem disk;
     addProject(disk, project);
@@ -465,6 +472,7 @@ TEST(RegenerationFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
       }
     }
     EXPECT_GT(points, 10);
+    std::printf("[ fault walk ] %d failing calls walked\n", points);
   }
 }
 
@@ -559,8 +567,6 @@ TEST(RegenerationFaults, RealFolderKeepsItsMapTreeThroughEveryFailingCall) {
     EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
   }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- crash walk
 
@@ -703,11 +709,11 @@ TEST(RegenerationCrashes, A2048MapRunStoppedAtEveryCallKeepsThePreviousTree) {
 
 // Two faults in one run (a failed write and then a failed delete, or any
 // other pair of calls), then a plain retry: the previous tree is never lost.
-TEST(RegenerationCrashes, DoubleFaultsAndARetryKeepThePreviousTree) {
+void walkDoubleFaults(const Project& project) {
   std::vector<std::pair<FileSystemCall, int>> points;
   {
     MemoryFileSystem disk;
-    addProject(disk, Project{true});
+    addProject(disk, project);
     FaultingFileSystem counting(disk);
     ScopedFileSystem installed(counting);
     ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
@@ -716,12 +722,13 @@ TEST(RegenerationCrashes, DoubleFaultsAndARetryKeepThePreviousTree) {
     }
   }
   int pairs = 0;
+  int retriesKept = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     for (std::size_t j = i + 1; j < points.size(); ++j) {
       SCOPED_TRACE(std::string(fileSystemCallName(points[i].first)) + " #" + std::to_string(points[i].second) +
                    " and " + fileSystemCallName(points[j].first) + " #" + std::to_string(points[j].second));
       MemoryFileSystem disk;
-      addProject(disk, Project{true});
+      addProject(disk, project);
       RegenerationReport report;
       {
         FaultingFileSystem faulty(disk);
@@ -737,14 +744,29 @@ TEST(RegenerationCrashes, DoubleFaultsAndARetryKeepThePreviousTree) {
       if (tree.has_value() && *tree != PREVIOUS_TREE) {
         EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
       }
-      if (report.result == REGEN_OK || tree != PREVIOUS_TREE) continue;  // the new file is in place
+      // A run that put the new file in place is done; any other is run again,
+      // also one that left the previous file only at the backup path.
+      if (tree.has_value() && *tree != PREVIOUS_TREE) continue;
+      EXPECT_EQ(report.result, REGEN_FAILED);
       {
         ScopedFileSystem installed(disk);
         ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
       }
       EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
       EXPECT_EQ(disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), PREVIOUS_TREE);
+      if (disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak") == PREVIOUS_TREE) ++retriesKept;
     }
   }
   EXPECT_GT(pairs, 100);
+  std::printf("[ double faults ] %s: %d pairs of failing calls, %d retries kept the previous tree\n",
+              project.hardLinks ? "hard links" : "no hard links", pairs, retriesKept);
 }
+
+TEST(RegenerationCrashes, DoubleFaultsAndARetryKeepThePreviousTree) {
+  for (const Project project : {Project{true}, Project{true, false}}) {
+    SCOPED_TRACE(project.hardLinks ? "hard links" : "no hard links");
+    walkDoubleFaults(project);
+  }
+}
+
+}  // namespace
