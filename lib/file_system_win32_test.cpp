@@ -80,3 +80,14 @@ TEST(Win32FileSystem, LinkAddsASecondNameAndReplaceMovesOverAFile) {
   EXPECT_FALSE(disk().replace(at + "\\missing", at + "\\rpg_rt.lmt"));
   EXPECT_TRUE(disk().syncFolder(at));
 }
+
+TEST(Win32FileSystem, ReplaceMovesOverAReadOnlyFile) {
+  TemporaryFolder folder;
+  const std::string at = folder.windowsPath();
+  folder.writeFile("RPG_RT.lmt", "tree");
+  folder.writeFile("RPG_RT.lmt.tmp", "new");
+  std::filesystem::permissions(folder.pathOf("RPG_RT.lmt"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_TRUE(disk().replace(at + "\\rpg_rt.lmt.tmp", at + "\\rpg_rt.lmt"));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
+}

@@ -344,10 +344,10 @@ bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
   if (fromParent == nullptr || toParent == nullptr) return false;
   Node* source = fromParent->child(fromName);
   if (source == nullptr || source->folder || source->openCount > 0) return false;
-  // As MoveFileEx: a folder, an open file or a read-only file is not replaced.
+  // A folder or an open file is not replaced; a read-only one is, as the real file systems do.
   Node* target = toParent->child(toName);
   if (target == source) return true;
-  if (target != nullptr && (target->folder || target->openCount > 0 || target->attributes.readOnly)) return false;
+  if (target != nullptr && (target->folder || target->openCount > 0)) return false;
   auto& sources = fromParent->children;
   auto found = std::find_if(sources.begin(), sources.end(),
                             [&](const std::unique_ptr<Node>& c) { return c.get() == source; });

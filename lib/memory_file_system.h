@@ -18,7 +18,7 @@
 // "\x" name entries below one root folder. Names compare without regard to case
 // and keep the spelling they were created with. As on Windows: a file that is
 // open cannot be deleted or renamed; a read-only file cannot be opened for
-// writing or deleted (it can be renamed, not replaced); only files are renamed; folders are never
+// writing or deleted (it can be renamed and replaced); only files are renamed; folders are never
 // opened as files; a file is only created in a folder that exists. Hard links
 // share their bytes; setHardLinks(false) models a disk without them (FAT). listFolder skips folders,
 // hidden and system entries and yields the rest in the folder's order:

@@ -165,13 +165,11 @@ TEST(MemoryFileSystem, LinkGivesASecondNameThatSharesTheBytes) {
   EXPECT_EQ(disk.counts().link, 5);
 }
 
-TEST(MemoryFileSystem, ReplaceMovesOverAFileButNotOverWhatWindowsRefuses) {
+TEST(MemoryFileSystem, ReplaceMovesOverAFileButNotOverAFolderOrAnOpenFile) {
   MemoryFileSystem disk;
   disk.addFile("J\\RPG_RT.lmt.tmp", "new");
-  disk.addFile("J\\RPG_RT.lmt", "old");
-  disk.addFile("J\\locked", "r", {.readOnly = true});
+  disk.addFile("J\\RPG_RT.lmt", "old", {.readOnly = true});
   disk.addFolder("J\\sub");
-  EXPECT_FALSE(disk.replace("J\\rpg_rt.lmt.tmp", "J\\LOCKED"));
   EXPECT_FALSE(disk.replace("J\\rpg_rt.lmt.tmp", "J\\sub"));
   EXPECT_FALSE(disk.replace("J\\missing", "J\\rpg_rt.lmt"));
   FileStream* stream = disk.open("J\\rpg_rt.lmt", StreamMode::Read);
@@ -182,7 +180,7 @@ TEST(MemoryFileSystem, ReplaceMovesOverAFileButNotOverWhatWindowsRefuses) {
   EXPECT_FALSE(disk.exists("J\\RPG_RT.lmt.tmp"));
   EXPECT_TRUE(disk.replace("J\\rpg_rt.lmt", "J\\fresh"));
   EXPECT_EQ(disk.fileContents("J\\fresh"), "new");
-  EXPECT_EQ(disk.counts().replace, 6);
+  EXPECT_EQ(disk.counts().replace, 5);
 }
 
 TEST(MemoryFileSystem, SyncFolderNeedsAFolderAndCopyKeepsLinks) {
