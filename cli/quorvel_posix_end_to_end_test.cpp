@@ -40,9 +40,12 @@ TEST(QuorvelTool, NeverWaitsOnAPipeInPlaceOfAFile) {
       EXPECT_EQ(run.exitCode, 1) << name;
       EXPECT_NE(run.err.find("RPG_RT.ini"), std::string::npos) << run.err;
     } else {
-      // The pipe is moved aside like any previous map tree, never opened.
-      EXPECT_EQ(run.exitCode, 0) << run.err;
-      EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
+      // A pipe is no map tree to rotate: it is left where it is, never opened, and the run says so.
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_NE(run.err.find("RPG_RT.lmt no se ha tocado"), std::string::npos) << run.err;
+      struct stat info;
+      ASSERT_EQ(lstat(project.pathOf(name).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISFIFO(info.st_mode));
     }
   }
 }

@@ -30,7 +30,7 @@ const std::string PREVIOUS_TREE("previous map tree \x00\x01\x02 with its own byt
 const std::string OLD_BACKUP = "an older backup";
 
 std::string mapFileName(int number) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "Map%04d.lmu", number);
   return name;
 }
@@ -57,15 +57,45 @@ class RegenerationInFolder : public ::testing::Test {
   TemporaryFolder folder;
 };
 
-TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndNoBackup) {
+// Without a map tree file a backup may be the only copy of an earlier map
+// tree (a run stopped half-way, a file deleted by hand): it is kept and reported.
+TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndAnOnlyBackupStays) {
   writeDemoProject();
   folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
-  ASSERT_EQ(regenerate(), REGEN_OK);
+  const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
+  ASSERT_EQ(report.result, REGEN_OK);
   ASSERT_TRUE(tree().has_value());
   EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
   EXPECT_EQ(tree()->size(), 209u);
-  EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak")) << "the older backup must be gone";
+  ASSERT_TRUE(backup().has_value()) << "the only copy of the earlier map tree must stay";
+  EXPECT_BYTES(*backup(), OLD_BACKUP);
+  EXPECT_EQ(report.backupKept, 0);
+  EXPECT_EQ(report.olderBackupKept, 1);
+  EXPECT_EQ(folder.names().size(), 5u) << "nothing but the new map tree file was added";
   EXPECT_EQ(fileTableFreeNumber(), 1) << "a file was left open in the file table";
+}
+
+TEST_F(RegenerationInFolder, OlderBackupGoesWhenAMapTreeFileTakesItsPlace) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
+  const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+  EXPECT_BYTES(*backup(), PREVIOUS_TREE);
+  EXPECT_EQ(report.backupKept, 1);
+  EXPECT_EQ(report.olderBackupKept, 0);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
+}
+
+TEST_F(RegenerationInFolder, TemporaryFileOfAnInterruptedRunIsReplacedNotTakenForAMapTree) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  folder.writeFile("RPG_RT.lmt.tmp", std::string(300, 'p'));  // cut short by a kill
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+  EXPECT_BYTES(*backup(), PREVIOUS_TREE);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
 }
 
 TEST_F(RegenerationInFolder, PreviousMapTreeBecomesTheBackupByteForByte) {
@@ -274,7 +304,7 @@ TEST(Regeneration, MapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
   EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE + std::string(500, 'x'));
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
-  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp")) << "the staged file must be cleaned up";
 }
 
 TEST(Regeneration, HiddenMapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
@@ -315,6 +345,11 @@ class BlindDisk : public FileSystem {
   bool close(FileStream& s) override { return inner_.close(s); }
   bool remove(const std::string& path) override { return inner_.remove(path); }
   bool rename(const std::string&, const std::string&) override { return false; }
+  bool link(const std::string&, const std::string&) override { return false; }
+  bool replace(const std::string& from, const std::string& to) override {
+    return !isMapTree(to) && inner_.replace(from, to);
+  }
+  bool syncFolder(const std::string& path) override { return inner_.syncFolder(path); }
   bool listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
     return isMapTree(pattern) || inner_.listFolder(pattern, onName);
   }
@@ -327,7 +362,9 @@ class BlindDisk : public FileSystem {
   MemoryFileSystem& inner_;
 };
 
-TEST(Regeneration, MapTreeFileFoundInPlaceByTheOpenIsNotWrittenOver) {
+// The new file is moved to a map tree path that looked free with a rename
+// that never replaces, so an unseen map tree file is never written over.
+TEST(Regeneration, MapTreeFileThatCannotBeSeenIsNotWrittenOver) {
   MemoryFileSystem disk;
   addDemoProject(disk);
   disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
@@ -337,7 +374,7 @@ TEST(Regeneration, MapTreeFileFoundInPlaceByTheOpenIsNotWrittenOver) {
   EXPECT_EQ(report.result, REGEN_FAILED);
   EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
-  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
   EXPECT_EQ(disk.openStreamCount(), 0);
 }
 
@@ -367,10 +404,12 @@ TEST(Regeneration, EmptyFolderPathNamesTheRootFolder) {
 
 // One project state to regenerate, and how to look at it afterwards.
 struct Project {
-  bool previousTree;  // whether RPG_RT.lmt exists before the run
+  bool previousTree;      // whether RPG_RT.lmt exists before the run
+  bool hardLinks = true;  // whether the disk has hard links (else the renames serve)
 };
 
 void addProject(MemoryFileSystem& disk, const Project& project) {
+  disk.setHardLinks(project.hardLinks);
   addDemoProject(disk);
   disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
   if (project.previousTree) disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
@@ -379,7 +418,8 @@ void addProject(MemoryFileSystem& disk, const Project& project) {
 const FileSystemCall ALL_CALLS[] = {
     FileSystemCall::Open,  FileSystemCall::Read,  FileSystemCall::Write,  FileSystemCall::Seek,
     FileSystemCall::Tell,  FileSystemCall::Flush, FileSystemCall::Close,  FileSystemCall::Remove,
-    FileSystemCall::Rename, FileSystemCall::List,
+    FileSystemCall::Rename, FileSystemCall::List,  FileSystemCall::Link,  FileSystemCall::Replace,
+    FileSystemCall::SyncFolder,
 };
 
 // Runs a regeneration with the n-th call of `kind` failing (and every later
@@ -396,7 +436,8 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
     report = regenerateMapTreeWithReport(FOLDER);
   }
   SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n) + (andLater ? " and later" : "") +
-               (project.previousTree ? ", with a previous map tree" : ", without a map tree"));
+               (project.previousTree ? ", with a previous map tree" : ", without a map tree") +
+               (project.hardLinks ? "" : ", no hard links"));
   ASSERT_TRUE(faulty.faultInjected());
   EXPECT_EQ(disk.openStreamCount(), 0);
   EXPECT_EQ(fileTableFreeNumber(), 1);
@@ -422,17 +463,23 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
       ASSERT_TRUE(tree.has_value());
       EXPECT_BYTES(*tree, PREVIOUS_TREE);
     }
-  } else if (!andLater) {
-    EXPECT_FALSE(tree.has_value()) << "a partial map tree file was left behind";
+  } else {
+    if (tree.has_value()) {
+      // Only a folder that could not be flushed leaves the new file in place.
+      EXPECT_EQ(kind, FileSystemCall::SyncFolder);
+      EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+    }
+    // Nothing took the backup's place, so it was never deleted.
+    EXPECT_EQ(backup, OLD_BACKUP);
   }
-  if (!andLater && project.previousTree) {
+  if (!andLater && project.previousTree && kind != FileSystemCall::SyncFolder) {
     // With one fault the previous file always returns to its own place.
     EXPECT_EQ(report.backupKept, 0);
   }
 }
 
 TEST(RegenerationFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
-  for (const Project project : {Project{true}, Project{false}}) {
+  for (const Project project : {Project{true}, Project{false}, Project{true, false}, Project{false, false}}) {
     // A clean run counts the calls of each kind.
     MemoryFileSystem disk;
     addProject(disk, project);
@@ -450,6 +497,7 @@ TEST(RegenerationFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
       }
     }
     EXPECT_GT(points, 10);
+    std::printf("[ fault walk ] %d failing calls walked\n", points);
   }
 }
 
@@ -459,14 +507,20 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     FileSystemCall kind;
     int n;
     RegenerationCause cause;
+    FileSystemCall alsoKind = FileSystemCall::Link;  // a second kind that fails from its alsoN-th call on
+    int alsoN = 1;
   };
   // Open #1 is the settings file; List #1 is the map listing.
   const Case cases[] = {
       {"settings file cannot be opened", FileSystemCall::Open, 1, REGEN_CAUSE_NO_TITLE},
       {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_LISTING_FAILED},
-      {"rename to the backup fails", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"no link and no rename to the backup", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
       {"every write fails", FileSystemCall::Write, 1, REGEN_CAUSE_WRITE_FAILED},
       {"flush fails", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
+      // Rename #1 moves the map tree file aside, #2 would put the new one in place.
+      {"new file cannot be moved into place", FileSystemCall::Replace, 1, REGEN_CAUSE_WRITE_FAILED,
+       FileSystemCall::Rename, 2},
+      {"folder cannot be flushed", FileSystemCall::SyncFolder, 1, REGEN_CAUSE_WRITE_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,6 +528,7 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     addProject(disk, Project{true});
     FaultingFileSystem faulty(disk);
     faulty.failNthCall(c.kind, c.n, true);
+    faulty.alsoFailNthCall(c.alsoKind, c.alsoN, true);
     ScopedFileSystem installed(faulty);
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
     EXPECT_EQ(report.result, REGEN_FAILED);
@@ -520,19 +575,222 @@ TEST(RegenerationFaults, RealFolderKeepsItsMapTreeThroughEveryFailingCall) {
     folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
     FaultingFileSystem faulty(realFileSystem());
     faulty.failNthCall(kind, n);
-    std::uint8_t result;
+    RegenerationReport report;
     {
       ScopedFileSystem installed(faulty);
-      result = regenerateMapTree(folder.windowsPath());
+      report = regenerateMapTreeWithReport(folder.windowsPath());
     }
     EXPECT_EQ(fileTableFreeNumber(), 1);
-    if (result == REGEN_OK) {
+    if (report.result == REGEN_OK || report.backupKept) {
+      // Done, or done but for the folder's flush: the new file is in place.
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
     } else {
       ASSERT_TRUE(folder.exists("RPG_RT.lmt"));
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
     }
+    EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
+  }
+}
+
+// ---------------------------------------------------------------- crash walk
+
+// A folder to regenerate, stopped (as if the process were killed) after each
+// call of a clean run in turn and then run again.
+struct CrashCase {
+  const char* name;
+  bool previousTree;  // RPG_RT.lmt holds PREVIOUS_TREE
+  bool olderBackup;   // RPG_RT.lmt.bak holds OLD_BACKUP
+  bool hardLinks;
+  int maps;
+};
+
+void addCrashProject(MemoryFileSystem& disk, const CrashCase& c) {
+  disk.setHardLinks(c.hardLinks);
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (int m = 1; m <= c.maps; ++m) disk.addFile("C:\\Juego\\" + mapFileName(m), "");
+  if (c.previousTree) disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
+  if (c.olderBackup) disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
+}
+
+struct CrashFigures {
+  int killPoints = 0;         // calls after which the run was stopped
+  int beforeCommit = 0;       // of which the map tree path still held the previous state
+  int retriesKeptPrevious = 0;  // retries after which the earlier tree lay at the backup path
+};
+
+// The tree that must survive every interruption: the previous map tree file,
+// or, without one, a backup that may be its only copy.
+std::optional<std::string> earlierTree(const CrashCase& c) {
+  if (c.previousTree) return PREVIOUS_TREE;
+  if (c.olderBackup) return OLD_BACKUP;
+  return std::nullopt;
+}
+
+// Fills `figures`; stops at the first broken invariant.
+void walkCrashes(const CrashCase& c, CrashFigures& figures) {
+  std::vector<std::int32_t> maps;
+  for (int m = 1; m <= c.maps; ++m) maps.push_back(m);
+  const std::string newTree = expectedTree("Demo", maps);
+  const std::optional<std::string> earlier = earlierTree(c);
+
+  MemoryFileSystem start;
+  addCrashProject(start, c);
+  int cleanCalls = 0;
+  {
+    MemoryFileSystem disk;
+    disk.copyFrom(start);
+    FaultingFileSystem counting(disk);
+    ScopedFileSystem installed(counting);
+    ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    cleanCalls = counting.totalCalls();
+  }
+
+  for (int n = 0; n < cleanCalls; ++n) {
+    SCOPED_TRACE(std::string(c.name) + ": stopped after call " + std::to_string(n) + " of " +
+                 std::to_string(cleanCalls));
+    MemoryFileSystem disk;
+    disk.copyFrom(start);
+    {
+      FaultingFileSystem killed(disk);
+      killed.stopAfterCalls(n);
+      ScopedFileSystem installed(killed);
+      regenerateMapTree(FOLDER);
+      EXPECT_TRUE(killed.stopped());
+    }
+    ++figures.killPoints;
+    EXPECT_EQ(fileTableFreeNumber(), 1);
+
+    // The invariant: the map tree path holds the previous file, the complete
+    // new one or nothing, and the earlier tree lies at one of the two paths.
+    const std::optional<std::string> tree = disk.fileContents("C:\\Juego\\RPG_RT.lmt");
+    const std::optional<std::string> backup = disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak");
+    if (tree.has_value() && !(c.previousTree && *tree == PREVIOUS_TREE)) {
+      ASSERT_TRUE(*tree == newTree) << "a partial map tree file (" << tree->size() << " bytes)";
+    }
+    if (c.previousTree) {
+      ASSERT_TRUE(tree == PREVIOUS_TREE || backup == PREVIOUS_TREE) << "the previous map tree file is lost";
+    } else if (c.olderBackup) {
+      ASSERT_EQ(backup, OLD_BACKUP) << "the only backup is lost";
+    }
+    const bool committed = tree == newTree;
+    if (!committed) ++figures.beforeCommit;
+
+    // Run again, as anyone would.
+    {
+      ScopedFileSystem installed(disk);
+      const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+      ASSERT_EQ(report.result, REGEN_OK);
+    }
+    EXPECT_TRUE(disk.fileContents("C:\\Juego\\RPG_RT.lmt") == newTree);
+    EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
+    EXPECT_EQ(disk.openStreamCount(), 0);
+    const std::optional<std::string> backupAfter = disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak");
+    if (!committed) {
+      // The first run had not put its file in place: the retry is that run again.
+      EXPECT_EQ(backupAfter, earlier) << "the retry lost the earlier tree";
+      if (earlier.has_value() && backupAfter == earlier) ++figures.retriesKeptPrevious;
+    } else {
+      // The first run had put its file in place (only the folder's flush was
+      // missing): the earlier tree was at the backup path, and the retry is a
+      // second run, whose backup is the first run's file.
+      EXPECT_EQ(backup, earlier);
+      EXPECT_TRUE(backupAfter == newTree);
+    }
+  }
+}
+
+TEST(RegenerationCrashes, EveryStopLeavesTheEarlierTreeAndARetryKeepsIt) {
+  const CrashCase cases[] = {
+      {"previous map tree", true, false, true, 3},
+      {"previous map tree and an older backup", true, true, true, 3},
+      {"no map tree file", false, false, true, 3},
+      {"only a backup", false, true, true, 3},
+      {"previous map tree, no hard links", true, false, false, 3},
+      {"previous map tree and an older backup, no hard links", true, true, false, 3},
+      {"only a backup, no hard links", false, true, false, 3},
+  };
+  for (const CrashCase& c : cases) {
+    CrashFigures figures;
+    walkCrashes(c, figures);
+    EXPECT_GT(figures.killPoints, 20) << c.name;
+    if (earlierTree(c).has_value()) {
+      EXPECT_EQ(figures.retriesKeptPrevious, figures.beforeCommit) << c.name;
+    }
+    std::printf("[ crash walk ] %s: %d stops, %d before the new file was in place, %d retries kept the earlier tree\n",
+                c.name, figures.killPoints, figures.beforeCommit, figures.retriesKeptPrevious);
+  }
+}
+
+TEST(RegenerationCrashes, A2048MapRunStoppedAtEveryCallKeepsThePreviousTree) {
+  const CrashCase big = {"2048 maps, previous map tree and an older backup", true, true, true, 2048};
+  CrashFigures figures;
+  walkCrashes(big, figures);
+  EXPECT_GT(figures.killPoints, 2048);
+  EXPECT_EQ(figures.retriesKeptPrevious, figures.beforeCommit);
+  std::printf("[ crash walk ] %s: %d stops, %d before the new file was in place, %d retries kept the earlier tree\n",
+              big.name, figures.killPoints, figures.beforeCommit, figures.retriesKeptPrevious);
+}
+
+// Two faults in one run (a failed write and then a failed delete, or any
+// other pair of calls), then a plain retry: the previous tree is never lost.
+void walkDoubleFaults(const Project& project) {
+  std::vector<std::pair<FileSystemCall, int>> points;
+  {
+    MemoryFileSystem disk;
+    addProject(disk, project);
+    FaultingFileSystem counting(disk);
+    ScopedFileSystem installed(counting);
+    ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    for (FileSystemCall kind : ALL_CALLS) {
+      for (int n = 1; n <= counting.calls(kind); ++n) points.emplace_back(kind, n);
+    }
+  }
+  int pairs = 0;
+  int retriesKept = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      SCOPED_TRACE(std::string(fileSystemCallName(points[i].first)) + " #" + std::to_string(points[i].second) +
+                   " and " + fileSystemCallName(points[j].first) + " #" + std::to_string(points[j].second));
+      MemoryFileSystem disk;
+      addProject(disk, project);
+      RegenerationReport report;
+      {
+        FaultingFileSystem faulty(disk);
+        faulty.failNthCall(points[i].first, points[i].second);
+        faulty.alsoFailNthCall(points[j].first, points[j].second);
+        ScopedFileSystem installed(faulty);
+        report = regenerateMapTreeWithReport(FOLDER);
+      }
+      ++pairs;
+      const std::optional<std::string> tree = disk.fileContents("C:\\Juego\\RPG_RT.lmt");
+      const std::optional<std::string> backup = disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak");
+      ASSERT_TRUE(tree == PREVIOUS_TREE || backup == PREVIOUS_TREE);
+      if (tree.has_value() && *tree != PREVIOUS_TREE) {
+        EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+      }
+      // A run that put the new file in place is done; any other is run again,
+      // also one that left the previous file only at the backup path.
+      if (tree.has_value() && *tree != PREVIOUS_TREE) continue;
+      EXPECT_EQ(report.result, REGEN_FAILED);
+      {
+        ScopedFileSystem installed(disk);
+        ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+      }
+      EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
+      EXPECT_EQ(disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), PREVIOUS_TREE);
+      if (disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak") == PREVIOUS_TREE) ++retriesKept;
+    }
+  }
+  EXPECT_GT(pairs, 100);
+  std::printf("[ double faults ] %s: %d pairs of failing calls, %d retries kept the previous tree\n",
+              project.hardLinks ? "hard links" : "no hard links", pairs, retriesKept);
+}
+
+TEST(RegenerationCrashes, DoubleFaultsAndARetryKeepThePreviousTree) {
+  for (const Project project : {Project{true}, Project{true, false}}) {
+    SCOPED_TRACE(project.hardLinks ? "hard links" : "no hard links");
+    walkDoubleFaults(project);
   }
 }
 

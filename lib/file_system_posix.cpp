@@ -231,6 +231,51 @@ class PosixFileSystem : public StdioFileSystem {
     return true;
   }
 
+  bool link(const std::string& existing, const std::string& newPath) override {
+    const Resolved source = resolve(existing);
+    const Resolved target = resolve(newPath);
+    if (source.presence != Presence::Found || target.presence != Presence::Absent || target.name.empty()) {
+      return false;
+    }
+    // Without AT_SYMLINK_FOLLOW a symbolic link gets the second name itself.
+    if (linkat(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), 0) != 0) return false;
+    noteAdded(target, DT_UNKNOWN);
+    return true;
+  }
+
+  bool replace(const std::string& from, const std::string& to) override {
+    const Resolved source = resolve(from);
+    const Resolved target = resolve(to);
+    if (source.presence != Presence::Found || target.presence == Presence::Unknown || target.name.empty()) {
+      return false;
+    }
+    struct stat info;
+    if (lstat(source.path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    // rename(2) swaps the name in one step and replaces a symbolic link `to` as the link.
+    if (std::rename(source.path.c_str(), target.path.c_str()) != 0) {
+      noteChanged(source.folder);
+      noteChanged(target.folder);
+      return false;
+    }
+    noteRemoved(source);
+    if (target.presence == Presence::Found) noteRemoved(target);
+    noteAdded(target, DT_UNKNOWN);
+    return true;
+  }
+
+  // The folder path as given: it has no appended file name, so every
+  // backslash in it belongs to a name.
+  bool syncFolder(const std::string& folderPath) override {
+    const std::string folder = folderPath.empty() ? "/" : folderPath;
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // Some file systems cannot flush a folder at all; their entries are as
+    // durable as they will ever be, which is no failure of this run.
+    const bool synced = fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+    ::close(descriptor);
+    return synced;
+  }
+
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
     const PathParts parts = splitPosixPath(toPosixSeparators(pattern));

@@ -1,10 +1,12 @@
 // The real file system on Windows: the system runtime library's (MSVCRT)
-// buffered streams, _commit, and _findfirst/_findnext. Paths are handed over as
-// the program composes them; the system compares names without regard to case.
+// buffered streams, _commit, and _findfirst/_findnext; hard links and the
+// replacing move from the kernel. Paths are handed over as the program
+// composes them; the system compares names without regard to case.
 
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +33,40 @@ class Win32FileSystem : public StdioFileSystem {
   bool rename(const std::string& from, const std::string& to) override {
     return std::rename(from.c_str(), to.c_str()) == 0;
   }
+
+  // NTFS gives hard links; FAT and other file systems without them fail,
+  // and the caller falls back on plain renames.
+  bool link(const std::string& existing, const std::string& newPath) override {
+    return CreateHardLinkA(newPath.c_str(), existing.c_str(), nullptr) != 0;
+  }
+
+  // MoveFileExA rather than ReplaceFileA: the replacing move is one rename in
+  // the file system (the name shows the old file or the new one, never
+  // neither), the same primitive as rename(2) on POSIX, so one transaction and
+  // one crash walk serve both platforms. ReplaceFileA needs an existing target,
+  // carries the old file's attributes and streams over, and has documented
+  // partial outcomes (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves the target
+  // missing). MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+  bool replace(const std::string& from, const std::string& to) override {
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
+    // Like rename(2), replace a read-only target too (a project copied from a
+    // CD keeps the mark): the move refuses it, so lift the mark for the move
+    // and put it back if the move still fails.
+    const DWORD attributes = GetFileAttributesA(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return false;
+    }
+    if (!SetFileAttributesA(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
+    SetFileAttributesA(to.c_str(), attributes);
+    return false;
+  }
+
+  // The replacing move writes through; renames and deletes of the runtime
+  // leave nothing pending that a program could flush for a folder.
+  bool syncFolder(const std::string&) override { return true; }
 
   // The runtime ends a listing, and answers a pattern that matches nothing,
   // with ENOENT; any other error means names were not seen. A missing folder
