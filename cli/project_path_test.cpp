@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/faulting_file_system.h"
-#include "lib/memory_file_system.h"
-#include "lib/temporary_folder.h"
+#include "testing/faulting_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/tool_run.h"
-#include "lib/temporary_folder.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

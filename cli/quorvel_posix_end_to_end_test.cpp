@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cli/tool_run.h"
-#include "lib/temporary_folder.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

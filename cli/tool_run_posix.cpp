@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "cli/tool_run.h"
-#include "lib/temporary_folder.h"
+#include "testing/temporary_folder.h"
 
 std::string quoted(const std::string& text) {
   std::string result = "'";

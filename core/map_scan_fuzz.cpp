@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/map_scan.h"
-#include "lib/memory_file_system.h"
 #include "lib/wildcard_match.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

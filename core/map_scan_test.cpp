@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "lib/faulting_file_system.h"
 #include "lib/file_system.h"
-#include "lib/memory_file_system.h"
-#include "lib/temporary_folder.h"
+#include "testing/faulting_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

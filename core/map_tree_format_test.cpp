@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/hex_bytes.h"
+#include "testing/hex_bytes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/map_tree_transaction.h"
-#include "lib/hex_bytes.h"
-#include "lib/temporary_folder.h"
+#include "testing/hex_bytes.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "lib/faulting_file_system.h"
 #include "lib/file_table.h"
-#include "lib/hex_bytes.h"
-#include "lib/memory_file_system.h"
-#include "lib/temporary_folder.h"
+#include "testing/faulting_file_system.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/project_title.h"
-#include "lib/temporary_folder.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

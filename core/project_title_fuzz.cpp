@@ -9,7 +9,7 @@
 
 #include "core/project_title.h"
 #include "lib/file_table.h"
-#include "lib/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemoryFileSystem disk;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/regeneration.h"
-#include "lib/memory_file_system.h"
-#include "lib/temporary_folder.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/hex_bytes.h"
 #include "core/map_tree_format.h"
-#include "lib/faulting_file_system.h"
 #include "lib/file_table.h"
-#include "lib/memory_file_system.h"
-#include "lib/temporary_folder.h"
+#include "testing/faulting_file_system.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

@@ -72,8 +72,11 @@ void timerResetChoice() {
 
 ClockSource& clockSource() { return installed ? *installed : realClockSource(); }
 
-ClockSource* setClockSource(ClockSource* replacement) {
+ClockSource* ClockSourceSlot::current() { return installed; }
+
+ClockSource* ClockSourceSlot::exchange(ClockSource* replacement) {
   ClockSource* previous = installed;
   installed = replacement;
+  timerResetChoice();
   return previous;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "lib/scoped_override.h"
+
 // A local date and time as the calendar clock reports it, in whole seconds.
 struct LocalDateTime {
   int year;    // full year, e.g. 2000
@@ -54,30 +56,21 @@ int timerSourceChoice();
 // The process-wide clock source: the platform's real one unless a test installed another.
 ClockSource& clockSource();
 
-// Installs `replacement` (nullptr restores the real one) and returns the previous one.
-// The timer keeps its choice of source; call timerResetChoice to have it chosen again.
-ClockSource* setClockSource(ClockSource* replacement);
-
 // Forgets the timer's choice of source, so the next timerSeconds chooses again. For tests.
 void timerResetChoice();
 
 // The platform's real clocks.
 ClockSource& realClockSource();
 
-// Installs a clock source for the lifetime of a scope; the timer chooses its source
-// afresh from the installed clocks and again from the previous ones afterwards.
-class ScopedClockSource {
- public:
-  explicit ScopedClockSource(ClockSource& replacement) : previous_(setClockSource(&replacement)) {
-    timerResetChoice();
-  }
-  ~ScopedClockSource() {
-    setClockSource(previous_);
-    timerResetChoice();
-  }
-  ScopedClockSource(const ScopedClockSource&) = delete;
-  ScopedClockSource& operator=(const ScopedClockSource&) = delete;
-
- private:
-  ClockSource* previous_;
+// Where a test installs other clocks (nullptr: the real ones); see
+// lib/scoped_override.h. Installing forgets the timer's choice of source, so
+// the timer chooses afresh from the installed clocks and again from the
+// previous ones afterwards.
+struct ClockSourceSlot {
+  using Value = ClockSource*;
+  static Value current();
+  static Value exchange(Value replacement);
 };
+
+// Installs a clock source for the lifetime of a scope.
+using ScopedClockSource = ScopedOverride<ClockSourceSlot>;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "lib/scripted_clock_source.h"
+#include "testing/scripted_clock_source.h"
 
 namespace {
 

@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/faulting_file_system.h"
 #include "lib/file_table.h"
-#include "lib/hex_bytes.h"
-#include "lib/memory_file_system.h"
 #include "lib/project_file_names.h"
-#include "lib/temporary_folder.h"
+#include "testing/faulting_file_system.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 
 class FileObjectTest : public ::testing::Test {
  protected:
-  void TearDown() override { fileTableCloseAll(); }
-
   MemoryFileSystem disk;
   ScopedFileSystem installed{disk};
 };
@@ -58,6 +56,7 @@ TEST_F(FileObjectOpen, NoFreeNumberLeavesNumberZero) {
   expectClosedAndEmpty(file, 0);
   EXPECT_FALSE(disk.exists("J\\x"));
   fileDestroy(file);
+  fileTableCloseAll();
 }
 
 TEST_F(FileObjectOpen, MissingInputFileOrEmptyPathLeavesTheRecordClosed) {

@@ -6,7 +6,9 @@ FileSystem* installed = nullptr;
 
 FileSystem& fileSystem() { return installed ? *installed : realFileSystem(); }
 
-FileSystem* setFileSystem(FileSystem* replacement) {
+FileSystem* FileSystemSlot::current() { return installed; }
+
+FileSystem* FileSystemSlot::exchange(FileSystem* replacement) {
   FileSystem* previous = installed;
   installed = replacement;
   return previous;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "lib/scoped_override.h"
+
 // How a stream is opened. The file table builds its five modes from these; all
 // streams are byte-exact (no platform text translation).
 enum class StreamMode {
@@ -105,20 +107,15 @@ class FolderReadScope {
 // The process-wide file system: the platform's real one unless a test installed another.
 FileSystem& fileSystem();
 
-// Installs `replacement` (nullptr restores the real one) and returns the previous one.
-FileSystem* setFileSystem(FileSystem* replacement);
-
 // The platform's real implementation.
 FileSystem& realFileSystem();
 
-// Installs a file system for the lifetime of a scope.
-class ScopedFileSystem {
- public:
-  explicit ScopedFileSystem(FileSystem& replacement) : previous_(setFileSystem(&replacement)) {}
-  ~ScopedFileSystem() { setFileSystem(previous_); }
-  ScopedFileSystem(const ScopedFileSystem&) = delete;
-  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
- private:
-  FileSystem* previous_;
+// Where a test installs another file system (nullptr: the real one); see lib/scoped_override.h.
+struct FileSystemSlot {
+  using Value = FileSystem*;
+  static Value current();
+  static Value exchange(Value replacement);
 };
+
+// Installs a file system for the lifetime of a scope.
+using ScopedFileSystem = ScopedOverride<FileSystemSlot>;

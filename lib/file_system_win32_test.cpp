@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "lib/file_system.h"
-#include "lib/file_system_probe.h"
-#include "lib/hex_bytes.h"
-#include "lib/temporary_folder.h"
+#include "testing/file_system_probe.h"
+#include "testing/hex_bytes.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 

@@ -324,3 +324,13 @@ void fileTableCloseAll() {
     slot = Slot();
   }
 }
+
+std::int32_t fileTableOpenCount() {
+  std::int32_t open = 0;
+  for (std::int32_t number = 1; number <= FILE_TABLE_SIZE; ++number) open += slots[number].inUse ? 1 : 0;
+  return open;
+}
+
+void fileTableAbandonAll() {
+  for (Slot& slot : slots) slot = Slot();
+}

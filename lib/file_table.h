@@ -74,3 +74,8 @@ std::int32_t fileTableLastError();
 // Closes every open slot (errors ignored; the last file error is left alone).
 // For tests, which must leave the process-wide table empty.
 void fileTableCloseAll();
+// How many slots are open.
+std::int32_t fileTableOpenCount();
+// Frees every slot without touching its stream, which may belong to a file
+// system that is gone: after a test that failed to close its files.
+void fileTableAbandonAll();

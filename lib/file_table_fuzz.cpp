@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib/file_table.h"
-#include "lib/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

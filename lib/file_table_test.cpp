@@ -5,19 +5,17 @@
 #include <cstring>
 #include <functional>
 
-#include "lib/faulting_file_system.h"
-#include "lib/hex_bytes.h"
-#include "lib/memory_file_system.h"
-#include "lib/temporary_folder.h"
+#include "testing/faulting_file_system.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 
-// Every test runs on an in-memory disk unless it installs another, and leaves
-// the process-wide table empty.
+// Every test runs on an in-memory disk unless it installs another, and closes
+// what it opens (the shared test main fails a test that leaves a slot open).
 class FileTable : public ::testing::Test {
  protected:
-  void TearDown() override { fileTableCloseAll(); }
-
   // Opens `path` on the lowest free number and returns the number.
   std::int32_t open(const std::string& path, std::int32_t mode, std::int32_t recordLength = 0) {
     const std::int32_t number = fileTableFreeNumber();
@@ -54,6 +52,7 @@ TEST_F(FileTable, FreeNumberIsTheLowestFreeSlot) {
   fileTableClose(7);
   fileTableClose(3);
   EXPECT_EQ(fileTableFreeNumber(), 3);
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, OpenRefusesBadNumbersUsedSlotsAndUnknownModes) {
@@ -70,6 +69,7 @@ TEST_F(FileTable, OpenRefusesBadNumbersUsedSlotsAndUnknownModes) {
   }
   EXPECT_EQ(fileTableFreeNumber(), 1);
   EXPECT_EQ(disk.openStreamCount(), 1);
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, OpenThatCannotReachTheFileIsError2) {
@@ -209,6 +209,7 @@ TEST_F(FileTable, RandomShortReadAtTheEndMovesByWhatWasTransferred) {
   EXPECT_EQ(readBytes(r, 2, 2), "45");
   EXPECT_EQ(fileTableLastError(), FILE_ERR_IO);
   EXPECT_EQ(fileTablePosition(r), 3);
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, NegativePositionsAreBadCallsThatChangeNothing) {
@@ -256,6 +257,7 @@ TEST_F(FileTable, ReadFillsTheRestOfTheBufferWithZeroBytes) {
   EXPECT_EQ(fileTableRead(200, 0, buffer, 4), 0u);
   EXPECT_EQ(fileTableLastError(), FILE_ERR_BAD_CALL);
   EXPECT_TRUE(sameBytes(std::string("\0\0\0\0ZZZZ", 8), std::string(buffer, 8)));
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, InputReadsCrLfAsOneLineFeed) {
@@ -285,6 +287,7 @@ TEST_F(FileTable, BinaryAndRandomReadEveryByteAsStored) {
   EXPECT_TRUE(sameBytes("a\r\nb", readBytes(b, 1, 10)));
   const std::int32_t r = open("J\\b", FILE_MODE_RANDOM, 4);
   EXPECT_TRUE(sameBytes("a\r\nb", readBytes(r, 1, 4)));
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, HandedBackBytesAreReadFirstAndHideTheEnd) {
@@ -319,6 +322,7 @@ TEST_F(FileTable, HandBackHoldsFourBytesInFrontOfEachOther) {
   EXPECT_EQ(readBytes(f, 0, 2), "il");
   fileTableUnread(41, "a", 1);
   EXPECT_EQ(fileTableLastError(), FILE_ERR_BAD_CALL);
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, WriteSeekOrReadAtAPositionThrowHandBackAway) {
@@ -340,6 +344,7 @@ TEST_F(FileTable, WriteSeekOrReadAtAPositionThrowHandBackAway) {
     c.act();
     EXPECT_EQ(readBytes(f, 0, 2), c.then) << c.what;
   }
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, EndTestFollowsTheModeAndTheLengthAtOpening) {
@@ -367,6 +372,7 @@ TEST_F(FileTable, EndTestFollowsTheModeAndTheLengthAtOpening) {
   write(binary, 0, "abcd");  // growing the file does not move the end that was found at opening
   fileTableSeek(binary, 3);
   EXPECT_EQ(fileTableAtEnd(binary), -1);
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, InputThatRanIntoTheEndStaysAtTheEndUntilASeek) {
@@ -376,6 +382,7 @@ TEST_F(FileTable, InputThatRanIntoTheEndStaysAtTheEndUntilASeek) {
   EXPECT_EQ(fileTableAtEnd(f), -1);
   fileTableSeek(f, 1);
   EXPECT_EQ(fileTableAtEnd(f), 0);
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, ReadLineCutsAtLineFeedsAndDropsOneCarriageReturn) {
@@ -430,6 +437,7 @@ TEST_F(FileTable, EmptyWriteWritesNothingAndIsNoError) {
   EXPECT_EQ(fileTableLastError(), FILE_ERR_NONE);
   EXPECT_EQ(disk.counts().write, 0);
   EXPECT_EQ(fileTablePosition(f), 2);
+  fileTableCloseAll();
 }
 
 TEST_F(FileTable, WritingAnInputFileIsError3) {

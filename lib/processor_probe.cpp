@@ -193,7 +193,9 @@ ProcessorInfo probeProcessor() {
 
 ProcessorBackend& processorBackend() { return installed ? *installed : realProcessorBackend(); }
 
-ProcessorBackend* setProcessorBackend(ProcessorBackend* replacement) {
+ProcessorBackend* ProcessorBackendSlot::current() { return installed; }
+
+ProcessorBackend* ProcessorBackendSlot::exchange(ProcessorBackend* replacement) {
   ProcessorBackend* previous = installed;
   installed = replacement;
   return previous;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/scoped_override.h"
+
 struct ProcessorInfo {
   char vendor[13];  // up to 12 characters, zero-terminated, zero after the text
   std::uint8_t family;    // leaf 1 EAX bits 8-11
@@ -96,21 +98,15 @@ class ProcessorBackend {
 // The process-wide backend: the real one unless a test installed another.
 ProcessorBackend& processorBackend();
 
-// Installs `replacement` (nullptr restores the real one) and returns the previous one.
-ProcessorBackend* setProcessorBackend(ProcessorBackend* replacement);
-
 // This machine's processor and process.
 ProcessorBackend& realProcessorBackend();
 
-// Installs a backend for the lifetime of a scope.
-class ScopedProcessorBackend {
- public:
-  explicit ScopedProcessorBackend(ProcessorBackend& replacement)
-      : previous_(setProcessorBackend(&replacement)) {}
-  ~ScopedProcessorBackend() { setProcessorBackend(previous_); }
-  ScopedProcessorBackend(const ScopedProcessorBackend&) = delete;
-  ScopedProcessorBackend& operator=(const ScopedProcessorBackend&) = delete;
-
- private:
-  ProcessorBackend* previous_;
+// Where a test installs a scripted processor (nullptr: the real one); see lib/scoped_override.h.
+struct ProcessorBackendSlot {
+  using Value = ProcessorBackend*;
+  static Value current();
+  static Value exchange(Value replacement);
 };
+
+// Installs a backend for the lifetime of a scope.
+using ScopedProcessorBackend = ScopedOverride<ProcessorBackendSlot>;

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "lib/clock.h"
-#include "lib/scripted_clock_source.h"
+#include "testing/scripted_clock_source.h"
 
 namespace {
 

@@ -6,13 +6,14 @@
 char16_t* wideTextBuffer = nullptr;
 
 namespace {
-WideTextHeap heap = {std::malloc, std::free};
+WideTextHeap heap = {nullptr, nullptr};  // the runtime heap
 }
 
-WideTextHeap setWideTextHeap(WideTextHeap replacement) {
+WideTextHeap WideTextHeapSlot::current() { return heap; }
+
+WideTextHeap WideTextHeapSlot::exchange(WideTextHeap replacement) {
   WideTextHeap previous = heap;
-  heap.allocate = replacement.allocate ? replacement.allocate : std::malloc;
-  heap.release = replacement.release ? replacement.release : std::free;
+  heap = replacement;
   return previous;
 }
 
@@ -26,14 +27,14 @@ std::size_t wideTextBlockSize(std::size_t length) {
 }
 
 char16_t* toWideText(const std::string& text) {
-  if (wideTextBuffer != nullptr) heap.release(wideTextBuffer);
+  if (wideTextBuffer != nullptr) (heap.release ? heap.release : std::free)(wideTextBuffer);
   wideTextBuffer = nullptr;
 
   // A length whose block size would wrap around is refused like a failed
   // allocation, rather than allocating a short block and writing past it.
   const std::size_t size = wideTextBlockSize(text.size());
   if (size == 0) return nullptr;
-  wideTextBuffer = static_cast<char16_t*>(heap.allocate(size));
+  wideTextBuffer = static_cast<char16_t*>((heap.allocate ? heap.allocate : std::malloc)(size));
   if (wideTextBuffer == nullptr) return nullptr;
 
   std::size_t units = 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/scoped_override.h"
+
 // The block that the latest toWideText allocated: null before the first call and
 // after a failed allocation. The library owns it; each call releases it before
 // allocating the next one, so callers copy a wide text they need for longer.
@@ -25,13 +27,23 @@ char16_t* toWideText(const std::string& text);
 std::size_t wideTextBlockSize(std::size_t length);
 
 // The heap toWideText draws its block from: std::malloc and std::free unless a
-// test installs a pair that records or fails. A null member restores the runtime
-// heap's procedure. The block in place when the heap is swapped is later released
-// by the new pair, so a replacement must hand out blocks std::free can release.
+// test installs a pair that records or fails. A null member stands for the
+// runtime heap's procedure. The block in place when the heap is swapped is later
+// released by the new pair, so a replacement must hand out blocks std::free can
+// release.
 struct WideTextHeap {
   void* (*allocate)(std::size_t size);
   void (*release)(void* block);
+  friend bool operator==(const WideTextHeap&, const WideTextHeap&) = default;
 };
 
-// Installs `replacement` and returns the pair that was in place.
-WideTextHeap setWideTextHeap(WideTextHeap replacement);
+// Where a test installs another heap ({nullptr, nullptr}: the runtime heap); see
+// lib/scoped_override.h.
+struct WideTextHeapSlot {
+  using Value = WideTextHeap;
+  static Value current();
+  static Value exchange(Value replacement);
+};
+
+// Installs a heap for the lifetime of a scope.
+using ScopedWideTextHeap = ScopedOverride<WideTextHeapSlot>;

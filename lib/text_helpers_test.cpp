@@ -59,12 +59,10 @@ class TextHelpers : public ::testing::Test {
   void SetUp() override {
     heapLog.clear();
     failNextAllocation = false;
-    previous_ = setWideTextHeap({recordingAllocate, recordingRelease});
   }
-  void TearDown() override { setWideTextHeap(previous_); }
 
  private:
-  WideTextHeap previous_{};
+  ScopedWideTextHeap recording_{{recordingAllocate, recordingRelease}};
 };
 
 TEST_F(TextHelpers, ChooseTextCopiesFirstForAnyNonZeroFlag) {
@@ -195,7 +193,7 @@ TEST_F(TextHelpers, BlockSizeThatWouldWrapAroundIsRefused) {
 }
 
 TEST_F(TextHelpers, RestoringTheRuntimeHeapStillWorks) {
-  setWideTextHeap({nullptr, nullptr});
+  ScopedWideTextHeap runtime({nullptr, nullptr});
   const char16_t* wide = toWideText("\xF1");
   ASSERT_NE(wide, nullptr);
   EXPECT_EQ(hexUnits(wide), "00F1 0000");

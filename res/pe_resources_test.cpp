@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/hex_bytes.h"
+#include "testing/hex_bytes.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/hex_bytes.h"
 #include "res/icon_art.h"
 #include "res/pe_resources.h"
 #include "res/resource.h"
+#include "testing/hex_bytes.h"
 
 namespace {
 

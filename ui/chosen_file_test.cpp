@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/hex_bytes.h"
+#include "testing/hex_bytes.h"
 
 namespace {
 

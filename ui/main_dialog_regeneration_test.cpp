@@ -9,11 +9,11 @@
 #include <string>
 
 #include "lib/file_system.h"
-#include "lib/hex_bytes.h"
-#include "lib/memory_file_system.h"
 #include "lib/project_file_names.h"
-#include "lib/temporary_folder.h"
 #include "res/resource.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 #include "ui/app_instance.h"
 #include "ui/main_dialog.h"
 #include "ui/win32_api_double.h"

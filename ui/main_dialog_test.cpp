@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "testing/hex_bytes.h"
 #include "ui/app_instance.h"
 #include "ui/regeneration_double.h"
-#include "lib/hex_bytes.h"
 #include "ui/win32_api_double.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/regeneration.h"
-#include "lib/hex_bytes.h"
+#include "testing/hex_bytes.h"
 
 namespace {
 

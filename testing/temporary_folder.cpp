@@ -1,4 +1,4 @@
-#include "lib/temporary_folder.h"
+#include "testing/temporary_folder.h"
 
 #include <algorithm>
 #include <atomic>

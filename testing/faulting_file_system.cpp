@@ -1,4 +1,4 @@
-#include "lib/faulting_file_system.h"
+#include "testing/faulting_file_system.h"
 
 const char* fileSystemCallName(FileSystemCall kind) {
   static const char* const names[FILE_SYSTEM_CALL_KINDS] = {

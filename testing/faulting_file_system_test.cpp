@@ -1,4 +1,4 @@
-#include "lib/faulting_file_system.h"
+#include "testing/faulting_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "lib/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/file_system_probe.h"
-#include "lib/hex_bytes.h"
+#include "testing/file_system_probe.h"
+#include "testing/hex_bytes.h"
 
 TEST(MemoryFileSystem, NamesCompareWithoutCaseAndKeepTheirSpelling) {
   MemoryFileSystem disk;

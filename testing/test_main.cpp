@@ -1,0 +1,12 @@
+// The main of every test program: GoogleTest's, plus the listener that fails a
+// test leaving process-wide state behind.
+#include <gtest/gtest.h>
+
+#include "testing/leftover_state_listener.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Appended after the result printer, it hears of a test's end before it does.
+  ::testing::UnitTest::GetInstance()->listeners().Append(new LeftoverStateListener);
+  return RUN_ALL_TESTS();
+}
