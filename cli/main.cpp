@@ -9,7 +9,9 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/project_path.h"
+#include "core/project_file_names.h"
 #include "core/regeneration.h"
+#include "lib/file_system.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The POSIX file system finds and creates the project's files in the project's spelling.
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
   const int status = run(argc, argv);
   consoleEndOfRun();
   return status;

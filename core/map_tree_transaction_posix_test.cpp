@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/map_tree_transaction.h"
+#include "core/project_file_names.h"
+#include "lib/file_system.h"
 #include "testing/hex_bytes.h"
 #include "testing/temporary_folder.h"
 
@@ -21,6 +23,7 @@ const std::string OUTSIDE = "a file outside the project";
 namespace fs = std::filesystem;
 
 TEST(MapTreeTransactionOnPosix, SymbolicLinksAreReplacedAsLinksAndNeverWrittenThrough) {
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
   struct Case {
     const char* name;
     const char* linkName;   // the project entry that is a link to the outside file

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/project_file_names.h"
 #include "lib/file_table.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
@@ -168,6 +169,7 @@ TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
 }
 
 TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
   folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/file_table.h"
+#include "lib/stdio_file_system.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_file_system.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/map_tree_format.h"
+#include "core/project_file_names.h"
 #include "lib/file_table.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
@@ -55,6 +56,7 @@ class RegenerationInFolder : public ::testing::Test {
   std::optional<std::string> backup() const { return folder.readFile("RPG_RT.lmt.bak"); }
 
   TemporaryFolder folder;
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
 };
 
 // Without a map tree file a backup may be the only copy of an earlier map
@@ -551,6 +553,7 @@ TEST(RegenerationFaults, NewFileThatCannotBeOpenedRestoresThePreviousOne) {
 }
 
 TEST(RegenerationFaults, RealFolderKeepsItsMapTreeThroughEveryFailingCall) {
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
   // Count the calls of a clean run on a real folder.
   std::vector<std::pair<FileSystemCall, int>> points;
   {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/file_names.h"
 #include "lib/file_table.h"
-#include "lib/project_file_names.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_file_system.h"

@@ -2,6 +2,7 @@
 
 namespace {
 FileSystem* installed = nullptr;
+FileNameSpelling spelling = nullptr;
 }
 
 FileSystem& fileSystem() { return installed ? *installed : realFileSystem(); }
@@ -17,3 +18,13 @@ FileSystem* FileSystemSlot::exchange(FileSystem* replacement) {
 FolderReadScope::FolderReadScope() : system_(&fileSystem()) { system_->beginRun(); }
 
 FolderReadScope::~FolderReadScope() { system_->endRun(); }
+
+FileNameSpelling FileNameSpellingSlot::current() { return spelling; }
+
+FileNameSpelling FileNameSpellingSlot::exchange(FileNameSpelling replacement) {
+  const FileNameSpelling previous = spelling;
+  spelling = replacement;
+  return previous;
+}
+
+std::string spelledFileName(const std::string& name) { return spelling ? spelling(name) : name; }

@@ -119,3 +119,19 @@ struct FileSystemSlot {
 
 // Installs a file system for the lifetime of a scope.
 using ScopedFileSystem = ScopedOverride<FileSystemSlot>;
+
+// How a file system that tells capitals from small letters (the POSIX one)
+// spells a name the program composes ("rpg_rt.lmt"): it looks for that
+// spelling first and creates new files under it. The project's rule is core's
+// (conventionalFileName, core/project_file_names.h); the program hands it over
+// at its start. Without one (nullptr), names are taken as given.
+using FileNameSpelling = std::string (*)(const std::string& name);
+struct FileNameSpellingSlot {
+  using Value = FileNameSpelling;
+  static Value current();
+  static Value exchange(Value replacement);
+};
+using ScopedFileNameSpelling = ScopedOverride<FileNameSpellingSlot>;
+
+// `name` in the installed spelling.
+std::string spelledFileName(const std::string& name);

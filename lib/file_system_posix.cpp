@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
-#include "lib/project_file_names.h"
 #include "lib/wildcard_match.h"
 
 bool stdioSeek(std::FILE* file, std::int64_t offset, int whence) {
@@ -321,8 +321,9 @@ class PosixFileSystem : public StdioFileSystem {
  private:
   // The POSIX path that a Windows-form path reaches: the entry whose name
   // matches the last element without regard to case (chooseExistingName's
-  // rule: the conventional spelling, else the first in case-free order), or,
-  // when none does, the last element in its conventional spelling. One lstat
+  // rule, core/project_file_names.h: the spelling handed over
+  // (spelledFileName), else the first in case-free order), or, when none
+  // does, the last element in that spelling. One lstat
   // answers for the conventional spelling; only a miss reads the folder.
   Resolved resolve(const std::string& windowsPath) {
     const PathParts parts = splitPosixPath(toPosixSeparators(windowsPath));
@@ -332,7 +333,7 @@ class PosixFileSystem : public StdioFileSystem {
       result.path = joinPosixPath(parts.folder, parts.name);
       return result;
     }
-    const std::string conventional = conventionalFileName(parts.name);
+    const std::string conventional = spelledFileName(parts.name);
     result.name = conventional;
     result.path = joinPosixPath(parts.folder, conventional);
     struct stat info;

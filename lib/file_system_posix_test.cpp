@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 
+#include "core/project_file_names.h"
 #include "lib/file_system.h"
+#include "lib/stdio_file_system.h"
 #include "testing/file_system_probe.h"
 #include "testing/hex_bytes.h"
 #include "testing/temporary_folder.h"
@@ -27,9 +30,15 @@ bool writeNew(const std::string& path, const std::string& bytes) {
   return disk().close(*stream) && written && flushed;
 }
 
+// The real file system with the project's spelling handed over, as the program does.
+class PosixFileSystem : public ::testing::Test {
+ private:
+  const ScopedFileNameSpelling projectNames_{conventionalFileName};
+};
+
 }  // namespace
 
-TEST(PosixFileSystem, ComposedPathsReachFilesWhateverTheirCase) {
+TEST_F(PosixFileSystem, ComposedPathsReachFilesWhateverTheirCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
   folder.writeFile("Map0001.lmu", "map");
@@ -40,7 +49,7 @@ TEST(PosixFileSystem, ComposedPathsReachFilesWhateverTheirCase) {
 
 // Whatever spelling a step asks for, and whether or not a run holds the
 // folder's reading, every step reaches the same file.
-TEST(PosixFileSystem, ConventionalSpellingWinsThenTheFirstInOrder) {
+TEST_F(PosixFileSystem, ConventionalSpellingWinsThenTheFirstInOrder) {
   TemporaryFolder folder;
   folder.writeFile("rpg_rt.INI", "second");
   folder.writeFile("RPG_RT.ini", "first");
@@ -60,7 +69,7 @@ TEST(PosixFileSystem, ConventionalSpellingWinsThenTheFirstInOrder) {
 
 // rpg_rt.lmt beside RPG_RT.lmt: the rename, the open and the removal of one
 // run all take RPG_RT.lmt, and the other file is never touched.
-TEST(PosixFileSystem, StepsOfARunAgreeOnOneOfTwoCaseTwins) {
+TEST_F(PosixFileSystem, StepsOfARunAgreeOnOneOfTwoCaseTwins) {
   TemporaryFolder folder;
   folder.writeFile("rpg_rt.lmt", "twin");
   folder.writeFile("RPG_RT.lmt", "tree");
@@ -81,7 +90,7 @@ TEST(PosixFileSystem, StepsOfARunAgreeOnOneOfTwoCaseTwins) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"RPG_RT.lmt"}));
 }
 
-TEST(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {
+TEST_F(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {
   TemporaryFolder folder;
   ASSERT_TRUE(writeNew(folder.windowsPath() + "\\rpg_rt.lmt", "tree"));
   ASSERT_TRUE(writeNew(folder.windowsPath() + "\\rpg_rt.lmt.bak", "backup"));
@@ -94,7 +103,7 @@ TEST(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {
   EXPECT_FALSE(folder.exists("RPG_RT.ini"));
 }
 
-TEST(PosixFileSystem, RemoveReachesTheFileWhateverItsCase) {
+TEST_F(PosixFileSystem, RemoveReachesTheFileWhateverItsCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt.bak", "old");
   EXPECT_TRUE(disk().remove(folder.windowsPath() + "\\rpg_rt.lmt.bak"));
@@ -104,7 +113,7 @@ TEST(PosixFileSystem, RemoveReachesTheFileWhateverItsCase) {
   EXPECT_FALSE(disk().remove(folder.windowsPath() + "\\sub"));
 }
 
-TEST(PosixFileSystem, RenameMovesToTheRuntimeSpelling) {
+TEST_F(PosixFileSystem, RenameMovesToTheRuntimeSpelling) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt", "tree");
   EXPECT_TRUE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
@@ -112,7 +121,7 @@ TEST(PosixFileSystem, RenameMovesToTheRuntimeSpelling) {
   EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
 }
 
-TEST(PosixFileSystem, RenameNeverReplacesAnExistingFile) {
+TEST_F(PosixFileSystem, RenameNeverReplacesAnExistingFile) {
   struct Case {
     const char* existingTarget;
   } cases[] = {{"RPG_RT.lmt.bak"}, {"rpg_rt.lmt.bak"}, {"Rpg_Rt.LMT.BAK"}};
@@ -128,13 +137,13 @@ TEST(PosixFileSystem, RenameNeverReplacesAnExistingFile) {
   }
 }
 
-TEST(PosixFileSystem, RenameOfAMissingFileFails) {
+TEST_F(PosixFileSystem, RenameOfAMissingFileFails) {
   TemporaryFolder folder;
   EXPECT_FALSE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
   EXPECT_TRUE(folder.names().empty());
 }
 
-TEST(PosixFileSystem, ListingKeepsRegularVisibleMatchesInCaseFreeOrder) {
+TEST_F(PosixFileSystem, ListingKeepsRegularVisibleMatchesInCaseFreeOrder) {
   namespace fs = std::filesystem;
   TemporaryFolder folder;
   for (const char* name : {"map0002.lmu", "Map0001.lmu", "MAP0010.LMU", "map12.lmu", "map.lmu", "map0001.lmu.bak",
@@ -150,7 +159,7 @@ TEST(PosixFileSystem, ListingKeepsRegularVisibleMatchesInCaseFreeOrder) {
                                       "map12.lmu"}));
 }
 
-TEST(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
+TEST_F(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
   TemporaryFolder folder;
   folder.writeFile("map0001.lmu", "");
   folder.writeFile("map0002.lmu", "");
@@ -165,7 +174,7 @@ TEST(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
 // A matching entry whose kind cannot be told (a link that leads round in a
 // circle) makes the listing fail rather than leave the name out unnoticed; a
 // link that leads nowhere is simply no file.
-TEST(PosixFileSystem, ListingFailsOnAnEntryOfUnknownKind) {
+TEST_F(PosixFileSystem, ListingFailsOnAnEntryOfUnknownKind) {
   namespace fs = std::filesystem;
   TemporaryFolder folder;
   folder.writeFile("map0001.lmu", "");
@@ -184,7 +193,7 @@ TEST(PosixFileSystem, ListingFailsOnAnEntryOfUnknownKind) {
 
 // A pipe or a device never blocks an open: it is refused at once. alarm()
 // ends the test, should the open ever wait.
-TEST(PosixFileSystem, PipesAndDevicesAreRefusedWithoutWaiting) {
+TEST_F(PosixFileSystem, PipesAndDevicesAreRefusedWithoutWaiting) {
   TemporaryFolder folder;
   ASSERT_EQ(mkfifo(folder.pathOf("RPG_RT.ini").c_str(), 0600), 0);
   std::filesystem::create_symlink("/dev/zero", folder.pathOf("RPG_RT.lmt"));
@@ -203,7 +212,7 @@ TEST(PosixFileSystem, PipesAndDevicesAreRefusedWithoutWaiting) {
 // The run's one reading of the folder follows what this process does to the
 // folder, and no reading outlives its run: a folder changed between two runs
 // (as the user may do while the dialog stays open) is seen as it is.
-TEST(PosixFileSystem, ARunsReadingFollowsItsChangesAndEndsWithTheRun) {
+TEST_F(PosixFileSystem, ARunsReadingFollowsItsChangesAndEndsWithTheRun) {
   TemporaryFolder folder;
   folder.writeFile("map0001.lmu", "");
   folder.writeFile("rpg_rt.lmt", "tree");
@@ -227,7 +236,7 @@ TEST(PosixFileSystem, ARunsReadingFollowsItsChangesAndEndsWithTheRun) {
   EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\RPG_RT.INI"), "GameTitle=Demo");
 }
 
-TEST(PosixFileSystem, FoldersAreNotOpenedAsFiles) {
+TEST_F(PosixFileSystem, FoldersAreNotOpenedAsFiles) {
   TemporaryFolder folder;
   folder.makeFolder("RPG_RT.lmt");
   for (StreamMode mode : {StreamMode::Read, StreamMode::ReadWrite, StreamMode::WriteTruncate}) {
@@ -236,7 +245,7 @@ TEST(PosixFileSystem, FoldersAreNotOpenedAsFiles) {
   EXPECT_EQ(disk().open("", StreamMode::WriteTruncate), nullptr);
 }
 
-TEST(PosixFileSystem, StreamsSwitchBetweenReadingAndWriting) {
+TEST_F(PosixFileSystem, StreamsSwitchBetweenReadingAndWriting) {
   TemporaryFolder folder;
   folder.writeFile("data.bin", "0123456789");
   FileStream* stream = disk().open(folder.windowsPath() + "\\data.bin", StreamMode::ReadWrite);
@@ -257,7 +266,7 @@ TEST(PosixFileSystem, StreamsSwitchBetweenReadingAndWriting) {
   EXPECT_TRUE(sameBytes(std::string("01ab456789\0\0Z", 13), *folder.readFile("data.bin")));
 }
 
-TEST(PosixFileSystem, AppendWritesAtTheEnd) {
+TEST_F(PosixFileSystem, AppendWritesAtTheEnd) {
   TemporaryFolder folder;
   folder.writeFile("log.txt", "abc");
   FileStream* stream = disk().open(folder.windowsPath() + "\\LOG.TXT", StreamMode::Append);
@@ -268,7 +277,7 @@ TEST(PosixFileSystem, AppendWritesAtTheEnd) {
   EXPECT_EQ(folder.readFile("log.txt"), "abcd");
 }
 
-TEST(PosixFileSystem, LinkAddsASecondNameAndNeverFollowsASymbolicLink) {
+TEST_F(PosixFileSystem, LinkAddsASecondNameAndNeverFollowsASymbolicLink) {
   namespace fs = std::filesystem;
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt", "tree");
@@ -287,7 +296,7 @@ TEST(PosixFileSystem, LinkAddsASecondNameAndNeverFollowsASymbolicLink) {
   EXPECT_TRUE(fs::is_symlink(folder.pathOf("second")));
 }
 
-TEST(PosixFileSystem, ReplaceMovesOverAFileOrASymbolicLinkAsTheLink) {
+TEST_F(PosixFileSystem, ReplaceMovesOverAFileOrASymbolicLinkAsTheLink) {
   namespace fs = std::filesystem;
   TemporaryFolder outside;
   outside.writeFile("target", "outside");
@@ -308,11 +317,21 @@ TEST(PosixFileSystem, ReplaceMovesOverAFileOrASymbolicLinkAsTheLink) {
   EXPECT_FALSE(disk().replace(at + "\\sub", at + "\\rpg_rt.lmt"));
 }
 
-TEST(PosixFileSystem, SyncFolderFlushesAFolderThatExists) {
+TEST_F(PosixFileSystem, SyncFolderFlushesAFolderThatExists) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt", "tree");
   EXPECT_TRUE(disk().syncFolder(folder.windowsPath()));
   EXPECT_TRUE(disk().syncFolder(""));  // the root folder
   EXPECT_FALSE(disk().syncFolder(folder.windowsPath() + "\\missing"));
   EXPECT_FALSE(disk().syncFolder(folder.windowsPath() + "\\RPG_RT.lmt"));
+}
+
+TEST_F(PosixFileSystem, StreamsGatherAWholeBufferBeforeWriting) {
+  TemporaryFolder folder;
+  FileStream* stream = disk().open(folder.windowsPath() + "\\rpg_rt.lmt", StreamMode::WriteTruncate);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(disk().write(*stream, "x", 1), 1u);
+  // glibc keeps 4096 bytes when it is asked for more without a buffer.
+  EXPECT_EQ(__fbufsize(static_cast<StdioStream*>(stream)->file), FILE_BUFFER_SIZE);
+  EXPECT_TRUE(disk().close(*stream));
 }

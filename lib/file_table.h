@@ -11,7 +11,6 @@
 #include <string>
 
 constexpr std::int32_t FILE_TABLE_SIZE = 254;
-constexpr std::size_t FILE_BUFFER_SIZE = 8192;
 constexpr std::size_t HANDBACK_LIMIT = 4;
 constexpr std::int32_t DEFAULT_RECORD_LENGTH = 128;
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "core/project_file_names.h"
+#include "lib/stdio_file_system.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_file_system.h"
@@ -598,6 +600,7 @@ TEST_F(FileTable, AnOpenFileStaysWithTheFileSystemThatOpenedIt) {
 }
 
 TEST_F(FileTable, ManySmallWritesAllReachTheRealDisk) {
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
   ScopedFileSystem real(realFileSystem());
   TemporaryFolder folder;
   const std::int32_t f = open(folder.windowsPath() + "\\rpg_rt.lmt", FILE_MODE_BINARY);

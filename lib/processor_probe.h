@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/processor_platform.h"
 #include "lib/scoped_override.h"
 
 struct ProcessorInfo {
@@ -62,23 +63,7 @@ std::int32_t estimateClockMhz();
 // Everything the probe can find out; what it cannot stays 0 or empty.
 ProcessorInfo probeProcessor();
 
-// Windows priority classes; other platforms map them onto their own scheduling priority.
-constexpr std::uint32_t PRIORITY_CLASS_NORMAL = 0x20;
-constexpr std::uint32_t PRIORITY_CLASS_HIGH = 0x80;
-
-struct CpuidResult {
-  std::uint32_t eax;
-  std::uint32_t ebx;
-  std::uint32_t ecx;
-  std::uint32_t edx;
-};
-
-// EFLAGS read before and after writing it back with the ID bit inverted.
-struct IdFlagReadings {
-  std::uint64_t before;
-  std::uint64_t after;
-};
-
+// The backend answers in the platform's raw records (lib/processor_platform.h).
 class ProcessorBackend {
  public:
   virtual ~ProcessorBackend() = default;

@@ -22,9 +22,9 @@ class ScopedOverride {
   using Value = typename Slot::Value;
 
   explicit ScopedOverride(Value replacement) : previous_(Slot::exchange(replacement)) {}
-  // For a slot that holds a pointer: the piece itself.
+  // For a slot that holds a pointer to an object: the object itself.
   explicit ScopedOverride(std::remove_pointer_t<Value>& replacement)
-    requires std::is_pointer_v<Value>
+    requires std::is_pointer_v<Value> && std::is_object_v<std::remove_pointer_t<Value>>
       : ScopedOverride(&replacement) {}
   ~ScopedOverride() { Slot::exchange(previous_); }
   ScopedOverride(const ScopedOverride&) = delete;

@@ -1,7 +1,5 @@
 #include "lib/stdio_file_system.h"
 
-#include "lib/file_table.h"
-
 namespace {
 
 StdioStream& stdio(FileStream& stream) { return static_cast<StdioStream&>(stream); }
@@ -26,11 +24,13 @@ StdioStream* StdioFileSystem::openStdio(const std::string& nativePath, StreamMod
 
 StdioStream* StdioFileSystem::adoptStdio(std::FILE* file, StreamMode mode) {
   if (file == nullptr) return nullptr;
-  if (std::setvbuf(file, nullptr, _IOFBF, FILE_BUFFER_SIZE) != 0) {
+  auto* stream = new StdioStream;
+  // The buffer lives as long as the stream, which is deleted after the fclose.
+  if (std::setvbuf(file, stream->buffer, _IOFBF, sizeof stream->buffer) != 0) {
     std::fclose(file);
+    delete stream;
     return nullptr;
   }
-  auto* stream = new StdioStream;
   stream->file = file;
   stream->writable = mode != StreamMode::Read;
   return stream;

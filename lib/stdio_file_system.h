@@ -3,12 +3,20 @@
 // streams with a full buffer of FILE_BUFFER_SIZE bytes. The platform files add
 // path handling, delete, rename and listing, and the few calls that differ.
 
+#include <cstddef>
 #include <cstdio>
 
 #include "lib/file_system.h"
 
+// The bytes a stream gathers before the runtime writes them out (and reads
+// ahead): a 131 KB map tree file reaches the disk in 16 writes.
+constexpr std::size_t FILE_BUFFER_SIZE = 8192;
+
 struct StdioStream : FileStream {
   std::FILE* file = nullptr;
+  // The stream's own buffer: handed no buffer, glibc's setvbuf keeps its
+  // default of 4096 bytes whatever size it is asked for.
+  char buffer[FILE_BUFFER_SIZE];
   bool writable = false;
   // The runtime needs a positioning call between a write and a read that
   // follow each other; the stream remembers its last transfer to insert one.

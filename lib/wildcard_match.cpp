@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/project_file_names.h"
+#include "lib/file_names.h"
 
 namespace {
 

@@ -29,4 +29,5 @@ void LeftoverStateListener::OnTestEnd(const ::testing::TestInfo&) {
   expectRestored<ClockSourceSlot>("a clock source");
   expectRestored<ProcessorBackendSlot>("a processor backend");
   expectRestored<WideTextHeapSlot>("a wide-text heap");
+  expectRestored<FileNameSpellingSlot>("a file-name spelling");
 }

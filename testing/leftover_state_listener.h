@@ -1,8 +1,8 @@
 #pragma once
 // Fails a test that leaves process-wide state behind: an open file-table slot,
-// or a file system, clock source, processor backend or wide-text heap still
-// installed in place of the real one. It then puts the real ones back and
-// frees the slots, so the next test starts clean. The shared test main
+// or a file system, clock source, processor backend, wide-text heap or
+// file-name spelling still installed in place of the real one. It then puts
+// the real ones back and frees the slots, so the next test starts clean. The shared test main
 // (testing/test_main.cpp) installs it in every test program.
 
 #include <gtest/gtest.h>

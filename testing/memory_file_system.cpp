@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "lib/project_file_names.h"
+#include "lib/file_names.h"
 #include "lib/wildcard_match.h"
 
 struct MemoryFileSystem::Node {

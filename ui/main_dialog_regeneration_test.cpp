@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "lib/file_names.h"
 #include "lib/file_system.h"
-#include "lib/project_file_names.h"
 #include "res/resource.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_file_system.h"

@@ -1,4 +1,4 @@
-#include "lib/project_file_names.h"
+#include "lib/file_names.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,24 +40,4 @@ std::string joinPosixPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (folder.back() == '/') return folder + name;
   return folder + "/" + name;
-}
-
-std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted) {
-  const std::string conventional = conventionalFileName(wanted);
-  const std::string* best = nullptr;
-  for (const std::string& entry : entries) {
-    if (entry == conventional) return entry;
-    if (namesEqualIgnoringCase(entry, wanted) && (best == nullptr || nameLessIgnoringCase(entry, *best))) {
-      best = &entry;
-    }
-  }
-  return best ? *best : std::string();
-}
-
-std::string conventionalFileName(const std::string& name) {
-  static const std::string stem = "rpg_rt";
-  const std::size_t dot = name.find('.');
-  const std::size_t stemEnd = dot == std::string::npos ? name.size() : dot;
-  if (stemEnd != stem.size() || !namesEqualIgnoringCase(name.substr(0, stemEnd), stem)) return name;
-  return "RPG_RT" + name.substr(stemEnd);
 }

@@ -1,11 +1,10 @@
 #pragma once
-// Platform-free rules for the names of a project's files on a file system that
-// tells capitals from small letters: the program composes Windows paths with
-// lower-case literals ("\rpg_rt.lmt"), while real projects spell their files
-// RPG_RT.lmt and Map0001.lmu.
+// Platform-free rules for file names: comparing them without regard to ASCII
+// case, and mapping the Windows paths the program composes ("<folder>\rpg_rt.lmt")
+// onto a POSIX system. The project's own spelling of its files (RPG_RT.lmt) is
+// core's (core/project_file_names.h), handed to the POSIX file system.
 
 #include <string>
-#include <vector>
 
 // The letter folded to lower case (ASCII only; other bytes unchanged).
 inline char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -33,16 +32,3 @@ PathParts splitPosixPath(const std::string& path);
 
 // The folder and name joined with one slash ("" folder: the bare name).
 std::string joinPosixPath(const std::string& folder, const std::string& name);
-
-// Which entry of a folder `wanted` reaches: the conventional spelling of
-// `wanted` (conventionalFileName) when present, otherwise the first entry
-// equal without regard to case in the order of nameLessIgnoringCase; "" when
-// none matches. The choice does not depend on which entries were looked at
-// before, so the steps of a run never part ways over two files that differ
-// only in case (and every spelling of an RPG_RT name reaches the same entry).
-std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted);
-
-// The spelling under which a new file is created: the stem "rpg_rt" (the part
-// before the first dot) in capitals, as the project's runtime spells it
-// ("rpg_rt.lmt.bak" becomes "RPG_RT.lmt.bak"); any other name as given.
-std::string conventionalFileName(const std::string& name);

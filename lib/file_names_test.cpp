@@ -1,10 +1,12 @@
-#include "lib/project_file_names.h"
+#include "lib/file_names.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
-TEST(ProjectFileNames, EqualityIgnoresOnlyAsciiCase) {
+TEST(FileNames, EqualityIgnoresOnlyAsciiCase) {
   struct Case {
     const char* a;
     const char* b;
@@ -20,7 +22,7 @@ TEST(ProjectFileNames, EqualityIgnoresOnlyAsciiCase) {
   }
 }
 
-TEST(ProjectFileNames, OrderFoldsCaseThenBreaksTiesByBytes) {
+TEST(FileNames, OrderFoldsCaseThenBreaksTiesByBytes) {
   std::vector<std::string> names = {"map0002.lmu", "Map0001.lmu", "MAP0001.LMU", "map0001.lmu", "b", "A", "_x", "\xE9"};
   std::sort(names.begin(), names.end(), nameLessIgnoringCase);
   // Letters fold to small ones, so '_' (0x5F) comes before every letter.
@@ -30,7 +32,7 @@ TEST(ProjectFileNames, OrderFoldsCaseThenBreaksTiesByBytes) {
   EXPECT_TRUE(nameLessIgnoringCase("ab", "abc"));
 }
 
-TEST(ProjectFileNames, OnlyTheAppendedBackslashBecomesASlash) {
+TEST(FileNames, OnlyTheAppendedBackslashBecomesASlash) {
   struct Case {
     const char* path;
     const char* posix;
@@ -48,7 +50,7 @@ TEST(ProjectFileNames, OnlyTheAppendedBackslashBecomesASlash) {
   for (const Case& c : cases) EXPECT_EQ(toPosixSeparators(c.path), c.posix) << c.path;
 }
 
-TEST(ProjectFileNames, PathSplitsAtTheLastSlash) {
+TEST(FileNames, PathSplitsAtTheLastSlash) {
   struct Case {
     const char* path;
     const char* folder;
@@ -68,42 +70,4 @@ TEST(ProjectFileNames, PathSplitsAtTheLastSlash) {
   EXPECT_EQ(joinPosixPath("/tmp", "a"), "/tmp/a");
   EXPECT_EQ(joinPosixPath("/", "a"), "/a");
   EXPECT_EQ(joinPosixPath("", "a"), "a");
-}
-
-TEST(ProjectFileNames, ExistingNamePrefersTheConventionalSpellingThenFirstInOrder) {
-  struct Case {
-    std::vector<std::string> entries;
-    const char* wanted;
-    const char* chosen;
-  } cases[] = {
-      {{"RPG_RT.ini", "Map0001.lmu"}, "rpg_rt.ini", "RPG_RT.ini"},
-      {{"rpg_rt.INI", "RPG_RT.ini", "rpg_rt.ini"}, "rpg_rt.ini", "RPG_RT.ini"},
-      {{"rpg_rt.INI", "Rpg_Rt.ini", "RPG_RT.ini"}, "rpg_rt.ini", "RPG_RT.ini"},
-      // Every spelling of an RPG_RT name reaches the same entry.
-      {{"rpg_rt.INI", "RPG_RT.ini", "rpg_rt.ini"}, "RPG_RT.INI", "RPG_RT.ini"},
-      {{"rpg_rt.lmt", "RPG_RT.lmt"}, "rpg_rt.lmt", "RPG_RT.lmt"},
-      // Without the conventional spelling: the first in order, never the exact one.
-      {{"rpg_rt.lmt", "Rpg_rt.lmt"}, "rpg_rt.lmt", "Rpg_rt.lmt"},
-      {{"map0001.lmu", "Map0001.lmu"}, "MAP0001.LMU", "Map0001.lmu"},
-      {{"RPG_RT.lmt"}, "rpg_rt.lmt.bak", ""},
-      {{}, "rpg_rt.ini", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(chooseExistingName(c.entries, c.wanted), c.chosen) << c.wanted;
-  }
-}
-
-TEST(ProjectFileNames, NewFilesTakeTheRuntimeSpelling) {
-  struct Case {
-    const char* given;
-    const char* created;
-  } cases[] = {
-      {"rpg_rt.lmt", "RPG_RT.lmt"},   {"rpg_rt.lmt.bak", "RPG_RT.lmt.bak"},
-      {"rpg_rt.ini", "RPG_RT.ini"},   {"Rpg_Rt", "RPG_RT"},
-      {"rpg_rtx.lmt", "rpg_rtx.lmt"}, {"map0001.lmu", "map0001.lmu"},
-      {"xrpg_rt.lmt", "xrpg_rt.lmt"}, {"", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(conventionalFileName(c.given), c.created) << c.given;
-  }
 }

@@ -1,0 +1,23 @@
+#pragma once
+// How the project spells its own files: the program composes Windows paths
+// with lower-case literals ("\rpg_rt.lmt"), while the project's runtime
+// spells them RPG_RT.lmt. A file system that tells capitals from small letters
+// (the POSIX one) is handed conventionalFileName (ScopedFileNameSpelling,
+// lib/file_system.h) by the program at its start.
+
+#include <string>
+#include <vector>
+
+// The spelling under which a new file is created: the stem "rpg_rt" (the part
+// before the first dot) in capitals, as the project's runtime spells it
+// ("rpg_rt.lmt.bak" becomes "RPG_RT.lmt.bak"); any other name as given.
+std::string conventionalFileName(const std::string& name);
+
+// Which entry of a folder `wanted` reaches: the conventional spelling of
+// `wanted` (conventionalFileName) when present, otherwise the first entry
+// equal without regard to case in the order of nameLessIgnoringCase; "" when
+// none matches. The choice does not depend on which entries were looked at
+// before, so the steps of a run never part ways over two files that differ
+// only in case (and every spelling of an RPG_RT name reaches the same entry).
+// The POSIX file system follows this rule with the spelling it is handed.
+std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted);
