@@ -90,7 +90,7 @@ std::string planText(const RegenerationPlan& plan) {
   }
   std::string text = "Simulación: no se cambia ningún archivo.\n";
   text += "Título: " + plan.title + "\n";
-  text += "Mapas: " + std::to_string(plan.mapIds.size()) + "\n";
+  text += "Mapas: " + std::to_string(plan.mapIds.count) + "\n";
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
   text += leftOutText(plan.leftOutMapFiles);
   text += "Tamaño del nuevo RPG_RT.lmt: " + std::to_string(plan.fileSize) + " bytes\n";

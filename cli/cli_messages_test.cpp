@@ -51,7 +51,7 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   RegenerationPlan plan;
   plan.result = REGEN_OK;
   plan.title = "Demo";
-  plan.mapIds = {1};
+  mapIdListAppend(plan.mapIds, 1);
   plan.fileSize = 146;
   plan.leftOutMapFiles = report.leftOutMapFiles;
   EXPECT_EQ(planText(plan), "Simulación: no se cambia ningún archivo.\nTítulo: Demo\nMapas: 1\n  Map0001\n" + leftOut +
@@ -121,7 +121,7 @@ TEST(CliMessages, PlanListsTitleMapsSizeAndBackup) {
   RegenerationPlan plan;
   plan.result = REGEN_OK;
   plan.title = "Demo";
-  plan.mapIds = {2, 1, 128};
+  for (const std::int32_t number : {2, 1, 128}) mapIdListAppend(plan.mapIds, number);
   plan.fileSize = 273;
   plan.hasMapTreeFile = 1;
   EXPECT_EQ(planText(plan),

@@ -21,7 +21,7 @@ std::int32_t mapNumberOfName(const std::string& name) {
 }
 
 std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
-  std::int32_t mapCount = 0;
+  mapIds.count = 0;
   bool tooMany = false;
   std::bitset<MAP_NUMBER_MAX + 1> seen;
   const bool listed = fileSystem().listFolder(projectFolder + "\\map????.lmu", [&](const std::string& name) {
@@ -31,14 +31,14 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
       if (leftOut != nullptr) leftOut->push_back({name, number});
       return true;
     }
-    if (mapCount == MAP_ID_LIMIT) {
+    if (mapIds.count == MAP_ID_LIMIT) {
       tooMany = true;
       return false;
     }
     seen[static_cast<std::size_t>(number)] = true;
-    mapIds[static_cast<std::size_t>(mapCount++)] = number;
+    mapIdListAppend(mapIds, number);
     return true;
   });
   if (tooMany) return MAP_SCAN_TOO_MANY;
-  return listed ? mapCount : MAP_SCAN_LISTING_FAILED;
+  return listed ? mapIds.count : MAP_SCAN_LISTING_FAILED;
 }

@@ -3,12 +3,12 @@
 // the map ID list: their numbers in the order in which the listing yields them.
 // Only names are used; no map file is opened.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr std::int32_t MAP_ID_LIMIT = 2048;
+#include "core/map_id_list.h"
+
 // Returned by scanMapFiles when a name would need entry 2049.
 constexpr std::int32_t MAP_SCAN_TOO_MANY = -1;
 // Returned by scanMapFiles when the folder could not be listed whole: a list
@@ -16,8 +16,6 @@ constexpr std::int32_t MAP_SCAN_TOO_MANY = -1;
 constexpr std::int32_t MAP_SCAN_LISTING_FAILED = -2;
 // Map numbers run from 1 to this.
 constexpr std::int32_t MAP_NUMBER_MAX = 9999;
-
-using MapIdList = std::array<std::int32_t, MAP_ID_LIMIT>;
 
 // A map file left out of the list because a name listed before it gave the
 // same number (Map0001.lmu beside map0001.lmu, or Map 001.lmu): a map tree
@@ -32,10 +30,10 @@ struct LeftOutMapFile {
 // 0 when they hold no digit. Never negative and never above 9999.
 std::int32_t mapNumberOfName(const std::string& name);
 
-// Lists projectFolder + "\map????.lmu" and fills mapIds from index 0 with every
+// Lists projectFolder + "\map????.lmu" and fills mapIds afresh with every
 // non-zero map number not given before; a name whose number is already in the
 // list is left out (added to *leftOut when given) and does not count toward
-// the limit. Returns mapCount (0 to MAP_ID_LIMIT), MAP_SCAN_TOO_MANY when more
-// than MAP_ID_LIMIT names give distinct numbers, or MAP_SCAN_LISTING_FAILED.
+// the limit. Returns mapIds.count (0 to MAP_ID_LIMIT), MAP_SCAN_TOO_MANY when
+// more than MAP_ID_LIMIT names give distinct numbers, or MAP_SCAN_LISTING_FAILED.
 std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds,
                           std::vector<LeftOutMapFile>* leftOut = nullptr);

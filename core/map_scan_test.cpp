@@ -237,7 +237,7 @@ TEST(MapScan, ListingSkipsFoldersHiddenAndSystemFilesButNotReadOnlyOnes) {
   const std::int32_t count = scanMapFiles("C:\\Juego", mapIds);
   EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count),
             (std::vector<std::int32_t>{2, 6, 42, 12, 1}));
-  EXPECT_EQ(mapIds[static_cast<std::size_t>(count)], 0) << "entries past mapCount stay untouched";
+  EXPECT_EQ(mapIds.ids[static_cast<std::size_t>(count)], 0) << "entries past the count stay untouched";
 }
 
 TEST(MapScan, RealFolderYieldsMapFilesOfAnyCaseAndSkipsHiddenOnesAndFolders) {

@@ -108,10 +108,8 @@ std::string buildMapRecord(std::int32_t mapNumber) {
   return record;
 }
 
-std::int64_t mapTreeFileSize(const std::string& title, const std::int32_t* mapIds, std::int32_t mapCount) {
-  std::int64_t size = static_cast<std::int64_t>(buildHeaderBlock(title, mapCount).size());
-  for (std::int32_t k = 0; k < mapCount; ++k) {
-    size += static_cast<std::int64_t>(buildMapRecord(mapIds[k]).size());
-  }
+std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds) {
+  std::int64_t size = static_cast<std::int64_t>(buildHeaderBlock(title, mapIds.count).size());
+  for (const std::int32_t mapNumber : mapIds) size += static_cast<std::int64_t>(buildMapRecord(mapNumber).size());
   return size + static_cast<std::int64_t>(TREE_TRAILER.size());
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/map_id_list.h"
+
 // The constant nine bytes after the last map record: the last node's end byte,
 // the order list 0 to 4, the selected node 0 and an empty start block.
 extern const std::string TREE_TRAILER;
@@ -26,4 +28,4 @@ std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount);
 std::string buildMapRecord(std::int32_t mapNumber);
 
 // The size of the whole file that these blocks make for `title` and the maps.
-std::int64_t mapTreeFileSize(const std::string& title, const std::int32_t* mapIds, std::int32_t mapCount);
+std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds);

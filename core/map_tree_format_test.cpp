@@ -161,11 +161,13 @@ TEST(MapTreeFormat, OrderListStaysFiveEntriesWhateverTheMaps) {
 }
 
 TEST(MapTreeFormat, FileSizeCountsEveryBlock) {
-  const std::int32_t demo[] = {1, 2};
-  EXPECT_EQ(mapTreeFileSize("Demo", demo, 2), 209);
-  const std::int32_t big[] = {128, 1, 9999};
+  MapIdList demo;
+  for (const std::int32_t number : {1, 2}) mapIdListAppend(demo, number);
+  EXPECT_EQ(mapTreeFileSize("Demo", demo), 209);
+  MapIdList big;
+  for (const std::int32_t number : {128, 1, 9999}) mapIdListAppend(big, number);
   // 70 + 4 (title) + 63 + 64 + 63 + 64 + 9; node count 4 takes one byte.
-  EXPECT_EQ(mapTreeFileSize("Demo", big, 3), 70 + 4 + 64 + 63 + 64 + 9);
+  EXPECT_EQ(mapTreeFileSize("Demo", big), 70 + 4 + 64 + 63 + 64 + 9);
 }
 
 }  // namespace

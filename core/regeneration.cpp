@@ -18,12 +18,12 @@ RegenerationReport failed(RegenerationReport report, RegenerationCause cause) {
 bool lastWriteSucceeded() { return fileTableLastError() == FILE_ERR_NONE; }
 
 // Writes the blocks of the new map tree file, stopping at the first write that fails.
-bool writeMapTree(std::int32_t number, const std::string& title, const MapIdList& mapIds, std::int32_t mapCount) {
-  const std::string header = buildHeaderBlock(title, mapCount);
+bool writeMapTree(std::int32_t number, const std::string& title, const MapIdList& mapIds) {
+  const std::string header = buildHeaderBlock(title, mapIds.count);
   fileTableWrite(number, 1, header.data(), header.size());
   if (!lastWriteSucceeded()) return false;
-  for (std::int32_t k = 0; k < mapCount; ++k) {
-    const std::string record = buildMapRecord(mapIds[static_cast<std::size_t>(k)]);
+  for (const std::int32_t mapNumber : mapIds) {
+    const std::string record = buildMapRecord(mapNumber);
     fileTableWrite(number, 0, record.data(), record.size());
     if (!lastWriteSucceeded()) return false;
   }
@@ -33,10 +33,10 @@ bool writeMapTree(std::int32_t number, const std::string& title, const MapIdList
 
 // The steps that leave the disk untouched: the title, then the map ID list.
 RegenerationCause readTitleAndMaps(const std::string& projectFolder, std::string& title, MapIdList& mapIds,
-                                   std::int32_t& mapCount, std::vector<LeftOutMapFile>& leftOut) {
+                                   std::vector<LeftOutMapFile>& leftOut) {
   title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
   if (title.empty()) return REGEN_CAUSE_NO_TITLE;
-  mapCount = scanMapFiles(projectFolder, mapIds, &leftOut);
+  const std::int32_t mapCount = scanMapFiles(projectFolder, mapIds, &leftOut);
   if (mapCount == MAP_SCAN_TOO_MANY) return REGEN_CAUSE_TOO_MANY_MAP_FILES;
   if (mapCount == MAP_SCAN_LISTING_FAILED) return REGEN_CAUSE_LISTING_FAILED;
   if (mapCount == 0) return REGEN_CAUSE_NO_MAP_FILES;
@@ -51,17 +51,15 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   const FolderReadScope oneReading;
 
   MapIdList mapIds{};
-  std::int32_t mapCount = 0;
-  const RegenerationCause refused =
-      readTitleAndMaps(projectFolder, report.title, mapIds, mapCount, report.leftOutMapFiles);
+  const RegenerationCause refused = readTitleAndMaps(projectFolder, report.title, mapIds, report.leftOutMapFiles);
   if (refused != REGEN_CAUSE_NONE) return failed(report, refused);
-  report.mapCount = mapCount;
+  report.mapCount = mapIds.count;
 
   // The new file is staged in a temporary file and rotated into place by the transaction.
   MapTreeTransaction transaction;
   const RegenerationCause notBegun = mapTreeTransactionBegin(transaction, projectFolder);
   if (notBegun != REGEN_CAUSE_NONE) return failed(report, notBegun);
-  if (!writeMapTree(mapTreeTransactionFileNumber(transaction), report.title, mapIds, mapCount)) {
+  if (!writeMapTree(mapTreeTransactionFileNumber(transaction), report.title, mapIds)) {
     mapTreeTransactionRollback(transaction);
     return failed(report, REGEN_CAUSE_WRITE_FAILED);
   }
@@ -82,12 +80,12 @@ std::uint8_t regenerateMapTree(const std::string& projectFolder) {
 RegenerationPlan planRegeneration(const std::string& projectFolder) {
   RegenerationPlan plan;
   const FolderReadScope oneReading;
-  MapIdList mapIds{};
-  std::int32_t mapCount = 0;
-  plan.cause = readTitleAndMaps(projectFolder, plan.title, mapIds, mapCount, plan.leftOutMapFiles);
-  if (plan.cause != REGEN_CAUSE_NONE) return plan;
-  plan.mapIds.assign(mapIds.begin(), mapIds.begin() + mapCount);
-  plan.fileSize = mapTreeFileSize(plan.title, mapIds.data(), mapCount);
+  plan.cause = readTitleAndMaps(projectFolder, plan.title, plan.mapIds, plan.leftOutMapFiles);
+  if (plan.cause != REGEN_CAUSE_NONE) {
+    plan.mapIds.count = 0;  // a refused run writes no map
+    return plan;
+  }
+  plan.fileSize = mapTreeFileSize(plan.title, plan.mapIds);
   plan.hasMapTreeFile = fileIsAt(projectFolder + MAP_TREE_LITERAL) ? 1 : 0;
   plan.result = REGEN_OK;
   return plan;

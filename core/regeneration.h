@@ -57,7 +57,7 @@ struct RegenerationPlan {
   std::uint8_t result = REGEN_FAILED;  // REGEN_OK when the title and the map list allow a run
   RegenerationCause cause = REGEN_CAUSE_NONE;
   std::string title;
-  std::vector<std::int32_t> mapIds;    // in listing order, as they would be written
+  MapIdList mapIds;                    // in listing order, as they would be written
   std::int64_t fileSize = 0;           // bytes of the new map tree file
   std::uint8_t hasMapTreeFile = 0;     // 1 when a map tree file is there to become the backup
   std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave

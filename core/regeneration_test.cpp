@@ -223,7 +223,7 @@ TEST_F(RegenerationInFolder, PlanTellsWhatARunWouldDoAndChangesNothing) {
   const RegenerationPlan plan = planRegeneration(folder.windowsPath());
   EXPECT_EQ(plan.result, REGEN_OK);
   EXPECT_EQ(plan.title, "Demo");
-  EXPECT_EQ(plan.mapIds, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(std::vector<std::int32_t>(plan.mapIds.begin(), plan.mapIds.end()), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(plan.fileSize, 209);
   EXPECT_EQ(plan.hasMapTreeFile, 1);
   EXPECT_EQ(folder.names(), before);
@@ -235,7 +235,7 @@ TEST_F(RegenerationInFolder, PlanOfAProjectThatCannotRunTellsTheCause) {
   const RegenerationPlan plan = planRegeneration(folder.windowsPath());
   EXPECT_EQ(plan.result, REGEN_FAILED);
   EXPECT_EQ(plan.cause, REGEN_CAUSE_NO_MAP_FILES);
-  EXPECT_TRUE(plan.mapIds.empty());
+  EXPECT_EQ(plan.mapIds.count, 0);
 }
 
 // ---------------------------------------------------------------- in memory
@@ -270,7 +270,7 @@ TEST(Regeneration, ATreeNeverHoldsANumberTwice) {
   ScopedFileSystem installed(disk);
   const RegenerationPlan plan = planRegeneration(FOLDER);
   ASSERT_EQ(plan.result, REGEN_OK);
-  EXPECT_EQ(plan.mapIds, (std::vector<std::int32_t>{2, 1}));
+  EXPECT_EQ(std::vector<std::int32_t>(plan.mapIds.begin(), plan.mapIds.end()), (std::vector<std::int32_t>{2, 1}));
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
   ASSERT_EQ(report.result, REGEN_OK);
   EXPECT_EQ(report.mapCount, 2);
