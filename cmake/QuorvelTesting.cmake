@@ -36,12 +36,17 @@ if(QUORVEL_BENCHMARKS AND NOT CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-# quorvel_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# quorvel_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2): the test program
+# NAME is built from NAME.cpp (a test is found by its file name) and any
+# helpers; it links the shared test main (testing/test_main.cpp).
 function(quorvel_add_test name)
   if(NOT QUORVEL_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT "${name}.cpp" IN_LIST T_SOURCES)
+    message(FATAL_ERROR "quorvel_add_test(${name}): the test's own file ${name}.cpp is not among its sources")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_main GTest::gtest GTest::gmock)
   if(CMAKE_CROSSCOMPILING)
