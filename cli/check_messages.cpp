@@ -198,7 +198,7 @@ std::string rescueText(const RescueReport& report) {
   const TreeRescue& r = report.rescue;
   std::string text = report.dryRun ? "Simulación del rescate: no se cambia ningún archivo.\n"
                                    : "El árbol de mapas se ha rescatado.\n";
-  text += "Leído de: " + report.sourcePath +
+  text += "Leído de: " + (report.sourcePath.empty() ? std::string("RPG_RT.lmt") : report.sourcePath) +
           (!report.sourceFound ? " (no está; se hace un árbol nuevo)"
            : report.damageCount > 0 ? " (" + n(static_cast<std::int64_t>(report.damageCount)) + " zona(s) dañada(s))"
                                     : "") +

@@ -64,7 +64,6 @@ TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
 TEST(CheckMessages, RescueOutcomes) {
   RescueReport report;
   report.ok = 1;
-  report.sourcePath = "C:\\Juego\\rpg_rt.lmt";
   report.sourceFound = 1;
   report.damageCount = 1;
   report.rescue.kept = {0, 1, 4};
@@ -75,7 +74,7 @@ TEST(CheckMessages, RescueOutcomes) {
   report.backupKept = 1;
   EXPECT_EQ(rescueText(report),
             "El árbol de mapas se ha rescatado.\n"
-            "Leído de: C:\\Juego\\rpg_rt.lmt (1 zona(s) dañada(s))\n"
+            "Leído de: RPG_RT.lmt (1 zona(s) dañada(s))\n"
             "Nodos conservados: 3\n"
             "Mapas añadidos: 1 (7)\n"
             "Nodos quitados: 1 (2)\n"

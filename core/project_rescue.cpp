@@ -129,7 +129,7 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
 RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun) {
   RescueReport report;
   report.dryRun = dryRun ? 1 : 0;
-  report.sourcePath = sourcePath.empty() ? projectFolder + MAP_TREE_LITERAL : sourcePath;
+  report.sourcePath = sourcePath;
   auto failed = [&](RescueCause cause) {
     report.ok = 0;
     report.cause = cause;
@@ -142,7 +142,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   if (scanned != RESCUE_CAUSE_NONE) return failed(scanned);
 
   std::string bytes;
-  const WholeFileRead read = readWholeFile(report.sourcePath, bytes);
+  const WholeFileRead read = readWholeFile(sourcePath.empty() ? projectFolder + MAP_TREE_LITERAL : sourcePath, bytes);
   // A tree that is there but cannot be read is never taken for a missing one.
   if (read == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_SOURCE_UNREADABLE);
   report.sourceFound = read == WHOLE_FILE_READ ? 1 : 0;

@@ -59,7 +59,7 @@ struct RescueReport {
   std::uint8_t ok = 0;
   std::uint8_t dryRun = 0;
   RescueCause cause = RESCUE_CAUSE_NONE;
-  std::string sourcePath;             // the map tree file read
+  std::string sourcePath;             // the copy read; empty for the project's own map tree file
   std::uint8_t sourceFound = 0;
   std::size_t damageCount = 0;        // damaged stretches met in the source
   TreeRescue rescue;                  // what was (or would be) written
