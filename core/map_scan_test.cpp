@@ -30,6 +30,9 @@ class ListingStub : public FileSystem {
   bool close(FileStream&) override { return false; }
   bool remove(const std::string&) override { return false; }
   bool rename(const std::string&, const std::string&) override { return false; }
+  bool link(const std::string&, const std::string&) override { return false; }
+  bool replace(const std::string&, const std::string&) override { return false; }
+  bool syncFolder(const std::string&) override { return false; }
 
   void listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {

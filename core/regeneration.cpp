@@ -1,29 +1,12 @@
 #include "core/regeneration.h"
 
 #include "core/map_scan.h"
+#include "core/map_tree_transaction.h"
 #include "core/map_tree_format.h"
 #include "core/project_title.h"
-#include "lib/file_object.h"
-#include "lib/file_system.h"
 #include "lib/file_table.h"
 
 namespace {
-
-// Whether a file lies at `path`: one that opens for reading, or one that the
-// listing shows (a file without read permission still blocks a rename).
-bool fileIsAt(const std::string& path) {
-  FileSystem& fs = fileSystem();
-  if (FileStream* stream = fs.open(path, StreamMode::Read)) {
-    fs.close(*stream);
-    return true;
-  }
-  bool listed = false;
-  fs.listFolder(path, [&](const std::string&) {
-    listed = true;
-    return false;
-  });
-  return listed;
-}
 
 RegenerationReport failed(RegenerationReport report, RegenerationCause cause) {
   report.result = REGEN_FAILED;
@@ -69,51 +52,18 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   if (refused != REGEN_CAUSE_NONE) return failed(report, refused);
   report.mapCount = mapCount;
 
-  const std::string mapTreePath = projectFolder + MAP_TREE_LITERAL;
-  const std::string backupPath = projectFolder + BACKUP_LITERAL;
-  FileSystem& fs = fileSystem();
-
-  // An older backup goes whether or not it can; a missing one is no failure.
-  fs.remove(backupPath);
-  const bool moved = fs.rename(mapTreePath, backupPath);
-  // Opening a map tree file that is still in place would write over it without
-  // shortening it; leave it as it is instead.
-  if (!moved && fileIsAt(mapTreePath)) return failed(report, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
-  report.backupKept = moved ? 1 : 0;
-
-  // Puts the previous map tree file back where it was; the rename refuses to
-  // replace a file, so nothing else at the map tree path is ever lost.
-  auto restoreBackup = [&] {
-    if (moved && fs.rename(backupPath, mapTreePath)) report.backupKept = 0;
-  };
-
-  FileObject file;
-  fileOpen(file, mapTreePath, FILE_KIND_BINARY, 1);
-  if (!file.isOpen) {
-    fileDestroy(file);
-    // The map tree path was free before the open, so a file there now is one
-    // that the failed open created (it can fail after creating the file).
-    fs.remove(mapTreePath);
-    restoreBackup();
-    return failed(report, REGEN_CAUSE_CANNOT_OPEN);
-  }
-  // A file that already has bytes is not one this run created (one appeared
-  // after the rename, or could not be seen): leave it unwritten.
-  if (fileTableLength(file.fileNumber) != 0) {
-    fileDestroy(file);
-    restoreBackup();
-    return failed(report, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
-  }
-
-  const bool written = writeMapTree(file.fileNumber, report.title, mapIds, mapCount);
-  // The close flushes to disk and reports a failed flush or close.
-  const bool closed = fileClose(file) == FILE_ERR_NONE;
-  fileDestroy(file);
-  if (!written || !closed) {
-    fs.remove(mapTreePath);
-    restoreBackup();
+  // The new file is staged in a temporary file and rotated into place by the transaction.
+  MapTreeTransaction transaction;
+  const RegenerationCause notBegun = mapTreeTransactionBegin(transaction, projectFolder);
+  if (notBegun != REGEN_CAUSE_NONE) return failed(report, notBegun);
+  if (!writeMapTree(mapTreeTransactionFileNumber(transaction), report.title, mapIds, mapCount)) {
+    mapTreeTransactionRollback(transaction);
     return failed(report, REGEN_CAUSE_WRITE_FAILED);
   }
+  const RegenerationCause notCommitted = mapTreeTransactionCommit(transaction);
+  report.backupKept = transaction.previousAtBackup;
+  report.olderBackupKept = transaction.olderBackupKept;
+  if (notCommitted != REGEN_CAUSE_NONE) return failed(report, notCommitted);
 
   report.result = REGEN_OK;
   report.cause = REGEN_CAUSE_NONE;

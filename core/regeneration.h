@@ -30,14 +30,18 @@ enum RegenerationCause : std::uint8_t {
 };
 
 // What one regeneration did. On every failure the folder holds its previous
-// map tree file at the map tree path, except when even putting it back failed:
-// then backupKept is 1 and it lies at the backup path.
+// map tree file at the map tree path, except when even putting it back failed
+// (or the new file is in place but the folder could not be flushed): then
+// backupKept is 1 and it lies at the backup path.
 struct RegenerationReport {
   std::uint8_t result = REGEN_FAILED;
   RegenerationCause cause = REGEN_CAUSE_NONE;
   std::string title;              // empty when none was found
   std::int32_t mapCount = 0;      // map records written (or that would have been)
   std::uint8_t backupKept = 0;    // 1 when the previous map tree file now lies at the backup path
+  // 1 when there was no map tree file and a backup was left as it was: it
+  // may be the only copy of an earlier map tree.
+  std::uint8_t olderBackupKept = 0;
 };
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);

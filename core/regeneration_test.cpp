@@ -57,15 +57,46 @@ class RegenerationInFolder : public ::testing::Test {
   TemporaryFolder folder;
 };
 
-TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndNoBackup) {
+// Without a map tree file a backup may be the only copy of an earlier map
+// tree (a run stopped half-way, a file deleted by hand): it is kept and reported.
+TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndAnOnlyBackupStays) {
   writeDemoProject();
   folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
-  ASSERT_EQ(regenerate(), REGEN_OK);
+  const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
+  ASSERT_EQ(report.result, REGEN_OK);
   ASSERT_TRUE(tree().has_value());
   EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
   EXPECT_EQ(tree()->size(), 209u);
-  EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak")) << "the older backup must be gone";
+  ASSERT_TRUE(backup().has_value()) << "the only copy of the earlier map tree must stay";
+  EXPECT_BYTES(*backup(), OLD_BACKUP);
+  EXPECT_EQ(report.backupKept, 0);
+  EXPECT_EQ(report.olderBackupKept, 1);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"Map0001.lmu", "Map0002.lmu", "RPG_RT.ini", "RPG_RT.lmt",
+                                                      "RPG_RT.lmt.bak"}));
   EXPECT_EQ(fileTableFreeNumber(), 1) << "a file was left open in the file table";
+}
+
+TEST_F(RegenerationInFolder, OlderBackupGoesWhenAMapTreeFileTakesItsPlace) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
+  const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+  EXPECT_BYTES(*backup(), PREVIOUS_TREE);
+  EXPECT_EQ(report.backupKept, 1);
+  EXPECT_EQ(report.olderBackupKept, 0);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
+}
+
+TEST_F(RegenerationInFolder, TemporaryFileOfAnInterruptedRunIsReplacedNotTakenForAMapTree) {
+  writeDemoProject();
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  folder.writeFile("RPG_RT.lmt.tmp", std::string(300, 'p'));  // cut short by a kill
+  ASSERT_EQ(regenerate(), REGEN_OK);
+  EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
+  EXPECT_BYTES(*backup(), PREVIOUS_TREE);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
 }
 
 TEST_F(RegenerationInFolder, PreviousMapTreeBecomesTheBackupByteForByte) {
@@ -250,7 +281,7 @@ TEST(Regeneration, MapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
   EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE + std::string(500, 'x'));
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
-  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp")) << "the staged file must be cleaned up";
 }
 
 TEST(Regeneration, HiddenMapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
@@ -291,6 +322,11 @@ class BlindDisk : public FileSystem {
   bool close(FileStream& s) override { return inner_.close(s); }
   bool remove(const std::string& path) override { return inner_.remove(path); }
   bool rename(const std::string&, const std::string&) override { return false; }
+  bool link(const std::string&, const std::string&) override { return false; }
+  bool replace(const std::string& from, const std::string& to) override {
+    return !isMapTree(to) && inner_.replace(from, to);
+  }
+  bool syncFolder(const std::string& path) override { return inner_.syncFolder(path); }
   void listFolder(const std::string& pattern, const std::function<bool(const std::string&)>& onName) override {
     if (!isMapTree(pattern)) inner_.listFolder(pattern, onName);
   }
@@ -302,7 +338,9 @@ class BlindDisk : public FileSystem {
   MemoryFileSystem& inner_;
 };
 
-TEST(Regeneration, MapTreeFileFoundInPlaceByTheOpenIsNotWrittenOver) {
+// The new file is moved to a map tree path that looked free with a rename
+// that never replaces, so an unseen map tree file is never written over.
+TEST(Regeneration, MapTreeFileThatCannotBeSeenIsNotWrittenOver) {
   MemoryFileSystem disk;
   addDemoProject(disk);
   disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
@@ -312,7 +350,7 @@ TEST(Regeneration, MapTreeFileFoundInPlaceByTheOpenIsNotWrittenOver) {
   EXPECT_EQ(report.result, REGEN_FAILED);
   EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
-  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
   EXPECT_EQ(disk.openStreamCount(), 0);
 }
 
@@ -354,7 +392,8 @@ void addProject(MemoryFileSystem& disk, const Project& project) {
 const FileSystemCall ALL_CALLS[] = {
     FileSystemCall::Open,  FileSystemCall::Read,  FileSystemCall::Write,  FileSystemCall::Seek,
     FileSystemCall::Tell,  FileSystemCall::Flush, FileSystemCall::Close,  FileSystemCall::Remove,
-    FileSystemCall::Rename, FileSystemCall::List,
+    FileSystemCall::Rename, FileSystemCall::List,  FileSystemCall::Link,  FileSystemCall::Replace,
+    FileSystemCall::SyncFolder,
 };
 
 // Runs a regeneration with the n-th call of `kind` failing (and every later
@@ -397,10 +436,12 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
       ASSERT_TRUE(tree.has_value());
       EXPECT_BYTES(*tree, PREVIOUS_TREE);
     }
-  } else if (!andLater) {
-    EXPECT_FALSE(tree.has_value()) << "a partial map tree file was left behind";
+  } else if (tree.has_value()) {
+    // Only a folder that could not be flushed leaves the new file in place.
+    EXPECT_EQ(kind, FileSystemCall::SyncFolder);
+    EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
   }
-  if (!andLater && project.previousTree) {
+  if (!andLater && project.previousTree && kind != FileSystemCall::SyncFolder) {
     // With one fault the previous file always returns to its own place.
     EXPECT_EQ(report.backupKept, 0);
   }
@@ -434,14 +475,20 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     FileSystemCall kind;
     int n;
     RegenerationCause cause;
+    FileSystemCall alsoKind = FileSystemCall::Link;  // a second kind that fails from its alsoN-th call on
+    int alsoN = 1;
   };
   // Open #1 is the settings file; List #1 is the map listing.
   const Case cases[] = {
       {"settings file cannot be opened", FileSystemCall::Open, 1, REGEN_CAUSE_NO_TITLE},
       {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_NO_MAP_FILES},
-      {"rename to the backup fails", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"no link and no rename to the backup", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
       {"every write fails", FileSystemCall::Write, 1, REGEN_CAUSE_WRITE_FAILED},
       {"flush fails", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
+      // Rename #1 moves the map tree file aside, #2 would put the new one in place.
+      {"new file cannot be moved into place", FileSystemCall::Replace, 1, REGEN_CAUSE_WRITE_FAILED,
+       FileSystemCall::Rename, 2},
+      {"folder cannot be flushed", FileSystemCall::SyncFolder, 1, REGEN_CAUSE_WRITE_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -449,6 +496,7 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     addProject(disk, Project{true});
     FaultingFileSystem faulty(disk);
     faulty.failNthCall(c.kind, c.n, true);
+    faulty.alsoFailNthCall(c.alsoKind, c.alsoN, true);
     ScopedFileSystem installed(faulty);
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
     EXPECT_EQ(report.result, REGEN_FAILED);
@@ -495,19 +543,21 @@ TEST(RegenerationFaults, RealFolderKeepsItsMapTreeThroughEveryFailingCall) {
     folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
     FaultingFileSystem faulty(realFileSystem());
     faulty.failNthCall(kind, n);
-    std::uint8_t result;
+    RegenerationReport report;
     {
       ScopedFileSystem installed(faulty);
-      result = regenerateMapTree(folder.windowsPath());
+      report = regenerateMapTreeWithReport(folder.windowsPath());
     }
     EXPECT_EQ(fileTableFreeNumber(), 1);
-    if (result == REGEN_OK) {
+    if (report.result == REGEN_OK || report.backupKept) {
+      // Done, or done but for the folder's flush: the new file is in place.
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
     } else {
       ASSERT_TRUE(folder.exists("RPG_RT.lmt"));
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
     }
+    EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
   }
 }
 

@@ -1,25 +1,30 @@
 #include "lib/faulting_file_system.h"
 
 const char* fileSystemCallName(FileSystemCall kind) {
-  static const char* const names[FILE_SYSTEM_CALL_KINDS] = {"open",  "read",  "write",  "seek",   "tell",
-                                                            "flush", "close", "remove", "rename", "list"};
+  static const char* const names[FILE_SYSTEM_CALL_KINDS] = {
+      "open", "read", "write", "seek", "tell", "flush", "close", "remove", "rename", "list", "link", "replace",
+      "syncFolder"};
   return names[static_cast<std::size_t>(kind)];
 }
 
 void FaultingFileSystem::failNthCall(FileSystemCall kind, int n, bool andLater) {
-  plannedKind_ = kind;
-  planned_ = n;
-  andLater_ = andLater;
+  plans_.clear();
+  alsoFailNthCall(kind, n, andLater);
+}
+
+void FaultingFileSystem::alsoFailNthCall(FileSystemCall kind, int n, bool andLater) {
+  if (n > 0) plans_.push_back(Plan{kind, n, andLater});
 }
 
 bool FaultingFileSystem::fails(FileSystemCall kind) {
   const int count = ++calls_[static_cast<std::size_t>(kind)];
-  if (planned_ <= 0 || kind != plannedKind_) return false;
-  if (count == planned_ || (andLater_ && count > planned_)) {
-    ++injected_;
-    return true;
+  ++total_;
+  bool fail = stopped();
+  for (const Plan& plan : plans_) {
+    if (kind == plan.kind && (count == plan.n || (plan.andLater && count > plan.n))) fail = true;
   }
-  return false;
+  if (fail) ++injected_;
+  return fail;
 }
 
 FileStream* FaultingFileSystem::open(const std::string& path, StreamMode mode) {
@@ -62,6 +67,18 @@ bool FaultingFileSystem::remove(const std::string& path) {
 
 bool FaultingFileSystem::rename(const std::string& from, const std::string& to) {
   return fails(FileSystemCall::Rename) ? false : inner_.rename(from, to);
+}
+
+bool FaultingFileSystem::link(const std::string& existing, const std::string& newPath) {
+  return fails(FileSystemCall::Link) ? false : inner_.link(existing, newPath);
+}
+
+bool FaultingFileSystem::replace(const std::string& from, const std::string& to) {
+  return fails(FileSystemCall::Replace) ? false : inner_.replace(from, to);
+}
+
+bool FaultingFileSystem::syncFolder(const std::string& folderPath) {
+  return fails(FileSystemCall::SyncFolder) ? false : inner_.syncFolder(folderPath);
 }
 
 void FaultingFileSystem::listFolder(const std::string& pattern,

@@ -17,19 +17,26 @@
 //
 // A failing call does not reach the wrapped system, except close, which always
 // releases the stream and then reports failure. Failing calls return: open
-// nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove and
-// rename false; tell -1; listFolder yields no name. Streams are the wrapped
-// system's own. seekToEnd counts as Seek.
+// nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove,
+// rename, link, replace and syncFolder false; tell -1; listFolder yields no
+// name. Streams are the wrapped system's own. seekToEnd counts as Seek.
+//
+// A crash walk stops the "process" instead: after stopAfterCalls(n), the first
+// n calls (of any kind) reach the wrapped system and every later one fails as
+// above, so the wrapped disk keeps exactly what a process killed at that
+// moment had done (close still releases the stream, as the system closes the
+// files of a killed process).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lib/file_system.h"
 
-enum class FileSystemCall { Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List };
-constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 10;
+enum class FileSystemCall { Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List, Link, Replace, SyncFolder };
+constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 13;
 
 // "open", "read", ... for test messages.
 const char* fileSystemCallName(FileSystemCall kind);
@@ -42,11 +49,20 @@ class FaultingFileSystem : public FileSystem {
   // fails; with `andLater`, every call of that kind from the n-th on fails.
   // Replaces any earlier plan; n <= 0 plans no failure.
   void failNthCall(FileSystemCall kind, int n, bool andLater = false);
-  void clearFailure() { planned_ = 0; }
+  // Adds a failure to the plan, for double faults (a failed write, then a failed delete).
+  void alsoFailNthCall(FileSystemCall kind, int n, bool andLater = false);
+  // Every call after the first n (of all kinds, counted from construction or
+  // resetCalls) fails; n < 0 stops nothing. Kept by failNthCall.
+  void stopAfterCalls(int n) { stopAfter_ = n; }
+  void clearFailure() { plans_.clear(); stopAfter_ = -1; }
 
   // Calls of `kind` so far, failed ones included.
   int calls(FileSystemCall kind) const { return calls_[static_cast<std::size_t>(kind)]; }
-  void resetCalls() { calls_ = {}; injected_ = 0; }
+  // Calls of every kind so far.
+  int totalCalls() const { return total_; }
+  // Whether the stop planned by stopAfterCalls has come.
+  bool stopped() const { return stopAfter_ >= 0 && total_ > stopAfter_; }
+  void resetCalls() { calls_ = {}; total_ = 0; injected_ = 0; }
   // How many calls were made to fail.
   int faultsInjected() const { return injected_; }
   bool faultInjected() const { return injected_ > 0; }
@@ -61,6 +77,9 @@ class FaultingFileSystem : public FileSystem {
   bool close(FileStream& stream) override;
   bool remove(const std::string& path) override;
   bool rename(const std::string& from, const std::string& to) override;
+  bool link(const std::string& existing, const std::string& newPath) override;
+  bool replace(const std::string& from, const std::string& to) override;
+  bool syncFolder(const std::string& folderPath) override;
   void listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
 
@@ -68,10 +87,16 @@ class FaultingFileSystem : public FileSystem {
   // Counts the call and tells whether it must fail.
   bool fails(FileSystemCall kind);
 
+  struct Plan {
+    FileSystemCall kind;
+    int n;
+    bool andLater;
+  };
+
   FileSystem& inner_;
   std::array<int, FILE_SYSTEM_CALL_KINDS> calls_{};
-  FileSystemCall plannedKind_ = FileSystemCall::Open;
-  int planned_ = 0;
-  bool andLater_ = false;
+  int total_ = 0;
+  std::vector<Plan> plans_;
+  int stopAfter_ = -1;
   int injected_ = 0;
 };

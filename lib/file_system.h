@@ -1,6 +1,7 @@
 #pragma once
 // The one seam between the program and the file system. Every effect on files
-// (open, read, write, seek, flush, close, delete, rename, list a folder) goes
+// (open, read, write, seek, flush, close, delete, rename, link, replace, list a
+// folder, flush a folder) goes
 // through the FileSystem installed here, so tests can swap in an in-memory or a
 // faulting implementation. The real implementations are thin: MSVCRT streams on
 // Windows, stdio and opendir on POSIX.
@@ -46,6 +47,18 @@ class FileSystem {
   virtual bool remove(const std::string& path) = 0;
   // Fails when `to` exists or `from` is missing.
   virtual bool rename(const std::string& from, const std::string& to) = 0;
+  // Gives the file at `existing` the second name `newPath`; a symbolic link
+  // gets a second name itself, it is not followed. Fails when `newPath`
+  // exists, `existing` is missing, or the file system has no hard links.
+  virtual bool link(const std::string& existing, const std::string& newPath) = 0;
+  // Moves the file at `from` to `to` in one step, replacing what is at `to`
+  // (a symbolic link there is replaced as the link, not followed): whoever
+  // looks at `to` sees the old file or the new one, never neither.
+  virtual bool replace(const std::string& from, const std::string& to) = 0;
+  // The folder's entries (what rename, link, replace and remove did in it)
+  // reach the disk. `folderPath` names the folder without a trailing
+  // separator; "" is the root folder, as for the composed paths.
+  virtual bool syncFolder(const std::string& folderPath) = 0;
 
   // Calls onName with each plain, visible file whose name matches the wildcard
   // pattern (the last path element; '?' and '*'), without its folder, until

@@ -119,6 +119,39 @@ class PosixFileSystem : public StdioFileSystem {
     return renameNoReplace(realFrom, realTo);
   }
 
+  bool link(const std::string& existing, const std::string& newPath) override {
+    bool existingFound = false;
+    bool newFound = false;
+    const std::string realExisting = resolve(existing, &existingFound);
+    const std::string realNew = resolve(newPath, &newFound);
+    if (!existingFound || newFound || splitPosixPath(realNew).name.empty()) return false;
+    // Without AT_SYMLINK_FOLLOW a symbolic link gets the second name itself.
+    return linkat(AT_FDCWD, realExisting.c_str(), AT_FDCWD, realNew.c_str(), 0) == 0;
+  }
+
+  bool replace(const std::string& from, const std::string& to) override {
+    bool fromFound = false;
+    bool toFound = false;
+    const std::string realFrom = resolve(from, &fromFound);
+    const std::string realTo = resolve(to, &toFound);
+    if (!fromFound || splitPosixPath(realTo).name.empty()) return false;
+    struct stat info;
+    if (lstat(realFrom.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    // rename(2) swaps the name in one step and replaces a symbolic link `to` as the link.
+    return std::rename(realFrom.c_str(), realTo.c_str()) == 0;
+  }
+
+  bool syncFolder(const std::string& folderPath) override {
+    const std::string folder = folderPath.empty() ? "/" : toPosixSeparators(folderPath);
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // Some file systems cannot flush a folder at all; their entries are as
+    // durable as they will ever be, which is no failure of this run.
+    const bool synced = fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+    ::close(descriptor);
+    return synced;
+  }
+
   void listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
     const PathParts parts = splitPosixPath(toPosixSeparators(pattern));

@@ -1,8 +1,10 @@
 // The real file system on Windows: the system runtime library's (MSVCRT)
-// buffered streams, _commit, and _findfirst/_findnext. Paths are handed over as
-// the program composes them; the system compares names without regard to case.
+// buffered streams, _commit, and _findfirst/_findnext; hard links and the
+// replacing move from the kernel. Paths are handed over as the program
+// composes them; the system compares names without regard to case.
 
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -28,6 +30,27 @@ class Win32FileSystem : public StdioFileSystem {
   bool rename(const std::string& from, const std::string& to) override {
     return std::rename(from.c_str(), to.c_str()) == 0;
   }
+
+  // NTFS gives hard links; FAT and other file systems without them fail,
+  // and the caller falls back on plain renames.
+  bool link(const std::string& existing, const std::string& newPath) override {
+    return CreateHardLinkA(newPath.c_str(), existing.c_str(), nullptr) != 0;
+  }
+
+  // MoveFileExA rather than ReplaceFileA: the replacing move is one rename in
+  // the file system (the name shows the old file or the new one, never
+  // neither), the same primitive as rename(2) on POSIX, so one transaction and
+  // one crash walk serve both platforms. ReplaceFileA needs an existing target,
+  // carries the old file's attributes and streams over, and has documented
+  // partial outcomes (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves the target
+  // missing). MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+  bool replace(const std::string& from, const std::string& to) override {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  // The replacing move writes through; renames and deletes of the runtime
+  // leave nothing pending that a program could flush for a folder.
+  bool syncFolder(const std::string&) override { return true; }
 
   void listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {

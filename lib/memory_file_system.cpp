@@ -10,7 +10,8 @@ struct MemoryFileSystem::Node {
   std::string name;
   bool folder = false;
   Attributes attributes;
-  std::string data;
+  // Shared by the names of one file (hard links).
+  std::shared_ptr<std::string> data = std::make_shared<std::string>();
   int openCount = 0;
   std::vector<std::unique_ptr<Node>> children;
 
@@ -111,7 +112,7 @@ void MemoryFileSystem::addFile(const std::string& path, const std::string& conte
   }
   node->folder = false;
   node->children.clear();
-  node->data = contents;
+  node->data = std::make_shared<std::string>(contents);
   node->attributes = attributes;
 }
 
@@ -135,7 +136,7 @@ bool MemoryFileSystem::isFolder(const std::string& path) const {
 std::optional<std::string> MemoryFileSystem::fileContents(const std::string& path) const {
   Node* node = find(path);
   if (node == nullptr || node->folder) return std::nullopt;
-  return node->data;
+  return *node->data;
 }
 
 std::optional<std::string> MemoryFileSystem::storedName(const std::string& path) const {
@@ -188,7 +189,7 @@ FileStream* MemoryFileSystem::open(const std::string& path, StreamMode mode) {
   } else {
     if (node->folder) return nullptr;
     if (writes && node->attributes.readOnly) return nullptr;
-    if (truncates) node->data.clear();
+    if (truncates) node->data->clear();
   }
   auto stream = std::make_unique<Stream>();
   stream->node = node;
@@ -204,10 +205,10 @@ std::size_t MemoryFileSystem::read(FileStream& stream, void* buffer, std::size_t
   ++counts_.read;
   auto& s = static_cast<Stream&>(stream);
   if (!s.canRead) return 0;
-  const auto size = static_cast<std::int64_t>(s.node->data.size());
+  const auto size = static_cast<std::int64_t>(s.node->data->size());
   if (s.position >= size) return 0;
   const std::size_t n = std::min(count, static_cast<std::size_t>(size - s.position));
-  std::memcpy(buffer, s.node->data.data() + s.position, n);
+  std::memcpy(buffer, s.node->data->data() + s.position, n);
   s.position += static_cast<std::int64_t>(n);
   counts_.bytesRead += n;
   return n;
@@ -217,7 +218,7 @@ std::size_t MemoryFileSystem::write(FileStream& stream, const void* bytes, std::
   ++counts_.write;
   auto& s = static_cast<Stream&>(stream);
   if (!s.canWrite) return 0;
-  std::string& data = s.node->data;
+  std::string& data = *s.node->data;
   if (s.append) s.position = static_cast<std::int64_t>(data.size());
   const auto start = static_cast<std::size_t>(s.position);
   if (data.size() < start + count) data.resize(start + count, '\0');
@@ -237,7 +238,7 @@ bool MemoryFileSystem::seek(FileStream& stream, std::int64_t offset) {
 bool MemoryFileSystem::seekToEnd(FileStream& stream) {
   ++counts_.seek;
   auto& s = static_cast<Stream&>(stream);
-  s.position = static_cast<std::int64_t>(s.node->data.size());
+  s.position = static_cast<std::int64_t>(s.node->data->size());
   return true;
 }
 
@@ -294,6 +295,62 @@ bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   moved->name = toName;
   toParent->children.push_back(std::move(moved));
   return true;
+}
+
+bool MemoryFileSystem::link(const std::string& existing, const std::string& newPath) {
+  ++counts_.link;
+  if (!hardLinks_) return false;
+  std::string newName;
+  Node* node = find(existing);
+  Node* newParent = parentOf(newPath, &newName);
+  if (node == nullptr || node == root_.get() || node->folder || newParent == nullptr) return false;
+  if (newParent->child(newName) != nullptr) return false;
+  auto made = std::make_unique<Node>();
+  made->name = newName;
+  made->attributes = node->attributes;
+  made->data = node->data;
+  newParent->children.push_back(std::move(made));
+  return true;
+}
+
+bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+  ++counts_.replace;
+  std::string fromName;
+  std::string toName;
+  Node* fromParent = parentOf(from, &fromName);
+  Node* toParent = parentOf(to, &toName);
+  if (fromParent == nullptr || toParent == nullptr) return false;
+  Node* source = fromParent->child(fromName);
+  if (source == nullptr || source->folder || source->openCount > 0) return false;
+  // As MoveFileEx: a folder, an open file or a read-only file is not replaced.
+  Node* target = toParent->child(toName);
+  if (target == source) return true;
+  if (target != nullptr && (target->folder || target->openCount > 0 || target->attributes.readOnly)) return false;
+  auto& sources = fromParent->children;
+  auto found = std::find_if(sources.begin(), sources.end(),
+                            [&](const std::unique_ptr<Node>& c) { return c.get() == source; });
+  std::unique_ptr<Node> moved = std::move(*found);
+  sources.erase(found);
+  if (target != nullptr) {
+    auto& targets = toParent->children;
+    targets.erase(std::find_if(targets.begin(), targets.end(),
+                               [&](const std::unique_ptr<Node>& c) { return c.get() == target; }));
+  }
+  moved->name = toName;
+  toParent->children.push_back(std::move(moved));
+  return true;
+}
+
+bool MemoryFileSystem::syncFolder(const std::string& folderPath) {
+  ++counts_.syncFolder;
+  Node* folder = find(folderPath);
+  return folder != nullptr && folder->folder;
+}
+
+bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) const {
+  Node* first = find(a);
+  Node* second = find(b);
+  return first != nullptr && second != nullptr && !first->folder && first->data == second->data;
 }
 
 void MemoryFileSystem::listFolder(const std::string& pattern,

@@ -18,8 +18,9 @@
 // "\x" name entries below one root folder. Names compare without regard to case
 // and keep the spelling they were created with. As on Windows: a file that is
 // open cannot be deleted or renamed; a read-only file cannot be opened for
-// writing or deleted (it can be renamed); only files are renamed; folders are never opened as files; a
-// file is only created in a folder that exists. listFolder skips folders,
+// writing or deleted (it can be renamed, not replaced); only files are renamed; folders are never
+// opened as files; a file is only created in a folder that exists. Hard links
+// share their bytes; setHardLinks(false) models a disk without them (FAT). listFolder skips folders,
 // hidden and system entries and yields the rest in the folder's order:
 // insertion order (a renamed or re-created entry goes last) unless
 // setListingOrder rearranged it.
@@ -55,6 +56,9 @@ class MemoryFileSystem : public FileSystem {
     int remove = 0;
     int rename = 0;
     int list = 0;
+    int link = 0;
+    int replace = 0;
+    int syncFolder = 0;
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
   };
@@ -83,6 +87,11 @@ class MemoryFileSystem : public FileSystem {
   // their previous order. Names that are not present are ignored.
   void setListingOrder(const std::string& folderPath, const std::vector<std::string>& names);
 
+  // Whether link works (the default) or fails as on a disk without hard links.
+  void setHardLinks(bool available) { hardLinks_ = available; }
+  // True when both paths name one file (hard links of each other).
+  bool sameFile(const std::string& a, const std::string& b) const;
+
   const Counts& counts() const { return counts_; }
   void resetCounts() { counts_ = Counts(); }
   int openStreamCount() const;
@@ -97,6 +106,9 @@ class MemoryFileSystem : public FileSystem {
   bool close(FileStream& stream) override;
   bool remove(const std::string& path) override;
   bool rename(const std::string& from, const std::string& to) override;
+  bool link(const std::string& existing, const std::string& newPath) override;
+  bool replace(const std::string& from, const std::string& to) override;
+  bool syncFolder(const std::string& folderPath) override;
   void listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
 
@@ -111,4 +123,5 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<Node> root_;
   std::vector<std::unique_ptr<Stream>> streams_;
   Counts counts_;
+  bool hardLinks_ = true;
 };

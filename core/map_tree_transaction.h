@@ -1,0 +1,73 @@
+#pragma once
+// Puts a new map tree file in place as one transaction: the new file is
+// written to a temporary file in the project folder and flushed to the disk,
+// and only then is the previous map tree file rotated to the backup path and
+// the new one moved over the map tree path. Whenever the process stops, even
+// killed between two calls, the map tree path holds the previous file or the
+// complete new one, never a part of one, and the previous file is always at
+// the map tree path or the backup path.
+//
+// Usage (the regeneration writes its blocks, a rescue one whole byte string):
+//   MapTreeTransaction transaction;
+//   RegenerationCause cause = mapTreeTransactionBegin(transaction, projectFolder);
+//   if (cause != REGEN_CAUSE_NONE) return cause;        // nothing changed
+//   fileTableWrite(mapTreeTransactionFileNumber(transaction), 1, ...);  // then at 0
+//   if (aWriteFailed) { mapTreeTransactionRollback(transaction); return REGEN_CAUSE_WRITE_FAILED; }
+//   cause = mapTreeTransactionCommit(transaction);      // rolls back itself on failure
+//   report.backupKept = transaction.previousAtBackup;
+//
+// Commit, when a map tree file is there: delete an older backup (only now,
+// when a complete map tree file is about to take its place), give the map tree
+// file the backup name as a second name (a hard link), move the new file over
+// the map tree path in one step, flush the folder. Where hard links are not
+// possible: rename the map tree file to the backup path, then the new file to
+// the map tree path (in between the map tree path is empty and the previous
+// file lies at the backup path). When no map tree file is there, a backup is
+// left as it is: it may be the only copy of a map tree (a run stopped after
+// the first rename, or a map tree file deleted by hand).
+
+#include <cstdint>
+#include <string>
+
+#include "core/regeneration.h"
+#include "lib/file_object.h"
+
+// Appended to the project folder path: the new map tree file until it is complete.
+constexpr const char* TEMPORARY_MAP_TREE_LITERAL = "\\rpg_rt.lmt.tmp";
+
+struct MapTreeTransaction {
+  std::string projectFolder;
+  std::string mapTreePath;
+  std::string backupPath;
+  std::string temporaryPath;
+  FileObject file;                      // the temporary file, open between begin and commit
+  std::uint8_t previousAtBackup = 0;    // 1 when the previous map tree file now lies at the backup path
+  std::uint8_t olderBackupKept = 0;     // 1 when a backup found without a map tree file was left in place
+};
+
+// Deletes a temporary file left by an interrupted run and opens a fresh one
+// (REGEN_CAUSE_CANNOT_OPEN when that fails). Never touches the map tree file
+// or the backup.
+RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder);
+
+// The file-table number of the temporary file, to write the new map tree file at.
+std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction);
+
+// Closes the temporary file (flushing it to the disk) and rotates it into
+// place. On failure everything is rolled back as far as it can be:
+// REGEN_CAUSE_WRITE_FAILED when the temporary file did not reach the disk or
+// could not be moved into place, REGEN_CAUSE_BACKUP_NOT_POSSIBLE when the map
+// tree file could not be moved aside (it is then untouched). previousAtBackup
+// tells where the previous map tree file lies afterwards.
+RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction);
+
+// Closes and deletes the temporary file; the map tree file and the backup stay as they are.
+void mapTreeTransactionRollback(MapTreeTransaction& transaction);
+
+// Begin, one write of all of `bytes` at position 1, commit.
+RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
+                                              const std::string& bytes);
+
+// Whether a file lies at `path`: one that opens for reading, or one that the
+// listing shows (a file without read permission still blocks a rename).
+bool fileIsAt(const std::string& path);
