@@ -4,29 +4,12 @@
 
 #include "core/map_scan.h"
 #include "core/map_tree_reader.h"
+#include "core/map_tree_transaction.h"
 #include "core/project_title.h"
 #include "core/regeneration.h"
-#include "lib/file_object.h"
 #include "lib/file_system.h"
-#include "lib/file_table.h"
 
 namespace {
-
-// Whether a file lies at `path`: one that opens for reading, or one that the
-// listing shows (a file without read permission still blocks a rename).
-bool fileIsAt(const std::string& path) {
-  FileSystem& fs = fileSystem();
-  if (FileStream* stream = fs.open(path, StreamMode::Read)) {
-    fs.close(*stream);
-    return true;
-  }
-  bool listed = false;
-  fs.listFolder(path, [&](const std::string&) {
-    listed = true;
-    return false;
-  });
-  return listed;
-}
 
 // The map numbers of the folder, or why there are none to use.
 RescueCause scanMaps(const std::string& projectFolder, std::vector<std::int32_t>& numbers) {
@@ -38,45 +21,20 @@ RescueCause scanMaps(const std::string& projectFolder, std::vector<std::int32_t>
   return RESCUE_CAUSE_NONE;
 }
 
-// Writes `bytes` as the new map tree file with the plain regeneration's
-// safety: the previous file is moved to the backup path first and put back on
-// any failure.
+// Writes `bytes` as the new map tree file through the map tree transaction:
+// staged in a temporary file, then rotated into place with the previous file
+// becoming the backup.
 RescueCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
-  const std::string mapTreePath = projectFolder + MAP_TREE_LITERAL;
-  const std::string backupPath = projectFolder + BACKUP_LITERAL;
-  FileSystem& fs = fileSystem();
-
-  fs.remove(backupPath);
-  const bool moved = fs.rename(mapTreePath, backupPath);
-  if (!moved && fileIsAt(mapTreePath)) return RESCUE_CAUSE_BACKUP_NOT_POSSIBLE;
-  report.backupKept = moved ? 1 : 0;
-  auto restoreBackup = [&] {
-    if (moved && fs.rename(backupPath, mapTreePath)) report.backupKept = 0;
-  };
-
-  FileObject file;
-  fileOpen(file, mapTreePath, FILE_KIND_BINARY, 1);
-  if (!file.isOpen) {
-    fileDestroy(file);
-    fs.remove(mapTreePath);
-    restoreBackup();
-    return RESCUE_CAUSE_CANNOT_OPEN;
+  MapTreeTransaction transaction;
+  const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes);
+  report.backupKept = transaction.previousAtBackup;
+  report.olderBackupKept = transaction.olderBackupKept;
+  switch (cause) {
+    case REGEN_CAUSE_NONE: return RESCUE_CAUSE_NONE;
+    case REGEN_CAUSE_BACKUP_NOT_POSSIBLE: return RESCUE_CAUSE_BACKUP_NOT_POSSIBLE;
+    case REGEN_CAUSE_CANNOT_OPEN: return RESCUE_CAUSE_CANNOT_OPEN;
+    default: return RESCUE_CAUSE_WRITE_FAILED;
   }
-  if (fileTableLength(file.fileNumber) != 0) {
-    fileDestroy(file);
-    restoreBackup();
-    return RESCUE_CAUSE_BACKUP_NOT_POSSIBLE;
-  }
-  fileTableWrite(file.fileNumber, 1, bytes.data(), bytes.size());
-  const bool written = fileTableLastError() == FILE_ERR_NONE;
-  const bool closed = fileClose(file) == FILE_ERR_NONE;
-  fileDestroy(file);
-  if (!written || !closed) {
-    fs.remove(mapTreePath);
-    restoreBackup();
-    return RESCUE_CAUSE_WRITE_FAILED;
-  }
-  return RESCUE_CAUSE_NONE;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // Checks a project's map tree file, and rescues it: a new map tree built from
-// the map files present that keeps what the old tree still holds, written with
-// the same safety as the plain regeneration (the previous file becomes the
-// backup; on any failure it is put back, or lies at the backup path as told).
+// the map files present that keeps what the old tree still holds, written
+// through the same map tree transaction as the plain regeneration (the
+// previous file becomes the backup; a failure or an interruption leaves it at
+// the map tree path or the backup path, as told).
 
 #include <cstdint>
 #include <string>
@@ -66,6 +67,7 @@ struct RescueReport {
   std::int64_t fileSize = 0;          // bytes of the new map tree file
   std::uint8_t hasMapTreeFile = 0;    // a map tree file was there to become the backup
   std::uint8_t backupKept = 0;        // 1 when the previous map tree file now lies at the backup path
+  std::uint8_t olderBackupKept = 0;   // 1 when there was no map tree file and an older backup was left as it is
 };
 
 // sourcePath: the copy to rescue from; empty for the project's own map tree file.

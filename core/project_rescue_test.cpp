@@ -149,7 +149,8 @@ TEST(ProjectRescue, HealthyTreeIsRewrittenWithTheSameBytes) {
 const FileSystemCall ALL_CALLS[] = {
     FileSystemCall::Open,  FileSystemCall::Read,  FileSystemCall::Write,  FileSystemCall::Seek,
     FileSystemCall::Tell,  FileSystemCall::Flush, FileSystemCall::Close,  FileSystemCall::Remove,
-    FileSystemCall::Rename, FileSystemCall::List,
+    FileSystemCall::Rename, FileSystemCall::List,  FileSystemCall::Link,  FileSystemCall::Replace,
+    FileSystemCall::SyncFolder,
 };
 
 void checkRescueFaultAt(const std::string& previous, FileSystemCall kind, int n, bool andLater) {
@@ -184,7 +185,8 @@ void checkRescueFaultAt(const std::string& previous, FileSystemCall kind, int n,
     ASSERT_TRUE(tree.has_value());
     EXPECT_BYTES(*tree, previous);
   }
-  if (!andLater) {
+  if (!andLater && kind != FileSystemCall::SyncFolder) {
+    // With one fault the previous file always returns to its own place.
     EXPECT_EQ(report.backupKept, 0);
   }
 }
@@ -208,6 +210,39 @@ TEST(ProjectRescueFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
     }
   }
   EXPECT_GT(points, 10);
+}
+
+TEST(ProjectRescueFaults, StoppedAtAnyCallTheMapTreeIsThePreviousOrTheWholeNewOne) {
+  const std::string previous = nestedTree().bytes();
+  MemoryFileSystem counted;
+  addNestedProject(counted, previous);
+  FaultingFileSystem counting(counted);
+  {
+    ScopedFileSystem installed(counting);
+    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
+  }
+  for (int n = 0; n <= counting.totalCalls(); ++n) {
+    SCOPED_TRACE("stopped after " + std::to_string(n) + " calls");
+    MemoryFileSystem disk;
+    addNestedProject(disk, previous);
+    FaultingFileSystem stopping(disk);
+    stopping.stopAfterCalls(n);
+    {
+      ScopedFileSystem installed(stopping);
+      rescueProject(FOLDER, "", false);
+      fileTableCloseAll();
+    }
+    const std::optional<std::string> tree = disk.fileContents(TREE_PATH);
+    const std::optional<std::string> backup = disk.fileContents(BACKUP_PATH);
+    if (tree.has_value() && *tree != previous) {
+      EXPECT_BYTES(*tree, expectedRescue(previous));
+      ASSERT_TRUE(backup.has_value());
+      EXPECT_BYTES(*backup, previous);
+    } else if (!tree.has_value()) {
+      ASSERT_TRUE(backup.has_value());
+      EXPECT_BYTES(*backup, previous);
+    }
+  }
 }
 
 }  // namespace
