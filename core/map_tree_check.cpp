@@ -54,37 +54,45 @@ std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const std::vecto
   }
   for (std::int64_t number : repeated) add(FINDING_REPEATED_NUMBER, number);
 
-  // Parents, loops and depths, from the first node of each number.
-  std::map<std::int64_t, std::int64_t> depthOf{{0, 0}};
-  std::vector<TreeFinding> depthFindings;
+  // Parents, loops and depths, from the first node of each number. Each
+  // node's distance from the root is found once: walking up stops at a node
+  // already known, so a long chain or a loop costs its length only once.
+  constexpr std::int64_t NO_ROOT = -1;  // a missing parent above
+  constexpr std::int64_t IN_LOOP = -2;  // in a loop, or below one
+  std::map<std::int64_t, std::int64_t> rootDistance{{0, 0}};
   for (const auto& [number, node] : byNumber) {
     if (number == 0) continue;
     const std::int64_t parent = parentOf(*node);
-    if (byNumber.count(parent) == 0) {
-      add(FINDING_MISSING_PARENT, number, parent);
-      continue;
-    }
-    // Walk up to the root; more steps than nodes means a loop.
+    if (byNumber.count(parent) == 0) add(FINDING_MISSING_PARENT, number, parent);
+    std::vector<std::int64_t> chain;
+    std::map<std::int64_t, std::size_t> onChain;
     std::int64_t at = number;
-    std::size_t steps = 0;
-    while (at != 0 && byNumber.count(at) != 0 && steps <= byNumber.size()) {
-      at = parentOf(*byNumber[at]);
-      ++steps;
+    std::int64_t distance = NO_ROOT;
+    for (;;) {
+      const auto known = rootDistance.find(at);
+      if (known != rootDistance.end()) {
+        distance = known->second;
+        break;
+      }
+      const auto node = byNumber.find(at);
+      if (node == byNumber.end()) break;  // a missing parent
+      if (!onChain.emplace(at, chain.size()).second) {
+        distance = IN_LOOP;  // neither the loop nor what hangs below it reaches the root
+        break;
+      }
+      chain.push_back(at);
+      at = parentOf(*node->second);
     }
-    if (at != 0 && byNumber.count(at) != 0) add(FINDING_PARENT_LOOP, number);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (distance >= 0) ++distance;
+      rootDistance[*it] = distance;
+    }
   }
-  // Depths where the chain reaches the root, checked parent by parent.
   for (const auto& [number, node] : byNumber) {
     if (number == 0) continue;
-    std::vector<std::int64_t> chain;
-    std::int64_t at = number;
-    while (at != 0 && byNumber.count(at) != 0 && chain.size() <= byNumber.size()) {
-      chain.push_back(at);
-      at = parentOf(*byNumber[at]);
-    }
-    if (at != 0) continue;  // a missing parent or a loop, told above
-    const std::int64_t expected = static_cast<std::int64_t>(chain.size());
-    if (node->depth != expected) add(FINDING_DEPTH_MISFIT, number, node->depth, expected);
+    const std::int64_t distance = rootDistance[number];
+    if (distance == IN_LOOP) add(FINDING_PARENT_LOOP, number);
+    if (distance > 0 && node->depth != distance) add(FINDING_DEPTH_MISFIT, number, node->depth, distance);
   }
 
   if (record.orderListRead) {

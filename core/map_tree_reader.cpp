@@ -153,17 +153,15 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end) const {
     chunk.lengthPadding = length.padding;
     chunk.bytes.assign(reinterpret_cast<const char*>(data_ + p), length.value);
     p += length.value;
-    std::int32_t value = 0;
-    switch (id.value) {
-      case NODE_CHUNK_NAME: node.name = chunk.bytes; break;
-      case NODE_CHUNK_PARENT: decodeChunkNumber(chunk.bytes, value); node.parent = value; break;
-      case NODE_CHUNK_DEPTH: decodeChunkNumber(chunk.bytes, value); node.depth = value; break;
-      case NODE_CHUNK_KIND: decodeChunkNumber(chunk.bytes, value); node.kind = value; break;
-      default: break;
-    }
     node.chunks.push_back(std::move(chunk));
   }
   end = p;
+  // The first chunk of an id is the one that counts (setNodeNumberChunk keeps
+  // any repeated ones equal to it).
+  if (const TreeChunk* name = findNodeChunk(node, NODE_CHUNK_NAME)) node.name = name->bytes;
+  if (const TreeChunk* parent = findNodeChunk(node, NODE_CHUNK_PARENT)) decodeChunkNumber(parent->bytes, node.parent);
+  if (const TreeChunk* depth = findNodeChunk(node, NODE_CHUNK_DEPTH)) decodeChunkNumber(depth->bytes, node.depth);
+  if (const TreeChunk* kind = findNodeChunk(node, NODE_CHUNK_KIND)) decodeChunkNumber(kind->bytes, node.kind);
   return node;
 }
 
@@ -254,12 +252,11 @@ void Reader::buildTables() {
     if (!readNumber(p, length) || length.value >= size_ - p) continue;
     const std::size_t next = p + length.value;
     startBlockEnds_[i] = startBlockEnds_[next];
-    std::int32_t value = 0;
     const std::uint32_t nextId = firstStartIdAt_[next];
-    strictStartBlockEnds_[i] =
-        strictStartBlockEnds_[next] && isStartChunkId(id.value) && (nextId == 0 || nextId > id.value) &&
-        length.value <= NUMBER_BYTE_LIMIT &&
-        decodeChunkNumber(std::string(reinterpret_cast<const char*>(data_ + p), length.value), value);
+    std::size_t q = p;
+    TreeNumber value;
+    strictStartBlockEnds_[i] = strictStartBlockEnds_[next] && isStartChunkId(id.value) &&
+                               (nextId == 0 || nextId > id.value) && readNumber(q, value) && q == next;
   }
 }
 
@@ -453,13 +450,15 @@ void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value) {
   if (id == NODE_CHUNK_DEPTH) node.depth = value;
   if (id == NODE_CHUNK_KIND) node.kind = value;
   std::size_t insertAt = node.chunks.size();
+  bool found = false;
   for (std::size_t i = 0; i < node.chunks.size(); ++i) {
     if (node.chunks[i].id.value == id) {
       node.chunks[i].bytes = bytes;
-      return;
+      found = true;
     }
     if (node.chunks[i].id.value > id && insertAt == node.chunks.size()) insertAt = i;
   }
+  if (found) return;
   TreeChunk chunk;
   chunk.id.value = id;
   chunk.bytes = bytes;

@@ -9,7 +9,8 @@
 // the selected node and the start block parse to exactly the end of the file.
 // A node is kept only when it parsed whole.
 //
-// A compact number here has at most 4 bytes (values below 2^28); a longer one
+// The decoded fields (name, parent, depth, kind) come from the first chunk of
+// their id. A compact number here has at most 4 bytes (values below 2^28); a longer one
 // is damage. A node is plausible when its number is at most 9999, it has a
 // name chunk, its parent, depth and kind chunks each hold exactly one compact
 // number, and its kind is 0, 1 or 2. Where a node is looked for after damage
@@ -38,7 +39,9 @@ const TreeChunk* findNodeChunk(const TreeNode& node, std::uint32_t id);
 
 // Sets the value of a number chunk (parent, depth) and its decoded field,
 // adding the chunk before the first chunk of a higher id when it is missing.
-// The chunk's length padding is kept; every other chunk is left as it is.
+// A node with the id repeated gets every one of them set, so no reader of the
+// file can take another value. The chunk's length padding is kept; every other
+// chunk is left as it is.
 void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value);
 
 // The value of a chunk that holds exactly one compact number.

@@ -56,16 +56,32 @@ TreeRescue rescueMapTree(const TreeRecord& old, const std::vector<std::int32_t>&
   }
 
   // The new parent: the nearest kept node up the old chain, else the root.
+  // What a dropped node leads to is found once, so long chains of dropped
+  // nodes cost their length only once.
+  std::map<std::int64_t, std::int64_t> keptAbove;  // of dropped nodes
   std::map<std::int64_t, std::int64_t> newParent;
   for (std::size_t i = 0; i < old.nodes.size(); ++i) {
     const TreeNode& node = old.nodes[i];
     if (!keep[i] || node.number.value == 0) continue;
     std::int64_t at = parentOf(node);
-    std::size_t steps = 0;
-    while (at != 0 && !kept(at) && indexOf.count(at) != 0 && steps++ <= old.nodes.size()) {
-      at = parentOf(old.nodes[indexOf[at]]);
+    std::vector<std::int64_t> passed;
+    std::set<std::int64_t> seen;
+    while (at != 0 && !kept(at)) {
+      const auto known = keptAbove.find(at);
+      if (known != keptAbove.end()) {
+        at = known->second;
+        break;
+      }
+      const auto index = indexOf.find(at);
+      if (index == indexOf.end() || !seen.insert(at).second) {
+        at = 0;  // a missing parent, or dropped nodes in a loop
+        break;
+      }
+      passed.push_back(at);
+      at = parentOf(old.nodes[index->second]);
     }
-    newParent[node.number.value] = kept(at) ? at : 0;
+    for (std::int64_t dropped : passed) keptAbove[dropped] = at;
+    newParent[node.number.value] = at;
   }
 
   // The nodes of the new tree: the root, the kept nodes in file order, the added maps.

@@ -24,6 +24,11 @@ need_native_deps() {
   apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev
 }
 
+# clang with libFuzzer and the sanitizer runtimes, for scripts/fuzz.sh.
+need_fuzz_deps() {
+  apt_install clang libclang-rt-14-dev
+}
+
 # The 32-bit Windows cross build and running its programs under Wine: the
 # MinGW-w64 i686 toolchain, 32-bit Wine (i386 packages on an amd64 machine),
 # and Xvfb and ImageMagick for driving the dialog and taking its picture without a display.
