@@ -1,7 +1,7 @@
 #include "cli/check_messages.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -10,18 +10,24 @@ namespace {
 constexpr std::size_t LINES_PER_KIND = 20;
 constexpr std::size_t NUMBERS_SHOWN = 20;
 
-std::string mapFile(std::int64_t number) {
-  char name[24];
-  std::snprintf(name, sizeof name, "Map%04lld.lmu", static_cast<long long>(number));
-  return name;
-}
-
 std::string n(std::int64_t value) { return std::to_string(value); }
 
+// "Map0007.lmu": the number in at least four digits.
+std::string mapFile(std::int64_t number) {
+  std::string digits = n(number);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return "Map" + digits + ".lmu";
+}
+
 std::string offsetText(std::int64_t offset) {
-  char hex[24];
-  std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(offset));
-  return "byte " + n(offset) + " (" + hex + ")";
+  static const char hexDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  auto rest = static_cast<std::uint64_t>(offset);
+  do {
+    hex.insert(hex.begin(), hexDigits[rest % 16]);
+    rest /= 16;
+  } while (rest != 0);
+  return "byte " + n(offset) + " (0x" + hex + ")";
 }
 
 const char* expectationText(std::int64_t expected) {

@@ -161,6 +161,21 @@ TEST(MapTreeReader, TrailerAfterLostNodesIsFoundAtTheEnd) {
   EXPECT_TRUE(record.startBlockRead);
 }
 
+TEST(MapTreeReader, NodesBeyondTheCountAreReadAfterDamage) {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, "Demo"), chunk(4, number(0))});
+  tree.node(1, mapChunks("Uno", 0, 1));
+  tree.order = {0, 1};
+  std::string file = tree.bytes();
+  file[11] = 1;
+  const TreeRecord record = readMapTree(file);
+  ASSERT_EQ(record.damage.size(), 1u);
+  EXPECT_EQ(record.damage[0].expected, TREE_EXPECTED_ORDER_LIST);
+  EXPECT_EQ(record.damage[0].resumedAt, static_cast<std::int64_t>(12 + tree.nodes[0].size()));
+  EXPECT_EQ(record.nodes.size(), 2u);
+  EXPECT_TRUE(record.startBlockRead);
+}
+
 TEST(MapTreeReader, LengthsAndCountsBeyondTheFileAreDamageNotAllocations) {
   struct Case {
     const char* what;
