@@ -220,10 +220,10 @@ std::string rescueText(const RescueReport& report) {
     text += report.hasMapTreeFile ? "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n"
                                   : "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n";
   } else {
-    text += report.backupKept        ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
-            : report.olderBackupKept ? "Copia de seguridad: ninguna nueva (no había RPG_RT.lmt); el "
-                                       "RPG_RT.lmt.bak que había se deja como estaba\n"
-                                     : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
+    text += report.backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
+                              : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
+    // As in the plain run: without a map tree file, a backup may be the only copy of an earlier tree.
+    if (report.olderBackupKept) text += "El RPG_RT.lmt.bak que ya había se ha conservado.\n";
   }
   return text;
 }

@@ -61,6 +61,8 @@ std::string regenerationText(const RegenerationReport& report) {
   text += "Mapas: " + std::to_string(report.mapCount) + "\n";
   text += report.backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
                             : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
+  // Without a map tree file to take its place, a backup may be the only copy of an earlier tree.
+  if (report.olderBackupKept) text += "El RPG_RT.lmt.bak que ya había se ha conservado.\n";
   return text;
 }
 

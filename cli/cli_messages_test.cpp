@@ -28,6 +28,13 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
+  report.olderBackupKept = 1;
+  EXPECT_EQ(regenerationText(report),
+            "El mapa se ha regenerado           .\n"
+            "Título: Demo\n"
+            "Mapas: 2\n"
+            "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n"
+            "El RPG_RT.lmt.bak que ya había se ha conservado.\n");
 }
 
 TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {

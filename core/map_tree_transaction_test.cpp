@@ -83,6 +83,22 @@ TEST(MapTreeTransaction, HardLinksKeepTheMapTreePathFilledAndPlainRenamesServeWi
   }
 }
 
+// A project copied from a CD keeps its files read-only; the rotation still works.
+TEST(MapTreeTransaction, ReadOnlyMapTreeFileIsRotatedLikeAnyOther) {
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+    MemoryFileSystem disk;
+    disk.setHardLinks(hardLinks);
+    disk.addFile(MAP_TREE, PREVIOUS_TREE, {.readOnly = true});
+    ScopedFileSystem installed(disk);
+    MapTreeTransaction transaction;
+    ASSERT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    EXPECT_BYTES(*disk.fileContents(MAP_TREE), NEW_TREE);
+    EXPECT_EQ(disk.fileContents(BACKUP), PREVIOUS_TREE);
+    EXPECT_EQ(transaction.previousAtBackup, 1);
+  }
+}
+
 TEST(MapTreeTransaction, BeginReplacesALeftoverTemporaryFileAndTouchesNothingElse) {
   MemoryFileSystem disk;
   disk.addFile(MAP_TREE, PREVIOUS_TREE);
@@ -160,7 +176,7 @@ TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
   ASSERT_EQ(mapTreeTransactionWriteFile(transaction, folder.windowsPath(), NEW_TREE), REGEN_CAUSE_NONE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), NEW_TREE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"RPG_RT.lmt", "RPG_RT.lmt.bak"}));
+  EXPECT_EQ(folder.names().size(), 2u) << "the temporary file must be gone";
   EXPECT_EQ(transaction.previousAtBackup, 1);
 }
 

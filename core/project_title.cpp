@@ -91,7 +91,10 @@ bool isGameTitleKey(const std::string& item) {
 // the item it cut short must not be taken for the title.
 bool readToTheEnd(std::int32_t number) {
   const std::int64_t position = fileTablePosition(number);  // 1-based: length + 1 past the end
-  return position > 0 && position > fileTableLength(number);
+  // A length of 0 is also a length that could not be told, which proves no end
+  // once bytes were read.
+  const std::int64_t length = fileTableLength(number);
+  return position > 0 && position > length && (length > 0 || position == 1);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "core/regeneration.h"
 
 #include "core/map_scan.h"
-#include "core/map_tree_transaction.h"
 #include "core/map_tree_format.h"
+#include "core/map_tree_transaction.h"
 #include "core/project_title.h"
 #include "lib/file_table.h"
 

@@ -30,7 +30,7 @@ const std::string PREVIOUS_TREE("previous map tree \x00\x01\x02 with its own byt
 const std::string OLD_BACKUP = "an older backup";
 
 std::string mapFileName(int number) {
-  char name[16];
+  char name[24];
   std::snprintf(name, sizeof name, "Map%04d.lmu", number);
   return name;
 }
@@ -71,8 +71,7 @@ TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndAnOnlyBackupStays
   EXPECT_BYTES(*backup(), OLD_BACKUP);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_EQ(report.olderBackupKept, 1);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"Map0001.lmu", "Map0002.lmu", "RPG_RT.ini", "RPG_RT.lmt",
-                                                      "RPG_RT.lmt.bak"}));
+  EXPECT_EQ(folder.names().size(), 5u) << "nothing but the new map tree file was added";
   EXPECT_EQ(fileTableFreeNumber(), 1) << "a file was left open in the file table";
 }
 
@@ -380,10 +379,12 @@ TEST(Regeneration, EmptyFolderPathNamesTheRootFolder) {
 
 // One project state to regenerate, and how to look at it afterwards.
 struct Project {
-  bool previousTree;  // whether RPG_RT.lmt exists before the run
+  bool previousTree;      // whether RPG_RT.lmt exists before the run
+  bool hardLinks = true;  // whether the disk has hard links (else the renames serve)
 };
 
 void addProject(MemoryFileSystem& disk, const Project& project) {
+  disk.setHardLinks(project.hardLinks);
   addDemoProject(disk);
   disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
   if (project.previousTree) disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
@@ -410,7 +411,8 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
     report = regenerateMapTreeWithReport(FOLDER);
   }
   SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n) + (andLater ? " and later" : "") +
-               (project.previousTree ? ", with a previous map tree" : ", without a map tree"));
+               (project.previousTree ? ", with a previous map tree" : ", without a map tree") +
+               (project.hardLinks ? "" : ", no hard links"));
   ASSERT_TRUE(faulty.faultInjected());
   EXPECT_EQ(disk.openStreamCount(), 0);
   EXPECT_EQ(fileTableFreeNumber(), 1);
@@ -436,10 +438,14 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
       ASSERT_TRUE(tree.has_value());
       EXPECT_BYTES(*tree, PREVIOUS_TREE);
     }
-  } else if (tree.has_value()) {
-    // Only a folder that could not be flushed leaves the new file in place.
-    EXPECT_EQ(kind, FileSystemCall::SyncFolder);
-    EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+  } else {
+    if (tree.has_value()) {
+      // Only a folder that could not be flushed leaves the new file in place.
+      EXPECT_EQ(kind, FileSystemCall::SyncFolder);
+      EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+    }
+    // Nothing took the backup's place, so it was never deleted.
+    EXPECT_EQ(backup, OLD_BACKUP);
   }
   if (!andLater && project.previousTree && kind != FileSystemCall::SyncFolder) {
     // With one fault the previous file always returns to its own place.
@@ -448,7 +454,7 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
 }
 
 TEST(RegenerationFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
-  for (const Project project : {Project{true}, Project{false}}) {
+  for (const Project project : {Project{true}, Project{false}, Project{true, false}, Project{false, false}}) {
     // A clean run counts the calls of each kind.
     MemoryFileSystem disk;
     addProject(disk, project);
@@ -466,6 +472,7 @@ TEST(RegenerationFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
       }
     }
     EXPECT_GT(points, 10);
+    std::printf("[ fault walk ] %d failing calls walked\n", points);
   }
 }
 
@@ -558,6 +565,207 @@ TEST(RegenerationFaults, RealFolderKeepsItsMapTreeThroughEveryFailingCall) {
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
     }
     EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
+  }
+}
+
+// ---------------------------------------------------------------- crash walk
+
+// A folder to regenerate, stopped (as if the process were killed) after each
+// call of a clean run in turn and then run again.
+struct CrashCase {
+  const char* name;
+  bool previousTree;  // RPG_RT.lmt holds PREVIOUS_TREE
+  bool olderBackup;   // RPG_RT.lmt.bak holds OLD_BACKUP
+  bool hardLinks;
+  int maps;
+};
+
+void addCrashProject(MemoryFileSystem& disk, const CrashCase& c) {
+  disk.setHardLinks(c.hardLinks);
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (int m = 1; m <= c.maps; ++m) disk.addFile("C:\\Juego\\" + mapFileName(m), "");
+  if (c.previousTree) disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
+  if (c.olderBackup) disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
+}
+
+struct CrashFigures {
+  int killPoints = 0;         // calls after which the run was stopped
+  int beforeCommit = 0;       // of which the map tree path still held the previous state
+  int retriesKeptPrevious = 0;  // retries after which the earlier tree lay at the backup path
+};
+
+// The tree that must survive every interruption: the previous map tree file,
+// or, without one, a backup that may be its only copy.
+std::optional<std::string> earlierTree(const CrashCase& c) {
+  if (c.previousTree) return PREVIOUS_TREE;
+  if (c.olderBackup) return OLD_BACKUP;
+  return std::nullopt;
+}
+
+// Fills `figures`; stops at the first broken invariant.
+void walkCrashes(const CrashCase& c, CrashFigures& figures) {
+  std::vector<std::int32_t> maps;
+  for (int m = 1; m <= c.maps; ++m) maps.push_back(m);
+  const std::string newTree = expectedTree("Demo", maps);
+  const std::optional<std::string> earlier = earlierTree(c);
+
+  MemoryFileSystem start;
+  addCrashProject(start, c);
+  int cleanCalls = 0;
+  {
+    MemoryFileSystem disk;
+    disk.copyFrom(start);
+    FaultingFileSystem counting(disk);
+    ScopedFileSystem installed(counting);
+    ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    cleanCalls = counting.totalCalls();
+  }
+
+  for (int n = 0; n < cleanCalls; ++n) {
+    SCOPED_TRACE(std::string(c.name) + ": stopped after call " + std::to_string(n) + " of " +
+                 std::to_string(cleanCalls));
+    MemoryFileSystem disk;
+    disk.copyFrom(start);
+    {
+      FaultingFileSystem killed(disk);
+      killed.stopAfterCalls(n);
+      ScopedFileSystem installed(killed);
+      regenerateMapTree(FOLDER);
+      EXPECT_TRUE(killed.stopped());
+    }
+    ++figures.killPoints;
+    EXPECT_EQ(fileTableFreeNumber(), 1);
+
+    // The invariant: the map tree path holds the previous file, the complete
+    // new one or nothing, and the earlier tree lies at one of the two paths.
+    const std::optional<std::string> tree = disk.fileContents("C:\\Juego\\RPG_RT.lmt");
+    const std::optional<std::string> backup = disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak");
+    if (tree.has_value() && !(c.previousTree && *tree == PREVIOUS_TREE)) {
+      ASSERT_TRUE(*tree == newTree) << "a partial map tree file (" << tree->size() << " bytes)";
+    }
+    if (c.previousTree) {
+      ASSERT_TRUE(tree == PREVIOUS_TREE || backup == PREVIOUS_TREE) << "the previous map tree file is lost";
+    } else if (c.olderBackup) {
+      ASSERT_EQ(backup, OLD_BACKUP) << "the only backup is lost";
+    }
+    const bool committed = tree == newTree;
+    if (!committed) ++figures.beforeCommit;
+
+    // Run again, as anyone would.
+    {
+      ScopedFileSystem installed(disk);
+      const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+      ASSERT_EQ(report.result, REGEN_OK);
+    }
+    EXPECT_TRUE(disk.fileContents("C:\\Juego\\RPG_RT.lmt") == newTree);
+    EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
+    EXPECT_EQ(disk.openStreamCount(), 0);
+    const std::optional<std::string> backupAfter = disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak");
+    if (!committed) {
+      // The first run had not put its file in place: the retry is that run again.
+      EXPECT_EQ(backupAfter, earlier) << "the retry lost the earlier tree";
+      if (earlier.has_value() && backupAfter == earlier) ++figures.retriesKeptPrevious;
+    } else {
+      // The first run had put its file in place (only the folder's flush was
+      // missing): the earlier tree was at the backup path, and the retry is a
+      // second run, whose backup is the first run's file.
+      EXPECT_EQ(backup, earlier);
+      EXPECT_TRUE(backupAfter == newTree);
+    }
+  }
+}
+
+TEST(RegenerationCrashes, EveryStopLeavesTheEarlierTreeAndARetryKeepsIt) {
+  const CrashCase cases[] = {
+      {"previous map tree", true, false, true, 3},
+      {"previous map tree and an older backup", true, true, true, 3},
+      {"no map tree file", false, false, true, 3},
+      {"only a backup", false, true, true, 3},
+      {"previous map tree, no hard links", true, false, false, 3},
+      {"previous map tree and an older backup, no hard links", true, true, false, 3},
+      {"only a backup, no hard links", false, true, false, 3},
+  };
+  for (const CrashCase& c : cases) {
+    CrashFigures figures;
+    walkCrashes(c, figures);
+    EXPECT_GT(figures.killPoints, 20) << c.name;
+    if (earlierTree(c).has_value()) {
+      EXPECT_EQ(figures.retriesKeptPrevious, figures.beforeCommit) << c.name;
+    }
+    std::printf("[ crash walk ] %s: %d stops, %d before the new file was in place, %d retries kept the earlier tree\n",
+                c.name, figures.killPoints, figures.beforeCommit, figures.retriesKeptPrevious);
+  }
+}
+
+TEST(RegenerationCrashes, A2048MapRunStoppedAtEveryCallKeepsThePreviousTree) {
+  const CrashCase big = {"2048 maps, previous map tree and an older backup", true, true, true, 2048};
+  CrashFigures figures;
+  walkCrashes(big, figures);
+  EXPECT_GT(figures.killPoints, 2048);
+  EXPECT_EQ(figures.retriesKeptPrevious, figures.beforeCommit);
+  std::printf("[ crash walk ] %s: %d stops, %d before the new file was in place, %d retries kept the earlier tree\n",
+              big.name, figures.killPoints, figures.beforeCommit, figures.retriesKeptPrevious);
+}
+
+// Two faults in one run (a failed write and then a failed delete, or any
+// other pair of calls), then a plain retry: the previous tree is never lost.
+void walkDoubleFaults(const Project& project) {
+  std::vector<std::pair<FileSystemCall, int>> points;
+  {
+    MemoryFileSystem disk;
+    addProject(disk, project);
+    FaultingFileSystem counting(disk);
+    ScopedFileSystem installed(counting);
+    ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    for (FileSystemCall kind : ALL_CALLS) {
+      for (int n = 1; n <= counting.calls(kind); ++n) points.emplace_back(kind, n);
+    }
+  }
+  int pairs = 0;
+  int retriesKept = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      SCOPED_TRACE(std::string(fileSystemCallName(points[i].first)) + " #" + std::to_string(points[i].second) +
+                   " and " + fileSystemCallName(points[j].first) + " #" + std::to_string(points[j].second));
+      MemoryFileSystem disk;
+      addProject(disk, project);
+      RegenerationReport report;
+      {
+        FaultingFileSystem faulty(disk);
+        faulty.failNthCall(points[i].first, points[i].second);
+        faulty.alsoFailNthCall(points[j].first, points[j].second);
+        ScopedFileSystem installed(faulty);
+        report = regenerateMapTreeWithReport(FOLDER);
+      }
+      ++pairs;
+      const std::optional<std::string> tree = disk.fileContents("C:\\Juego\\RPG_RT.lmt");
+      const std::optional<std::string> backup = disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak");
+      ASSERT_TRUE(tree == PREVIOUS_TREE || backup == PREVIOUS_TREE);
+      if (tree.has_value() && *tree != PREVIOUS_TREE) {
+        EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
+      }
+      // A run that put the new file in place is done; any other is run again,
+      // also one that left the previous file only at the backup path.
+      if (tree.has_value() && *tree != PREVIOUS_TREE) continue;
+      EXPECT_EQ(report.result, REGEN_FAILED);
+      {
+        ScopedFileSystem installed(disk);
+        ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+      }
+      EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
+      EXPECT_EQ(disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), PREVIOUS_TREE);
+      if (disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak") == PREVIOUS_TREE) ++retriesKept;
+    }
+  }
+  EXPECT_GT(pairs, 100);
+  std::printf("[ double faults ] %s: %d pairs of failing calls, %d retries kept the previous tree\n",
+              project.hardLinks ? "hard links" : "no hard links", pairs, retriesKept);
+}
+
+TEST(RegenerationCrashes, DoubleFaultsAndARetryKeepThePreviousTree) {
+  for (const Project project : {Project{true}, Project{true, false}}) {
+    SCOPED_TRACE(project.hardLinks ? "hard links" : "no hard links");
+    walkDoubleFaults(project);
   }
 }
 

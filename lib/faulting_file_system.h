@@ -35,7 +35,9 @@
 
 #include "lib/file_system.h"
 
-enum class FileSystemCall { Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List, Link, Replace, SyncFolder };
+enum class FileSystemCall {
+  Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List, Link, Replace, SyncFolder
+};
 constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 13;
 
 // "open", "read", ... for test messages.

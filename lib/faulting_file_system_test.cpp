@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "lib/memory_file_system.h"
 
 namespace {
@@ -100,4 +104,49 @@ TEST(FaultingFileSystem, FailedCallsReturnTheirFailureValues) {
   faulty.failNthCall(FileSystemCall::Close, 1);
   EXPECT_FALSE(faulty.close(*stream));
   EXPECT_EQ(disk.openStreamCount(), 0);  // a failed close still releases the stream
+}
+
+TEST(FaultingFileSystem, NewKindsFailWithFalse) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\a", "x");
+  disk.addFile("J\\t", "y");
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(FileSystemCall::Link, 1);
+  EXPECT_FALSE(faulty.link("J\\a", "J\\b"));
+  faulty.failNthCall(FileSystemCall::Replace, 1);
+  EXPECT_FALSE(faulty.replace("J\\t", "J\\a"));
+  faulty.failNthCall(FileSystemCall::SyncFolder, 1);
+  EXPECT_FALSE(faulty.syncFolder("J"));
+  EXPECT_FALSE(disk.exists("J\\b"));
+  EXPECT_EQ(disk.fileContents("J\\a"), "x");
+  EXPECT_EQ(faulty.faultsInjected(), 3);
+  EXPECT_STREQ(fileSystemCallName(FileSystemCall::SyncFolder), "syncFolder");
+}
+
+TEST(FaultingFileSystem, TwoPlannedFailuresBothHappen) {
+  MemoryFileSystem disk;
+  disk.addFolder("J");
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(FileSystemCall::Write, 2);
+  faulty.alsoFailNthCall(FileSystemCall::Flush, 1);
+  EXPECT_FALSE(writeThreeBytes(faulty));
+  EXPECT_EQ(faulty.faultsInjected(), 2);
+  EXPECT_EQ(disk.fileContents("J\\f"), "ac");
+}
+
+// A stop models a killed process: what was done stays, nothing later happens.
+TEST(FaultingFileSystem, StopAfterNCallsLetsTheFirstNThrough) {
+  for (int n = 0; n <= 6; ++n) {
+    MemoryFileSystem disk;
+    disk.addFolder("J");
+    FaultingFileSystem killed(disk);
+    killed.stopAfterCalls(n);
+    const bool completed = writeThreeBytes(killed);
+    EXPECT_EQ(completed, n >= 6) << n;  // open, three writes, flush, close
+    EXPECT_EQ(killed.stopped(), n < 6) << n;
+    EXPECT_EQ(killed.totalCalls(), n == 0 ? 1 : 6) << n;
+    const std::string expected = std::string("abc").substr(0, static_cast<std::size_t>(std::clamp(n - 1, 0, 3)));
+    EXPECT_EQ(disk.fileContents("J\\f"), n == 0 ? std::nullopt : std::optional<std::string>(expected)) << n;
+    EXPECT_EQ(disk.openStreamCount(), 0) << n;
+  }
 }

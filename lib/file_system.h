@@ -51,9 +51,10 @@ class FileSystem {
   // gets a second name itself, it is not followed. Fails when `newPath`
   // exists, `existing` is missing, or the file system has no hard links.
   virtual bool link(const std::string& existing, const std::string& newPath) = 0;
-  // Moves the file at `from` to `to` in one step, replacing what is at `to`
-  // (a symbolic link there is replaced as the link, not followed): whoever
-  // looks at `to` sees the old file or the new one, never neither.
+  // Moves the file at `from` to `to` in one step, replacing the file at `to`
+  // even when it is marked read-only (a symbolic link there is replaced as
+  // the link, not followed): whoever looks at `to` sees the old file or the
+  // new one, never neither. Fails when `from` is missing or `to` is a folder.
   virtual bool replace(const std::string& from, const std::string& to) = 0;
   // The folder's entries (what rename, link, replace and remove did in it)
   // reach the disk. `folderPath` names the folder without a trailing

@@ -162,3 +162,52 @@ TEST(PosixFileSystem, AppendWritesAtTheEnd) {
   disk().close(*stream);
   EXPECT_EQ(folder.readFile("log.txt"), "abcd");
 }
+
+TEST(PosixFileSystem, LinkAddsASecondNameAndNeverFollowsASymbolicLink) {
+  namespace fs = std::filesystem;
+  TemporaryFolder folder;
+  folder.writeFile("RPG_RT.lmt", "tree");
+  folder.writeFile("taken", "x");
+  const std::string at = folder.windowsPath();
+  EXPECT_FALSE(disk().link(at + "\\rpg_rt.lmt", at + "\\TAKEN"));
+  EXPECT_FALSE(disk().link(at + "\\missing", at + "\\other"));
+  ASSERT_TRUE(disk().link(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.bak"));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
+  EXPECT_TRUE(fs::equivalent(folder.pathOf("RPG_RT.lmt"), folder.pathOf("RPG_RT.lmt.bak")));
+
+  TemporaryFolder outside;
+  outside.writeFile("target", "outside");
+  fs::create_symlink(outside.pathOf("target"), folder.pathOf("link"));
+  ASSERT_TRUE(disk().link(at + "\\link", at + "\\second"));
+  EXPECT_TRUE(fs::is_symlink(folder.pathOf("second")));
+}
+
+TEST(PosixFileSystem, ReplaceMovesOverAFileOrASymbolicLinkAsTheLink) {
+  namespace fs = std::filesystem;
+  TemporaryFolder outside;
+  outside.writeFile("target", "outside");
+  TemporaryFolder folder;
+  const std::string at = folder.windowsPath();
+  folder.writeFile("RPG_RT.lmt.tmp", "new");
+  fs::create_symlink(outside.pathOf("target"), folder.pathOf("rpg_rt.lmt"));
+  ASSERT_TRUE(disk().replace(at + "\\rpg_rt.lmt.tmp", at + "\\RPG_RT.LMT"));
+  EXPECT_FALSE(fs::is_symlink(folder.pathOf("rpg_rt.lmt")));
+  EXPECT_EQ(folder.readFile("rpg_rt.lmt"), "new");
+  EXPECT_EQ(outside.readFile("target"), "outside");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"rpg_rt.lmt"});
+
+  EXPECT_TRUE(disk().replace(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.bak"));  // to a free name
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"RPG_RT.lmt.bak"});
+  EXPECT_FALSE(disk().replace(at + "\\missing", at + "\\rpg_rt.lmt"));
+  folder.makeFolder("sub");
+  EXPECT_FALSE(disk().replace(at + "\\sub", at + "\\rpg_rt.lmt"));
+}
+
+TEST(PosixFileSystem, SyncFolderFlushesAFolderThatExists) {
+  TemporaryFolder folder;
+  folder.writeFile("RPG_RT.lmt", "tree");
+  EXPECT_TRUE(disk().syncFolder(folder.windowsPath()));
+  EXPECT_TRUE(disk().syncFolder(""));  // the root folder
+  EXPECT_FALSE(disk().syncFolder(folder.windowsPath() + "\\missing"));
+  EXPECT_FALSE(disk().syncFolder(folder.windowsPath() + "\\RPG_RT.lmt"));
+}

@@ -45,7 +45,20 @@ class Win32FileSystem : public StdioFileSystem {
   // partial outcomes (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves the target
   // missing). MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
   bool replace(const std::string& from, const std::string& to) override {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
+    // Like rename(2), replace a read-only target too (a project copied from a
+    // CD keeps the mark): the move refuses it, so lift the mark for the move
+    // and put it back if the move still fails.
+    const DWORD attributes = GetFileAttributesA(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return false;
+    }
+    if (!SetFileAttributesA(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
+    SetFileAttributesA(to.c_str(), attributes);
+    return false;
   }
 
   // The replacing move writes through; renames and deletes of the runtime

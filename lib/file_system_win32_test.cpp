@@ -61,3 +61,33 @@ TEST(Win32FileSystem, FoldersAreNotOpenedAsFiles) {
     EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.lmt", mode), nullptr);
   }
 }
+
+TEST(Win32FileSystem, LinkAddsASecondNameAndReplaceMovesOverAFile) {
+  TemporaryFolder folder;
+  const std::string at = folder.windowsPath();
+  folder.writeFile("RPG_RT.lmt", "tree");
+  folder.writeFile("RPG_RT.lmt.tmp", "new");
+  EXPECT_FALSE(disk().link(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.tmp"));  // the name is taken
+  EXPECT_FALSE(disk().link(at + "\\missing", at + "\\other"));
+  // Hard links need NTFS (or Wine's Unix file system); without them the
+  // transaction falls back on renames, so only a success is checked here.
+  if (disk().link(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.bak")) {
+    EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
+  }
+  EXPECT_TRUE(disk().replace(at + "\\rpg_rt.lmt.tmp", at + "\\rpg_rt.lmt"));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
+  EXPECT_FALSE(disk().replace(at + "\\missing", at + "\\rpg_rt.lmt"));
+  EXPECT_TRUE(disk().syncFolder(at));
+}
+
+TEST(Win32FileSystem, ReplaceMovesOverAReadOnlyFile) {
+  TemporaryFolder folder;
+  const std::string at = folder.windowsPath();
+  folder.writeFile("RPG_RT.lmt", "tree");
+  folder.writeFile("RPG_RT.lmt.tmp", "new");
+  std::filesystem::permissions(folder.pathOf("RPG_RT.lmt"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_TRUE(disk().replace(at + "\\rpg_rt.lmt.tmp", at + "\\rpg_rt.lmt"));
+  EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
+}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "lib/project_file_names.h"
 #include "lib/wildcard_match.h"
@@ -91,6 +93,26 @@ MemoryFileSystem::Node* MemoryFileSystem::makeFolders(const std::vector<std::str
     node = next;
   }
   return node;
+}
+
+void MemoryFileSystem::copyFrom(const MemoryFileSystem& other) {
+  // Names that share bytes in `other` share them in the copy too.
+  std::map<const std::string*, std::shared_ptr<std::string>> copies;
+  std::function<std::unique_ptr<Node>(const Node&)> copy = [&](const Node& from) {
+    auto node = std::make_unique<Node>();
+    node->name = from.name;
+    node->folder = from.folder;
+    node->attributes = from.attributes;
+    std::shared_ptr<std::string>& data = copies[from.data.get()];
+    if (!data) data = std::make_shared<std::string>(*from.data);
+    node->data = data;
+    for (const auto& c : from.children) node->children.push_back(copy(*c));
+    return node;
+  };
+  streams_.clear();
+  root_ = copy(*other.root_);
+  counts_ = Counts();
+  hardLinks_ = other.hardLinks_;
 }
 
 void MemoryFileSystem::addFolder(const std::string& path, Attributes attributes) {
@@ -322,10 +344,10 @@ bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
   if (fromParent == nullptr || toParent == nullptr) return false;
   Node* source = fromParent->child(fromName);
   if (source == nullptr || source->folder || source->openCount > 0) return false;
-  // As MoveFileEx: a folder, an open file or a read-only file is not replaced.
+  // A folder or an open file is not replaced; a read-only one is, as the real file systems do.
   Node* target = toParent->child(toName);
   if (target == source) return true;
-  if (target != nullptr && (target->folder || target->openCount > 0 || target->attributes.readOnly)) return false;
+  if (target != nullptr && (target->folder || target->openCount > 0)) return false;
   auto& sources = fromParent->children;
   auto found = std::find_if(sources.begin(), sources.end(),
                             [&](const std::unique_ptr<Node>& c) { return c.get() == source; });

@@ -18,7 +18,7 @@
 // "\x" name entries below one root folder. Names compare without regard to case
 // and keep the spelling they were created with. As on Windows: a file that is
 // open cannot be deleted or renamed; a read-only file cannot be opened for
-// writing or deleted (it can be renamed, not replaced); only files are renamed; folders are never
+// writing or deleted (it can be renamed and replaced); only files are renamed; folders are never
 // opened as files; a file is only created in a folder that exists. Hard links
 // share their bytes; setHardLinks(false) models a disk without them (FAT). listFolder skips folders,
 // hidden and system entries and yields the rest in the folder's order:
@@ -68,6 +68,10 @@ class MemoryFileSystem : public FileSystem {
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
+  // Makes this disk a copy of `other` (its files, folders, marks and hard
+  // links; no open streams, fresh counts), so a test can start many runs from
+  // one large folder quickly.
+  void copyFrom(const MemoryFileSystem& other);
   // Creates the folder and any missing parents.
   void addFolder(const std::string& path, Attributes attributes = {});
   // Creates or replaces the file, creating missing parent folders.

@@ -143,3 +143,61 @@ TEST(MemoryFileSystem, CountsCallsAndBytesByKind) {
   disk.resetCounts();
   EXPECT_EQ(disk.counts().write, 0);
 }
+
+TEST(MemoryFileSystem, LinkGivesASecondNameThatSharesTheBytes) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\RPG_RT.lmt", "tree");
+  disk.addFile("J\\taken", "x");
+  EXPECT_FALSE(disk.link("J\\rpg_rt.lmt", "J\\TAKEN"));
+  EXPECT_FALSE(disk.link("J\\missing", "J\\other"));
+  EXPECT_FALSE(disk.link("J", "J\\folder link"));
+  ASSERT_TRUE(disk.link("J\\rpg_rt.lmt", "J\\rpg_rt.lmt.bak"));
+  EXPECT_TRUE(disk.sameFile("J\\RPG_RT.lmt", "J\\RPG_RT.lmt.bak"));
+  FileStream* stream = disk.open("J\\RPG_RT.lmt", StreamMode::Append);
+  disk.write(*stream, "!", 1);
+  disk.close(*stream);
+  EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt.bak"), "tree!");
+  EXPECT_TRUE(disk.remove("J\\RPG_RT.lmt"));
+  EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt.bak"), "tree!");
+
+  disk.setHardLinks(false);
+  EXPECT_FALSE(disk.link("J\\RPG_RT.lmt.bak", "J\\RPG_RT.lmt"));
+  EXPECT_EQ(disk.counts().link, 5);
+}
+
+TEST(MemoryFileSystem, ReplaceMovesOverAFileButNotOverAFolderOrAnOpenFile) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\RPG_RT.lmt.tmp", "new");
+  disk.addFile("J\\RPG_RT.lmt", "old", {.readOnly = true});
+  disk.addFolder("J\\sub");
+  EXPECT_FALSE(disk.replace("J\\rpg_rt.lmt.tmp", "J\\sub"));
+  EXPECT_FALSE(disk.replace("J\\missing", "J\\rpg_rt.lmt"));
+  FileStream* stream = disk.open("J\\rpg_rt.lmt", StreamMode::Read);
+  EXPECT_FALSE(disk.replace("J\\rpg_rt.lmt.tmp", "J\\rpg_rt.lmt"));
+  disk.close(*stream);
+  EXPECT_TRUE(disk.replace("J\\rpg_rt.lmt.tmp", "J\\rpg_rt.lmt"));
+  EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt"), "new");
+  EXPECT_FALSE(disk.exists("J\\RPG_RT.lmt.tmp"));
+  EXPECT_TRUE(disk.replace("J\\rpg_rt.lmt", "J\\fresh"));
+  EXPECT_EQ(disk.fileContents("J\\fresh"), "new");
+  EXPECT_EQ(disk.counts().replace, 5);
+}
+
+TEST(MemoryFileSystem, SyncFolderNeedsAFolderAndCopyKeepsLinks) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\a", "bytes");
+  disk.link("J\\a", "J\\b");
+  EXPECT_TRUE(disk.syncFolder("J"));
+  EXPECT_TRUE(disk.syncFolder(""));
+  EXPECT_FALSE(disk.syncFolder("J\\a"));
+  EXPECT_FALSE(disk.syncFolder("K"));
+  EXPECT_EQ(disk.counts().syncFolder, 4);
+
+  MemoryFileSystem copy;
+  copy.copyFrom(disk);
+  EXPECT_EQ(copy.fileContents("J\\a"), "bytes");
+  EXPECT_TRUE(copy.sameFile("J\\a", "J\\b"));
+  copy.remove("J\\a");
+  EXPECT_TRUE(disk.exists("J\\a"));
+  EXPECT_EQ(copy.counts().remove, 1);
+}

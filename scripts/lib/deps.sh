@@ -21,7 +21,7 @@ apt_install() {
 }
 
 need_native_deps() {
-  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev
+  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev strace
 }
 
 # clang with libFuzzer and the sanitizer runtimes, for scripts/fuzz.sh.

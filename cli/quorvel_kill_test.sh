@@ -1,0 +1,122 @@
+#!/bin/sh
+# Kills the real quorvel (SIGKILL, through strace's fault injection) at every
+# file-system system call of a run, one call per run, in a fresh project with
+# a previous RPG_RT.lmt (and, in a second walk, an older RPG_RT.lmt.bak and
+# a temporary file left by a killed run); then runs it again as anyone would. After each kill
+# RPG_RT.lmt must be the previous file or the complete new one (or be missing
+# while RPG_RT.lmt.bak holds the previous one); the retry must succeed with
+# the new bytes and keep the previous tree in RPG_RT.lmt.bak.
+#
+# Usage: quorvel_kill_test.sh PATH_TO_QUORVEL
+# Exit 0 when every kill point passed, 1 on a failure, 77 (skipped) without strace.
+
+set -u
+tool=$1
+
+if ! command -v strace >/dev/null 2>&1; then
+  echo "strace is not installed; the kill test is skipped"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
+# System calls that touch files or descriptors; the loader's count too.
+calls='%file,%desc'
+
+# make_project FOLDER: the project of the current walk ($leftovers: 1 adds an
+# older backup and a temporary file of a killed run).
+make_project() {
+  mkdir "$1"
+  printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$1/RPG_RT.ini"
+  : >"$1/Map0001.lmu"
+  : >"$1/Map0002.lmu"
+  : >"$1/Map0003.lmu"
+  printf 'previous map tree\000with its own bytes' >"$1/RPG_RT.lmt"
+  cp "$1/RPG_RT.lmt" "$work/previous"
+  if [ "$leftovers" -eq 1 ]; then
+    printf 'an older backup' >"$1/RPG_RT.lmt.bak"
+    printf 'half a map tree' >"$1/RPG_RT.lmt.tmp"
+  fi
+}
+
+same() { [ -f "$1" ] && [ ! -L "$1" ] && cmp -s "$1" "$2"; }
+
+points=0
+before=0
+kept=0
+after=0
+failures=0
+fail() {
+  failures=$((failures + 1))
+  [ "$failures" -le 10 ] && echo "FAIL (walk $leftovers) at $name #$n: $1"
+}
+
+walk() {
+  # A clean run gives the new file and lists the calls it makes.
+  rm -rf "$work/clean"
+  make_project "$work/clean"
+  if ! strace -f -qq -e trace="$calls" -o "$work/trace" "$tool" "$work/clean" >/dev/null; then
+    echo "FAIL: the clean run under strace did not succeed"
+    exit 1
+  fi
+  cp "$work/clean/RPG_RT.lmt" "$work/new"
+  if ! same "$work/clean/RPG_RT.lmt.bak" "$work/previous"; then
+    echo "FAIL: the clean run did not keep the previous file"
+    exit 1
+  fi
+  # "PID name(args) = result" -> name, counted.
+  sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$work/trace" | sort | uniq -c >"$work/counts"
+  echo "walk $leftovers: $(tr -s ' ' <"$work/counts" | awk '{printf "%s%s %s", sep, $2, $1; sep=", "}')"
+
+  while read -r count name; do
+    n=1
+    while [ "$n" -le "$count" ]; do
+      project="$work/p-$name-$n"
+      make_project "$project"
+      strace -f -qq -o /dev/null -e trace="$name" -e inject="$name":signal=SIGKILL:when="$n" \
+        "$tool" "$project" >/dev/null 2>&1
+      points=$((points + 1))
+      tree="$project/RPG_RT.lmt"
+      backup="$project/RPG_RT.lmt.bak"
+      committed=0
+      if same "$tree" "$work/new"; then
+        committed=1
+      elif [ -e "$tree" ] && ! same "$tree" "$work/previous"; then
+        fail "RPG_RT.lmt is partial ($(wc -c <"$tree") bytes)"
+      fi
+      if ! same "$tree" "$work/previous" && ! same "$backup" "$work/previous"; then
+        fail "the previous map tree is lost"
+      fi
+      if ! "$tool" "$project" >/dev/null 2>&1; then
+        fail "the retry failed"
+      fi
+      same "$tree" "$work/new" || fail "the retry did not write the new file"
+      [ -e "$project/RPG_RT.lmt.tmp" ] && fail "the retry left the temporary file"
+      if [ "$committed" -eq 0 ]; then
+        before=$((before + 1))
+        if same "$backup" "$work/previous"; then kept=$((kept + 1)); else fail "the retry lost the previous tree"; fi
+      else
+        # The killed run had put its file in place: the retry is a second run.
+        after=$((after + 1))
+        same "$backup" "$work/new" || fail "a second run did not back up the first run's file"
+      fi
+      rm -rf "$project"
+      n=$((n + 1))
+    done
+  done <"$work/counts"
+}
+
+leftovers=0
+walk
+leftovers=1
+walk
+
+echo "kill points: $points"
+echo "killed before the new file was in place: $before, of which retries kept the previous tree: $kept"
+echo "killed after the new file was in place: $after"
+if [ "$failures" -ne 0 ] || [ "$points" -eq 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+exit 0
