@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/map_tree_format.h"
+
 namespace {
 
 const std::string BANNER("\x0A" "LcfMapTree", 11);
@@ -48,8 +50,8 @@ class Reader {
     return false;
   }
 
-  bool scanNode(std::size_t pos, bool strict, std::size_t& end) const;
-  bool plausibleKindAndDepth(std::size_t pos) const;
+  bool scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical) const;
+  bool nodeAt(std::size_t pos, std::size_t& end) const;
   TreeNode buildNode(std::size_t pos, std::size_t& end) const;
   bool parseTrailer(std::size_t pos, TreeRecord* record) const;
   bool trailerEndsFileAt(std::size_t pos, bool strict, std::size_t nodesRead);
@@ -74,20 +76,26 @@ class Reader {
   std::vector<std::uint32_t> firstStartIdAt_;  // of the start block at each offset; 0 for its end byte
 };
 
-// Checks the node at `pos` without keeping anything; `end` is past its end byte.
-bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end) const {
+// Checks the node at `pos` without keeping anything; `end` is past its end
+// byte. Strict, it also wants what a node found by looking must show (see
+// the header), and gives up as soon as it cannot; otherwise `typical` tells
+// whether the node would have passed that too.
+bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical) const {
   std::size_t p = pos;
   TreeNumber number;
   if (!readNumber(p, number) || number.value > TREE_NODE_NUMBER_LIMIT) return false;
   bool named = false;
+  bool usual = true;
+  bool hasDepth = false;
+  std::int64_t kind = NODE_FIELD_ABSENT;
   std::uint32_t previousId = 0;
   for (int count = 0;; ++count) {
     TreeNumber id;
     if (!readNumber(p, id)) return false;
     if (id.value == 0) break;
-    if (strict && (count >= RESYNC_CHUNK_LIMIT || id.value <= previousId ||
-                   (count == 0 && id.value != NODE_CHUNK_NAME))) {
-      return false;
+    if (count >= RESYNC_CHUNK_LIMIT || id.value <= previousId || (count == 0 && id.value != NODE_CHUNK_NAME)) {
+      if (strict) return false;
+      usual = false;
     }
     previousId = id.value;
     TreeNumber length;
@@ -95,42 +103,41 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end) const {
     const std::size_t valueStart = p;
     p += length.value;
     if (id.value == NODE_CHUNK_NAME) named = true;
+    if (id.value == NODE_CHUNK_DEPTH) hasDepth = true;
     if (id.value == NODE_CHUNK_PARENT || id.value == NODE_CHUNK_DEPTH || id.value == NODE_CHUNK_KIND) {
       std::size_t q = valueStart;
       TreeNumber value;
       if (!readNumber(q, value) || q != p) return false;
-      if (id.value == NODE_CHUNK_KIND && value.value > static_cast<std::uint32_t>(NODE_KIND_AREA)) return false;
+      if (id.value == NODE_CHUNK_KIND) {
+        if (value.value > static_cast<std::uint32_t>(NODE_KIND_AREA)) return false;
+        if (kind == NODE_FIELD_ABSENT) kind = value.value;
+      }
     }
   }
   if (!named) return false;
-  // Found by looking, a node must also say what it is: nested chunk lists
-  // (music, encounters) look like nodes but have no kind and depth.
-  if (strict && !plausibleKindAndDepth(pos)) return false;
+  // A node must also say what it is: nested chunk lists (music, encounters)
+  // look like nodes but have no kind and depth. The root has no depth.
+  const bool kindFits = kind == NODE_KIND_ROOT ? number.value == 0 : kind != NODE_FIELD_ABSENT && hasDepth;
+  if (strict && !kindFits) return false;
+  if (typical != nullptr) *typical = usual && kindFits;
   end = p;
   return true;
 }
 
-// A root (node 0, kind 0) or a map or area with its depth.
-bool Reader::plausibleKindAndDepth(std::size_t pos) const {
-  std::size_t p = pos;
-  TreeNumber number;
-  readNumber(p, number);
-  std::int32_t kind = NODE_FIELD_ABSENT;
-  bool hasDepth = false;
-  for (;;) {
-    TreeNumber id;
-    TreeNumber length;
-    readNumber(p, id);
-    if (id.value == 0) break;
-    readNumber(p, length);
-    std::size_t q = p;
-    TreeNumber value;
-    if (id.value == NODE_CHUNK_KIND && readNumber(q, value)) kind = static_cast<std::int32_t>(value.value);
-    if (id.value == NODE_CHUNK_DEPTH) hasDepth = true;
-    p += length.value;
+// Whether a whole node lies at `pos`, where the file's structure puts one. A
+// node of the usual shape is taken at its word; an unusual one is refused
+// when a node of the usual shape lies inside it: a damaged length made it
+// swallow the nodes after it (chunk lists fall back into step by themselves,
+// so what follows it looks fine).
+bool Reader::nodeAt(std::size_t pos, std::size_t& end) const {
+  bool typical = false;
+  if (!scanNode(pos, false, end, &typical)) return false;
+  if (typical) return true;
+  std::size_t innerEnd = 0;
+  for (std::size_t q = pos + 1; q < end; ++q) {
+    if (scanNode(q, true, innerEnd, nullptr) && innerEnd <= end) return false;
   }
-  if (kind == NODE_KIND_ROOT) return number.value == 0;
-  return kind != NODE_FIELD_ABSENT && hasDepth;
+  return true;
 }
 
 // Builds the node at `pos`, which scanNode has accepted.
@@ -267,6 +274,11 @@ void Reader::buildTables() {
 // chance inside other bytes (a run of zero bytes is a tiny trailer).
 bool Reader::trailerEndsFileAt(std::size_t pos, bool strict, std::size_t nodesRead) {
   if (!tablesBuilt_) buildTables();
+  // The plain regeneration's own trailer names five nodes whatever their
+  // number; it is known byte for byte.
+  if (size_ - pos == TREE_TRAILER.size() - 1 && std::equal(TREE_TRAILER.begin() + 1, TREE_TRAILER.end(), data_ + pos)) {
+    return true;
+  }
   std::size_t p = pos;
   TreeNumber count;
   if (!readNumber(p, count) || count.value > size_ - p) return false;
@@ -296,7 +308,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t nodesRead, std::size_
       at = q;
       return FOUND_TRAILER;
     }
-    if (scanNode(q, true, end)) {
+    if (scanNode(q, true, end, nullptr)) {
       at = q;
       return FOUND_NODE;
     }
@@ -346,7 +358,7 @@ TreeRecord Reader::read() {
 
   for (;;) {
     if (!damaged && remaining > 0) {
-      if (scanNode(pos, false, end)) {
+      if (nodeAt(pos, end)) {
         record.nodes.push_back(buildNode(pos, end));
         pos = end;
         --remaining;
@@ -367,7 +379,7 @@ TreeRecord Reader::read() {
       return record;
     }
     if (trailerEndsFileAt(pos, true, record.nodes.size())) break;
-    if (scanNode(pos, false, end)) {
+    if (nodeAt(pos, end)) {
       record.nodes.push_back(buildNode(pos, end));
       pos = end;
       continue;

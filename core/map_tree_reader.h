@@ -15,8 +15,13 @@
 // name chunk, its parent, depth and kind chunks each hold exactly one compact
 // number, and its kind is 0, 1 or 2. Where a node is looked for after damage
 // it must also start with its name chunk, keep its chunk ids rising and have
-// at most 64 chunks; that bounds the work at each offset, so resynchronising
-// costs a fixed amount per byte.
+// at most 64 chunks, and have a kind (and a depth unless it is the root);
+// that bounds the work at each offset, so resynchronising costs a fixed
+// amount per byte. Where the structure puts a node, one of an unusual shape
+// is refused when a node of the usual shape lies inside it (a damaged length
+// made it swallow the nodes after it). The trailer looked for after damage
+// must start its order list with the root and list at least the nodes read,
+// unless it is the plain regeneration's own fixed trailer.
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,33 @@ TEST(MapTreeReader, DamageInTheMiddleCostsOnlyTheNodesItTouches) {
     EXPECT_TRUE(record.startBlockRead);
     EXPECT_EQ(record.startChunks.size(), 6u);
   }
+}
+
+TEST(MapTreeReader, DamageAllOverABigTreeCostsOnlyTheTouchedNodes) {
+  const std::vector<std::int32_t> maps = mapsFromTo(1, 2048);
+  std::string file = plainTreeFile("Grande", maps);
+  // Each map record is 63 bytes (64 from map 128 on) after a 75-byte header
+  // block; break the name chunk's length of ten maps spread over the tree.
+  const std::vector<std::int32_t> broken{5, 130, 400, 401, 777, 1024, 1500, 1900, 2000, 2048};
+  const std::size_t header = buildHeaderBlock("Grande", 2048).size();
+  for (std::int32_t m : broken) {
+    const std::size_t at = header + 63 * static_cast<std::size_t>(m - 1) +
+                           static_cast<std::size_t>(m > 128 ? m - 128 : 0) + (m >= 128 ? 4 : 3);
+    ASSERT_EQ(file[at], '');
+    file[at] = '';
+  }
+  const TreeRecord record = readMapTree(file);
+  EXPECT_EQ(record.damage.size(), broken.size() - 1);  // 400 and 401 are one damaged stretch
+  ASSERT_EQ(record.nodes.size(), 2049 - broken.size());
+  std::vector<std::int32_t> expected{0};
+  for (std::int32_t m : maps) {
+    if (std::find(broken.begin(), broken.end(), m) == broken.end()) expected.push_back(m);
+  }
+  std::vector<std::int32_t> numbers;
+  for (const TreeNode& node : record.nodes) numbers.push_back(static_cast<std::int32_t>(node.number.value));
+  EXPECT_EQ(numbers, expected);
+  EXPECT_TRUE(record.orderListRead);
+  EXPECT_TRUE(record.startBlockRead);
 }
 
 TEST(MapTreeReader, TrailerAfterLostNodesIsFoundAtTheEnd) {
