@@ -19,8 +19,10 @@ bool isStartChunkId(std::uint32_t id) { return id % 10 >= 1 && id % 10 <= 3 && i
 
 class Reader {
  public:
-  explicit Reader(const std::string& bytes)
-      : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+  Reader(const std::string& bytes, bool refuseSwallowers)
+      : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
+        size_(bytes.size()),
+        refuseSwallowers_(refuseSwallowers) {}
 
   TreeRecord read();
 
@@ -62,6 +64,7 @@ class Reader {
 
   const unsigned char* data_;
   std::size_t size_;
+  bool refuseSwallowers_;
 
   // Built on the first resynchronisation only, so that a well-formed file
   // costs nothing for them.
@@ -125,14 +128,14 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
 }
 
 // Whether a whole node lies at `pos`, where the file's structure puts one. A
-// node of the usual shape is taken at its word; an unusual one is refused
-// when a node of the usual shape lies inside it: a damaged length made it
-// swallow the nodes after it (chunk lists fall back into step by themselves,
-// so what follows it looks fine).
+// node of the usual shape is taken at its word; when swallowers are refused,
+// an unusual one is not taken when a node of the usual shape lies inside it:
+// a damaged length made it swallow the nodes after it (chunk lists fall back
+// into step by themselves, so what follows it looks fine).
 bool Reader::nodeAt(std::size_t pos, std::size_t& end) const {
   bool typical = false;
   if (!scanNode(pos, false, end, &typical)) return false;
-  if (typical) return true;
+  if (typical || !refuseSwallowers_) return true;
   std::size_t innerEnd = 0;
   for (std::size_t q = pos + 1; q < end; ++q) {
     if (scanNode(q, true, innerEnd, nullptr) && innerEnd <= end) return false;
@@ -394,7 +397,15 @@ TreeRecord Reader::read() {
 
 }  // namespace
 
-TreeRecord readMapTree(const std::string& bytes) { return Reader(bytes).read(); }
+TreeRecord readMapTree(const std::string& bytes) {
+  // A file that reads whole is taken as it is. Only where damage was met is it
+  // worth suspecting unusual nodes of having swallowed others: then the
+  // reading that keeps more nodes wins.
+  TreeRecord trusting = Reader(bytes, false).read();
+  if (trusting.damage.empty()) return trusting;
+  TreeRecord suspicious = Reader(bytes, true).read();
+  return suspicious.nodes.size() > trusting.nodes.size() ? suspicious : trusting;
+}
 
 std::string encodeTreeNumber(const TreeNumber& number) {
   std::string bytes(number.padding, '\x80');

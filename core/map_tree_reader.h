@@ -17,9 +17,10 @@
 // it must also start with its name chunk, keep its chunk ids rising and have
 // at most 64 chunks, and have a kind (and a depth unless it is the root);
 // that bounds the work at each offset, so resynchronising costs a fixed
-// amount per byte. Where the structure puts a node, one of an unusual shape
-// is refused when a node of the usual shape lies inside it (a damaged length
-// made it swallow the nodes after it). The trailer looked for after damage
+// amount per byte. A file with damage is read a second time refusing, where
+// the structure puts a node, one of an unusual shape that has a node of the
+// usual shape inside it (a damaged length made it swallow the nodes after
+// it); the reading that keeps more nodes is taken. The trailer looked for after damage
 // must start its order list with the root and list at least the nodes read,
 // unless it is the plain regeneration's own fixed trailer.
 
