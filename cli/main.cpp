@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_messages.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
@@ -23,7 +24,7 @@ int run(int argc, char** argv) {
   const CliOptions options = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.action) {
     case CLI_HELP:
-      print(stdout, helpText());
+      print(stdout, helpText() + rescueHelpText());
       return EXIT_REGENERATED;
     case CLI_VERSION:
       print(stdout, versionText());
@@ -37,6 +38,27 @@ int run(int argc, char** argv) {
       if (plan.cause == REGEN_CAUSE_NONE) plan = planRegeneration(options.projectFolder);
       print(plan.result == REGEN_OK ? stdout : stderr, planText(plan));
       return plan.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+    }
+    case CLI_CHECK: {
+      if (const RegenerationCause problem = projectFolderProblem(options.projectFolder)) {
+        print(stderr, "Causa: " + causeMessage(problem) + "\n");
+        return EXIT_REGENERATION_FAILED;
+      }
+      const ProjectCheck check = checkProject(options.projectFolder);
+      const bool trouble = checkFoundTrouble(check);
+      print(stdout, checkText(check));
+      return trouble ? EXIT_REGENERATION_FAILED : EXIT_REGENERATED;
+    }
+    case CLI_RESCUE:
+    case CLI_RESCUE_DRY_RUN: {
+      if (const RegenerationCause problem = projectFolderProblem(options.projectFolder)) {
+        print(stderr, "Causa: " + causeMessage(problem) + "\n");
+        return EXIT_REGENERATION_FAILED;
+      }
+      const RescueReport report =
+          rescueProject(options.projectFolder, options.rescueSource, options.action == CLI_RESCUE_DRY_RUN);
+      print(report.ok ? stdout : stderr, rescueText(report));
+      return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
     }
     case CLI_REGENERATE: {
       RegenerationReport report;
