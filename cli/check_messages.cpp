@@ -242,3 +242,18 @@ std::string rescueHelpText() {
          "  --rescue-from ARCHIVO   rescata de otra copia, por ejemplo RPG_RT.lmt.bak\n"
          "  --rescue --dry-run      muestra qué se conservaría, añadiría y quitaría\n";
 }
+
+const char* const RESCUE_QUESTION_TEXT =
+    "¿Rescatar el árbol de mapas ahora? El RPG_RT.lmt actual pasará a RPG_RT.lmt.bak. (s/n): ";
+
+bool answerIsYes(const std::string& answer) {
+  std::size_t begin = answer.find_first_not_of(' ');
+  std::size_t end = answer.find_last_not_of(' ');
+  if (begin == std::string::npos) return false;
+  std::string word = answer.substr(begin, end - begin + 1);
+  for (char& c : word) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  // The console hands a typed "sí" over with its accent as '?' or in UTF-8.
+  return word == "s" || word == "si" || word == "s?" || word == "sí" || word == "y" || word == "yes";
+}

@@ -25,3 +25,9 @@ std::string rescueText(const RescueReport& report);
 
 // The lines that --help adds for --check and --rescue.
 std::string rescueHelpText();
+
+// Asked after the check when a folder was dropped onto the console program.
+extern const char* const RESCUE_QUESTION_TEXT;
+
+// Whether a typed answer says yes ("s", "si", "sí", "y", "yes", any case, spaces around).
+bool answerIsYes(const std::string& answer);

@@ -90,4 +90,9 @@ TEST(CheckMessages, RescueOutcomes) {
             "El RPG_RT.lmt anterior sigue en su sitio.\n");
 }
 
+TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
+  for (const char* yes : {"s", "S", " si ", "Sí", "s?", "y", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
+  for (const char* no : {"", " ", "n", "no", "sin", "x", "ss"}) EXPECT_FALSE(answerIsYes(no)) << no;
+}
+
 }  // namespace

@@ -20,6 +20,25 @@ constexpr int EXIT_USAGE_ERROR = 2;
 
 void print(std::FILE* stream, const std::string& text) { consoleWrite(stream, text); }
 
+// A folder (or its RPG_RT.EXE) dropped onto the Windows console program: tell
+// what the map tree holds, then rescue it only when the user says so. Keeping
+// what the tree still holds is what a user who drops a project wants; the plain
+// regeneration stays one option away on the command line.
+int checkThenOfferRescue(const std::string& projectFolder) {
+  if (const RegenerationCause problem = projectFolderProblem(projectFolder)) {
+    print(stderr, "Causa: " + causeMessage(problem) + "\n");
+    return EXIT_REGENERATION_FAILED;
+  }
+  print(stdout, checkText(checkProject(projectFolder)) + "\n" + RESCUE_QUESTION_TEXT);
+  if (!answerIsYes(consoleReadLine())) {
+    print(stdout, "No se ha cambiado nada.\n");
+    return EXIT_REGENERATED;
+  }
+  const RescueReport report = rescueProject(projectFolder, "", false);
+  print(report.ok ? stdout : stderr, rescueText(report));
+  return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+}
+
 int run(int argc, char** argv) {
   const CliOptions options = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.action) {
@@ -61,6 +80,7 @@ int run(int argc, char** argv) {
       return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
     }
     case CLI_REGENERATE: {
+      if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder);
       RegenerationReport report;
       report.cause = projectFolderProblem(options.projectFolder);
       if (report.cause == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
