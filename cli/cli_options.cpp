@@ -60,8 +60,24 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   std::vector<std::string> projects;
   std::string unknown;
 
-  for (const std::string& argument : arguments) {
-    if (!optionsEnded && argument == "--") {
+  bool check = false;
+  bool rescue = false;
+  std::string rescueSource;
+  bool missingSource = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!optionsEnded && argument == "--check") {
+      check = true;
+    } else if (!optionsEnded && argument == "--rescue") {
+      rescue = true;
+    } else if (!optionsEnded && argument == "--rescue-from") {
+      rescue = true;
+      if (i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+        rescueSource = arguments[++i];
+      } else {
+        missingSource = true;
+      }
+    } else if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument == "--dry-run") {
       dryRun = true;
@@ -87,11 +103,16 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
     return options;
   }
   if (!unknown.empty()) return usageError("opción desconocida: " + unknown);
+  if (missingSource) return usageError("falta el archivo tras --rescue-from");
   if (projects.empty()) return usageError("falta la carpeta del proyecto");
   if (projects.size() > 1) return usageError("sobra un argumento: " + projects[1]);
   if (projects[0].empty()) return usageError("la carpeta del proyecto está vacía");
 
+  if (check && (rescue || dryRun)) return usageError("--check no va con --rescue ni con --dry-run");
   options.action = dryRun ? CLI_DRY_RUN : CLI_REGENERATE;
+  if (check) options.action = CLI_CHECK;
+  if (rescue) options.action = dryRun ? CLI_RESCUE_DRY_RUN : CLI_RESCUE;
+  options.rescueSource = rescueSource;
   options.projectFolder = projectFolderOfArgument(projects[0]);
   return options;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of quorvel: quorvel [--dry-run] PROJECT, --help, --version.
+// The command line of quorvel: quorvel [--dry-run] PROJECT, --help, --version,
+// --check PROJECT, --rescue [--dry-run] PROJECT, --rescue-from FILE [--dry-run] PROJECT.
 // Parsing is pure, so every form is tested without running anything.
 
 #include <string>
@@ -11,12 +12,16 @@ enum CliAction {
   CLI_HELP,
   CLI_VERSION,
   CLI_USAGE_ERROR,
+  CLI_CHECK,           // --check PROJECT
+  CLI_RESCUE,          // --rescue PROJECT, --rescue-from FILE PROJECT
+  CLI_RESCUE_DRY_RUN,  // the same with --dry-run
 };
 
 struct CliOptions {
   CliAction action = CLI_USAGE_ERROR;
   std::string projectFolder;  // for CLI_REGENERATE and CLI_DRY_RUN
   std::string error;          // for CLI_USAGE_ERROR, in Spanish
+  std::string rescueSource;   // --rescue-from FILE; empty for the project's own map tree file
 };
 
 // arguments: the command line without the program name.

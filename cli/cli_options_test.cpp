@@ -101,4 +101,31 @@ TEST(CliOptions, UsageErrorsSayWhatIsWrong) {
   }
 }
 
+TEST(CliOptions, CheckAndRescueForms) {
+  struct Case {
+    std::vector<std::string> arguments;
+    CliAction action;
+    const char* source;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--check", "/p"}, CLI_CHECK, "", ""},
+      {{"/p", "--rescue"}, CLI_RESCUE, "", ""},
+      {{"--rescue", "--dry-run", "/p"}, CLI_RESCUE_DRY_RUN, "", ""},
+      {{"--rescue-from", "/p/RPG_RT.lmt.bak", "/p"}, CLI_RESCUE, "/p/RPG_RT.lmt.bak", ""},
+      {{"--dry-run", "--rescue-from", "--odd", "/p"}, CLI_RESCUE_DRY_RUN, "--odd", ""},
+      {{"--rescue-from"}, CLI_USAGE_ERROR, "", "falta el archivo tras --rescue-from"},
+      {{"--check", "--rescue", "/p"}, CLI_USAGE_ERROR, "", "--check no va con --rescue ni con --dry-run"},
+      {{"--check", "--dry-run", "/p"}, CLI_USAGE_ERROR, "", "--check no va con --rescue ni con --dry-run"},
+  };
+  for (const Case& c : cases) {
+    const CliOptions options = parseCliOptions(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.rescueSource, c.source);
+    EXPECT_EQ(options.error, c.error);
+    EXPECT_EQ(options.projectFolder, c.action == CLI_USAGE_ERROR ? "" : "/p");
+  }
+}
+
 }  // namespace

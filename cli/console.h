@@ -12,6 +12,14 @@
 
 void consoleWrite(std::FILE* stream, const std::string& text);
 
+// True when the tool owns its console alone with both input and output on it:
+// on Windows, a window opened for it by dropping a folder onto the program.
+// Never natively, nor when input or output is redirected.
+bool consoleStartedByDrop();
+
+// A line typed at the console, without its line end; empty when none can be read.
+std::string consoleReadLine();
+
 // Called once as the tool ends. On Windows, when the tool owns its console alone
 // (it was started by dropping a folder onto it, so the window closes with it),
 // waits for Enter so the outcome can be read.

@@ -5,3 +5,7 @@
 void consoleWrite(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 void consoleEndOfRun() {}
+
+bool consoleStartedByDrop() { return false; }
+
+std::string consoleReadLine() { return ""; }

@@ -44,17 +44,30 @@ void consoleWrite(std::FILE* stream, const std::string& text) {
   WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
-void consoleEndOfRun() {
+bool consoleStartedByDrop() {
   DWORD processes[2];
   const DWORD count = GetConsoleProcessList(processes, 2);
+  return waitsForEnterAtEnd(count, isConsole(GetStdHandle(STD_INPUT_HANDLE)),
+                            isConsole(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
+std::string consoleReadLine() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!waitsForEnterAtEnd(count, isConsole(input), isConsole(GetStdHandle(STD_OUTPUT_HANDLE)))) return;
-  consoleWrite(stdout, std::string("\n") + PRESS_ENTER_TEXT);
+  std::string line;
   wchar_t typed[64];
   DWORD read = 0;
   while (ReadConsoleW(input, typed, 64, &read, nullptr) != 0 && read > 0) {
     for (DWORD i = 0; i < read; ++i) {
-      if (typed[i] == L'\r' || typed[i] == L'\n') return;
+      if (typed[i] == L'\r' || typed[i] == L'\n') return line;
+      // Only the answer's letters matter; anything outside ASCII is kept as '?'.
+      line += typed[i] < 0x80 ? static_cast<char>(typed[i]) : '?';
     }
   }
+  return line;
+}
+
+void consoleEndOfRun() {
+  if (!consoleStartedByDrop()) return;
+  consoleWrite(stdout, std::string("\n") + PRESS_ENTER_TEXT);
+  consoleReadLine();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_messages.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
@@ -21,11 +22,30 @@ constexpr int EXIT_USAGE_ERROR = 2;
 
 void print(std::FILE* stream, const std::string& text) { consoleWrite(stream, text); }
 
+// A folder (or its RPG_RT.EXE) dropped onto the Windows console program: tell
+// what the map tree holds, then rescue it only when the user says so. Keeping
+// what the tree still holds is what a user who drops a project wants; the plain
+// regeneration stays one option away on the command line.
+int checkThenOfferRescue(const std::string& projectFolder) {
+  if (const RegenerationCause problem = projectFolderProblem(projectFolder)) {
+    print(stderr, "Causa: " + causeMessage(problem) + "\n");
+    return EXIT_REGENERATION_FAILED;
+  }
+  print(stdout, checkText(checkProject(projectFolder)) + "\n" + RESCUE_QUESTION_TEXT);
+  if (!answerIsYes(consoleReadLine())) {
+    print(stdout, "No se ha cambiado nada.\n");
+    return EXIT_REGENERATED;
+  }
+  const RescueReport report = rescueProject(projectFolder, "", false);
+  print(report.ok ? stdout : stderr, rescueText(report));
+  return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+}
+
 int run(int argc, char** argv) {
   const CliOptions options = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.action) {
     case CLI_HELP:
-      print(stdout, helpText());
+      print(stdout, helpText() + rescueHelpText());
       return EXIT_REGENERATED;
     case CLI_VERSION:
       print(stdout, versionText());
@@ -40,7 +60,29 @@ int run(int argc, char** argv) {
       print(plan.result == REGEN_OK ? stdout : stderr, planText(plan));
       return plan.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
     }
+    case CLI_CHECK: {
+      if (const RegenerationCause problem = projectFolderProblem(options.projectFolder)) {
+        print(stderr, "Causa: " + causeMessage(problem) + "\n");
+        return EXIT_REGENERATION_FAILED;
+      }
+      const ProjectCheck check = checkProject(options.projectFolder);
+      const bool trouble = checkFoundTrouble(check);
+      print(stdout, checkText(check));
+      return trouble ? EXIT_REGENERATION_FAILED : EXIT_REGENERATED;
+    }
+    case CLI_RESCUE:
+    case CLI_RESCUE_DRY_RUN: {
+      if (const RegenerationCause problem = projectFolderProblem(options.projectFolder)) {
+        print(stderr, "Causa: " + causeMessage(problem) + "\n");
+        return EXIT_REGENERATION_FAILED;
+      }
+      const RescueReport report =
+          rescueProject(options.projectFolder, options.rescueSource, options.action == CLI_RESCUE_DRY_RUN);
+      print(report.ok ? stdout : stderr, rescueText(report));
+      return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+    }
     case CLI_REGENERATE: {
+      if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder);
       RegenerationReport report;
       report.cause = projectFolderProblem(options.projectFolder);
       if (report.cause == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);

@@ -38,11 +38,13 @@ TEST(ProjectPath, AFolderTheSystemCannotInspectIsLeftToTheRun) {
 TEST(ProjectPath, RealFoldersFilesAndMissingPaths) {
   TemporaryFolder folder;
   folder.makeFolder("Juego");
-  folder.makeFolder("a\\b");  // a backslash is a character of a POSIX name
   folder.writeFile("notas.txt", "");
   EXPECT_EQ(projectFolderProblem(folder.pathOf("Juego")), REGEN_CAUSE_NONE);
+#ifndef _WIN32
+  folder.makeFolder("a\\b");  // a backslash is a character of a POSIX name
   EXPECT_EQ(projectFolderProblem(folder.pathOf("a\\b")), REGEN_CAUSE_NONE);
   EXPECT_EQ(projectFolderProblem(folder.pathOf("a")), REGEN_CAUSE_FOLDER_MISSING);
+#endif
   EXPECT_EQ(projectFolderProblem(folder.pathOf("falta")), REGEN_CAUSE_FOLDER_MISSING);
   EXPECT_EQ(projectFolderProblem(folder.pathOf("notas.txt")), REGEN_CAUSE_NOT_A_PROJECT);
   EXPECT_EQ(projectFolderProblem(folder.path()), REGEN_CAUSE_NONE);

@@ -100,9 +100,13 @@ TEST(QuorvelTool, TellsAMissingFolderAndAPathThatIsNoProject) {
 TEST(QuorvelTool, SaysWhichMapFilesItLeftOutForARepeatedNumber) {
   TemporaryFolder project;
   writeDemoProject(project);
-  project.writeFile("map0001.lmu", "");   // beside Map0001.lmu
-  project.writeFile("Map 002.lmu", "");   // gives 2, as Map0002.lmu does
+#ifndef _WIN32
+  project.writeFile("map0001.lmu", "");   // beside Map0001.lmu, on a disk that tells them apart
   const std::string omitted1 = "Omitido: map0001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n";
+#else
+  const std::string omitted1;
+#endif
+  project.writeFile("Map 002.lmu", "");   // gives 2, as Map0002.lmu does
   const std::string omitted2 = "Omitido: Map0002.lmu (el mapa 2 ya lo da otro archivo; un árbol no repite un número)\n";
   ToolRun run = runQuorvel("--dry-run " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -7,7 +7,8 @@
 # env:   FUZZ_SECONDS  time per target (default 30)
 #
 # A new target is one line in its folder's CMakeLists.txt:
-#   quorvel_add_fuzz_target(map_tree_reader_fuzz SOURCES map_tree_reader_fuzz.cpp LIBS quorvel_core quorvel_testing)
+#   quorvel_add_fuzz_target(map_tree_reader_fuzz SOURCES map_tree_reader_fuzz.cpp LIBS quorvel_core)
+# and a program NAME_seeds built into <build>/fuzz-seeds, if any, writes its first corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -33,6 +34,9 @@ for target in "${targets[@]}"; do
   # Each run keeps its corpus in the build folder, so later runs start from it.
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
+  # A target may come with a program that writes its first corpus.
+  seeds="$build/fuzz-seeds/${target}_seeds"
+  if [ -x "$seeds" ] && [ -z "$(ls -A "$corpus")" ]; then "$seeds" "$corpus"; fi
   log="$build/$target.log"
   if "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/$target-" \
       "$corpus" >"$log" 2>&1; then

@@ -1,0 +1,98 @@
+#include "cli/check_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+ProjectCheck checkWith(const std::vector<TreeFinding>& findings) {
+  ProjectCheck check;
+  check.title = "Demo";
+  check.mapNumbers = {1, 2};
+  check.hasMapTreeFile = 1;
+  check.fileSize = 209;
+  check.record.nodes.resize(3);
+  check.findings = findings;
+  return check;
+}
+
+TEST(CheckMessages, PlainRegenerationTreeIsHealthyWithRemarksOnly) {
+  const ProjectCheck check = checkWith({{FINDING_PLAIN_ORDER_LIST, 0, 0, 0}, {FINDING_NO_START_POSITION, 0, 0, 0}});
+  EXPECT_FALSE(checkFoundTrouble(check));
+  EXPECT_EQ(checkText(check),
+            "El árbol de mapas está sano.\n"
+            "Título: Demo\n"
+            "Mapas: 2\n"
+            "Nodos leídos: 3 (RPG_RT.lmt, 209 bytes)\n"
+            "Observaciones:\n"
+            "  - La lista de orden es la fija de cinco entradas (0 a 4) que escribe la regeneración simple.\n"
+            "  - El bloque de inicio no sitúa al grupo: «Nueva partida» no tiene mapa de inicio.\n");
+}
+
+TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
+  ProjectCheck check = checkWith({{FINDING_DAMAGE, 118, TREE_EXPECTED_NODE, 137},
+                                  {FINDING_NODE_WITHOUT_MAP, 2, 0, 0},
+                                  {FINDING_DEPTH_MISFIT, 4, -1, 2}});
+  check.rescue.kept = {0, 1, 4};
+  check.rescue.dropped = {2};
+  check.rescue.startKept = 1;
+  EXPECT_TRUE(checkFoundTrouble(check));
+  EXPECT_EQ(checkText(check),
+            "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n"
+            "Título: Demo\n"
+            "Mapas: 2\n"
+            "Nodos leídos: 3 (RPG_RT.lmt, 209 bytes)\n"
+            "Problemas:\n"
+            "  - Dañado en el byte 118 (0x76): se esperaba un nodo entero; la lectura sigue en el byte 137 (0x89).\n"
+            "  - El nodo del mapa 2 no tiene archivo de mapa (Map0002.lmu).\n"
+            "Avisos:\n"
+            "  - El nodo 4 no tiene profundidad; por su padre le corresponde 2.\n"
+            "Con --rescue se conservarían 3 nodos; mapas añadidos: 0; nodos quitados: 1 (2); el bloque de inicio "
+            "se conservaría.\n");
+}
+
+TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
+  std::vector<TreeFinding> findings;
+  for (int m = 1; m <= 25; ++m) findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
+  const std::string text = checkText(checkWith(findings));
+  EXPECT_NE(text.find("Map0020.lmu no tiene nodo"), std::string::npos);
+  EXPECT_EQ(text.find("Map0021.lmu"), std::string::npos);
+  EXPECT_NE(text.find("  ... y 5 más del mismo tipo.\n"), std::string::npos);
+}
+
+TEST(CheckMessages, RescueOutcomes) {
+  RescueReport report;
+  report.ok = 1;
+  report.sourceFound = 1;
+  report.damageCount = 1;
+  report.rescue.kept = {0, 1, 4};
+  report.rescue.added = {7};
+  report.rescue.dropped = {2};
+  report.rescue.moved = {4};
+  report.rescue.startKept = 1;
+  report.backupKept = 1;
+  EXPECT_EQ(rescueText(report),
+            "El árbol de mapas se ha rescatado.\n"
+            "Leído de: RPG_RT.lmt (1 zona(s) dañada(s))\n"
+            "Nodos conservados: 3\n"
+            "Mapas añadidos: 1 (7)\n"
+            "Nodos quitados: 1 (2)\n"
+            "Nodos con otro padre: 1 (4)\n"
+            "Bloque de inicio: conservado\n"
+            "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
+  report.ok = 0;
+  report.cause = RESCUE_CAUSE_WRITE_FAILED;
+  report.backupKept = 0;
+  EXPECT_EQ(rescueText(report),
+            "No se ha podido rescatar el árbol de mapas.\n"
+            "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
+            "El RPG_RT.lmt anterior sigue en su sitio.\n");
+}
+
+TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
+  for (const char* yes : {"s", "S", " si ", "Sí", "s?", "y", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
+  for (const char* no : {"", " ", "n", "no", "sin", "x", "ss"}) EXPECT_FALSE(answerIsYes(no)) << no;
+}
+
+}  // namespace

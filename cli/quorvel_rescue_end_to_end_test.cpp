@@ -1,0 +1,99 @@
+// Runs the built quorvel --check and --rescue on temporary project folders (under
+// Wine for the Windows build).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/tool_run.h"
+#include "core/map_tree_check.h"
+#include "core/map_tree_reader.h"
+#include "core/map_tree_rescue.h"
+#include "core/map_tree_test_builder.h"
+#include "testing/hex_bytes.h"
+#include "testing/temporary_folder.h"
+
+namespace {
+
+// Runs quorvel with `arguments` (already quoted).
+ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
+
+// The nested tree's project: maps 1, 2, 4 and 200 (3 is an area).
+void writeNestedProject(const TemporaryFolder& folder, const std::string& tree) {
+  folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (const char* name : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu", "Map0200.lmu"}) folder.writeFile(name, "");
+  folder.writeFile("RPG_RT.lmt", tree);
+}
+
+TEST(QuorvelRescueTool, CheckVerdictsAndExitCodes) {
+  const std::string nested = nestedTree().bytes();
+  struct Case {
+    const char* what;
+    std::string tree;
+    int exitCode;
+    const char* firstLine;
+  } cases[] = {
+      {"a healthy nested tree", nested, 0, "El árbol de mapas está sano.\n"},
+      {"a tree of the plain regeneration", plainTreeFile("Demo", {1, 2, 4, 200}), 0, "El árbol de mapas está sano.\n"},
+      {"a cut-off tree", nested.substr(0, nested.size() / 2), 1,
+       "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder project;
+    writeNestedProject(project, c.tree);
+    const auto before = project.names();
+    const ToolRun run = runQuorvel("--check " + quoted(project.path()));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    EXPECT_EQ(run.out.substr(0, std::string(c.firstLine).size()), c.firstLine);
+    EXPECT_EQ(project.names(), before);
+    EXPECT_EQ(project.readFile("RPG_RT.lmt"), c.tree);
+  }
+  const ToolRun run = runQuorvel("--check");
+  EXPECT_EQ(run.exitCode, 2);
+}
+
+TEST(QuorvelRescueTool, RescueOfACutOffTreeKeepsTheWholeNodesAndPassesTheCheck) {
+  TemporaryFolder project;
+  const std::string nested = nestedTree().bytes();
+  const std::string cut = nested.substr(0, nested.size() - 40);
+  writeNestedProject(project, cut);
+  ToolRun run = runQuorvel("--rescue " + quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("El árbol de mapas se ha rescatado.\n", 0), 0u);
+  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), cut);
+  const TreeRecord rescued = readMapTree(project.readFile("RPG_RT.lmt").value_or(""));
+  EXPECT_TRUE(rescued.damage.empty());
+  ASSERT_EQ(rescued.nodes.size(), 6u);
+  EXPECT_EQ(rescued.nodes[1].name, "Pueblo");
+  EXPECT_EQ(rescued.nodes[4].name, "Cueva");
+  EXPECT_EQ(rescued.nodes[4].parent, 2);
+  run = runQuorvel("--check " + quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+TEST(QuorvelRescueTool, RescueFromTheBackupAndDryRun) {
+  TemporaryFolder project;
+  const std::string nested = nestedTree().bytes();
+  writeNestedProject(project, plainTreeFile("Demo", {1, 2, 4, 200}));
+  project.writeFile("RPG_RT.lmt.bak", nested);
+
+  ToolRun run = runQuorvel("--rescue-from " + quoted(project.pathOf("RPG_RT.lmt.bak")) + " --dry-run " +
+                           quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Simulación del rescate: no se cambia ningún archivo.\n", 0), 0u);
+  EXPECT_NE(run.out.find("Nodos conservados: 6\n"), std::string::npos);
+  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), nested);
+
+  run = runQuorvel("--rescue-from " + quoted(project.pathOf("RPG_RT.lmt.bak")) + " " + quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_BYTES(project.readFile("RPG_RT.lmt").value_or(""), nested);
+  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), plainTreeFile("Demo", {1, 2, 4, 200}));
+
+  run = runQuorvel("--rescue-from " + quoted(project.pathOf("nada.lmt")) + " " + quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "No se ha podido rescatar el árbol de mapas.\nCausa: No se encontró el archivo del que rescatar.\n");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// What is wrong with a map tree, found from its record and the map numbers
+// that the project folder's map files give. Pure: no I/O.
+//
+// Serious findings stop the project from opening or playing as before; the
+// rest are warnings, or remarks about what the plain regeneration writes by
+// design (its fixed five-entry order list, its empty start block), which are
+// never called damage.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/map_tree_record.h"
+
+enum TreeFindingKind : std::uint8_t {
+  // Serious.
+  FINDING_NO_FILE,            // there is no map tree file to read
+  FINDING_DAMAGE,             // a: offset, b: TreeExpectation, c: where reading went on (-1: nowhere)
+  FINDING_NODES_LOST,         // a: how many nodes the count announced that were not read
+  FINDING_NO_ROOT,            // no node 0
+  FINDING_MAP_WITHOUT_NODE,   // a: the number of a map file that no node stands for
+  FINDING_NODE_WITHOUT_MAP,   // a: a map node whose map file is not in the folder
+  FINDING_REPEATED_NUMBER,    // a: a number that more than one node has
+  FINDING_MISSING_PARENT,     // a: node, b: its parent, which no node is
+  FINDING_PARENT_LOOP,        // a: a node whose parents lead back to it, never to the root
+  // Warnings.
+  FINDING_DEPTH_MISFIT,       // a: node, b: its depth (-1: none), c: the depth its parent gives
+  FINDING_ORDER_MISSING,      // a: a node that the order list does not show
+  FINDING_ORDER_REPEATED,     // a: a node that the order list shows more than once
+  FINDING_ORDER_UNKNOWN,      // a: an order list entry that is no node
+  FINDING_ORDER_CHILD_FIRST,  // a: node, b: its parent, shown after it
+  FINDING_SELECTED_MISSING,   // a: the selected node, which is no node
+  FINDING_START_MAP_MISSING,  // a: the party's start map, which has no map file
+  // Remarks.
+  FINDING_PLAIN_ORDER_LIST,   // the five-entry order list 0 to 4 of the plain regeneration
+  FINDING_NO_START_POSITION,  // the start block places no party
+};
+
+enum TreeFindingLevel : std::uint8_t {
+  FINDING_REMARK,
+  FINDING_WARNING,
+  FINDING_SERIOUS,
+};
+
+struct TreeFinding {
+  TreeFindingKind kind = FINDING_DAMAGE;
+  std::int64_t a = 0;
+  std::int64_t b = 0;
+  std::int64_t c = 0;
+};
+
+TreeFindingLevel findingLevel(TreeFindingKind kind);
+
+// The findings in the order of the list above, each kind by rising number.
+std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const std::vector<std::int32_t>& mapNumbers);
+
+// Whether any finding is serious.
+bool hasSeriousFinding(const std::vector<TreeFinding>& findings);

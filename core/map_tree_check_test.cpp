@@ -1,0 +1,116 @@
+#include "core/map_tree_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/map_tree_reader.h"
+#include "core/map_tree_test_builder.h"
+
+namespace {
+
+using Found = std::vector<std::pair<TreeFindingKind, std::int64_t>>;
+
+Found kindsAndNumbers(const std::vector<TreeFinding>& findings) {
+  Found found;
+  for (const TreeFinding& f : findings) found.push_back({f.kind, f.a});
+  return found;
+}
+
+const std::vector<std::int32_t> NESTED_MAPS{1, 2, 4, 200};
+
+TEST(MapTreeCheck, PlainRegenerationTreesAreNeverCalledBroken) {
+  struct Case {
+    std::vector<std::int32_t> maps;
+    Found remarks;
+  } cases[] = {
+      {{1}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
+      {{1, 2}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
+      {{1, 2, 3, 4}, {{FINDING_NO_START_POSITION, 0}}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
+      {{300, 7, 2048}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maps.size()) + " maps");
+    const std::vector<TreeFinding> findings = checkMapTree(readMapTree(plainTreeFile("Demo", c.maps)), c.maps);
+    EXPECT_EQ(kindsAndNumbers(findings), c.remarks);
+    EXPECT_FALSE(hasSeriousFinding(findings));
+    for (const TreeFinding& f : findings) EXPECT_EQ(findingLevel(f.kind), FINDING_REMARK);
+  }
+}
+
+TEST(MapTreeCheck, HealthyNestedTreeHasNoFinding) {
+  EXPECT_EQ(kindsAndNumbers(checkMapTree(readMapTree(nestedTree().bytes()), NESTED_MAPS)), Found{});
+}
+
+TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
+  struct Case {
+    const char* what;
+    void (*change)(TreeFileBuilder&, std::vector<std::int32_t>&);
+    Found expected;
+    bool serious;
+  } cases[] = {
+      {"a map file without a node", [](TreeFileBuilder&, std::vector<std::int32_t>& maps) { maps.push_back(5); },
+       {{FINDING_MAP_WITHOUT_NODE, 5}}, true},
+      {"a map node without its file",
+       [](TreeFileBuilder&, std::vector<std::int32_t>& maps) { maps.erase(maps.begin() + 2); },
+       {{FINDING_NODE_WITHOUT_MAP, 4}}, true},
+      {"a repeated node number",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) { t.node(2, mapChunks("Otra casa", 1, 2)); },
+       {{FINDING_REPEATED_NUMBER, 2}}, true},
+      {"a parent that is no node",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) { t.nodes[4] = number(4) + chunk(1, "Cueva") +
+                                                            chunk(2, number(9)) + chunk(3, number(3)) +
+                                                            chunk(4, number(1)) + std::string(1, '\0'); },
+       {{FINDING_MISSING_PARENT, 4}}, true},
+      {"parents in a loop",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
+         t.nodes[1] = number(1) + chunk(1, "Pueblo") + chunk(2, number(4)) + chunk(3, number(4)) +
+                      chunk(4, number(1)) + std::string(1, '\0');
+       },
+       {{FINDING_PARENT_LOOP, 1}, {FINDING_PARENT_LOOP, 2}, {FINDING_PARENT_LOOP, 3}, {FINDING_PARENT_LOOP, 4},
+        {FINDING_ORDER_CHILD_FIRST, 1}},
+       true},
+      {"a depth that does not fit",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) { t.nodes[2] = number(2) + chunk(1, "Casa") +
+                                                            chunk(2, number(1)) + chunk(3, number(1)) +
+                                                            chunk(4, number(1)) + std::string(1, '\0'); },
+       {{FINDING_DEPTH_MISFIT, 2}}, false},
+      {"an order list that misses, repeats and misplaces nodes",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) { t.order = {0, 2, 1, 1, 4, 3, 55}; },
+       {{FINDING_ORDER_MISSING, 200}, {FINDING_ORDER_REPEATED, 1}, {FINDING_ORDER_UNKNOWN, 55},
+        {FINDING_ORDER_CHILD_FIRST, 2}},
+       false},
+      {"a selected node and a start map that do not exist",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
+         t.selected = 77;
+         t.startChunks = {chunk(1, number(50))};
+       },
+       {{FINDING_SELECTED_MISSING, 77}, {FINDING_START_MAP_MISSING, 50}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeFileBuilder tree = nestedTree();
+    std::vector<std::int32_t> maps = NESTED_MAPS;
+    c.change(tree, maps);
+    const std::vector<TreeFinding> findings = checkMapTree(readMapTree(tree.bytes()), maps);
+    Found found = kindsAndNumbers(findings);
+    // Order findings are told by kind, then number.
+    EXPECT_EQ(found, c.expected);
+    EXPECT_EQ(hasSeriousFinding(findings), c.serious);
+  }
+}
+
+TEST(MapTreeCheck, DamageAndLostNodesAreSerious) {
+  const std::string file = nestedTree().bytes();
+  const std::vector<TreeFinding> findings = checkMapTree(readMapTree(file.substr(0, 150)), NESTED_MAPS);
+  ASSERT_GE(findings.size(), 3u);
+  EXPECT_EQ(findings[0].kind, FINDING_DAMAGE);
+  EXPECT_EQ(findings[1].kind, FINDING_NODES_LOST);
+  EXPECT_EQ(findings[1].a, 3);  // the area, the cave and map 200
+  EXPECT_TRUE(hasSeriousFinding(findings));
+}
+
+}  // namespace

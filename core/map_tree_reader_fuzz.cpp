@@ -1,0 +1,93 @@
+// libFuzzer target over the map tree reader: whatever the bytes, reading never
+// crashes nor trips a sanitizer; a file read without damage writes back to the
+// very same bytes; whatever was read writes a file that reads back without
+// damage and identically; and a rescue of it always gives a sound tree.
+//
+// Built with -DMAP_TREE_FUZZ_SEEDS instead, it is a small program that writes
+// seed files (trees of the plain regeneration and a nested hand-made one) into
+// the folder named on its command line.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/map_tree_check.h"
+#include "core/map_tree_reader.h"
+#include "core/map_tree_rescue.h"
+
+#ifdef MAP_TREE_FUZZ_SEEDS
+#include "core/map_tree_test_builder.h"
+#endif
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "map tree reader fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+void exercise(const std::string& bytes) {
+  const TreeRecord record = readMapTree(bytes);
+  const std::string written = writeMapTree(record);
+  if (record.damage.empty()) require(written == bytes, "a file read whole wrote back other bytes");
+  const TreeRecord again = readMapTree(written);
+  require(again.damage.empty(), "what was read wrote a damaged file");
+  require(writeMapTree(again) == written, "what was read did not write back identically");
+
+  // The map files: those of the map nodes read, less one, plus one more.
+  std::vector<std::int32_t> maps;
+  for (const TreeNode& node : record.nodes) {
+    if (node.number.value != 0 && node.kind != NODE_KIND_AREA) maps.push_back(static_cast<std::int32_t>(node.number.value));
+  }
+  if (!maps.empty()) maps.erase(maps.begin() + static_cast<std::ptrdiff_t>(bytes.size() % maps.size()));
+  maps.push_back(static_cast<std::int32_t>(bytes.size() % 9999) + 1);
+  checkMapTree(record, maps);
+  const TreeRescue rescue = rescueMapTree(record, maps, "Fuzz");
+  const std::string rescued = writeMapTree(rescue.tree);
+  const TreeRecord reread = readMapTree(rescued);
+  require(reread.damage.empty(), "a rescued tree read back damaged");
+  require(writeMapTree(reread) == rescued, "a rescued tree did not write back identically");
+  for (const TreeFinding& finding : checkMapTree(reread, maps)) {
+    require(findingLevel(finding.kind) == FINDING_REMARK || finding.kind == FINDING_START_MAP_MISSING,
+            "a rescued tree has a finding");
+  }
+}
+
+}  // namespace
+
+#ifndef MAP_TREE_FUZZ_SEEDS
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  exercise(bytes);
+  // The same bytes behind a good banner reach the nodes sooner.
+  exercise(std::string("\x0A" "LcfMapTree", 11) + bytes);
+  return 0;
+}
+
+#else
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  std::vector<std::string> seeds{plainTreeFile("Demo", {1, 2}), plainTreeFile("Diez", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                                 plainTreeFile("Lejos", {127, 128, 200, 9999}), nestedTree().bytes()};
+  const std::string nested = nestedTree().bytes();
+  seeds.push_back(nested.substr(0, nested.size() / 2));
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    exercise(seeds[i]);
+    const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i) + ".lmt";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(seeds[i].data(), 1, seeds[i].size(), file) != seeds[i].size()) return 1;
+    std::fclose(file);
+  }
+  return 0;
+}
+
+#endif

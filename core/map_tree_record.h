@@ -1,0 +1,95 @@
+#pragma once
+// A map tree file RPG_RT.lmt held as a record: what the reader fills and the
+// writer turns back into bytes. Every chunk is kept as its raw value bytes, so
+// chunks this tool does not understand travel through unchanged.
+//
+// Compact numbers are normally written in their shortest form, but a writer
+// may put redundant 0x80 groups in front ("80 05" for 5). Such a number keeps
+// how many it had as `padding`, so a file read and written back is identical
+// byte for byte; a number the tool makes itself has no padding.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TreeNumber {
+  std::uint32_t value = 0;
+  std::uint8_t padding = 0;  // leading 0x80 bytes before the shortest form
+};
+
+// One chunk: id, length, value. The length written is always bytes.size(),
+// so editing the value keeps the chunk well formed.
+struct TreeChunk {
+  TreeNumber id;
+  std::uint8_t lengthPadding = 0;
+  std::string bytes;
+};
+
+// Node chunk ids that the tool reads or changes; every other chunk is carried
+// as it is.
+constexpr std::uint32_t NODE_CHUNK_NAME = 1;
+constexpr std::uint32_t NODE_CHUNK_PARENT = 2;
+constexpr std::uint32_t NODE_CHUNK_DEPTH = 3;
+constexpr std::uint32_t NODE_CHUNK_KIND = 4;
+
+constexpr std::int32_t NODE_KIND_ROOT = 0;
+constexpr std::int32_t NODE_KIND_MAP = 1;
+constexpr std::int32_t NODE_KIND_AREA = 2;
+
+// Start block chunk id of the party's start map.
+constexpr std::uint32_t START_CHUNK_PARTY_MAP = 1;
+
+// What the decoded fields hold when their chunk is absent.
+constexpr std::int32_t NODE_FIELD_ABSENT = -1;
+
+struct TreeNode {
+  TreeNumber number;
+  std::vector<TreeChunk> chunks;  // in file order, unknown ids included
+  std::uint8_t endPadding = 0;    // of the node's end byte (chunk id 0)
+  std::int64_t offset = -1;       // where the node began in the file read; -1 when made
+
+  // Decoded from the chunks by the reader (and kept in step by setNodeNumberChunk).
+  std::string name;
+  std::int32_t parent = NODE_FIELD_ABSENT;  // absent: under the root
+  std::int32_t depth = NODE_FIELD_ABSENT;
+  std::int32_t kind = NODE_FIELD_ABSENT;
+};
+
+// What the reader expected where the bytes stopped making sense.
+enum TreeExpectation : std::uint8_t {
+  TREE_EXPECTED_BANNER,
+  TREE_EXPECTED_NODE_COUNT,
+  TREE_EXPECTED_NODE,
+  TREE_EXPECTED_ORDER_LIST,
+  TREE_EXPECTED_SELECTED_NODE,
+  TREE_EXPECTED_START_BLOCK,
+  TREE_EXPECTED_END_OF_FILE,
+};
+
+// One damaged stretch: from `offset` the reader found no `expected`; it read
+// on from `resumedAt` (-1 when nothing further could be read).
+struct TreeDamage {
+  std::int64_t offset = 0;
+  TreeExpectation expected = TREE_EXPECTED_NODE;
+  std::int64_t resumedAt = -1;
+};
+
+struct TreeRecord {
+  std::uint8_t bannerRead = 0;     // the banner was "\x0A" "LcfMapTree"
+  std::uint8_t nodeCountRead = 0;
+  TreeNumber nodeCount;            // as read; the writer writes nodes.size()
+  std::vector<TreeNode> nodes;     // every node that parsed whole, in file order
+
+  std::uint8_t orderListRead = 0;
+  TreeNumber orderCount;           // padding kept; the writer writes order.size()
+  std::vector<TreeNumber> order;
+
+  std::uint8_t selectedRead = 0;
+  TreeNumber selected;
+
+  std::uint8_t startBlockRead = 0;  // the start block was read up to its end byte
+  std::vector<TreeChunk> startChunks;  // the chunks read whole
+  std::uint8_t startEndPadding = 0;
+
+  std::vector<TreeDamage> damage;   // empty for a well-formed file
+};

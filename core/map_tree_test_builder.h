@@ -1,0 +1,105 @@
+#pragma once
+// Test support (header only): builds map tree files byte by byte, so that
+// fixtures of any shape (nesting, areas, long chunks, unknown ids, damage) are
+// made in the test itself.
+//
+// Usage:
+//   TreeFileBuilder tree;
+//   tree.node(0, {chunk(1, "Demo"), chunk(4, number(0))});
+//   tree.node(1, mapChunks("Pueblo", 0, 1));
+//   tree.order = {0, 1};
+//   const std::string file = tree.bytes();
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/map_tree_format.h"
+
+// A compact number in its shortest form.
+inline std::string number(std::uint32_t value) { return encodeCompactNumber(value); }
+
+inline std::string chunk(std::uint32_t id, const std::string& value) {
+  return number(id) + number(static_cast<std::uint32_t>(value.size())) + value;
+}
+
+// Name, parent (none when 0), depth and kind 1, as the editor writes a map.
+inline std::vector<std::string> mapChunks(const std::string& name, std::uint32_t parent, std::uint32_t depth,
+                                          std::uint32_t kind = 1) {
+  std::vector<std::string> chunks{chunk(1, name)};
+  if (parent != 0) chunks.push_back(chunk(2, number(parent)));
+  chunks.push_back(chunk(3, number(depth)));
+  chunks.push_back(chunk(4, number(kind)));
+  return chunks;
+}
+
+struct TreeFileBuilder {
+  std::vector<std::string> nodes;  // each a whole node, end byte included
+  std::vector<std::uint32_t> order;
+  std::uint32_t selected = 0;
+  std::vector<std::string> startChunks;
+
+  // Adds a node and returns its bytes.
+  std::string node(std::uint32_t nodeNumber, const std::vector<std::string>& chunks) {
+    std::string bytes = number(nodeNumber);
+    for (const std::string& c : chunks) bytes += c;
+    bytes.push_back('\0');
+    nodes.push_back(bytes);
+    return bytes;
+  }
+
+  std::string bytes() const {
+    std::string file("\x0A" "LcfMapTree", 11);
+    file += number(static_cast<std::uint32_t>(nodes.size()));
+    for (const std::string& n : nodes) file += n;
+    file += number(static_cast<std::uint32_t>(order.size()));
+    for (std::uint32_t entry : order) file += number(entry);
+    file += number(selected);
+    for (const std::string& c : startChunks) file += c;
+    file.push_back('\0');
+    return file;
+  }
+};
+
+// The file that the plain regeneration writes for `title` and `maps`.
+inline std::string plainTreeFile(const std::string& title, const std::vector<std::int32_t>& maps) {
+  std::string file = buildHeaderBlock(title, static_cast<std::int32_t>(maps.size()));
+  for (std::int32_t m : maps) file += buildMapRecord(m);
+  return file + TREE_TRAILER;
+}
+
+// A nested tree with every kind of chunk worth carrying: a root, a town (1)
+// with music, encounters and an unknown chunk, a house (2) inside it, an area
+// (3) on the town, a cave (4) inside the house, map 200 (a two-byte number)
+// with a 130-byte chunk (two-byte length) and an unknown two-byte chunk id, and
+// a start block with the party on map 1 and a boat.
+inline TreeFileBuilder nestedTree() {
+  TreeFileBuilder tree;
+  const std::string music = chunk(1, "Town") + chunk(2, number(0)) + chunk(3, number(100)) + std::string(1, '\0');
+  const std::string encounters = number(2) + number(1) + chunk(1, number(7)) + std::string(1, '\0') + number(2) +
+                                 chunk(1, number(9)) + std::string(1, '\0');
+  tree.node(0, {chunk(1, "Demo"), chunk(4, number(0)), chunk(7, number(1)), chunk(11, number(0)),
+                chunk(12, chunk(1, "(OFF)") + std::string(1, '\0'))});
+  std::vector<std::string> town = mapChunks("Pueblo", 0, 1);
+  town.push_back(chunk(5, number(3)));
+  town.push_back(chunk(11, number(2)));
+  town.push_back(chunk(12, music));
+  town.push_back(chunk(41, encounters));
+  town.push_back(chunk(44, number(25)));
+  town.push_back(chunk(77, "unknown"));
+  tree.node(1, town);
+  tree.node(2, mapChunks("Casa", 1, 2));
+  std::vector<std::string> area = mapChunks("Plaza", 1, 2, 2);
+  area.push_back(chunk(51, std::string("\x01\0\0\0\x02\0\0\0\x05\0\0\0\x06\0\0\0", 16)));
+  tree.node(3, area);
+  tree.node(4, mapChunks("Cueva", 2, 3));
+  std::vector<std::string> far = mapChunks("Lejos", 0, 1);
+  far.push_back(chunk(22, std::string(130, 'b')));
+  far.push_back(chunk(300, "two-byte id"));
+  tree.node(200, far);
+  tree.order = {0, 1, 2, 4, 3, 200};
+  tree.selected = 2;
+  tree.startChunks = {chunk(1, number(1)), chunk(2, number(10)), chunk(3, number(12)), chunk(11, number(200)),
+                      chunk(12, number(3)), chunk(13, number(4))};
+  return tree;
+}
