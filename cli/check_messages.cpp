@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib/ascii_case.h"
+
 namespace {
 
 // Findings of one kind shown before the rest are only counted.
@@ -251,9 +253,7 @@ bool answerIsYes(const std::string& answer) {
   std::size_t end = answer.find_last_not_of(' ');
   if (begin == std::string::npos) return false;
   std::string word = answer.substr(begin, end - begin + 1);
-  for (char& c : word) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : word) c = foldAsciiCase(c);
   // The console hands a typed "sí" over with its accent as '?' or in UTF-8.
   return word == "s" || word == "si" || word == "s?" || word == "sí" || word == "y" || word == "yes";
 }

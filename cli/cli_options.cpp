@@ -1,18 +1,8 @@
 #include "cli/cli_options.h"
 
-namespace {
+#include "lib/ascii_case.h"
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+namespace {
 
 // On Windows both separators: a path dropped onto the program arrives as C:\Juego\.
 // A stripped drive root (C:) still names the root, since the program appends
@@ -44,7 +34,7 @@ std::string projectFolderOfArgument(const std::string& argument) {
   const std::size_t slash = path.rfind('/');
 #endif
   const std::string lastName = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!sameIgnoringCase(lastName, "RPG_RT.EXE")) return path;
+  if (!equalIgnoringAsciiCase(lastName, "RPG_RT.EXE")) return path;
   if (slash == std::string::npos) return ".";
   if (slash == 0) return path.substr(0, 1);  // /RPG_RT.EXE: the root folder
   std::string folder = path.substr(0, slash);

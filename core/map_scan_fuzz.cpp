@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/map_scan.h"
+#include "lib/ascii_case.h"
 #include "lib/wildcard_match.h"
 #include "testing/memory_file_system.h"
 
@@ -47,7 +48,7 @@ std::vector<std::string> namesOf(const std::uint8_t* data, std::size_t size) {
 // shortcuts of wildcardMatch, to check it against.
 bool referenceMatch(const std::string& pattern, const std::string& name) {
   const std::size_t n = name.size();
-  const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto fold = foldAsciiCase;
   std::vector<char> reach(n + 1, 0);
   reach[0] = 1;
   for (std::size_t i = 0; i < pattern.size(); ++i) {

@@ -2,13 +2,13 @@
 
 #include <cstddef>
 
-#include "lib/file_names.h"
+#include "lib/ascii_case.h"
 
 std::string conventionalFileName(const std::string& name) {
   static const std::string stem = "rpg_rt";
   const std::size_t dot = name.find('.');
   const std::size_t stemEnd = dot == std::string::npos ? name.size() : dot;
-  if (stemEnd != stem.size() || !namesEqualIgnoringCase(name.substr(0, stemEnd), stem)) return name;
+  if (stemEnd != stem.size() || !equalIgnoringAsciiCase(name.substr(0, stemEnd), stem)) return name;
   return "RPG_RT" + name.substr(stemEnd);
 }
 
@@ -17,7 +17,7 @@ std::string chooseExistingName(const std::vector<std::string>& entries, const st
   const std::string* best = nullptr;
   for (const std::string& entry : entries) {
     if (entry == conventional) return entry;
-    if (namesEqualIgnoringCase(entry, wanted) && (best == nullptr || nameLessIgnoringCase(entry, *best))) {
+    if (equalIgnoringAsciiCase(entry, wanted) && (best == nullptr || lessIgnoringAsciiCase(entry, *best))) {
       best = &entry;
     }
   }

@@ -15,7 +15,7 @@ std::string conventionalFileName(const std::string& name);
 
 // Which entry of a folder `wanted` reaches: the conventional spelling of
 // `wanted` (conventionalFileName) when present, otherwise the first entry
-// equal without regard to case in the order of nameLessIgnoringCase; "" when
+// equal without regard to case in the order of lessIgnoringAsciiCase; "" when
 // none matches. The choice does not depend on which entries were looked at
 // before, so the steps of a run never part ways over two files that differ
 // only in case (and every spelling of an RPG_RT name reaches the same entry).

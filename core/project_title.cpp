@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "lib/ascii_case.h"
 #include "lib/file_table.h"
 
 namespace {
@@ -77,15 +78,7 @@ std::string readItem(ItemReader& reader) {
   return item;
 }
 
-bool isGameTitleKey(const std::string& item) {
-  static const char KEY[] = "GAMETITLE";
-  for (std::size_t i = 0; i < 9; ++i) {
-    char c = item[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != KEY[i]) return false;
-  }
-  return true;
-}
+bool isGameTitleKey(const std::string& item) { return equalIgnoringAsciiCase(item.substr(0, 9), "GameTitle"); }
 
 // A read that finds nothing before the last byte of the file has failed, and
 // the item it cut short must not be taken for the title.

@@ -3,25 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-bool namesEqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
-  }
-  return true;
-}
-
-bool nameLessIgnoringCase(const std::string& a, const std::string& b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(foldAsciiCase(a[i]));
-    const auto y = static_cast<unsigned char>(foldAsciiCase(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;  // std::string compares as unsigned bytes
-}
-
 std::string toPosixSeparators(const std::string& path) {
   std::string result = path;
   const std::size_t backslash = result.rfind('\\');

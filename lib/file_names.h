@@ -1,20 +1,9 @@
 #pragma once
-// Platform-free rules for file names: comparing them without regard to ASCII
-// case, and mapping the Windows paths the program composes ("<folder>\rpg_rt.lmt")
+// Platform-free rules for file names: mapping the Windows paths the program composes ("<folder>\rpg_rt.lmt")
 // onto a POSIX system. The project's own spelling of its files (RPG_RT.lmt) is
 // core's (core/project_file_names.h), handed to the POSIX file system.
 
 #include <string>
-
-// The letter folded to lower case (ASCII only; other bytes unchanged).
-inline char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// True when both names are equal without regard to case (ASCII folding).
-bool namesEqualIgnoringCase(const std::string& a, const std::string& b);
-
-// Orders names without regard to case, byte-wise after ASCII folding; names
-// equal that way are ordered by their raw bytes, so the order is total.
-bool nameLessIgnoringCase(const std::string& a, const std::string& b);
 
 // The path as a POSIX system names it: the program appends its file names to
 // the folder with a backslash (folder + "\\rpg_rt.ini"), and that backslash,

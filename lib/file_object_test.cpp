@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/file_names.h"
+#include "lib/ascii_case.h"
 #include "lib/file_table.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
@@ -359,7 +359,7 @@ TEST_F(FileObjectLifecycle, MapTreeStyleWritesOnTheRealDisk) {
   // Windows keeps the spelling asked for, POSIX takes the runtime's: one file either way.
   const std::vector<std::string> names = folder.names();
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(namesEqualIgnoringCase(names[0], "RPG_RT.lmt")) << names[0];
+  EXPECT_TRUE(equalIgnoringAsciiCase(names[0], "RPG_RT.lmt")) << names[0];
   EXPECT_TRUE(sameBytes(header + record, *folder.readFile(names[0])));
 }
 

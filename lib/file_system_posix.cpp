@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "lib/ascii_case.h"
 #include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
 #include "lib/wildcard_match.h"
@@ -108,7 +109,7 @@ EntryKind kindOf(const std::string& folder, FolderEntry& entry) {
   return entry.kind;
 }
 
-// The case-free order of names (nameLessIgnoringCase), taken from their first
+// The case-free order of names (lessIgnoringAsciiCase), taken from their first
 // sixteen folded bytes where they differ there, so that sorting a folder of
 // map files compares two integers per step and moves no strings.
 struct SortKey {
@@ -294,7 +295,7 @@ class PosixFileSystem : public StdioFileSystem {
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
       if (a.head != b.head) return a.head < b.head;
       if (a.tail != b.tail) return a.tail < b.tail;
-      return nameLessIgnoringCase(entries[a.index].name, entries[b.index].name);
+      return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
     });
     // The names are copied out first, so that onName may change the folder.
     std::vector<std::string> names;
@@ -352,7 +353,7 @@ class PosixFileSystem : public StdioFileSystem {
     }
     const std::string* best = nullptr;
     for (const FolderEntry& entry : reading.entries) {
-      if (namesEqualIgnoringCase(entry.name, parts.name) && (best == nullptr || nameLessIgnoringCase(entry.name, *best))) {
+      if (equalIgnoringAsciiCase(entry.name, parts.name) && (best == nullptr || lessIgnoringAsciiCase(entry.name, *best))) {
         best = &entry.name;
       }
     }

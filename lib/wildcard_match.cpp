@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/file_names.h"
+#include "lib/ascii_case.h"
 
 namespace {
 

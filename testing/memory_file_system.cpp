@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "lib/file_names.h"
+#include "lib/ascii_case.h"
 #include "lib/wildcard_match.h"
 
 struct MemoryFileSystem::Node {
@@ -19,7 +19,7 @@ struct MemoryFileSystem::Node {
 
   Node* child(const std::string& wanted) const {
     for (const auto& c : children) {
-      if (namesEqualIgnoringCase(c->name, wanted)) return c.get();
+      if (equalIgnoringAsciiCase(c->name, wanted)) return c.get();
     }
     return nullptr;
   }
@@ -181,7 +181,7 @@ void MemoryFileSystem::setListingOrder(const std::string& folderPath, const std:
   std::vector<std::unique_ptr<Node>> ordered;
   for (const std::string& wanted : names) {
     for (auto& c : folder->children) {
-      if (c && namesEqualIgnoringCase(c->name, wanted)) ordered.push_back(std::move(c));
+      if (c && equalIgnoringAsciiCase(c->name, wanted)) ordered.push_back(std::move(c));
     }
   }
   for (auto& c : folder->children) {
@@ -291,7 +291,7 @@ bool MemoryFileSystem::remove(const std::string& path) {
   if (parent == nullptr) return false;
   auto& children = parent->children;
   auto found = std::find_if(children.begin(), children.end(),
-                            [&](const std::unique_ptr<Node>& c) { return namesEqualIgnoringCase(c->name, name); });
+                            [&](const std::unique_ptr<Node>& c) { return equalIgnoringAsciiCase(c->name, name); });
   if (found == children.end()) return false;
   const Node& node = **found;
   if (node.folder || node.attributes.readOnly || node.openCount > 0) return false;
@@ -309,7 +309,7 @@ bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   if (toParent->child(toName) != nullptr) return false;
   auto& children = fromParent->children;
   auto found = std::find_if(children.begin(), children.end(), [&](const std::unique_ptr<Node>& c) {
-    return namesEqualIgnoringCase(c->name, fromName);
+    return equalIgnoringAsciiCase(c->name, fromName);
   });
   if (found == children.end() || (*found)->folder || (*found)->openCount > 0) return false;
   std::unique_ptr<Node> moved = std::move(*found);

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "lib/file_names.h"
+#include "lib/ascii_case.h"
 #include "lib/file_system.h"
 #include "res/resource.h"
 #include "testing/hex_bytes.h"
@@ -34,7 +34,7 @@ std::string demoMapTree() {
 // how a new file is spelled on a disk that tells case apart is not the dialog's business.
 std::string readIgnoringCase(const TemporaryFolder& folder, const std::string& name) {
   for (const std::string& entry : folder.names()) {
-    if (namesEqualIgnoringCase(entry, name)) return folder.readFile(entry).value_or("<unreadable>");
+    if (equalIgnoringAsciiCase(entry, name)) return folder.readFile(entry).value_or("<unreadable>");
   }
   return "<missing>";
 }
