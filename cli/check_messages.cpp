@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/outcome_texts.h"
 #include "lib/ascii_case.h"
 
 namespace {
@@ -15,11 +16,7 @@ constexpr std::size_t NUMBERS_SHOWN = 20;
 std::string n(std::int64_t value) { return std::to_string(value); }
 
 // "Map0007.lmu": the number in at least four digits.
-std::string mapFile(std::int64_t number) {
-  std::string digits = n(number);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-  return "Map" + digits + ".lmu";
-}
+std::string mapFile(std::int64_t number) { return mapName(number) + ".lmu"; }
 
 std::string offsetText(std::int64_t offset) {
   static const char hexDigits[] = "0123456789ABCDEF";
@@ -135,21 +132,21 @@ std::string rescueCauseMessage(RescueCause cause) {
     case RESCUE_CAUSE_NO_TITLE:
       return "Hay que hacer un nodo raíz nuevo y no se encontró el título del proyecto (GameTitle) en RPG_RT.ini.";
     case RESCUE_CAUSE_NO_MAP_FILES:
-      return "No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.";
+      return causeMessage(REGEN_CAUSE_NO_MAP_FILES);
     case RESCUE_CAUSE_TOO_MANY_MAP_FILES:
-      return "Hay más de 2048 archivos de mapa en la carpeta del proyecto.";
+      return causeMessage(REGEN_CAUSE_TOO_MANY_MAP_FILES);
     case RESCUE_CAUSE_NO_SOURCE:
       return "No se encontró el archivo del que rescatar.";
     case RESCUE_CAUSE_SOURCE_UNREADABLE:
       return "El árbol de mapas está, pero no se pudo leer entero.";
     case RESCUE_CAUSE_BACKUP_NOT_POSSIBLE:
-      return "No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak; RPG_RT.lmt no se ha tocado.";
+      return causeMessage(REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
     case RESCUE_CAUSE_CANNOT_OPEN:
-      return "No se pudo crear el nuevo RPG_RT.lmt.";
+      return causeMessage(REGEN_CAUSE_CANNOT_OPEN);
     case RESCUE_CAUSE_WRITE_FAILED:
-      return "No se pudo escribir el nuevo RPG_RT.lmt en el disco.";
+      return causeMessage(REGEN_CAUSE_WRITE_FAILED);
     case RESCUE_CAUSE_LISTING_FAILED:
-      return "No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado nada.";
+      return causeMessage(REGEN_CAUSE_LISTING_FAILED);
   }
   return "";
 }

@@ -1,18 +1,8 @@
 #include "cli/cli_messages.h"
 
-#include <cstdio>
 #include <vector>
 
-const char* const REGEN_OK_MESSAGE = "El mapa se ha regenerado           .";
-const char* const REGEN_FAILED_MESSAGE = "Error desconocido  .";
-
 namespace {
-
-std::string mapName(std::int32_t mapNumber) {
-  char name[16];
-  std::snprintf(name, sizeof name, "Map%04d", static_cast<int>(mapNumber));
-  return name;
-}
 
 // Only the failures that come after the previous map tree file was touched
 // say where it is now.
@@ -32,36 +22,6 @@ std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
 }
 
 }  // namespace
-
-const char* outcomeMessage(std::uint8_t result) {
-  return result == REGEN_OK ? REGEN_OK_MESSAGE : REGEN_FAILED_MESSAGE;
-}
-
-std::string causeMessage(RegenerationCause cause) {
-  switch (cause) {
-    case REGEN_CAUSE_NONE:
-      return "";
-    case REGEN_CAUSE_NO_TITLE:
-      return "No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.";
-    case REGEN_CAUSE_NO_MAP_FILES:
-      return "No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.";
-    case REGEN_CAUSE_TOO_MANY_MAP_FILES:
-      return "Hay más de 2048 archivos de mapa en la carpeta del proyecto.";
-    case REGEN_CAUSE_BACKUP_NOT_POSSIBLE:
-      return "No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak; RPG_RT.lmt no se ha tocado.";
-    case REGEN_CAUSE_CANNOT_OPEN:
-      return "No se pudo crear el nuevo RPG_RT.lmt.";
-    case REGEN_CAUSE_WRITE_FAILED:
-      return "No se pudo escribir el nuevo RPG_RT.lmt en el disco.";
-    case REGEN_CAUSE_LISTING_FAILED:
-      return "No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado nada.";
-    case REGEN_CAUSE_FOLDER_MISSING:
-      return "La carpeta del proyecto no existe.";
-    case REGEN_CAUSE_NOT_A_PROJECT:
-      return "La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.";
-  }
-  return "";
-}
 
 std::string regenerationText(const RegenerationReport& report) {
   std::string text = outcomeMessage(report.result);

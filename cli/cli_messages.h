@@ -1,21 +1,13 @@
 #pragma once
-// The texts that quorvel prints, chosen from an outcome without any I/O. The
-// first line of every regeneration outcome is the dialog's own message, spaces
-// included.
+// The texts that quorvel prints, chosen from an outcome without any I/O. They
+// format the outcome texts of core/outcome_texts.h: the first line of every
+// regeneration outcome is the dialog's own message.
 
 #include <cstdint>
 #include <string>
 
+#include "core/outcome_texts.h"
 #include "core/regeneration.h"
-
-// The dialog's two messages.
-extern const char* const REGEN_OK_MESSAGE;      // "El mapa se ha regenerado           ."
-extern const char* const REGEN_FAILED_MESSAGE;  // "Error desconocido  ."
-
-const char* outcomeMessage(std::uint8_t result);
-
-// Why a regeneration failed, in one Spanish sentence; empty for REGEN_CAUSE_NONE.
-std::string causeMessage(RegenerationCause cause);
 
 // The whole report of a regeneration, each line ending in '\n': on success the
 // message, the title, the number of maps and the backup kept (for stdout); on

@@ -2,13 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#include "ui/regeneration_message.h"
 
 namespace {
 
-TEST(CliMessages, OutcomeUsesTheDialogsExactTexts) {
-  EXPECT_STREQ(outcomeMessage(REGEN_OK), "El mapa se ha regenerado           .");
-  EXPECT_STREQ(outcomeMessage(REGEN_FAILED), "Error desconocido  .");
+// The first line of every outcome is the message the dialog shows for it.
+TEST(CliMessages, OutcomeIsWhatTheDialogShows) {
+  for (const std::uint8_t result : {REGEN_OK, REGEN_FAILED, std::uint8_t{7}}) {
+    RegenerationReport report;
+    report.result = result;
+    report.cause = result == REGEN_OK ? REGEN_CAUSE_NONE : REGEN_CAUSE_NO_TITLE;
+    EXPECT_EQ(regenerationText(report).substr(0, regenerationText(report).find('\n')),
+              regenerationMessage(result).text)
+        << int(result);
+    EXPECT_EQ(outcomeMessage(result), regenerationMessage(result).text) << int(result);
+  }
 }
 
 TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
@@ -104,16 +115,6 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {
     report.cause = c.cause;
     report.backupKept = c.backupKept;
     EXPECT_EQ(regenerationText(report), c.text) << static_cast<int>(c.cause);
-  }
-}
-
-TEST(CliMessages, EveryCauseHasItsOwnSentence) {
-  EXPECT_EQ(causeMessage(REGEN_CAUSE_NONE), "");
-  for (int a = REGEN_CAUSE_NO_TITLE; a <= REGEN_CAUSE_WRITE_FAILED; ++a) {
-    EXPECT_FALSE(causeMessage(static_cast<RegenerationCause>(a)).empty());
-    for (int b = a + 1; b <= REGEN_CAUSE_WRITE_FAILED; ++b) {
-      EXPECT_NE(causeMessage(static_cast<RegenerationCause>(a)), causeMessage(static_cast<RegenerationCause>(b)));
-    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/outcome_texts.h"
+
 namespace {
 
 // The root's chunks after its name: kind 0, expanded 1, music mode 0, music
@@ -43,12 +45,6 @@ const std::string MAP_TAIL(
 const std::string BANNER("\x0A" "LcfMapTree", 11);
 
 // "Map" and the number in decimal, filled with leading zeros to four digits.
-std::string mapName(std::int32_t mapNumber) {
-  std::string digits = std::to_string(mapNumber);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-  return "Map" + digits;
-}
-
 }  // namespace
 
 const std::string TREE_TRAILER("\x00\x05\x00\x01\x02\x03\x04\x00\x00", 9);

@@ -1,10 +1,8 @@
 #include "ui/regeneration_message.h"
 
+#include "core/outcome_texts.h"
 #include "core/regeneration.h"
 
 RegenerationMessage regenerationMessage(std::uint8_t resultCode) {
-  if (resultCode == REGEN_OK) {
-    return {"El mapa se ha regenerado           .", MESSAGE_ICON_INFORMATION};
-  }
-  return {"Error desconocido  .", MESSAGE_ICON_ERROR};
+  return {outcomeMessage(resultCode), resultCode == REGEN_OK ? MESSAGE_ICON_INFORMATION : MESSAGE_ICON_ERROR};
 }

@@ -1,0 +1,40 @@
+#include "core/outcome_texts.h"
+
+const char* const REGEN_OK_MESSAGE = "El mapa se ha regenerado           .";
+const char* const REGEN_FAILED_MESSAGE = "Error desconocido  .";
+
+const char* outcomeMessage(std::uint8_t result) {
+  return result == REGEN_OK ? REGEN_OK_MESSAGE : REGEN_FAILED_MESSAGE;
+}
+
+std::string causeMessage(RegenerationCause cause) {
+  switch (cause) {
+    case REGEN_CAUSE_NONE:
+      return "";
+    case REGEN_CAUSE_NO_TITLE:
+      return "No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.";
+    case REGEN_CAUSE_NO_MAP_FILES:
+      return "No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.";
+    case REGEN_CAUSE_TOO_MANY_MAP_FILES:
+      return "Hay más de " + std::to_string(MAP_ID_LIMIT) + " archivos de mapa en la carpeta del proyecto.";
+    case REGEN_CAUSE_BACKUP_NOT_POSSIBLE:
+      return "No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak; RPG_RT.lmt no se ha tocado.";
+    case REGEN_CAUSE_CANNOT_OPEN:
+      return "No se pudo crear el nuevo RPG_RT.lmt.";
+    case REGEN_CAUSE_WRITE_FAILED:
+      return "No se pudo escribir el nuevo RPG_RT.lmt en el disco.";
+    case REGEN_CAUSE_LISTING_FAILED:
+      return "No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado nada.";
+    case REGEN_CAUSE_FOLDER_MISSING:
+      return "La carpeta del proyecto no existe.";
+    case REGEN_CAUSE_NOT_A_PROJECT:
+      return "La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.";
+  }
+  return "";
+}
+
+std::string mapName(std::int64_t mapNumber) {
+  std::string digits = std::to_string(mapNumber);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return "Map" + digits;
+}
