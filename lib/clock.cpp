@@ -2,8 +2,6 @@
 
 namespace {
 
-ClockSource* installed = nullptr;
-
 // Set without a lock on the first call: the program runs on one thread.
 int timerChoice = TIMER_SOURCE_UNDECIDED;
 double counterPeriod = 0.0;  // seconds per count of the performance counter
@@ -70,13 +68,7 @@ void timerResetChoice() {
   counterPeriod = 0.0;
 }
 
-ClockSource& clockSource() { return installed ? *installed : realClockSource(); }
-
-ClockSource* ClockSourceSlot::current() { return installed; }
-
-ClockSource* ClockSourceSlot::exchange(ClockSource* replacement) {
-  ClockSource* previous = installed;
-  installed = replacement;
-  timerResetChoice();
-  return previous;
+ClockSource& clockSource() {
+  ClockSource* const installed = ClockSourceSlot::current();
+  return installed ? *installed : realClockSource();
 }

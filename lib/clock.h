@@ -66,10 +66,12 @@ ClockSource& realClockSource();
 // lib/scoped_override.h. Installing forgets the timer's choice of source, so
 // the timer chooses afresh from the installed clocks and again from the
 // previous ones afterwards.
-struct ClockSourceSlot {
-  using Value = ClockSource*;
-  static Value current();
-  static Value exchange(Value replacement);
+struct ClockSourceSlot : OverrideSlot<ClockSource*> {
+  static Value exchange(Value replacement) {
+    const Value previous = OverrideSlot::exchange(replacement);
+    timerResetChoice();
+    return previous;
+  }
 };
 
 // Installs a clock source for the lifetime of a scope.

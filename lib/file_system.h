@@ -111,11 +111,7 @@ FileSystem& fileSystem();
 FileSystem& realFileSystem();
 
 // Where a test installs another file system (nullptr: the real one); see lib/scoped_override.h.
-struct FileSystemSlot {
-  using Value = FileSystem*;
-  static Value current();
-  static Value exchange(Value replacement);
-};
+using FileSystemSlot = OverrideSlot<FileSystem*>;
 
 // Installs a file system for the lifetime of a scope.
 using ScopedFileSystem = ScopedOverride<FileSystemSlot>;
@@ -126,11 +122,7 @@ using ScopedFileSystem = ScopedOverride<FileSystemSlot>;
 // (conventionalFileName, core/project_file_names.h); the program hands it over
 // at its start. Without one (nullptr), names are taken as given.
 using FileNameSpelling = std::string (*)(const std::string& name);
-struct FileNameSpellingSlot {
-  using Value = FileNameSpelling;
-  static Value current();
-  static Value exchange(Value replacement);
-};
+using FileNameSpellingSlot = OverrideSlot<FileNameSpelling>;
 using ScopedFileNameSpelling = ScopedOverride<FileNameSpellingSlot>;
 
 // `name` in the installed spelling.

@@ -84,8 +84,6 @@ class RealProcessorBackend final : public ProcessorBackend {
   double readTimer() override { return timerSeconds(); }
 };
 
-ProcessorBackend* installed = nullptr;
-
 }  // namespace
 
 std::int32_t cpuidAvailable() {
@@ -191,14 +189,9 @@ ProcessorInfo probeProcessor() {
   return info;
 }
 
-ProcessorBackend& processorBackend() { return installed ? *installed : realProcessorBackend(); }
-
-ProcessorBackend* ProcessorBackendSlot::current() { return installed; }
-
-ProcessorBackend* ProcessorBackendSlot::exchange(ProcessorBackend* replacement) {
-  ProcessorBackend* previous = installed;
-  installed = replacement;
-  return previous;
+ProcessorBackend& processorBackend() {
+  ProcessorBackend* const installed = ProcessorBackendSlot::current();
+  return installed ? *installed : realProcessorBackend();
 }
 
 ProcessorBackend& realProcessorBackend() {

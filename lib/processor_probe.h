@@ -87,11 +87,7 @@ ProcessorBackend& processorBackend();
 ProcessorBackend& realProcessorBackend();
 
 // Where a test installs a scripted processor (nullptr: the real one); see lib/scoped_override.h.
-struct ProcessorBackendSlot {
-  using Value = ProcessorBackend*;
-  static Value current();
-  static Value exchange(Value replacement);
-};
+using ProcessorBackendSlot = OverrideSlot<ProcessorBackend*>;
 
 // Installs a backend for the lifetime of a scope.
 using ScopedProcessorBackend = ScopedOverride<ProcessorBackendSlot>;

@@ -1,13 +1,10 @@
 #pragma once
 // The one shape of the process-wide pieces a test may swap: the file system,
-// the clock source, the processor backend and the wide-text heap. Each piece
-// has a slot record beside it:
+// the file-name spelling, the clock source, the processor backend and the
+// wide-text heap. Each piece has a slot beside it, an OverrideSlot<Value> or
+// a record of the same shape:
 //
-//   struct FileSystemSlot {
-//     using Value = FileSystem*;       // Value{} stands for the real piece
-//     static Value current();
-//     static Value exchange(Value replacement);  // installs, returns the previous one
-//   };
+//   using FileSystemSlot = OverrideSlot<FileSystem*>;  // Value{} stands for the real piece
 //
 // and a ScopedOverride<Slot> installs a replacement for the lifetime of a scope:
 //
@@ -15,6 +12,22 @@
 //   ScopedFileSystem installed{disk};  // ScopedOverride<FileSystemSlot>
 
 #include <type_traits>
+
+// What is installed in place of a piece; Value{} (the start) stands for the
+// real one. One slot per Value type: each piece has a type of its own.
+template <typename Value_>
+struct OverrideSlot {
+  using Value = Value_;
+  static inline Value installed{};
+
+  static Value current() { return installed; }
+  // Installs `replacement` and returns what was installed before.
+  static Value exchange(Value replacement) {
+    const Value previous = installed;
+    installed = replacement;
+    return previous;
+  }
+};
 
 template <typename Slot>
 class ScopedOverride {

@@ -5,17 +5,6 @@
 
 char16_t* wideTextBuffer = nullptr;
 
-namespace {
-WideTextHeap heap = {nullptr, nullptr};  // the runtime heap
-}
-
-WideTextHeap WideTextHeapSlot::current() { return heap; }
-
-WideTextHeap WideTextHeapSlot::exchange(WideTextHeap replacement) {
-  WideTextHeap previous = heap;
-  heap = replacement;
-  return previous;
-}
 
 std::string chooseText(std::uint8_t flag, const std::string& first, const std::string& second) {
   return flag != 0 ? first : second;
@@ -27,6 +16,7 @@ std::size_t wideTextBlockSize(std::size_t length) {
 }
 
 char16_t* toWideText(const std::string& text) {
+  const WideTextHeap heap = WideTextHeapSlot::current();  // {nullptr, nullptr}: the runtime heap
   if (wideTextBuffer != nullptr) (heap.release ? heap.release : std::free)(wideTextBuffer);
   wideTextBuffer = nullptr;
 

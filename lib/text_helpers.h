@@ -39,11 +39,7 @@ struct WideTextHeap {
 
 // Where a test installs another heap ({nullptr, nullptr}: the runtime heap); see
 // lib/scoped_override.h.
-struct WideTextHeapSlot {
-  using Value = WideTextHeap;
-  static Value current();
-  static Value exchange(Value replacement);
-};
+using WideTextHeapSlot = OverrideSlot<WideTextHeap>;
 
 // Installs a heap for the lifetime of a scope.
 using ScopedWideTextHeap = ScopedOverride<WideTextHeapSlot>;
