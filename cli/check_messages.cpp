@@ -172,7 +172,7 @@ std::string checkText(const ProjectCheck& check) {
     text = "El árbol de mapas está sano.\n";
   }
   text += "Título: " + (check.title.empty() ? std::string("(no se encontró)") : check.title) + "\n";
-  text += "Mapas: " + n(static_cast<std::int64_t>(check.mapNumbers.size())) + "\n";
+  text += "Mapas: " + n(check.mapNumbers.count) + "\n";
   if (check.cause != RESCUE_CAUSE_NONE) text += "Causa: " + rescueCauseMessage(check.cause) + "\n";
   if (check.hasMapTreeFile) {
     text += "Nodos leídos: " + n(static_cast<std::int64_t>(check.record.nodes.size())) + " (RPG_RT.lmt, " +

@@ -9,7 +9,7 @@ namespace {
 ProjectCheck checkWith(const std::vector<TreeFinding>& findings) {
   ProjectCheck check;
   check.title = "Demo";
-  check.mapNumbers = {1, 2};
+  for (const std::int32_t number : {1, 2}) mapIdListAppend(check.mapNumbers, number);
   check.hasMapTreeFile = 1;
   check.fileSize = 209;
   check.record.nodes.resize(3);

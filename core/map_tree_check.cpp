@@ -26,7 +26,7 @@ bool hasSeriousFinding(const std::vector<TreeFinding>& findings) {
                      [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_SERIOUS; });
 }
 
-std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const std::vector<std::int32_t>& mapNumbers) {
+std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers) {
   std::vector<TreeFinding> findings;
   auto add = [&](TreeFindingKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
     findings.push_back({kind, a, b, c});

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/map_id_list.h"
 #include "core/map_tree_record.h"
 
 enum TreeFindingKind : std::uint8_t {
@@ -52,7 +53,7 @@ struct TreeFinding {
 TreeFindingLevel findingLevel(TreeFindingKind kind);
 
 // The findings in the order of the list above, each kind by rising number.
-std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const std::vector<std::int32_t>& mapNumbers);
+std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers);
 
 // Whether any finding is serious.
 bool hasSeriousFinding(const std::vector<TreeFinding>& findings);

@@ -34,7 +34,8 @@ TEST(MapTreeCheck, PlainRegenerationTreesAreNeverCalledBroken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maps.size()) + " maps");
-    const std::vector<TreeFinding> findings = checkMapTree(readMapTree(plainTreeFile("Demo", c.maps)), c.maps);
+    const std::vector<TreeFinding> findings =
+        checkMapTree(readMapTree(plainTreeFile("Demo", c.maps)), mapIdListOf(c.maps));
     EXPECT_EQ(kindsAndNumbers(findings), c.remarks);
     EXPECT_FALSE(hasSeriousFinding(findings));
     for (const TreeFinding& f : findings) EXPECT_EQ(findingLevel(f.kind), FINDING_REMARK);
@@ -42,7 +43,7 @@ TEST(MapTreeCheck, PlainRegenerationTreesAreNeverCalledBroken) {
 }
 
 TEST(MapTreeCheck, HealthyNestedTreeHasNoFinding) {
-  EXPECT_EQ(kindsAndNumbers(checkMapTree(readMapTree(nestedTree().bytes()), NESTED_MAPS)), Found{});
+  EXPECT_EQ(kindsAndNumbers(checkMapTree(readMapTree(nestedTree().bytes()), mapIdListOf(NESTED_MAPS))), Found{});
 }
 
 TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
@@ -95,7 +96,7 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
     TreeFileBuilder tree = nestedTree();
     std::vector<std::int32_t> maps = NESTED_MAPS;
     c.change(tree, maps);
-    const std::vector<TreeFinding> findings = checkMapTree(readMapTree(tree.bytes()), maps);
+    const std::vector<TreeFinding> findings = checkMapTree(readMapTree(tree.bytes()), mapIdListOf(maps));
     Found found = kindsAndNumbers(findings);
     // Order findings are told by kind, then number.
     EXPECT_EQ(found, c.expected);
@@ -105,7 +106,7 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
 
 TEST(MapTreeCheck, DamageAndLostNodesAreSerious) {
   const std::string file = nestedTree().bytes();
-  const std::vector<TreeFinding> findings = checkMapTree(readMapTree(file.substr(0, 150)), NESTED_MAPS);
+  const std::vector<TreeFinding> findings = checkMapTree(readMapTree(file.substr(0, 150)), mapIdListOf(NESTED_MAPS));
   ASSERT_GE(findings.size(), 3u);
   EXPECT_EQ(findings[0].kind, FINDING_DAMAGE);
   EXPECT_EQ(findings[1].kind, FINDING_NODES_LOST);

@@ -121,8 +121,8 @@ void BM_CheckAndRescueRecord2048(benchmark::State& state) {
   std::vector<std::int32_t> maps;
   for (int m = 1; m <= MAPS; ++m) maps.push_back(m);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(checkMapTree(record, maps));
-    benchmark::DoNotOptimize(rescueMapTree(record, maps, "Benchmark"));
+    benchmark::DoNotOptimize(checkMapTree(record, mapIdListOf(maps)));
+    benchmark::DoNotOptimize(rescueMapTree(record, mapIdListOf(maps), "Benchmark"));
   }
 }
 BENCHMARK(BM_CheckAndRescueRecord2048)->Unit(benchmark::kMicrosecond);

@@ -44,14 +44,16 @@ void exercise(const std::string& bytes) {
     if (node.number.value != 0 && node.kind != NODE_KIND_AREA) maps.push_back(static_cast<std::int32_t>(node.number.value));
   }
   if (!maps.empty()) maps.erase(maps.begin() + static_cast<std::ptrdiff_t>(bytes.size() % maps.size()));
+  // A folder gives at most MAP_ID_LIMIT map numbers (the scan refuses more).
+  if (maps.size() >= static_cast<std::size_t>(MAP_ID_LIMIT)) maps.resize(MAP_ID_LIMIT - 1);
   maps.push_back(static_cast<std::int32_t>(bytes.size() % 9999) + 1);
-  checkMapTree(record, maps);
-  const TreeRescue rescue = rescueMapTree(record, maps, "Fuzz");
+  checkMapTree(record, mapIdListOf(maps));
+  const TreeRescue rescue = rescueMapTree(record, mapIdListOf(maps), "Fuzz");
   const std::string rescued = writeMapTree(rescue.tree);
   const TreeRecord reread = readMapTree(rescued);
   require(reread.damage.empty(), "a rescued tree read back damaged");
   require(writeMapTree(reread) == rescued, "a rescued tree did not write back identically");
-  for (const TreeFinding& finding : checkMapTree(reread, maps)) {
+  for (const TreeFinding& finding : checkMapTree(reread, mapIdListOf(maps))) {
     require(findingLevel(finding.kind) == FINDING_REMARK || finding.kind == FINDING_START_MAP_MISSING,
             "a rescued tree has a finding");
   }

@@ -23,7 +23,7 @@ bool rescueNeedsTitle(const TreeRecord& old) {
   return std::none_of(old.nodes.begin(), old.nodes.end(), [](const TreeNode& n) { return n.number.value == 0; });
 }
 
-TreeRescue rescueMapTree(const TreeRecord& old, const std::vector<std::int32_t>& mapNumbers,
+TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
                          const std::string& title) {
   TreeRescue rescue;
   const std::set<std::int64_t> files(mapNumbers.begin(), mapNumbers.end());

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/map_id_list.h"
 #include "core/map_tree_record.h"
 
 struct TreeRescue {
@@ -41,5 +42,5 @@ struct TreeRescue {
 bool rescueNeedsTitle(const TreeRecord& old);
 
 // mapNumbers: the map numbers that the folder's map files give, in any order.
-TreeRescue rescueMapTree(const TreeRecord& old, const std::vector<std::int32_t>& mapNumbers,
+TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
                          const std::string& title);

@@ -40,7 +40,7 @@ void expectSoundTree(const TreeRescue& rescue, const Numbers& maps) {
   const TreeRecord again = readMapTree(bytes);
   EXPECT_TRUE(again.damage.empty());
   EXPECT_BYTES(writeMapTree(again), bytes);
-  for (const TreeFinding& f : checkMapTree(again, maps)) {
+  for (const TreeFinding& f : checkMapTree(again, mapIdListOf(maps))) {
     EXPECT_TRUE(findingLevel(f.kind) == FINDING_REMARK || f.kind == FINDING_START_MAP_MISSING)
         << "finding " << int(f.kind) << " about " << f.a;
   }
@@ -57,7 +57,7 @@ TEST(MapTreeRescue, HealthyTreeWithAllItsMapsComesOutByteForByte) {
     for (const TreeNode& node : old.nodes) {
       if (node.number.value != 0 && node.kind != NODE_KIND_AREA) maps.push_back(static_cast<std::int32_t>(node.number.value));
     }
-    const TreeRescue rescue = rescueMapTree(old, maps, "ignored");
+    const TreeRescue rescue = rescueMapTree(old, mapIdListOf(maps), "ignored");
     EXPECT_BYTES(writeMapTree(rescue.tree), file);
     EXPECT_TRUE(rescue.dropped.empty());
     EXPECT_TRUE(rescue.added.empty());
@@ -121,7 +121,7 @@ TEST(MapTreeRescue, RulesTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TreeRescue rescue = rescueMapTree(readMapTree(c.file), c.maps, "Demo");
+    const TreeRescue rescue = rescueMapTree(readMapTree(c.file), mapIdListOf(c.maps), "Demo");
     EXPECT_EQ(rescue.kept, c.kept);
     EXPECT_EQ(rescue.dropped, c.dropped);
     EXPECT_EQ(rescue.added, c.added);
@@ -138,7 +138,7 @@ TEST(MapTreeRescue, RulesTable) {
 
 TEST(MapTreeRescue, KeptNodesKeepEveryChunkButParentAndDepth) {
   const TreeRecord old = readMapTree(nestedTree().bytes());
-  const TreeRescue rescue = rescueMapTree(old, {1, 4, 200}, "Demo");
+  const TreeRescue rescue = rescueMapTree(old, mapIdListOf({1, 4, 200}), "Demo");
   const TreeNode& cave = rescue.tree.nodes[3];
   ASSERT_EQ(cave.name, "Cueva");
   const TreeNode& oldCave = old.nodes[4];
@@ -153,7 +153,7 @@ TEST(MapTreeRescue, KeptNodesKeepEveryChunkButParentAndDepth) {
 }
 
 TEST(MapTreeRescue, AddedMapsAndAMadeRootAreThePlainRegenerationsBytes) {
-  const TreeRescue rescue = rescueMapTree(readMapTree(""), {2, 1}, "Demo");
+  const TreeRescue rescue = rescueMapTree(readMapTree(""), mapIdListOf({2, 1}), "Demo");
   // Only the order list differs from the plain regeneration's file: it shows
   // each node once.
   std::string expected = plainTreeFile("Demo", {1, 2});

@@ -61,6 +61,13 @@ struct TreeFileBuilder {
   }
 };
 
+// The map ID list holding `numbers` in their order.
+inline MapIdList mapIdListOf(const std::vector<std::int32_t>& numbers) {
+  MapIdList list;
+  for (const std::int32_t number : numbers) mapIdListAppend(list, number);
+  return list;
+}
+
 // The file that the plain regeneration writes for `title` and `maps`.
 inline std::string plainTreeFile(const std::string& title, const std::vector<std::int32_t>& maps) {
   std::string file = buildHeaderBlock(title, static_cast<std::int32_t>(maps.size()));

@@ -11,14 +11,13 @@
 
 namespace {
 
-// The map numbers of the folder, or why there are none to use.
-RescueCause scanMaps(const std::string& projectFolder, std::vector<std::int32_t>& numbers) {
-  MapIdList mapIds{};
-  const std::int32_t count = scanMapFiles(projectFolder, mapIds);
+// The map numbers of the folder, or why there are none to use (and no numbers).
+RescueCause scanMaps(const std::string& projectFolder, MapIdList& numbers) {
+  const std::int32_t count = scanMapFiles(projectFolder, numbers);
+  if (count == MAP_SCAN_TOO_MANY || count == MAP_SCAN_LISTING_FAILED) numbers.count = 0;
   if (count == MAP_SCAN_TOO_MANY) return RESCUE_CAUSE_TOO_MANY_MAP_FILES;
   if (count == MAP_SCAN_LISTING_FAILED) return RESCUE_CAUSE_LISTING_FAILED;
   if (count == 0) return RESCUE_CAUSE_NO_MAP_FILES;
-  numbers.assign(mapIds.begin(), mapIds.begin() + count);
   return RESCUE_CAUSE_NONE;
 }
 
@@ -100,7 +99,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   };
 
   const std::string title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
-  std::vector<std::int32_t> mapNumbers;
+  MapIdList mapNumbers;
   const RescueCause scanned = scanMaps(projectFolder, mapNumbers);
   if (scanned != RESCUE_CAUSE_NONE) return failed(scanned);
 

@@ -46,7 +46,7 @@ struct ProjectCheck {
   // no check was possible.
   RescueCause cause = RESCUE_CAUSE_NONE;
   std::string title;
-  std::vector<std::int32_t> mapNumbers;   // in listing order
+  MapIdList mapNumbers;                   // in listing order
   std::uint8_t hasMapTreeFile = 0;
   std::int64_t fileSize = 0;
   TreeRecord record;

@@ -32,7 +32,7 @@ void addNestedProject(MemoryFileSystem& disk, const std::string& tree) {
 }
 
 std::string expectedRescue(const std::string& oldTree) {
-  return writeMapTree(rescueMapTree(readMapTree(oldTree), {1, 4, 200, 7}, "Demo").tree);
+  return writeMapTree(rescueMapTree(readMapTree(oldTree), mapIdListOf({1, 4, 200, 7}), "Demo").tree);
 }
 
 TEST(ProjectRescue, CheckFindsWhatIsWrongAndChangesNothing) {
