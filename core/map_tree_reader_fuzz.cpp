@@ -47,13 +47,15 @@ void exercise(const std::string& bytes) {
   // A folder gives at most MAP_ID_LIMIT map numbers (the scan refuses more).
   if (maps.size() >= static_cast<std::size_t>(MAP_ID_LIMIT)) maps.resize(MAP_ID_LIMIT - 1);
   maps.push_back(static_cast<std::int32_t>(bytes.size() % 9999) + 1);
-  checkMapTree(record, mapIdListOf(maps));
-  const TreeRescue rescue = rescueMapTree(record, mapIdListOf(maps), "Fuzz");
+  MapIdList mapIds;
+  for (const std::int32_t number : maps) mapIdListAppend(mapIds, number);
+  checkMapTree(record, mapIds);
+  const TreeRescue rescue = rescueMapTree(record, mapIds, "Fuzz");
   const std::string rescued = writeMapTree(rescue.tree);
   const TreeRecord reread = readMapTree(rescued);
   require(reread.damage.empty(), "a rescued tree read back damaged");
   require(writeMapTree(reread) == rescued, "a rescued tree did not write back identically");
-  for (const TreeFinding& finding : checkMapTree(reread, mapIdListOf(maps))) {
+  for (const TreeFinding& finding : checkMapTree(reread, mapIds)) {
     require(findingLevel(finding.kind) == FINDING_REMARK || finding.kind == FINDING_START_MAP_MISSING,
             "a rescued tree has a finding");
   }
