@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/demo_project.h"
 #include "cli/tool_run.h"
 #include "testing/temporary_folder.h"
 
@@ -13,13 +14,6 @@ namespace {
 
 // Runs quorvel with `arguments` (already quoted).
 ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
-
-void writeDemoProject(const TemporaryFolder& folder) {
-  folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
-  folder.writeFile("Map0001.lmu", "");
-  folder.writeFile("Map0002.lmu", "");
-  folder.writeFile("RPG_RT.lmt", "broken");
-}
 
 TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
   TemporaryFolder project;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/demo_project.h"
 #include "cli/tool_run.h"
 #include "testing/temporary_folder.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 ToolRun runQuorvel(const std::string& arguments, const std::string& launcher = "") {
   return toolRun(QUORVEL_BINARY, arguments, launcher);
-}
-
-void writeDemoProject(const TemporaryFolder& folder) {
-  folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
-  folder.writeFile("Map0001.lmu", "");
-  folder.writeFile("Map0002.lmu", "");
-  folder.writeFile("RPG_RT.lmt", "broken");
 }
 
 // A pipe in place of a file would block its open (or its first read) for
