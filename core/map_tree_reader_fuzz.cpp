@@ -3,8 +3,8 @@
 // very same bytes; whatever was read writes a file that reads back without
 // damage and identically; and a rescue of it always gives a sound tree.
 //
-// Built with -DMAP_TREE_FUZZ_SEEDS instead, it is a small program that writes
-// seed files (trees of the plain regeneration and a nested hand-made one) into
+// Built with -DMAP_TREE_FUZZ_CORPUS instead, it is a small program that writes
+// a first corpus (trees of the plain regeneration and a nested hand-made one) into
 // the folder named on its command line.
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 #include "core/map_tree_reader.h"
 #include "core/map_tree_rescue.h"
 
-#ifdef MAP_TREE_FUZZ_SEEDS
+#ifdef MAP_TREE_FUZZ_CORPUS
 #include "core/map_tree_test_builder.h"
 #endif
 
@@ -63,7 +63,7 @@ void exercise(const std::string& bytes) {
 
 }  // namespace
 
-#ifndef MAP_TREE_FUZZ_SEEDS
+#ifndef MAP_TREE_FUZZ_CORPUS
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -80,15 +80,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
-  std::vector<std::string> seeds{plainTreeFile("Demo", {1, 2}), plainTreeFile("Diez", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
-                                 plainTreeFile("Lejos", {127, 128, 200, 9999}), nestedTree().bytes()};
   const std::string nested = nestedTree().bytes();
-  seeds.push_back(nested.substr(0, nested.size() / 2));
-  for (std::size_t i = 0; i < seeds.size(); ++i) {
-    exercise(seeds[i]);
-    const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i) + ".lmt";
+  const std::vector<std::string> starters{plainTreeFile("Demo", {1, 2}),
+                                          plainTreeFile("Diez", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                                          plainTreeFile("Lejos", {127, 128, 200, 9999}), nested,
+                                          nested.substr(0, nested.size() / 2)};
+  for (std::size_t i = 0; i < starters.size(); ++i) {
+    exercise(starters[i]);
+    const std::string path = std::string(argv[1]) + "/start" + std::to_string(i) + ".lmt";
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(seeds[i].data(), 1, seeds[i].size(), file) != seeds[i].size()) return 1;
+    if (file == nullptr || std::fwrite(starters[i].data(), 1, starters[i].size(), file) != starters[i].size()) return 1;
     std::fclose(file);
   }
   return 0;

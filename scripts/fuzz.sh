@@ -8,7 +8,7 @@
 #
 # A new target is one line in its folder's CMakeLists.txt:
 #   quorvel_add_fuzz_target(map_tree_reader_fuzz SOURCES map_tree_reader_fuzz.cpp LIBS quorvel_core)
-# and a program NAME_seeds built into <build>/fuzz-seeds, if any, writes its first corpus.
+# and a program NAME_corpus built into <build>/fuzz-corpus, if any, writes its first corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -35,8 +35,8 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   # A target may come with a program that writes its first corpus.
-  seeds="$build/fuzz-seeds/${target}_seeds"
-  if [ -x "$seeds" ] && [ -z "$(ls -A "$corpus")" ]; then "$seeds" "$corpus"; fi
+  starter="$build/fuzz-corpus/${target}_corpus"
+  if [ -x "$starter" ] && [ -z "$(ls -A "$corpus")" ]; then "$starter" "$corpus"; fi
   log="$build/$target.log"
   if "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/$target-" \
       "$corpus" >"$log" 2>&1; then
