@@ -22,15 +22,20 @@ constexpr int EXIT_USAGE_ERROR = 2;
 
 void print(std::FILE* stream, const std::string& text) { consoleWrite(stream, text); }
 
+// Tells a missing folder, or a path that is no project, before a check or a
+// rescue reads anything; true when the run must stop there.
+bool folderRefused(const std::string& projectFolder) {
+  const RegenerationCause problem = projectFolderProblem(projectFolder);
+  if (problem != REGEN_CAUSE_NONE) print(stderr, "Causa: " + causeMessage(problem) + "\n");
+  return problem != REGEN_CAUSE_NONE;
+}
+
 // A folder (or its RPG_RT.EXE) dropped onto the Windows console program: tell
 // what the map tree holds, then rescue it only when the user says so. Keeping
 // what the tree still holds is what a user who drops a project wants; the plain
 // regeneration stays one option away on the command line.
 int checkThenOfferRescue(const std::string& projectFolder) {
-  if (const RegenerationCause problem = projectFolderProblem(projectFolder)) {
-    print(stderr, "Causa: " + causeMessage(problem) + "\n");
-    return EXIT_REGENERATION_FAILED;
-  }
+  if (folderRefused(projectFolder)) return EXIT_REGENERATION_FAILED;
   print(stdout, checkText(checkProject(projectFolder)) + "\n" + RESCUE_QUESTION_TEXT);
   if (!answerIsYes(consoleReadLine())) {
     print(stdout, "No se ha cambiado nada.\n");
@@ -61,10 +66,7 @@ int run(int argc, char** argv) {
       return plan.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
     }
     case CLI_CHECK: {
-      if (const RegenerationCause problem = projectFolderProblem(options.projectFolder)) {
-        print(stderr, "Causa: " + causeMessage(problem) + "\n");
-        return EXIT_REGENERATION_FAILED;
-      }
+      if (folderRefused(options.projectFolder)) return EXIT_REGENERATION_FAILED;
       const ProjectCheck check = checkProject(options.projectFolder);
       const bool trouble = checkFoundTrouble(check);
       print(stdout, checkText(check));
@@ -72,10 +74,7 @@ int run(int argc, char** argv) {
     }
     case CLI_RESCUE:
     case CLI_RESCUE_DRY_RUN: {
-      if (const RegenerationCause problem = projectFolderProblem(options.projectFolder)) {
-        print(stderr, "Causa: " + causeMessage(problem) + "\n");
-        return EXIT_REGENERATION_FAILED;
-      }
+      if (folderRefused(options.projectFolder)) return EXIT_REGENERATION_FAILED;
       const RescueReport report =
           rescueProject(options.projectFolder, options.rescueSource, options.action == CLI_RESCUE_DRY_RUN);
       print(report.ok ? stdout : stderr, rescueText(report));
