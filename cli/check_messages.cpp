@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cli/cli_messages.h"
 #include "core/outcome_texts.h"
 #include "lib/ascii_case.h"
 
@@ -78,7 +79,39 @@ void appendSection(std::string& text, const char* heading, const std::vector<Tre
   if (!lines.empty()) text += std::string(heading) + "\n" + lines;
 }
 
+// "1 nodo" or "3 nodos".
+std::string counted(std::int64_t count, const char* one, const char* many) {
+  return n(count) + " " + (count == 1 ? one : many);
+}
+
+// What the backup holds that the map tree file lacks, in one sentence.
+std::string backupHoldings(const TreeMerge& m) {
+  std::vector<std::string> parts;
+  if (m.nodesFromBackup > 0) {
+    parts.push_back(counted(m.nodesFromBackup, "nodo", "nodos") + " (" +
+                    counted(m.namedFromBackup, "mapa con nombre", "mapas con nombre") + ", " +
+                    counted(m.parentedFromBackup, "bajo otro nodo", "bajo otros nodos") + ", " +
+                    counted(m.areasFromBackup, "área", "áreas") + ")");
+  }
+  if (m.orderFromBackup) parts.push_back("la lista de orden");
+  if (m.startFromBackup) {
+    parts.push_back(m.startPlacesParty ? "el bloque de inicio, que sitúa al grupo"
+                                       : "el bloque de inicio, que no sitúa al grupo");
+  }
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == parts.size() ? " y " : ", ") + parts[i];
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string backupNoticeText(const ProjectCheck& check) {
+  if (!check.backupHelps) return "";
+  return "¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt: " + backupHoldings(check.backupMerge) +
+         ".\nPara recuperarlo: " + TOOL_COMMAND + " --rescue \"" + check.projectFolder + "\"\n";
+}
 
 std::string findingMessage(const TreeFinding& f) {
   switch (f.kind) {
@@ -147,6 +180,10 @@ std::string rescueCauseMessage(RescueCause cause) {
       return causeMessage(REGEN_CAUSE_WRITE_FAILED);
     case RESCUE_CAUSE_LISTING_FAILED:
       return causeMessage(REGEN_CAUSE_LISTING_FAILED);
+    case RESCUE_CAUSE_BUSY:
+      return causeMessage(REGEN_CAUSE_BUSY);
+    case RESCUE_CAUSE_BACKUP_UNREADABLE:
+      return "RPG_RT.lmt.bak está, pero no se pudo leer entero: sin saber lo que guarda no se rescata nada.";
   }
   return "";
 }
@@ -163,13 +200,14 @@ std::string checkText(const ProjectCheck& check) {
   const bool serious = hasSeriousFinding(check.findings);
   const bool warned = std::any_of(check.findings.begin(), check.findings.end(),
                                   [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_WARNING; });
-  std::string text;
+  // What only the backup still knows comes first, where nobody can miss it.
+  std::string text = backupNoticeText(check);
   if (serious || check.cause != RESCUE_CAUSE_NONE) {
-    text = "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n";
+    text += "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n";
   } else if (warned) {
-    text = "El árbol de mapas está sano, con avisos.\n";
+    text += "El árbol de mapas está sano, con avisos.\n";
   } else {
-    text = "El árbol de mapas está sano.\n";
+    text += "El árbol de mapas está sano.\n";
   }
   text += "Título: " + (check.title.empty() ? std::string("(no se encontró)") : check.title) + "\n";
   text += "Mapas: " + n(check.mapNumbers.count) + "\n";
@@ -181,7 +219,7 @@ std::string checkText(const ProjectCheck& check) {
   appendSection(text, "Problemas:", check.findings, FINDING_SERIOUS);
   appendSection(text, "Avisos:", check.findings, FINDING_WARNING);
   appendSection(text, "Observaciones:", check.findings, FINDING_REMARK);
-  if (check.cause == RESCUE_CAUSE_NONE && (serious || warned)) {
+  if (check.cause == RESCUE_CAUSE_NONE && (serious || warned || check.backupHelps)) {
     const TreeRescue& r = check.rescue;
     text += "Con --rescue se conservarían " + n(static_cast<std::int64_t>(r.kept.size())) + " nodos";
     text += r.rootMade ? " y se haría un nodo raíz nuevo con el título" : "";
@@ -211,6 +249,15 @@ std::string rescueText(const RescueReport& report) {
            : report.damageCount > 0 ? " (" + n(static_cast<std::int64_t>(report.damageCount)) + " zona(s) dañada(s))"
                                     : "") +
           "\n";
+  if (report.backupRead && mergeTookFromBackup(report.merge)) {
+    text += "Tomado de RPG_RT.lmt: " + counted(report.merge.nodesFromCurrent, "nodo", "nodos") +
+            "; de RPG_RT.lmt.bak: " + counted(report.merge.nodesFromBackup, "nodo", "nodos") + "\n";
+    std::string parts;
+    if (report.merge.orderFromBackup) parts += "la lista de orden";
+    if (report.merge.selectedFromBackup) parts += std::string(parts.empty() ? "" : ", ") + "el nodo seleccionado";
+    if (report.merge.startFromBackup) parts += std::string(parts.empty() ? "" : ", ") + "el bloque de inicio";
+    if (!parts.empty()) text += "También de RPG_RT.lmt.bak: " + parts + "\n";
+  }
   text += "Nodos conservados: " + n(static_cast<std::int64_t>(r.kept.size())) + "\n";
   if (r.rootMade) text += "Nodo raíz: nuevo, con el título del proyecto\n";
   text += "Mapas añadidos: " + countWithNumbers(r.added) + "\n";
@@ -219,13 +266,9 @@ std::string rescueText(const RescueReport& report) {
   text += std::string("Bloque de inicio: ") + (r.startKept ? "conservado" : "vacío") + "\n";
   if (report.dryRun) {
     text += "Tamaño del nuevo RPG_RT.lmt: " + n(report.fileSize) + " bytes\n";
-    text += report.hasMapTreeFile ? "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n"
-                                  : "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n";
+    text += backupPlanText(report.replacement);
   } else {
-    text += report.backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
-                              : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
-    // As in the plain run: without a map tree file, a backup may be the only copy of an earlier tree.
-    if (report.olderBackupKept) text += "El RPG_RT.lmt.bak que ya había se ha conservado.\n";
+    text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore);
   }
   return text;
 }
@@ -244,6 +287,12 @@ std::string rescueHelpText() {
 
 const char* const RESCUE_QUESTION_TEXT =
     "¿Rescatar el árbol de mapas ahora? El RPG_RT.lmt actual pasará a RPG_RT.lmt.bak. (s/n): ";
+const char* const RESCUE_KEEPING_BACKUP_QUESTION_TEXT =
+    "¿Rescatar el árbol de mapas ahora? RPG_RT.lmt.bak se conservará. (s/n): ";
+
+const char* rescueQuestionText(const ProjectCheck& check) {
+  return check.rescueReplacement == REPLACE_KEEP_BACKUP ? RESCUE_KEEPING_BACKUP_QUESTION_TEXT : RESCUE_QUESTION_TEXT;
+}
 
 bool answerIsYes(const std::string& answer) {
   std::size_t begin = answer.find_first_not_of(' ');

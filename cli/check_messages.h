@@ -26,8 +26,17 @@ std::string rescueText(const RescueReport& report);
 // The lines that --help adds for --check and --rescue.
 std::string rescueHelpText();
 
-// Asked after the check when a folder was dropped onto the console program.
+// Asked after the check when a folder was dropped onto the console program:
+// the first when the map tree file would become the backup, the second when
+// the backup is kept as the file that knows more.
 extern const char* const RESCUE_QUESTION_TEXT;
+extern const char* const RESCUE_KEEPING_BACKUP_QUESTION_TEXT;
+const char* rescueQuestionText(const ProjectCheck& check);
+
+// The first lines of the check when the backup holds what the map tree file
+// lacks: what it holds, in figures, and the command that gets it back; empty
+// otherwise.
+std::string backupNoticeText(const ProjectCheck& check);
 
 // Whether a typed answer says yes ("s", "si", "sí", "y", "yes", any case, spaces around).
 bool answerIsYes(const std::string& answer);

@@ -23,6 +23,37 @@ std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
 
 }  // namespace
 
+std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
+                              std::uint8_t backupKnewMore) {
+  if (replacement == REPLACE_NOTHING) {
+    return "RPG_RT.lmt ya tenía exactamente este árbol: no se ha cambiado ningún archivo.\n";
+  }
+  if (backupKnewMore) {
+    return "Copia de seguridad: RPG_RT.lmt.bak se ha conservado; guarda más que el RPG_RT.lmt anterior, que solo "
+           "tenía lo que escribe la regeneración simple.\n";
+  }
+  std::string text = backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
+                                : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
+  // Without a map tree file to take its place, a backup may be the only copy of an earlier tree.
+  if (olderBackupKept) text += "El RPG_RT.lmt.bak que ya había se ha conservado.\n";
+  return text;
+}
+
+std::string backupPlanText(MapTreeReplacement replacement) {
+  switch (replacement) {
+    case REPLACE_NOTHING:
+      return "RPG_RT.lmt ya tiene exactamente este árbol: no se cambiaría nada.\n";
+    case REPLACE_NEW_FILE:
+      return "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n";
+    case REPLACE_KEEP_BACKUP:
+      return "RPG_RT.lmt.bak se conservaría: guarda más que el RPG_RT.lmt actual, que solo tiene lo que escribe la "
+             "regeneración simple.\n";
+    case REPLACE_ROTATE:
+      break;
+  }
+  return "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n";
+}
+
 std::string regenerationText(const RegenerationReport& report) {
   std::string text = outcomeMessage(report.result);
   text += "\n";
@@ -37,11 +68,8 @@ std::string regenerationText(const RegenerationReport& report) {
   text += "Título: " + report.title + "\n";
   text += "Mapas: " + std::to_string(report.mapCount) + "\n";
   text += leftOutText(report.leftOutMapFiles);
-  text += report.backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
-                            : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
-  // Without a map tree file to take its place, a backup may be the only copy of an earlier tree.
-  if (report.olderBackupKept) text += "El RPG_RT.lmt.bak que ya había se ha conservado.\n";
-  return text;
+  return text + backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept,
+                                  report.backupKnewMore);
 }
 
 std::string planText(const RegenerationPlan& plan) {
@@ -54,9 +82,7 @@ std::string planText(const RegenerationPlan& plan) {
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
   text += leftOutText(plan.leftOutMapFiles);
   text += "Tamaño del nuevo RPG_RT.lmt: " + std::to_string(plan.fileSize) + " bytes\n";
-  text += plan.hasMapTreeFile ? "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n"
-                              : "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n";
-  return text;
+  return text + backupPlanText(plan.hasMapTreeFile ? plan.replacement : REPLACE_NEW_FILE);
 }
 
 std::string helpText() {
@@ -76,6 +102,8 @@ std::string helpText() {
          "\n"
          "Salida: 0 si se regeneró, 1 si falló la regeneración, 2 si la orden es incorrecta.\n";
 }
+
+const char* const TOOL_COMMAND = QUORVEL_TOOL_COMMAND;
 
 std::string versionText() { return "quorvel " QUORVEL_VERSION "\n"; }
 

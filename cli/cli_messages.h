@@ -19,6 +19,18 @@ std::string regenerationText(const RegenerationReport& report);
 // a regeneration would fail.
 std::string planText(const RegenerationPlan& plan);
 
+// Where the previous map tree file and the backup are after a run that wrote
+// (or found nothing to write), one line or two.
+std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
+                              std::uint8_t backupKnewMore);
+
+// What a run would do with the map tree file and the backup, in one line.
+std::string backupPlanText(MapTreeReplacement replacement);
+
+// The command that runs this tool, as a user types it ("quorvel", or
+// "quorvel-cli" for the Windows console program).
+extern const char* const TOOL_COMMAND;
+
 std::string helpText();
 std::string versionText();
 std::string usageErrorText(const std::string& error);

@@ -24,3 +24,4 @@ std::string consoleReadLine();
 // (it was started by dropping a folder onto it, so the window closes with it),
 // waits for Enter so the outcome can be read.
 void consoleEndOfRun();
+

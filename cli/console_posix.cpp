@@ -9,3 +9,4 @@ void consoleEndOfRun() {}
 bool consoleStartedByDrop() { return false; }
 
 std::string consoleReadLine() { return ""; }
+

@@ -71,3 +71,4 @@ void consoleEndOfRun() {
   consoleWrite(stdout, std::string("\n") + PRESS_ENTER_TEXT);
   consoleReadLine();
 }
+

@@ -36,7 +36,8 @@ bool folderRefused(const std::string& projectFolder) {
 // regeneration stays one option away on the command line.
 int checkThenOfferRescue(const std::string& projectFolder) {
   if (folderRefused(projectFolder)) return EXIT_REGENERATION_FAILED;
-  print(stdout, checkText(checkProject(projectFolder)) + "\n" + RESCUE_QUESTION_TEXT);
+  const ProjectCheck check = checkProject(projectFolder);
+  print(stdout, checkText(check) + "\n" + rescueQuestionText(check));
   if (!answerIsYes(consoleReadLine())) {
     print(stdout, "No se ha cambiado nada.\n");
     return EXIT_REGENERATED;

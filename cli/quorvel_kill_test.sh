@@ -32,7 +32,8 @@ make_project() {
   : >"$1/Map0001.lmu"
   : >"$1/Map0002.lmu"
   : >"$1/Map0003.lmu"
-  printf 'previous map tree\000with its own bytes' >"$1/RPG_RT.lmt"
+  # A tree of its own (a named root): it knows more than the plain run writes.
+  printf '\012LcfMapTree\001\000\001\005Viejo\004\001\000\000\001\000\000\000' >"$1/RPG_RT.lmt"
   cp "$1/RPG_RT.lmt" "$work/previous"
   if [ "$leftovers" -eq 1 ]; then
     printf 'an older backup' >"$1/RPG_RT.lmt.bak"
@@ -97,9 +98,10 @@ walk() {
         before=$((before + 1))
         if same "$backup" "$work/previous"; then kept=$((kept + 1)); else fail "the retry lost the previous tree"; fi
       else
-        # The killed run had put its file in place: the retry is a second run.
+        # The killed run had put its file in place: the retry finds the same
+        # bytes there and changes nothing.
         after=$((after + 1))
-        same "$backup" "$work/new" || fail "a second run did not back up the first run's file"
+        same "$backup" "$work/previous" || fail "a run that found its own bytes turned the backup over"
       fi
       rm -rf "$project"
       n=$((n + 1))

@@ -88,7 +88,8 @@ TEST(QuorvelRescueTool, RescueFromTheBackupAndDryRun) {
   run = runQuorvel("--rescue-from " + quoted(project.pathOf("RPG_RT.lmt.bak")) + " " + quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_BYTES(project.readFile("RPG_RT.lmt").value_or(""), nested);
-  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), plainTreeFile("Demo", {1, 2, 4, 200}));
+  // The plain tree knew nothing the backup lacks: the backup keeps its slot.
+  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), nested);
 
   run = runQuorvel("--rescue-from " + quoted(project.pathOf("nada.lmt")) + " " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 1);

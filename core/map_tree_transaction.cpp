@@ -17,20 +17,6 @@ RegenerationCause syncedFolder(const MapTreeTransaction& transaction) {
 
 }  // namespace
 
-bool fileIsAt(const std::string& path) {
-  FileSystem& fs = fileSystem();
-  if (FileStream* stream = fs.open(path, StreamMode::Read)) {
-    fs.close(*stream);
-    return true;
-  }
-  bool listed = false;
-  fs.listFolder(path, [&](const std::string&) {
-    listed = true;
-    return false;
-  });
-  return listed;
-}
-
 RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder) {
   transaction.projectFolder = projectFolder;
   transaction.mapTreePath = projectFolder + MAP_TREE_LITERAL;
@@ -38,6 +24,7 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
   transaction.temporaryPath = projectFolder + TEMPORARY_MAP_TREE_LITERAL;
   transaction.previousAtBackup = 0;
   transaction.olderBackupKept = 0;
+  transaction.backupKnewMore = 0;
 
   FileSystem& fs = fileSystem();
   // What an interrupted run left is never taken for a map tree; a missing one is no failure.
@@ -67,27 +54,21 @@ void mapTreeTransactionRollback(MapTreeTransaction& transaction) {
   fileSystem().remove(transaction.temporaryPath);
 }
 
-RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction) {
-  // The close flushes the new file to the disk and reports a failed flush or close.
-  const bool closed = fileClose(transaction.file) == FILE_ERR_NONE;
-  fileDestroy(transaction.file);
-  if (!closed) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+namespace {
 
+// Whether the closed temporary file holds exactly this run's bytes.
+bool temporaryHolds(const MapTreeTransaction& transaction, const std::string& expected) {
+  std::string bytes;
+  return readWholeFile(transaction.temporaryPath, bytes, expected.size() + 1) == WHOLE_FILE_READ && bytes == expected;
+}
+
+// A complete map tree file is there: it becomes the backup and the new file
+// takes its place; the older backup goes only now.
+RegenerationCause rotate(MapTreeTransaction& transaction) {
   FileSystem& fs = fileSystem();
   const std::string& mapTree = transaction.mapTreePath;
   const std::string& backup = transaction.backupPath;
   const std::string& temporary = transaction.temporaryPath;
-
-  if (!fileIsAt(mapTree)) {
-    // No map tree file to take the backup's place: the backup stays, it may
-    // be the only copy of the previous tree. The rename never replaces, so a
-    // map tree file that could not be seen is not lost either.
-    if (!fs.rename(temporary, mapTree)) return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
-    transaction.olderBackupKept = fileIsAt(backup) ? 1 : 0;
-    return syncedFolder(transaction);
-  }
-
-  // A complete map tree file is there: only now may an older backup go.
   fs.remove(backup);
   if (fs.link(mapTree, backup)) {
     if (fs.replace(temporary, mapTree)) {
@@ -98,10 +79,12 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction) {
     fs.remove(backup);
   }
   // No hard links here (or the replacing move failed): two renames, between
-  // which the previous file lies at the backup path only.
+  // which the previous file lies at the backup path only. The first must
+  // reach the disk before the second: a disk without a journal (a FAT stick)
+  // could otherwise keep the second and lose the first.
   if (!fs.rename(mapTree, backup)) return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   transaction.previousAtBackup = 1;
-  if (!fs.rename(temporary, mapTree)) {
+  if (!fs.syncFolder(transaction.projectFolder) || !fs.rename(temporary, mapTree)) {
     // Put the previous file back; the rename refuses to replace, so nothing
     // else at the map tree path is lost.
     if (fs.rename(backup, mapTree)) transaction.previousAtBackup = 0;
@@ -110,11 +93,75 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction) {
   return syncedFolder(transaction);
 }
 
+// Closes the temporary file (its bytes reach the disk); false when that failed.
+bool closedTemporary(MapTreeTransaction& transaction) {
+  const bool closed = fileClose(transaction.file) == FILE_ERR_NONE;
+  fileDestroy(transaction.file);
+  return closed;
+}
+
+}  // namespace
+
+RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction) {
+  // The close flushes the new file to the disk and reports a failed flush or close.
+  if (!closedTemporary(transaction)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  if (!fileIsAt(transaction.mapTreePath)) {
+    // No map tree file to take the backup's place: the backup stays, it may
+    // be the only copy of the previous tree. The rename never replaces, so a
+    // map tree file that could not be seen is not lost either.
+    FileSystem& fs = fileSystem();
+    if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
+      return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+    }
+    transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;
+    return syncedFolder(transaction);
+  }
+  return rotate(transaction);
+}
+
+RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
+                                           const std::string& expected) {
+  if (!closedTemporary(transaction)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  if (!temporaryHolds(transaction, expected)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  FileSystem& fs = fileSystem();
+  RegenerationCause cause = REGEN_CAUSE_NONE;
+  switch (replacement) {
+    case REPLACE_NOTHING:
+      mapTreeTransactionRollback(transaction);
+      return REGEN_CAUSE_NONE;
+    case REPLACE_NEW_FILE:
+      // The rename never replaces: a map tree file that came meanwhile is not lost.
+      if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
+        return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+      }
+      cause = syncedFolder(transaction);
+      transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;
+      return cause;
+    case REPLACE_KEEP_BACKUP:
+      // The map tree file knows nothing that the new one or the backup lacks;
+      // the backup is never touched.
+      if (!fs.replace(transaction.temporaryPath, transaction.mapTreePath)) {
+        return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+      }
+      cause = syncedFolder(transaction);
+      transaction.backupKnewMore = fileIsAt(transaction.backupPath) ? 1 : 0;
+      return cause;
+    case REPLACE_ROTATE:
+      break;
+  }
+  cause = rotate(transaction);
+  // Said only once seen: the previous file lies at the backup path.
+  if (transaction.previousAtBackup && !fileIsAt(transaction.backupPath)) {
+    transaction.previousAtBackup = 0;
+  }
+  return cause;
+}
+
 RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
-                                              const std::string& bytes) {
+                                              const std::string& bytes, MapTreeReplacement replacement) {
   const RegenerationCause begun = mapTreeTransactionBegin(transaction, projectFolder);
   if (begun != REGEN_CAUSE_NONE) return begun;
   fileTableWrite(mapTreeTransactionFileNumber(transaction), 1, bytes.data(), bytes.size());
   if (fileTableLastError() != FILE_ERR_NONE) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
-  return mapTreeTransactionCommit(transaction);
+  return mapTreeTransactionCommit(transaction, replacement, bytes);
 }

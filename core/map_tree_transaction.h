@@ -29,8 +29,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/backup_rule.h"
 #include "core/regeneration.h"
 #include "lib/file_object.h"
+#include "lib/whole_file.h"
 
 // Appended to the project folder path: the new map tree file until it is complete.
 constexpr const char* TEMPORARY_MAP_TREE_LITERAL = "\\rpg_rt.lmt.tmp";
@@ -43,6 +45,7 @@ struct MapTreeTransaction {
   FileObject file;                      // the temporary file, open between begin and commit
   std::uint8_t previousAtBackup = 0;    // 1 when the previous map tree file now lies at the backup path
   std::uint8_t olderBackupKept = 0;     // 1 when a backup found without a map tree file was left in place
+  std::uint8_t backupKnewMore = 0;      // 1 when the backup was kept because the map tree file knew nothing it lacked
 };
 
 // Deletes a temporary file left by an interrupted run and opens a fresh one
@@ -61,13 +64,16 @@ std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction)
 // tells where the previous map tree file lies afterwards.
 RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction);
 
+// The same, putting the file in place as `replacement` says (never
+// REPLACE_NOTHING), after checking that the temporary file holds exactly
+// `expected`: a file that is not this run's own is never moved into place.
+// Where the previous map tree file lies is told only once it has been seen there.
+RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
+                                           const std::string& expected);
+
 // Closes and deletes the temporary file; the map tree file and the backup stay as they are.
 void mapTreeTransactionRollback(MapTreeTransaction& transaction);
 
-// Begin, one write of all of `bytes` at position 1, commit.
+// Begin, one write of all of `bytes` at position 1, commit as `replacement` says.
 RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
-                                              const std::string& bytes);
-
-// Whether a file lies at `path`: one that opens for reading, or one that the
-// listing shows (a file without read permission still blocks a rename).
-bool fileIsAt(const std::string& path);
+                                              const std::string& bytes, MapTreeReplacement replacement);

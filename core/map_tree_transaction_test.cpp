@@ -23,6 +23,13 @@ const std::string NEW_TREE("new map tree \x00\x01 bytes", 22);
 const std::string PREVIOUS_TREE = "previous map tree";
 const std::string OLD_BACKUP = "an older backup";
 
+// The rotation whatever the files know: the new file goes in place, the
+// previous one (when there is one) to the backup.
+RegenerationCause writeAsBefore(MapTreeTransaction& transaction, const std::string& folder, const std::string& bytes) {
+  const MapTreeReplacement replacement = fileIsAt(folder + "\\rpg_rt.lmt") ? REPLACE_ROTATE : REPLACE_NEW_FILE;
+  return mapTreeTransactionWriteFile(transaction, folder, bytes, replacement);
+}
+
 TEST(MapTreeTransaction, CommitRotatesThePreviousFileToTheBackup) {
   struct Case {
     const char* name;
@@ -52,7 +59,7 @@ TEST(MapTreeTransaction, CommitRotatesThePreviousFileToTheBackup) {
     if (c.olderBackup) disk.addFile(BACKUP, OLD_BACKUP);
     ScopedFileSystem installed(disk);
     MapTreeTransaction transaction;
-    ASSERT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
     EXPECT_BYTES(*disk.fileContents(MAP_TREE), NEW_TREE);
     EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
     EXPECT_EQ(transaction.previousAtBackup, c.previousAtBackup);
@@ -61,7 +68,8 @@ TEST(MapTreeTransaction, CommitRotatesThePreviousFileToTheBackup) {
     EXPECT_FALSE(disk.sameFile(MAP_TREE, BACKUP));
     EXPECT_EQ(disk.openStreamCount(), 0);
     EXPECT_EQ(fileTableFreeNumber(), 1);
-    EXPECT_EQ(disk.counts().syncFolder, 1);
+    // Without hard links the folder is flushed between the two renames too.
+    EXPECT_EQ(disk.counts().syncFolder, !c.hardLinks && c.previousTree ? 2 : 1);
   }
 }
 
@@ -76,11 +84,11 @@ TEST(MapTreeTransaction, HardLinksKeepTheMapTreePathFilledAndPlainRenamesServeWi
     FaultingFileSystem counting(disk);
     ScopedFileSystem installed(counting);
     MapTreeTransaction transaction;
-    ASSERT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
     EXPECT_EQ(counting.calls(FileSystemCall::Link), 1);
     EXPECT_EQ(counting.calls(FileSystemCall::Replace), hardLinks ? 1 : 0);
     EXPECT_EQ(counting.calls(FileSystemCall::Rename), hardLinks ? 0 : 2);
-    EXPECT_EQ(counting.calls(FileSystemCall::SyncFolder), 1);
+    EXPECT_EQ(counting.calls(FileSystemCall::SyncFolder), hardLinks ? 1 : 2);
   }
 }
 
@@ -93,7 +101,7 @@ TEST(MapTreeTransaction, ReadOnlyMapTreeFileIsRotatedLikeAnyOther) {
     disk.addFile(MAP_TREE, PREVIOUS_TREE, {.readOnly = true});
     ScopedFileSystem installed(disk);
     MapTreeTransaction transaction;
-    ASSERT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
     EXPECT_BYTES(*disk.fileContents(MAP_TREE), NEW_TREE);
     EXPECT_EQ(disk.fileContents(BACKUP), PREVIOUS_TREE);
     EXPECT_EQ(transaction.previousAtBackup, 1);
@@ -128,7 +136,7 @@ TEST(MapTreeTransaction, TemporaryFileThatCannotBeDeletedIsNeitherWrittenNorUsed
   disk.addFile(TEMPORARY, "someone else's bytes", {.readOnly = true});
   ScopedFileSystem installed(disk);
   MapTreeTransaction transaction;
-  EXPECT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_CANNOT_OPEN);
+  EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_CANNOT_OPEN);
   EXPECT_EQ(disk.fileContents(TEMPORARY), "someone else's bytes");
   EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
   EXPECT_FALSE(disk.exists(BACKUP));
@@ -159,7 +167,7 @@ TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
     faulty.alsoFailNthCall(FileSystemCall::Replace, 1, true);
     ScopedFileSystem installed(faulty);
     MapTreeTransaction transaction;
-    EXPECT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE), c.cause);
+    EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), c.cause);
     EXPECT_EQ(transaction.previousAtBackup, 0);
     EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
     EXPECT_FALSE(disk.exists(TEMPORARY));
@@ -175,7 +183,7 @@ TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
   folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
   folder.writeFile("RPG_RT.lmt.tmp", "left by a killed run");
   MapTreeTransaction transaction;
-  ASSERT_EQ(mapTreeTransactionWriteFile(transaction, folder.windowsPath(), NEW_TREE), REGEN_CAUSE_NONE);
+  ASSERT_EQ(writeAsBefore(transaction, folder.windowsPath(), NEW_TREE), REGEN_CAUSE_NONE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), NEW_TREE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
   EXPECT_EQ(folder.names().size(), 2u) << "the temporary file must be gone";

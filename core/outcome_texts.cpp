@@ -29,6 +29,9 @@ std::string causeMessage(RegenerationCause cause) {
       return "La carpeta del proyecto no existe.";
     case REGEN_CAUSE_NOT_A_PROJECT:
       return "La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.";
+    case REGEN_CAUSE_BUSY:
+      return "Otra ejecución (el diálogo o la consola) está cambiando este proyecto; no se ha tocado nada. Pruebe "
+             "de nuevo cuando termine.";
   }
   return "";
 }

@@ -1,8 +1,9 @@
 #include "core/project_rescue.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "core/map_scan.h"
+#include "core/map_tree_knowledge.h"
 #include "core/map_tree_reader.h"
 #include "core/map_tree_transaction.h"
 #include "core/project_title.h"
@@ -22,13 +23,13 @@ RescueCause scanMaps(const std::string& projectFolder, MapIdList& numbers) {
 }
 
 // Writes `bytes` as the new map tree file through the map tree transaction:
-// staged in a temporary file, then rotated into place with the previous file
-// becoming the backup.
+// staged in a temporary file, then put in place as the backup rule says.
 RescueCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
   MapTreeTransaction transaction;
-  const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes);
+  const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
   report.backupKept = transaction.previousAtBackup;
   report.olderBackupKept = transaction.olderBackupKept;
+  report.backupKnewMore = transaction.backupKnewMore;
   switch (cause) {
     case REGEN_CAUSE_NONE: return RESCUE_CAUSE_NONE;
     case REGEN_CAUSE_BACKUP_NOT_POSSIBLE: return RESCUE_CAUSE_BACKUP_NOT_POSSIBLE;
@@ -39,42 +40,27 @@ RescueCause writeMapTreeFile(const std::string& projectFolder, const std::string
 
 }  // namespace
 
-WholeFileRead readWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  FileSystem& fs = fileSystem();
-  FileStream* stream = fs.open(path, StreamMode::Read);
-  if (stream == nullptr) return fileIsAt(path) ? WHOLE_FILE_UNREADABLE : WHOLE_FILE_MISSING;
-  char buffer[65536];
-  while (bytes.size() < MAP_TREE_READ_LIMIT) {
-    const std::size_t wanted = std::min(sizeof buffer, MAP_TREE_READ_LIMIT - bytes.size());
-    const std::size_t got = fs.read(*stream, buffer, wanted);
-    bytes.append(buffer, got);
-    if (got < wanted) break;
-  }
-  // The seam tells the end of a file and a failed read alike; the length does not.
-  bool whole = true;
-  if (bytes.size() < MAP_TREE_READ_LIMIT) {
-    whole = fs.seekToEnd(*stream) && fs.tell(*stream) == static_cast<std::int64_t>(bytes.size());
-  }
-  fs.close(*stream);
-  return whole ? WHOLE_FILE_READ : WHOLE_FILE_UNREADABLE;
+bool backupMayHelp(const TreeFile& current, const TreeRecord& currentRecord) {
+  if (current.state == WHOLE_FILE_MISSING) return true;
+  if (current.state != WHOLE_FILE_READ) return false;
+  return !currentRecord.damage.empty() || treeFileKnowledge(current.bytes, currentRecord) == TREE_KNOWS_NOTHING;
 }
 
 ProjectCheck checkProject(const std::string& projectFolder, const std::string& treePath) {
   ProjectCheck check;
+  check.projectFolder = projectFolder;
   // The folder is read once for the whole check.
   const FolderReadScope oneReading;
   check.title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
   check.cause = scanMaps(projectFolder, check.mapNumbers);
-  std::string bytes;
-  const WholeFileRead read = readWholeFile(treePath.empty() ? projectFolder + MAP_TREE_LITERAL : treePath, bytes);
-  if (read == WHOLE_FILE_UNREADABLE) {
+  const TreeFile tree = readTreeFile(treePath.empty() ? projectFolder + MAP_TREE_LITERAL : treePath);
+  if (tree.state == WHOLE_FILE_UNREADABLE) {
     check.cause = RESCUE_CAUSE_SOURCE_UNREADABLE;
     return check;
   }
-  check.hasMapTreeFile = read == WHOLE_FILE_READ ? 1 : 0;
-  check.fileSize = static_cast<std::int64_t>(bytes.size());
-  if (check.hasMapTreeFile) check.record = readMapTree(bytes);
+  check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
+  check.fileSize = static_cast<std::int64_t>(tree.bytes.size());
+  if (check.hasMapTreeFile) check.record = readMapTree(tree.bytes);
   check.findings = checkMapTree(check.record, check.mapNumbers);
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
@@ -82,14 +68,20 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
     check.findings.push_back({FINDING_NO_FILE, 0, 0, 0});
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
-  check.rescue = rescueMapTree(check.record, check.mapNumbers, check.title);
+  const TreeRecord* rescued = &check.record;
+  const TreeFile backup = treePath.empty() ? readTreeFile(projectFolder + BACKUP_LITERAL) : TreeFile();
+  if (backup.state == WHOLE_FILE_READ && backupMayHelp(tree, check.record)) {
+    check.backupMerge = mergeWithBackup(check.record, readMapTree(backup.bytes));
+    check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
+    if (check.backupHelps) rescued = &check.backupMerge.tree;
+  }
+  check.rescue = rescueMapTree(*rescued, check.mapNumbers, check.title);
+  if (treePath.empty()) check.rescueReplacement = chooseReplacement(tree, backup, writeMapTree(check.rescue.tree));
   return check;
 }
 
 RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun) {
   RescueReport report;
-  // The folder is read once for the whole run.
-  const FolderReadScope oneReading;
   report.dryRun = dryRun ? 1 : 0;
   report.sourcePath = sourcePath;
   auto failed = [&](RescueCause cause) {
@@ -97,28 +89,46 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     report.cause = cause;
     return report;
   };
+  // One run at a time changes a project (a dry run changes nothing).
+  std::optional<FolderLockScope> oneRun;
+  if (!dryRun) oneRun.emplace(projectFolder);
+  if (oneRun && oneRun->outcome() == LockOutcome::Busy) return failed(RESCUE_CAUSE_BUSY);
+  // The folder is read once for the whole run.
+  const FolderReadScope oneReading;
 
   const std::string title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
   MapIdList mapNumbers;
   const RescueCause scanned = scanMaps(projectFolder, mapNumbers);
   if (scanned != RESCUE_CAUSE_NONE) return failed(scanned);
 
-  std::string bytes;
-  const WholeFileRead read = readWholeFile(sourcePath.empty() ? projectFolder + MAP_TREE_LITERAL : sourcePath, bytes);
+  const TreeFile current = readTreeFile(projectFolder + MAP_TREE_LITERAL);
+  const TreeFile backup = readTreeFile(projectFolder + BACKUP_LITERAL);
+  const TreeFile named = sourcePath.empty() ? TreeFile() : readTreeFile(sourcePath);
+  const TreeFile& source = sourcePath.empty() ? current : named;
   // A tree that is there but cannot be read is never taken for a missing one.
-  if (read == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_SOURCE_UNREADABLE);
-  report.sourceFound = read == WHOLE_FILE_READ ? 1 : 0;
+  if (source.state == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_SOURCE_UNREADABLE);
+  report.sourceFound = source.state == WHOLE_FILE_READ ? 1 : 0;
   // A copy named on purpose must be there; the project's own may be missing.
   if (!report.sourceFound && !sourcePath.empty()) return failed(RESCUE_CAUSE_NO_SOURCE);
-  const TreeRecord old = report.sourceFound ? readMapTree(bytes) : TreeRecord();
+  TreeRecord old = report.sourceFound ? readMapTree(source.bytes) : TreeRecord();
   report.damageCount = old.damage.size();
+  if (sourcePath.empty() && backupMayHelp(current, old)) {
+    // What the backup knows is needed to decide; one that cannot be read is never passed over.
+    if (backup.state == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_BACKUP_UNREADABLE);
+    if (backup.state == WHOLE_FILE_READ) {
+      report.backupRead = 1;
+      report.merge = mergeWithBackup(old, readMapTree(backup.bytes));
+      if (mergeTookFromBackup(report.merge)) old = report.merge.tree;
+    }
+  }
   if (rescueNeedsTitle(old) && title.empty()) return failed(RESCUE_CAUSE_NO_TITLE);
 
   report.rescue = rescueMapTree(old, mapNumbers, title);
   const std::string newTree = writeMapTree(report.rescue.tree);
   report.fileSize = static_cast<std::int64_t>(newTree.size());
-  report.hasMapTreeFile = fileIsAt(projectFolder + MAP_TREE_LITERAL) ? 1 : 0;
-  if (dryRun) {
+  report.hasMapTreeFile = current.state != WHOLE_FILE_MISSING ? 1 : 0;
+  report.replacement = chooseReplacement(current, backup, newTree);
+  if (dryRun || report.replacement == REPLACE_NOTHING) {
     report.ok = 1;
     return report;
   }

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/backup_rule.h"
 #include "core/map_tree_check.h"
+#include "core/map_tree_merge.h"
 #include "core/map_tree_record.h"
 #include "core/map_tree_rescue.h"
-
-// A map tree file larger than this is read only up to it (the rest counts as
-// cut off): a real one is far smaller, and nothing is ever allocated beyond it.
-constexpr std::size_t MAP_TREE_READ_LIMIT = 16u << 20;
 
 enum RescueCause : std::uint8_t {
   RESCUE_CAUSE_NONE = 0,
@@ -28,18 +26,13 @@ enum RescueCause : std::uint8_t {
   RESCUE_CAUSE_CANNOT_OPEN,
   RESCUE_CAUSE_WRITE_FAILED,
   RESCUE_CAUSE_LISTING_FAILED,      // the folder could not be listed whole
+  RESCUE_CAUSE_BUSY,                // another run is changing the project folder; nothing was touched
+  RESCUE_CAUSE_BACKUP_UNREADABLE,   // the backup is there but cannot be read, so what it knows is unknown
 };
 
-enum WholeFileRead : std::uint8_t {
-  WHOLE_FILE_READ,
-  WHOLE_FILE_MISSING,
-  WHOLE_FILE_UNREADABLE,  // there, but it cannot be opened or read to its end
-};
-
-// Reads a whole file through the file system (up to MAP_TREE_READ_LIMIT
-// bytes). A read that stops before the end it can tell is a failure, so a
-// failing disk is never taken for a cut-off file.
-WholeFileRead readWholeFile(const std::string& path, std::string& bytes);
+// Whether the backup may know what the map tree file lacks: the map tree file
+// is missing, knows nothing beyond the plain run's tree, or is damaged.
+bool backupMayHelp(const TreeFile& current, const TreeRecord& currentRecord);
 
 struct ProjectCheck {
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
@@ -52,6 +45,13 @@ struct ProjectCheck {
   TreeRecord record;
   std::vector<TreeFinding> findings;      // FINDING_NO_FILE first when there is no map tree file
   TreeRescue rescue;                      // what --rescue would write
+  // What the backup holds that the map tree file lacks (only looked at for
+  // the project's own map tree file); backupHelps: it holds something.
+  std::uint8_t backupHelps = 0;
+  TreeMerge backupMerge;
+  std::string projectFolder;              // as the check was given it
+  // How --rescue would put its file in place (for the project's own file).
+  MapTreeReplacement rescueReplacement = REPLACE_ROTATE;
 };
 
 // Changes nothing. treePath: the map tree file to read; empty for the project's own.
@@ -69,6 +69,14 @@ struct RescueReport {
   std::uint8_t hasMapTreeFile = 0;    // a map tree file was there to become the backup
   std::uint8_t backupKept = 0;        // 1 when the previous map tree file now lies at the backup path
   std::uint8_t olderBackupKept = 0;   // 1 when there was no map tree file and an older backup was left as it is
+  // How the new file is (or would be) put in place; REPLACE_NOTHING: the map
+  // tree file already holds the rescued bytes and nothing is written.
+  MapTreeReplacement replacement = REPLACE_ROTATE;
+  std::uint8_t backupKnewMore = 0;    // 1 when the backup was kept as the file that knows more
+  // Without --rescue-from, the rescue reads the backup too: how many nodes
+  // (and which trailer parts) came from each file.
+  std::uint8_t backupRead = 0;
+  TreeMerge merge;
 };
 
 // sourcePath: the copy to rescue from; empty for the project's own map tree file.

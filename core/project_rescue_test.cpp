@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "core/project_rescue.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,10 @@ TEST(ProjectRescue, RescueFromAnotherCopyReadsThatCopy) {
   const RescueReport report = rescueProject(FOLDER, BACKUP_PATH, false);
   ASSERT_TRUE(report.ok);
   EXPECT_BYTES(*disk.fileContents(TREE_PATH), expectedRescue(good));
-  EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), plainTreeFile("Demo", {1, 4, 200, 7}));
+  // The plain tree knew nothing that the backup lacks, so the backup keeps its slot.
+  EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), good);
+  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(report.backupKnewMore, 1);
 }
 
 TEST(ProjectRescue, RefusalsChangeNothing) {
@@ -134,16 +138,20 @@ TEST(ProjectRescue, DryRunTellsWhatWouldBeWrittenAndWritesNothing) {
   EXPECT_FALSE(disk.exists(BACKUP_PATH));
 }
 
-TEST(ProjectRescue, HealthyTreeIsRewrittenWithTheSameBytes) {
+TEST(ProjectRescue, HealthyTreeIsLeftAsItIsNotEvenTouched) {
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   TemporaryFolder folder;
   const std::string tree = nestedTree().bytes();
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
   for (const char* name : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu", "Map0200.lmu"}) folder.writeFile(name, "");
   folder.writeFile("RPG_RT.lmt", tree);
-  ASSERT_TRUE(rescueProject(folder.windowsPath(), "", false).ok);
+  const auto stamp = std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt"));
+  const RescueReport report = rescueProject(folder.windowsPath(), "", false);
+  ASSERT_TRUE(report.ok);
+  EXPECT_EQ(report.replacement, REPLACE_NOTHING);
   EXPECT_BYTES(folder.readFile("RPG_RT.lmt").value_or(""), tree);
-  EXPECT_BYTES(folder.readFile("RPG_RT.lmt.bak").value_or(""), tree);
+  EXPECT_EQ(std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt")), stamp);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
 }
 
 // ---------------------------------------------------------------- fault walk

@@ -17,18 +17,39 @@ RegenerationReport failed(RegenerationReport report, RegenerationCause cause) {
 
 bool lastWriteSucceeded() { return fileTableLastError() == FILE_ERR_NONE; }
 
-// Writes the blocks of the new map tree file, stopping at the first write that fails.
-bool writeMapTree(std::int32_t number, const std::string& title, const MapIdList& mapIds) {
-  const std::string header = buildHeaderBlock(title, mapIds.count);
-  fileTableWrite(number, 1, header.data(), header.size());
-  if (!lastWriteSucceeded()) return false;
+// The whole new file and where each of its blocks ends: the header, one
+// record per map, the trailer.
+struct ComposedTree {
+  std::string bytes;
+  std::vector<std::size_t> blockEnds;
+};
+
+ComposedTree composeMapTree(const std::string& title, const MapIdList& mapIds) {
+  ComposedTree tree;
+  tree.bytes.reserve(static_cast<std::size_t>(mapTreeFileSize(title, mapIds)));
+  tree.blockEnds.reserve(static_cast<std::size_t>(mapIds.count) + 2);
+  tree.bytes += buildHeaderBlock(title, mapIds.count);
+  tree.blockEnds.push_back(tree.bytes.size());
   for (const std::int32_t mapNumber : mapIds) {
-    const std::string record = buildMapRecord(mapNumber);
-    fileTableWrite(number, 0, record.data(), record.size());
-    if (!lastWriteSucceeded()) return false;
+    tree.bytes += buildMapRecord(mapNumber);
+    tree.blockEnds.push_back(tree.bytes.size());
   }
-  fileTableWrite(number, 0, TREE_TRAILER.data(), TREE_TRAILER.size());
-  return lastWriteSucceeded();
+  tree.bytes += TREE_TRAILER;
+  tree.blockEnds.push_back(tree.bytes.size());
+  return tree;
+}
+
+// Writes the blocks of the new map tree file, one write each, the header at
+// position 1 and the rest at the current position, stopping at the first
+// write that fails.
+bool writeBlocks(std::int32_t number, const ComposedTree& tree) {
+  std::size_t begin = 0;
+  for (const std::size_t end : tree.blockEnds) {
+    fileTableWrite(number, begin == 0 ? 1 : 0, tree.bytes.data() + begin, end - begin);
+    if (!lastWriteSucceeded()) return false;
+    begin = end;
+  }
+  return true;
 }
 
 // The steps that leave the disk untouched: the title, then the map ID list.
@@ -47,6 +68,10 @@ RegenerationCause readTitleAndMaps(const std::string& projectFolder, std::string
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
   RegenerationReport report;
+  // One run at a time changes a project: the decision below rests on what
+  // the map tree file and the backup hold, so nobody may change them meanwhile.
+  const FolderLockScope oneRun(projectFolder);
+  if (oneRun.outcome() == LockOutcome::Busy) return failed(report, REGEN_CAUSE_BUSY);
   // The folder is read once for the whole run.
   const FolderReadScope oneReading;
 
@@ -55,17 +80,26 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   if (refused != REGEN_CAUSE_NONE) return failed(report, refused);
   report.mapCount = mapIds.count;
 
-  // The new file is staged in a temporary file and rotated into place by the transaction.
+  const ComposedTree tree = composeMapTree(report.title, mapIds);
+  report.replacement = chooseReplacement(readTreeFile(projectFolder + MAP_TREE_LITERAL),
+                                         readTreeFile(projectFolder + BACKUP_LITERAL), tree.bytes);
+  if (report.replacement == REPLACE_NOTHING) {
+    report.result = REGEN_OK;
+    return report;
+  }
+
+  // The new file is staged in a temporary file and put in place by the transaction.
   MapTreeTransaction transaction;
   const RegenerationCause notBegun = mapTreeTransactionBegin(transaction, projectFolder);
   if (notBegun != REGEN_CAUSE_NONE) return failed(report, notBegun);
-  if (!writeMapTree(mapTreeTransactionFileNumber(transaction), report.title, mapIds)) {
+  if (!writeBlocks(mapTreeTransactionFileNumber(transaction), tree)) {
     mapTreeTransactionRollback(transaction);
     return failed(report, REGEN_CAUSE_WRITE_FAILED);
   }
-  const RegenerationCause notCommitted = mapTreeTransactionCommit(transaction);
+  const RegenerationCause notCommitted = mapTreeTransactionCommit(transaction, report.replacement, tree.bytes);
   report.backupKept = transaction.previousAtBackup;
   report.olderBackupKept = transaction.olderBackupKept;
+  report.backupKnewMore = transaction.backupKnewMore;
   if (notCommitted != REGEN_CAUSE_NONE) return failed(report, notCommitted);
 
   report.result = REGEN_OK;
@@ -85,8 +119,11 @@ RegenerationPlan planRegeneration(const std::string& projectFolder) {
     plan.mapIds.count = 0;  // a refused run writes no map
     return plan;
   }
-  plan.fileSize = mapTreeFileSize(plan.title, plan.mapIds);
-  plan.hasMapTreeFile = fileIsAt(projectFolder + MAP_TREE_LITERAL) ? 1 : 0;
+  const ComposedTree tree = composeMapTree(plan.title, plan.mapIds);
+  plan.fileSize = static_cast<std::int64_t>(tree.bytes.size());
+  const TreeFile current = readTreeFile(projectFolder + MAP_TREE_LITERAL);
+  plan.hasMapTreeFile = current.state != WHOLE_FILE_MISSING ? 1 : 0;
+  plan.replacement = chooseReplacement(current, readTreeFile(projectFolder + BACKUP_LITERAL), tree.bytes);
   plan.result = REGEN_OK;
   return plan;
 }

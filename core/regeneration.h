@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backup_rule.h"
 #include "core/map_scan.h"
 
 constexpr std::uint8_t REGEN_OK = 0;
@@ -32,6 +33,7 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_LISTING_FAILED,        // the folder could not be listed whole
   REGEN_CAUSE_FOLDER_MISSING,        // the project folder does not exist (told by the command-line tool)
   REGEN_CAUSE_NOT_A_PROJECT,         // the project path is neither a folder nor its RPG_RT.EXE (likewise)
+  REGEN_CAUSE_BUSY,                  // another run is changing the project folder; nothing was touched
 };
 
 // What one regeneration did. On every failure the folder holds its previous
@@ -48,6 +50,12 @@ struct RegenerationReport {
   // 1 when there was no map tree file and a backup was left as it was: it
   // may be the only copy of an earlier map tree.
   std::uint8_t olderBackupKept = 0;
+  // How the new file was put in place; REPLACE_NOTHING: the map tree file
+  // already held these very bytes, and nothing was written.
+  MapTreeReplacement replacement = REPLACE_ROTATE;
+  // 1 when the backup was kept because the previous map tree file knew
+  // nothing beyond what the plain run writes, and the backup knew more.
+  std::uint8_t backupKnewMore = 0;
 };
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
@@ -61,6 +69,7 @@ struct RegenerationPlan {
   std::int64_t fileSize = 0;           // bytes of the new map tree file
   std::uint8_t hasMapTreeFile = 0;     // 1 when a map tree file is there to become the backup
   std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
+  MapTreeReplacement replacement = REPLACE_ROTATE;  // how a run would put the new file in place
 };
 
 RegenerationPlan planRegeneration(const std::string& projectFolder);

@@ -27,7 +27,9 @@ const char* const DEMO_FILE_HEX =
     "05 28 4F 46 46 29 00 15 01 01 1F 01 01 20 01 01 21 01 01 29 01 00 33 10 00 00 00 00 00 00 00 00"
     "00 00 00 00 00 00 00 00 00 05 00 01 02 03 04 00 00";
 
-const std::string PREVIOUS_TREE("previous map tree \x00\x01\x02 with its own bytes", 40);
+// A tree of its own (a named root, no map yet): it knows more than the plain
+// run writes, so it always takes the backup slot.
+const std::string PREVIOUS_TREE("\x0ALcfMapTree\x01\x00\x01\x05Viejo\x04\x01\x00\x00\x01\x00\x00\x00", 28);
 const std::string OLD_BACKUP = "an older backup";
 
 std::string mapFileName(int number) {
@@ -116,13 +118,18 @@ TEST_F(RegenerationInFolder, LongerPreviousFileLeavesNoTail) {
   EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
 }
 
-TEST_F(RegenerationInFolder, SecondRunBacksUpTheFirstRunsFile) {
+// The first run's plain tree knows nothing the named tree in the backup
+// lacks: a second run replaces it and leaves the backup slot alone.
+TEST_F(RegenerationInFolder, SecondRunKeepsTheNamedTreeInTheBackup) {
   writeDemoProject();
   folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
   ASSERT_EQ(regenerate(), REGEN_OK);
   folder.writeFile("Map0003.lmu", "");
-  ASSERT_EQ(regenerate(), REGEN_OK);
-  EXPECT_BYTES(*backup(), bytesOf(DEMO_FILE_HEX));
+  const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(report.backupKnewMore, 1);
+  EXPECT_BYTES(*backup(), PREVIOUS_TREE);
   EXPECT_BYTES(*tree(), expectedTree("Demo", {1, 2, 3}));
 }
 
@@ -211,8 +218,17 @@ TEST_F(RegenerationInFolder, ReportTellsTitleMapCountAndBackup) {
   EXPECT_EQ(report.title, "Demo");
   EXPECT_EQ(report.mapCount, 2);
   EXPECT_EQ(report.backupKept, 0);
+  EXPECT_EQ(report.replacement, REPLACE_NEW_FILE);
+  // The same bytes again: nothing is written, the backup slot is not turned over.
   report = regenerateMapTreeWithReport(folder.windowsPath());
   EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.replacement, REPLACE_NOTHING);
+  EXPECT_EQ(report.backupKept, 0);
+  EXPECT_FALSE(backup().has_value());
+  folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Other\r\n");
+  report = regenerateMapTreeWithReport(folder.windowsPath());
+  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.replacement, REPLACE_ROTATE);
   EXPECT_EQ(report.backupKept, 1);
 }
 
@@ -695,10 +711,10 @@ void walkCrashes(const CrashCase& c, CrashFigures& figures) {
       if (earlier.has_value() && backupAfter == earlier) ++figures.retriesKeptPrevious;
     } else {
       // The first run had put its file in place (only the folder's flush was
-      // missing): the earlier tree was at the backup path, and the retry is a
-      // second run, whose backup is the first run's file.
+      // missing): the earlier tree was at the backup path, and the retry finds
+      // its bytes already there and changes nothing.
       EXPECT_EQ(backup, earlier);
-      EXPECT_TRUE(backupAfter == newTree);
+      EXPECT_EQ(backupAfter, earlier);
     }
   }
 }

@@ -9,6 +9,13 @@ FolderReadScope::FolderReadScope() : system_(&fileSystem()) { system_->beginRun(
 
 FolderReadScope::~FolderReadScope() { system_->endRun(); }
 
+FolderLockScope::FolderLockScope(const std::string& folderPath)
+    : system_(&fileSystem()), outcome_(system_->lockFolder(folderPath, lock_)) {}
+
+FolderLockScope::~FolderLockScope() {
+  if (lock_ != nullptr) system_->unlockFolder(*lock_);
+}
+
 std::string spelledFileName(const std::string& name) {
   const FileNameSpelling spelling = FileNameSpellingSlot::current();
   return spelling ? spelling(name) : name;

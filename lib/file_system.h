@@ -32,6 +32,18 @@ enum class EntryKind {
   Unknown,  // the system could not tell (no permission, a read error)
 };
 
+// What lockFolder found.
+enum class LockOutcome {
+  Held,         // this process holds the folder until unlockFolder
+  Busy,         // another process holds it
+  NotPossible,  // the system or the disk offers no lock here (or the folder is missing)
+};
+
+// A folder held by lockFolder; each implementation derives its own.
+struct FolderLock {
+  virtual ~FolderLock() = default;
+};
+
 // An open stream. Each implementation derives its own stream from this, so
 // several implementations can live in one program (a test links the real one
 // and the fakes); only the FileSystem that opened a stream may be handed it.
@@ -84,6 +96,19 @@ class FileSystem {
   // the folder itself, so a folder path is asked for as folder + "\\".
   virtual EntryKind entryKind(const std::string& path) = 0;
 
+  // Holds `folderPath` (no trailing separator) for one run that changes it:
+  // while held, another process asking for it gets Busy at once. The system
+  // lets go when the process ends however it ends, so a killed run never
+  // blocks the next one. Held sets `lock`, which unlockFolder releases.
+  // Without an implementation of its own a file system offers no lock.
+  virtual LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) {
+    (void)folderPath;
+    lock = nullptr;
+    return LockOutcome::NotPossible;
+  }
+  // Lets go of the folder; the lock is released (deleted) whatever happens.
+  virtual void unlockFolder(FolderLock& lock) { delete &lock; }
+
   // Between beginRun and endRun (see FolderReadScope) a real file system may
   // read a folder once and answer later lookups in it from that reading,
   // which it keeps up to date with its own changes. Outside, every call looks
@@ -102,6 +127,22 @@ class FolderReadScope {
 
  private:
   FileSystem* system_;
+};
+
+// Holds a project folder for the lifetime of a scope (see lockFolder).
+class FolderLockScope {
+ public:
+  explicit FolderLockScope(const std::string& folderPath);
+  ~FolderLockScope();
+  FolderLockScope(const FolderLockScope&) = delete;
+  FolderLockScope& operator=(const FolderLockScope&) = delete;
+
+  LockOutcome outcome() const { return outcome_; }
+
+ private:
+  FileSystem* system_;
+  FolderLock* lock_ = nullptr;
+  LockOutcome outcome_;
 };
 
 // The process-wide file system: the platform's real one unless a test installed another.

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +139,8 @@ struct Resolved {
 };
 
 // Renames without ever replacing an existing `to`; false when `to` exists.
+// Nothing else is ever made at `to`: a placeholder there would be an empty
+// file under the map tree's name if the process stopped before the move.
 bool renameNoReplace(const std::string& from, const std::string& to) {
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -150,15 +153,16 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return false;
   }
   if (errno == EEXIST || errno == ENOENT) return false;
-  // No hard links here: reserve the target name exclusively, then move the
-  // file over the empty placeholder that this call itself made.
-  const int placeholder = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (placeholder < 0) return false;
-  ::close(placeholder);
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  unlink(to.c_str());
-  return false;
+  // No hard links here (FAT): look, then move. The project folder is held by
+  // the run (lockFolder), so no other run of this tool can come in between.
+  struct stat info;
+  if (lstat(to.c_str(), &info) == 0 || errno != ENOENT) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
+
+struct PosixFolderLock : FolderLock {
+  int descriptor = -1;
+};
 
 int openFlags(StreamMode mode) {
   switch (mode) {
@@ -275,6 +279,30 @@ class PosixFileSystem : public StdioFileSystem {
     const bool synced = fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
     ::close(descriptor);
     return synced;
+  }
+
+  // flock on the folder itself: nothing is left in the project, and the
+  // system drops the lock with the process's last descriptor.
+  LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
+    lock = nullptr;
+    const std::string folder = folderPath.empty() ? "/" : folderPath;
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return LockOutcome::NotPossible;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+      auto* held = new PosixFolderLock;
+      held->descriptor = descriptor;
+      lock = held;
+      return LockOutcome::Held;
+    }
+    const bool busy = errno == EWOULDBLOCK || errno == EAGAIN;
+    ::close(descriptor);
+    return busy ? LockOutcome::Busy : LockOutcome::NotPossible;
+  }
+
+  void unlockFolder(FolderLock& lock) override {
+    auto& held = static_cast<PosixFolderLock&>(lock);
+    ::close(held.descriptor);  // drops the flock
+    delete &held;
   }
 
   bool listFolder(const std::string& pattern,

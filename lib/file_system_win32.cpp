@@ -23,6 +23,10 @@ bool stdioSyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 
 namespace {
 
+struct Win32FolderLock : FolderLock {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
 class Win32FileSystem : public StdioFileSystem {
  public:
   FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
@@ -67,6 +71,30 @@ class Win32FileSystem : public StdioFileSystem {
   // The replacing move writes through; renames and deletes of the runtime
   // leave nothing pending that a program could flush for a folder.
   bool syncFolder(const std::string&) override { return true; }
+
+  // A hidden file in the folder, opened with no sharing and deleted by the
+  // system when its handle closes, also when the process is ended: a second
+  // run (the dialog or the console program) meets a sharing violation.
+  LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
+    lock = nullptr;
+    const std::string path = folderPath + "\\rpg_rt.lmt.lock";
+    const HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return GetLastError() == ERROR_SHARING_VIOLATION ? LockOutcome::Busy : LockOutcome::NotPossible;
+    }
+    auto* held = new Win32FolderLock;
+    held->handle = handle;
+    lock = held;
+    return LockOutcome::Held;
+  }
+
+  void unlockFolder(FolderLock& lock) override {
+    auto& held = static_cast<Win32FolderLock&>(lock);
+    CloseHandle(held.handle);
+    delete &held;
+  }
 
   // The runtime ends a listing, and answers a pattern that matches nothing,
   // with ENOENT; any other error means names were not seen. A missing folder

@@ -3,7 +3,7 @@
 const char* fileSystemCallName(FileSystemCall kind) {
   static const char* const names[FILE_SYSTEM_CALL_KINDS] = {
       "open", "read", "write", "seek", "tell", "flush", "close", "remove", "rename", "list", "link", "replace",
-      "syncFolder", "inspect"};
+      "syncFolder", "inspect", "lock"};
   return names[static_cast<std::size_t>(kind)];
 }
 
@@ -89,4 +89,9 @@ bool FaultingFileSystem::listFolder(const std::string& pattern,
 
 EntryKind FaultingFileSystem::entryKind(const std::string& path) {
   return fails(FileSystemCall::Inspect) ? EntryKind::Unknown : inner_.entryKind(path);
+}
+
+LockOutcome FaultingFileSystem::lockFolder(const std::string& folderPath, FolderLock*& lock) {
+  lock = nullptr;
+  return fails(FileSystemCall::Lock) ? LockOutcome::NotPossible : inner_.lockFolder(folderPath, lock);
 }

@@ -19,8 +19,9 @@
 // releases the stream and then reports failure. Failing calls return: open
 // nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove,
 // rename, link, replace and syncFolder false; tell -1; listFolder yields no
-// name and false; entryKind Unknown. beginRun and endRun are passed on
-// uncounted. Streams are the wrapped system's own. seekToEnd counts as Seek.
+// name and false; entryKind Unknown; lockFolder NotPossible. beginRun, endRun
+// and unlockFolder are passed on uncounted (the system lets go of a killed
+// process's lock). Streams are the wrapped system's own. seekToEnd counts as Seek.
 //
 // A crash walk stops the "process" instead: after stopAfterCalls(n), the first
 // n calls (of any kind) reach the wrapped system and every later one fails as
@@ -37,9 +38,9 @@
 #include "lib/file_system.h"
 
 enum class FileSystemCall {
-  Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List, Link, Replace, SyncFolder, Inspect
+  Open, Read, Write, Seek, Tell, Flush, Close, Remove, Rename, List, Link, Replace, SyncFolder, Inspect, Lock
 };
-constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 14;
+constexpr std::size_t FILE_SYSTEM_CALL_KINDS = 15;
 
 // "open", "read", ... for test messages.
 const char* fileSystemCallName(FileSystemCall kind);
@@ -86,6 +87,8 @@ class FaultingFileSystem : public FileSystem {
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
   EntryKind entryKind(const std::string& path) override;
+  LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override;
+  void unlockFolder(FolderLock& lock) override { inner_.unlockFolder(lock); }
   void beginRun() override { inner_.beginRun(); }
   void endRun() override { inner_.endRun(); }
 

@@ -399,3 +399,32 @@ EntryKind MemoryFileSystem::entryKind(const std::string& path) {
   if (node == nullptr) return EntryKind::Missing;
   return node->folder ? EntryKind::Folder : EntryKind::File;
 }
+
+namespace {
+
+struct MemoryFolderLock : FolderLock {
+  const MemoryFileSystem::Node* folder = nullptr;
+};
+
+}  // namespace
+
+LockOutcome MemoryFileSystem::lockFolder(const std::string& folderPath, FolderLock*& lock) {
+  ++counts_.lock;
+  lock = nullptr;
+  const Node* folder = find(folderPath);
+  if (folder == nullptr || !folder->folder) return LockOutcome::NotPossible;
+  if (std::find(lockedFolders_.begin(), lockedFolders_.end(), folder) != lockedFolders_.end()) {
+    return LockOutcome::Busy;
+  }
+  lockedFolders_.push_back(folder);
+  auto* held = new MemoryFolderLock;
+  held->folder = folder;
+  lock = held;
+  return LockOutcome::Held;
+}
+
+void MemoryFileSystem::unlockFolder(FolderLock& lock) {
+  auto& held = static_cast<MemoryFolderLock&>(lock);
+  lockedFolders_.erase(std::remove(lockedFolders_.begin(), lockedFolders_.end(), held.folder), lockedFolders_.end());
+  delete &held;
+}

@@ -61,6 +61,7 @@ class MemoryFileSystem : public FileSystem {
     int link = 0;
     int replace = 0;
     int syncFolder = 0;
+    int lock = 0;
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;
   };
@@ -118,6 +119,10 @@ class MemoryFileSystem : public FileSystem {
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
   EntryKind entryKind(const std::string& path) override;
+  // One holder per folder, as between two processes: a test that holds a
+  // folder itself plays the other run.
+  LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override;
+  void unlockFolder(FolderLock& lock) override;
 
   struct Node;
   struct Stream;
@@ -131,4 +136,5 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::unique_ptr<Stream>> streams_;
   Counts counts_;
   bool hardLinks_ = true;
+  std::vector<const Node*> lockedFolders_;
 };

@@ -1,0 +1,24 @@
+#include "core/backup_rule.h"
+
+#include "core/map_tree_knowledge.h"
+
+namespace {
+
+bool knowsNothing(const TreeFile& file) {
+  return file.state == WHOLE_FILE_READ && treeFileKnowledge(file.bytes) == TREE_KNOWS_NOTHING;
+}
+
+}  // namespace
+
+TreeFile readTreeFile(const std::string& path) {
+  TreeFile file;
+  file.state = readWholeFile(path, file.bytes, MAP_TREE_READ_LIMIT);
+  return file;
+}
+
+MapTreeReplacement chooseReplacement(const TreeFile& current, const TreeFile& backup, const std::string& newBytes) {
+  if (current.state == WHOLE_FILE_MISSING) return REPLACE_NEW_FILE;
+  if (current.state == WHOLE_FILE_READ && current.bytes == newBytes) return REPLACE_NOTHING;
+  if (backup.state != WHOLE_FILE_MISSING && knowsNothing(current) && !knowsNothing(backup)) return REPLACE_KEEP_BACKUP;
+  return REPLACE_ROTATE;
+}
