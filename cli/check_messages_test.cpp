@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/cli_messages.h"
+
 namespace {
 
 ProjectCheck checkWith(const std::vector<TreeFinding>& findings) {
@@ -93,6 +95,35 @@ TEST(CheckMessages, RescueOutcomes) {
 TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
   for (const char* yes : {"s", "S", " si ", "Sí", "s?", "y", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
   for (const char* no : {"", " ", "n", "no", "sin", "x", "ss"}) EXPECT_FALSE(answerIsYes(no)) << no;
+}
+
+}  // namespace
+
+namespace {
+
+// After a plain run the backup holds the named tree: the check's first lines
+// say so with figures and give the command that gets it back.
+TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
+  ProjectCheck check = checkWith({{FINDING_PLAIN_ORDER_LIST, 0, 0, 0}, {FINDING_NO_START_POSITION, 0, 0, 0}});
+  check.projectFolder = "/juegos/Mi juego";
+  check.backupHelps = 1;
+  check.backupMerge.nodesFromBackup = 72;
+  check.backupMerge.namedFromBackup = 70;
+  check.backupMerge.parentedFromBackup = 55;
+  check.backupMerge.areasFromBackup = 3;
+  check.backupMerge.orderFromBackup = 1;
+  check.backupMerge.startFromBackup = 1;
+  check.backupMerge.startPlacesParty = 1;
+  EXPECT_FALSE(checkFoundTrouble(check)) << "a healthy plain tree is still no failure";
+  const std::string text = checkText(check);
+  EXPECT_EQ(text.substr(0, text.find("El árbol de mapas está sano.")),
+            "¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt: 72 nodos (70 mapas con nombre, 55 bajo "
+            "otros nodos, 3 áreas), la lista de orden y el bloque de inicio, que sitúa al grupo.\n"
+            "Para recuperarlo: " + std::string(TOOL_COMMAND) + " --rescue \"/juegos/Mi juego\"\n");
+  check.rescueReplacement = REPLACE_KEEP_BACKUP;
+  EXPECT_STREQ(rescueQuestionText(check), RESCUE_KEEPING_BACKUP_QUESTION_TEXT);
+  check.backupHelps = 0;
+  EXPECT_EQ(backupNoticeText(check), "");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include <filesystem>
 #include "core/project_rescue.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>

@@ -335,3 +335,19 @@ TEST_F(PosixFileSystem, StreamsGatherAWholeBufferBeforeWriting) {
   EXPECT_EQ(__fbufsize(static_cast<StdioStream*>(stream)->file), FILE_BUFFER_SIZE);
   EXPECT_TRUE(disk().close(*stream));
 }
+
+// The folder lock leaves nothing in the folder; a second holder (another open
+// of the folder, as another process has) is refused until the first lets go.
+TEST_F(PosixFileSystem, FolderLockRefusesASecondHolderAndLeavesNothingBehind) {
+  TemporaryFolder folder;
+  FolderLock* first = nullptr;
+  FolderLock* second = nullptr;
+  ASSERT_EQ(disk().lockFolder(folder.path(), first), LockOutcome::Held);
+  EXPECT_EQ(disk().lockFolder(folder.path(), second), LockOutcome::Busy);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_TRUE(folder.names().empty());
+  disk().unlockFolder(*first);
+  ASSERT_EQ(disk().lockFolder(folder.path(), second), LockOutcome::Held);
+  disk().unlockFolder(*second);
+  EXPECT_EQ(disk().lockFolder(folder.pathOf("missing"), first), LockOutcome::NotPossible);
+}

@@ -1,0 +1,264 @@
+#include "core/backup_rule.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/map_tree_knowledge.h"
+#include "core/map_tree_reader.h"
+#include "core/map_tree_test_builder.h"
+#include "core/project_rescue.h"
+#include "core/regeneration.h"
+#include "testing/faulting_file_system.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+
+namespace {
+
+const char* const FOLDER = "C:\\Juego";
+const char* const TREE = "C:\\Juego\\RPG_RT.lmt";
+const char* const BACKUP = "C:\\Juego\\RPG_RT.lmt.bak";
+const std::vector<std::int32_t> MAPS = {1, 2, 4, 200};
+
+// The project of the nested tree, every map file present.
+void addProject(MemoryFileSystem& disk) {
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (const std::int32_t m : MAPS) {
+    const std::string digits = std::to_string(m);
+    disk.addFile("C:\\Juego\\Map" + std::string(4 - digits.size(), '0') + digits + ".lmu", "");
+  }
+}
+
+std::string plainRun() { return plainTreeFile("Demo", MAPS); }
+std::string named() { return nestedTree().bytes(); }
+// The named tree cut after its third node: damaged, and still holding names.
+std::string damagedNamed() { return named().substr(0, 140); }
+// Another named tree: the nested one with its town renamed.
+std::string otherNamed() {
+  TreeFileBuilder tree = nestedTree();
+  tree.nodes[1] = tree.nodes[1].replace(tree.nodes[1].find("Pueblo"), 6, "Aldea!");
+  return tree.bytes();
+}
+
+TEST(TreeKnowledge, OnlyWhatThePlainRunWouldWriteAgainKnowsNothing) {
+  const std::string plain = plainTreeFile("Demo", {1, 2, 128, 9999});
+  TreeFileBuilder withStart;
+  withStart.node(0, {chunk(1, "Demo"), chunk(4, number(0))});
+  withStart.startChunks = {chunk(1, number(1))};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TreeKnowledge knowledge;
+  };
+  const Case cases[] = {
+      {"empty file", "", TREE_KNOWS_NOTHING},
+      {"text", "not a map tree at all\r\n", TREE_KNOWS_NOTHING},
+      {"zeros", std::string(4096, '\0'), TREE_KNOWS_NOTHING},
+      {"plain tree", plain, TREE_KNOWS_NOTHING},
+      {"plain tree of another title", plainTreeFile("Otro juego", {3}), TREE_KNOWS_NOTHING},
+      {"plain tree cut short", plain.substr(0, plain.size() - 40), TREE_KNOWS_NOTHING},
+      {"plain tree with two records zeroed", plain.substr(0, 74) + std::string(126, '\0') + plain.substr(200),
+       TREE_KNOWS_NOTHING},
+      {"named tree", named(), TREE_KNOWS_MORE},
+      {"named tree cut short", damagedNamed(), TREE_KNOWS_MORE},
+      {"plain tree with one map renamed", [&] {
+         std::string renamed = plain;
+         renamed.replace(renamed.find("Map0002"), 7, "Bosque2");
+         return renamed;
+       }(), TREE_KNOWS_MORE},
+      {"plain tree with another order list", plain.substr(0, plain.size() - 8) + std::string("\x02\x00\x01\x00\x00", 5),
+       TREE_KNOWS_MORE},
+      {"a start position", withStart.bytes(), TREE_KNOWS_MORE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(treeFileKnowledge(c.bytes), c.knowledge);
+  }
+  EXPECT_TRUE(isPlainTreeFile(plain));
+  EXPECT_FALSE(isPlainTreeFile(plain + "x"));
+}
+
+// What a plain run leaves at RPG_RT.lmt and RPG_RT.lmt.bak for each pair of
+// (map tree file, backup).
+TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
+  const std::optional<std::string> missing;
+  struct Case {
+    const char* what;
+    std::optional<std::string> current;
+    std::optional<std::string> backup;
+    MapTreeReplacement replacement;
+    std::optional<std::string> backupAfter;
+  };
+  const std::string otherPlain = plainTreeFile("Demo", {1, 2});
+  const Case cases[] = {
+      {"plain / plain", otherPlain, plainTreeFile("Demo", {1}), REPLACE_ROTATE, otherPlain},
+      {"plain / named", otherPlain, named(), REPLACE_KEEP_BACKUP, named()},
+      {"named / plain", named(), otherPlain, REPLACE_ROTATE, named()},
+      {"named / named", named(), otherNamed(), REPLACE_ROTATE, named()},
+      {"damaged / plain", damagedNamed(), otherPlain, REPLACE_ROTATE, damagedNamed()},
+      {"plain / damaged", otherPlain, damagedNamed(), REPLACE_KEEP_BACKUP, damagedNamed()},
+      {"plain / empty", otherPlain, std::string(), REPLACE_ROTATE, otherPlain},
+      {"empty / named", std::string(), named(), REPLACE_KEEP_BACKUP, named()},
+      {"text / named", std::string("hello"), named(), REPLACE_KEEP_BACKUP, named()},
+      {"missing / named", missing, named(), REPLACE_NEW_FILE, named()},
+      {"named / missing", named(), missing, REPLACE_ROTATE, named()},
+      {"identical output / named", plainRun(), named(), REPLACE_NOTHING, named()},
+      {"identical output / none", plainRun(), missing, REPLACE_NOTHING, missing},
+  };
+  for (const bool hardLinks : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (hardLinks ? "" : ", no hard links"));
+      MemoryFileSystem disk;
+      disk.setHardLinks(hardLinks);
+      addProject(disk);
+      if (c.current) disk.addFile(TREE, *c.current);
+      if (c.backup) disk.addFile(BACKUP, *c.backup);
+      disk.resetCounts();
+      ScopedFileSystem installed(disk);
+      const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+      ASSERT_EQ(report.result, REGEN_OK);
+      EXPECT_EQ(report.replacement, c.replacement);
+      EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
+      EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
+      EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
+      if (c.replacement == REPLACE_NOTHING) {
+        EXPECT_EQ(disk.counts().write, 0);
+      }
+    }
+  }
+}
+
+// The flows of a user who tries again, or rescues after a plain run.
+TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
+  MemoryFileSystem disk;
+  addProject(disk);
+  disk.addFile(TREE, named());
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  disk.addFile("C:\\Juego\\Map0005.lmu", "");  // the second run writes other bytes
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  EXPECT_BYTES(*disk.fileContents(BACKUP), named());
+
+  const ProjectCheck check = checkProject(FOLDER);
+  EXPECT_EQ(check.backupHelps, 1);
+  EXPECT_EQ(check.backupMerge.nodesFromBackup, 6);
+  EXPECT_EQ(check.backupMerge.namedFromBackup, 5);
+  EXPECT_EQ(check.backupMerge.parentedFromBackup, 3);
+  EXPECT_EQ(check.backupMerge.areasFromBackup, 1);
+  EXPECT_EQ(check.backupMerge.startPlacesParty, 1);
+  EXPECT_EQ(check.rescueReplacement, REPLACE_KEEP_BACKUP);
+
+  const RescueReport report = rescueProject(FOLDER, "", false);
+  ASSERT_TRUE(report.ok);
+  EXPECT_EQ(report.merge.nodesFromBackup, 6);
+  EXPECT_EQ(report.merge.nodesFromCurrent, 1);  // map 5, which only the plain tree has
+  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_BYTES(*disk.fileContents(BACKUP), named());
+  // Every name, parent and the start block are back; map 5 joins as the plain run writes it.
+  const TreeRecord original = readMapTree(named());
+  const TreeRecord rescued = readMapTree(*disk.fileContents(TREE));
+  ASSERT_TRUE(rescued.damage.empty());
+  ASSERT_EQ(rescued.nodes.size(), original.nodes.size() + 1);
+  for (std::size_t i = 0; i < original.nodes.size(); ++i) {
+    EXPECT_EQ(rescued.nodes[i].name, original.nodes[i].name);
+    EXPECT_EQ(rescued.nodes[i].parent, original.nodes[i].parent);
+  }
+  EXPECT_EQ(writeMapTree(rescued).substr(writeMapTree(rescued).size() - 20),
+            writeMapTree(original).substr(writeMapTree(original).size() - 20))
+      << "the start block";
+  // A rescue of the rescued tree changes nothing.
+  EXPECT_EQ(rescueProject(FOLDER, "", false).replacement, REPLACE_NOTHING);
+}
+
+TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
+  std::string direct;
+  {
+    MemoryFileSystem disk;
+    addProject(disk);
+    disk.addFile(TREE, damagedNamed());
+    ScopedFileSystem installed(disk);
+    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
+    direct = *disk.fileContents(TREE);
+  }
+  MemoryFileSystem disk;
+  addProject(disk);
+  disk.addFile(TREE, damagedNamed());
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
+  ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
+  EXPECT_BYTES(*disk.fileContents(TREE), direct);
+  EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
+}
+
+// A second run on a folder that another run holds stops at once and touches nothing.
+TEST(BackupRule, RunOnAFolderThatAnotherRunHoldsStopsAndTouchesNothing) {
+  MemoryFileSystem disk;
+  addProject(disk);
+  disk.addFile(TREE, named());
+  FolderLock* other = nullptr;
+  ASSERT_EQ(disk.lockFolder(FOLDER, other), LockOutcome::Held);
+  disk.resetCounts();
+  {
+    ScopedFileSystem installed(disk);
+    EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, REGEN_CAUSE_BUSY);
+    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, RESCUE_CAUSE_BUSY);
+    EXPECT_TRUE(rescueProject(FOLDER, "", true).ok) << "a dry run changes nothing and needs no hold";
+  }
+  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_EQ(disk.counts().rename + disk.counts().remove + disk.counts().link + disk.counts().replace, 0);
+  EXPECT_BYTES(*disk.fileContents(TREE), named());
+  disk.unlockFolder(*other);
+  ScopedFileSystem installed(disk);
+  EXPECT_EQ(regenerateMapTree(FOLDER), REGEN_OK) << "the folder is free again";
+}
+
+// A run stopped at every call while the backup knows more than the map tree
+// file: the backup is never touched, and a retry finishes the job.
+TEST(BackupRule, EveryStopOfARunThatKeepsTheBackupLeavesItWhole) {
+  for (const bool rescue : {false, true}) {
+    for (const bool hardLinks : {true, false}) {
+      SCOPED_TRACE(std::string(rescue ? "rescue" : "plain run") + (hardLinks ? "" : ", no hard links"));
+      MemoryFileSystem start;
+      start.setHardLinks(hardLinks);
+      addProject(start);
+      start.addFile(TREE, plainTreeFile("Demo", {1, 2}));
+      start.addFile(BACKUP, named());
+      auto run = [&] { return rescue ? rescueProject(FOLDER, "", false).ok : regenerateMapTree(FOLDER) == REGEN_OK; };
+      std::string expected;
+      int calls = 0;
+      {
+        MemoryFileSystem disk;
+        disk.copyFrom(start);
+        FaultingFileSystem counting(disk);
+        ScopedFileSystem installed(counting);
+        ASSERT_TRUE(run());
+        calls = counting.totalCalls();
+        expected = *disk.fileContents(TREE);
+      }
+      for (int n = 0; n < calls; ++n) {
+        SCOPED_TRACE("stopped after call " + std::to_string(n));
+        MemoryFileSystem disk;
+        disk.copyFrom(start);
+        disk.setHardLinks(hardLinks);
+        {
+          FaultingFileSystem killed(disk);
+          killed.stopAfterCalls(n);
+          ScopedFileSystem installed(killed);
+          run();
+        }
+        ASSERT_EQ(disk.fileContents(BACKUP), named());
+        const std::optional<std::string> tree = disk.fileContents(TREE);
+        ASSERT_TRUE(tree == plainTreeFile("Demo", {1, 2}) || tree == expected);
+        ScopedFileSystem installed(disk);
+        ASSERT_TRUE(run());
+        EXPECT_BYTES(*disk.fileContents(TREE), expected);
+        EXPECT_BYTES(*disk.fileContents(BACKUP), named());
+      }
+    }
+  }
+}
+
+}  // namespace
