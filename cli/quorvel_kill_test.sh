@@ -8,6 +8,7 @@
 # the new bytes and keep the previous tree in RPG_RT.lmt.bak.
 #
 # Usage: quorvel_kill_test.sh PATH_TO_QUORVEL
+# QUORVEL_KILL_STRIDE=N kills at every N-th call only (a slow disk's bound).
 # Exit 0 when every kill point passed, 1 on a failure, 77 (skipped) without strace.
 
 set -u
@@ -18,6 +19,7 @@ if ! command -v strace >/dev/null 2>&1; then
   exit 77
 fi
 
+stride=${QUORVEL_KILL_STRIDE:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
@@ -104,7 +106,7 @@ walk() {
         same "$backup" "$work/previous" || fail "a run that found its own bytes turned the backup over"
       fi
       rm -rf "$project"
-      n=$((n + 1))
+      n=$((n + stride))
     done
   done <"$work/counts"
 }

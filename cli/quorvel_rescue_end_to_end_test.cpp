@@ -97,4 +97,36 @@ TEST(QuorvelRescueTool, RescueFromTheBackupAndDryRun) {
   EXPECT_EQ(run.err, "No se ha podido rescatar el árbol de mapas.\nCausa: No se encontró el archivo del que rescatar.\n");
 }
 
+// What a user does after the dialog's plain run: run it again, look, then
+// rescue (what answering "s" after dropping the folder does). The named tree
+// stays on disk throughout, and the rescue brings back every name, parent and
+// the start block.
+TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
+  TemporaryFolder project;
+  const std::string nested = nestedTree().bytes();
+  writeNestedProject(project, nested);
+  ToolRun run = runQuorvel(quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  run = runQuorvel(quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("RPG_RT.lmt ya tenía exactamente este árbol"), std::string::npos) << run.out;
+  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), nested);
+
+  run = runQuorvel("--check " + quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out.rfind("¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt: 6 nodos (5 mapas con "
+                          "nombre, 3 bajo otros nodos, 1 área), la lista de orden y el bloque de inicio, que sitúa "
+                          "al grupo.\n",
+                          0),
+            0u)
+      << run.out;
+  EXPECT_NE(run.out.find(" --rescue \"" + project.path() + "\"\n"), std::string::npos) << run.out;
+
+  run = runQuorvel("--rescue " + quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Tomado de RPG_RT.lmt: 0 nodos; de RPG_RT.lmt.bak: 6 nodos\n"), std::string::npos) << run.out;
+  EXPECT_BYTES(project.readFile("RPG_RT.lmt").value_or(""), nested);
+  EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), nested);
+}
+
 }  // namespace
