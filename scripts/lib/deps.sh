@@ -21,10 +21,10 @@ apt_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $recommends "${missing[@]}"
 }
 
-# strace lets the command-line tests make real system calls fail; fusefat and
-# dosfstools give them a FAT disk (no hard links) to run on.
+# strace lets the command-line tests make real system calls fail; exfat-fuse and
+# exfatprogs give them a disk without hard links (as a FAT stick) to run on.
 need_native_deps() {
-  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev strace fusefat dosfstools
+  apt_install g++ cmake make libgtest-dev libgmock-dev googletest libbenchmark-dev strace exfat-fuse exfatprogs
 }
 
 # Instruction counts for scripts/bench-floor.sh.
