@@ -76,15 +76,16 @@ std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {
   return block;
 }
 
-std::string buildMapRecord(std::int32_t mapNumber) {
+void appendMapRecord(std::string& out, std::int32_t mapNumber) {
   if (mapNumber >= 0 && mapNumber <= 9999) {
     // The usual record, composed in place: one per map file, so a run of 2048
-    // maps makes one string per map rather than one per piece.
+    // maps copies bytes and makes no string per map.
     char record[64];
     std::size_t size = 0;
     record[size++] = '\x00';  // end byte of the node before
-    const std::string number = encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));
-    for (char byte : number) record[size++] = byte;
+    const auto value = static_cast<std::uint32_t>(mapNumber);
+    if (value >= 128) record[size++] = static_cast<char>(0x80 | (value >> 7));
+    record[size++] = static_cast<char>(value & 0x7F);
     const char name[] = {'\x01', '\x07', 'M', 'a', 'p',  // name chunk, length 7
                          static_cast<char>('0' + mapNumber / 1000), static_cast<char>('0' + mapNumber / 100 % 10),
                          static_cast<char>('0' + mapNumber / 10 % 10), static_cast<char>('0' + mapNumber % 10)};
@@ -92,20 +93,31 @@ std::string buildMapRecord(std::int32_t mapNumber) {
     size += sizeof name;
     std::memcpy(record + size, MAP_TAIL.data(), MAP_TAIL.size());
     size += MAP_TAIL.size();
-    return std::string(record, size);
+    out.append(record, size);
+    return;
   }
   const std::string name = mapName(mapNumber);
-  std::string record(1, '\x00');  // end byte of the node before
-  record += encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));
-  record.push_back('\x01');  // name chunk
-  record += encodeCompactNumber(static_cast<std::uint32_t>(name.size()));
-  record += name;
-  record += MAP_TAIL;
+  out.push_back('\x00');  // end byte of the node before
+  out += encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));
+  out.push_back('\x01');  // name chunk
+  out += encodeCompactNumber(static_cast<std::uint32_t>(name.size()));
+  out += name;
+  out += MAP_TAIL;
+}
+
+std::string buildMapRecord(std::int32_t mapNumber) {
+  std::string record;
+  appendMapRecord(record, mapNumber);
   return record;
 }
 
 std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds) {
   std::int64_t size = static_cast<std::int64_t>(buildHeaderBlock(title, mapIds.count).size());
-  for (const std::int32_t mapNumber : mapIds) size += static_cast<std::int64_t>(buildMapRecord(mapNumber).size());
+  for (const std::int32_t mapNumber : mapIds) {
+    // 63 bytes, one more for a two-byte number; other numbers as composed.
+    size += mapNumber >= 0 && mapNumber < 128 ? 63 : mapNumber >= 128 && mapNumber <= 9999
+                                                          ? 64
+                                                          : static_cast<std::int64_t>(buildMapRecord(mapNumber).size());
+  }
   return size + static_cast<std::int64_t>(TREE_TRAILER.size());
 }

@@ -26,6 +26,8 @@ std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount);
 // The previous node's end byte, then the node of map `mapNumber` (1 to 9999)
 // without its own end byte, named "Map" and the number in four digits.
 std::string buildMapRecord(std::int32_t mapNumber);
+// The same record appended to `out`.
+void appendMapRecord(std::string& out, std::int32_t mapNumber);
 
 // The size of the whole file that these blocks make for `title` and the maps.
 std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds);

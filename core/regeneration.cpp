@@ -31,7 +31,7 @@ ComposedTree composeMapTree(const std::string& title, const MapIdList& mapIds) {
   tree.bytes += buildHeaderBlock(title, mapIds.count);
   tree.blockEnds.push_back(tree.bytes.size());
   for (const std::int32_t mapNumber : mapIds) {
-    tree.bytes += buildMapRecord(mapNumber);
+    appendMapRecord(tree.bytes, mapNumber);
     tree.blockEnds.push_back(tree.bytes.size());
   }
   tree.bytes += TREE_TRAILER;
