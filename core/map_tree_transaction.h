@@ -32,8 +32,8 @@
 #include "core/regeneration.h"
 #include "lib/file_object.h"
 
-// Appended to the project folder path: the new map tree file until it is complete.
-constexpr const char* TEMPORARY_MAP_TREE_LITERAL = "\\rpg_rt.lmt.tmp";
+// In the project folder: the new map tree file until it is complete.
+constexpr const char* TEMPORARY_MAP_TREE_FILE_NAME = "rpg_rt.lmt.tmp";
 
 struct MapTreeTransaction {
   std::string projectFolder;

@@ -7,6 +7,7 @@
 #include "core/map_tree_transaction.h"
 #include "core/project_title.h"
 #include "core/regeneration.h"
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 
 namespace {
@@ -64,10 +65,10 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
   ProjectCheck check;
   // The folder is read once for the whole check.
   const FolderReadScope oneReading;
-  check.title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
+  check.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
   check.cause = scanMaps(projectFolder, check.mapNumbers);
   std::string bytes;
-  const WholeFileRead read = readWholeFile(treePath.empty() ? projectFolder + MAP_TREE_LITERAL : treePath, bytes);
+  const WholeFileRead read = readWholeFile(treePath.empty() ? joinPath(projectFolder, MAP_TREE_FILE_NAME) : treePath, bytes);
   if (read == WHOLE_FILE_UNREADABLE) {
     check.cause = RESCUE_CAUSE_SOURCE_UNREADABLE;
     return check;
@@ -98,13 +99,13 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     return report;
   };
 
-  const std::string title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
+  const std::string title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
   MapIdList mapNumbers;
   const RescueCause scanned = scanMaps(projectFolder, mapNumbers);
   if (scanned != RESCUE_CAUSE_NONE) return failed(scanned);
 
   std::string bytes;
-  const WholeFileRead read = readWholeFile(sourcePath.empty() ? projectFolder + MAP_TREE_LITERAL : sourcePath, bytes);
+  const WholeFileRead read = readWholeFile(sourcePath.empty() ? joinPath(projectFolder, MAP_TREE_FILE_NAME) : sourcePath, bytes);
   // A tree that is there but cannot be read is never taken for a missing one.
   if (read == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_SOURCE_UNREADABLE);
   report.sourceFound = read == WHOLE_FILE_READ ? 1 : 0;
@@ -117,7 +118,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   report.rescue = rescueMapTree(old, mapNumbers, title);
   const std::string newTree = writeMapTree(report.rescue.tree);
   report.fileSize = static_cast<std::int64_t>(newTree.size());
-  report.hasMapTreeFile = fileIsAt(projectFolder + MAP_TREE_LITERAL) ? 1 : 0;
+  report.hasMapTreeFile = fileIsAt(joinPath(projectFolder, MAP_TREE_FILE_NAME)) ? 1 : 0;
   if (dryRun) {
     report.ok = 1;
     return report;

@@ -4,6 +4,7 @@
 #include "core/map_tree_format.h"
 #include "core/map_tree_transaction.h"
 #include "core/project_title.h"
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/file_table.h"
 
@@ -34,7 +35,7 @@ bool writeMapTree(std::int32_t number, const std::string& title, const MapIdList
 // The steps that leave the disk untouched: the title, then the map ID list.
 RegenerationCause readTitleAndMaps(const std::string& projectFolder, std::string& title, MapIdList& mapIds,
                                    std::vector<LeftOutMapFile>& leftOut) {
-  title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
+  title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
   if (title.empty()) return REGEN_CAUSE_NO_TITLE;
   const std::int32_t mapCount = scanMapFiles(projectFolder, mapIds, &leftOut);
   if (mapCount == MAP_SCAN_TOO_MANY) return REGEN_CAUSE_TOO_MANY_MAP_FILES;
@@ -86,7 +87,7 @@ RegenerationPlan planRegeneration(const std::string& projectFolder) {
     return plan;
   }
   plan.fileSize = mapTreeFileSize(plan.title, plan.mapIds);
-  plan.hasMapTreeFile = fileIsAt(projectFolder + MAP_TREE_LITERAL) ? 1 : 0;
+  plan.hasMapTreeFile = fileIsAt(joinPath(projectFolder, MAP_TREE_FILE_NAME)) ? 1 : 0;
   plan.result = REGEN_OK;
   return plan;
 }
