@@ -102,7 +102,10 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction) {
   // which the previous file lies at the backup path only.
   if (!fs.rename(mapTree, backup)) return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   transaction.previousAtBackup = 1;
-  if (!fs.rename(temporary, mapTree)) {
+  // The first rename reaches the disk before the second is made: a disk
+  // without a journal (a FAT stick) may otherwise keep the second alone after
+  // a power cut, and the previous file would have no name left.
+  if (!fs.syncFolder(transaction.projectFolder) || !fs.rename(temporary, mapTree)) {
     // Put the previous file back; the rename refuses to replace, so nothing
     // else at the map tree path is lost.
     if (fs.rename(backup, mapTree)) transaction.previousAtBackup = 0;

@@ -61,7 +61,8 @@ TEST(MapTreeTransaction, CommitRotatesThePreviousFileToTheBackup) {
     EXPECT_FALSE(disk.sameFile(MAP_TREE, BACKUP));
     EXPECT_EQ(disk.openStreamCount(), 0);
     EXPECT_EQ(fileTableFreeNumber(), 1);
-    EXPECT_EQ(disk.counts().syncFolder, 1);
+    // Two renames without hard links: the folder is flushed after each.
+    EXPECT_EQ(disk.counts().syncFolder, c.hardLinks || !c.previousTree ? 1 : 2);
   }
 }
 
@@ -80,7 +81,7 @@ TEST(MapTreeTransaction, HardLinksKeepTheMapTreePathFilledAndPlainRenamesServeWi
     EXPECT_EQ(counting.calls(FileSystemCall::Link), 1);
     EXPECT_EQ(counting.calls(FileSystemCall::Replace), hardLinks ? 1 : 0);
     EXPECT_EQ(counting.calls(FileSystemCall::Rename), hardLinks ? 0 : 2);
-    EXPECT_EQ(counting.calls(FileSystemCall::SyncFolder), 1);
+    EXPECT_EQ(counting.calls(FileSystemCall::SyncFolder), hardLinks ? 1 : 2);
   }
 }
 
