@@ -31,7 +31,11 @@ const std::string MAP_TREE = joinPath(FOLDER, "RPG_RT.lmt");
 const std::string BACKUP = joinPath(FOLDER, "RPG_RT.lmt.bak");
 const std::string TEMPORARY = joinPath(FOLDER, "RPG_RT.lmt.tmp");
 // A tree with a node (map 3) whose file is gone, so a rescue changes it too.
-const std::string PREVIOUS_TREE = plainTreeFile("Demo", {1, 2, 3});
+// Made on first use: the writer's own constants are not there before main.
+const std::string& previousTreeFile() {
+  static const std::string tree = plainTreeFile("Demo", {1, 2, 3});
+  return tree;
+}
 const std::string OLD_BACKUP = "an older backup";
 
 // One run of a command on FOLDER through fileSystem(); true when it said it was done.
@@ -44,7 +48,7 @@ bool rescueRun() { return rescueProject(FOLDER, "", false).ok == 1; }
 struct Start {
   const char* name;
   bool fat;           // no hard links and no journal (a FAT stick); else a journalled disk with hard links
-  bool previousTree;  // RPG_RT.lmt holds PREVIOUS_TREE
+  bool previousTree;  // RPG_RT.lmt holds previousTreeFile()
   bool olderBackup;   // RPG_RT.lmt.bak holds OLD_BACKUP
 };
 
@@ -64,14 +68,14 @@ void setUp(MemoryFileSystem& disk, const Start& start) {
   disk.addFile(joinPath(FOLDER, "RPG_RT.ini"), "[RPG_RT]\r\nGameTitle=Demo\r\n");
   disk.addFile(joinPath(FOLDER, "Map0001.lmu"), "");
   disk.addFile(joinPath(FOLDER, "Map0002.lmu"), "");
-  if (start.previousTree) disk.addFile(MAP_TREE, PREVIOUS_TREE);
+  if (start.previousTree) disk.addFile(MAP_TREE, previousTreeFile());
   if (start.olderBackup) disk.addFile(BACKUP, OLD_BACKUP);
 }
 
 // The tree that must survive every cut: the previous map tree file or,
 // without one, a backup that may be its only copy.
 std::optional<std::string> earlierTree(const Start& start) {
-  if (start.previousTree) return PREVIOUS_TREE;
+  if (start.previousTree) return previousTreeFile();
   if (start.olderBackup) return OLD_BACKUP;
   return std::nullopt;
 }
@@ -127,10 +131,10 @@ WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
 
       const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
       const std::optional<std::string> backup = disk.fileContents(BACKUP);
-      if (tree && !(start.previousTree && *tree == PREVIOUS_TREE) && *tree != newTree) {
+      if (tree && !(start.previousTree && *tree == previousTreeFile()) && *tree != newTree) {
         broke("RPG_RT.lmt is a part of a file (" + std::to_string(tree->size()) + " bytes)");
       }
-      if (start.previousTree && tree != PREVIOUS_TREE && backup != PREVIOUS_TREE) {
+      if (start.previousTree && tree != previousTreeFile() && backup != previousTreeFile()) {
         broke("the previous map tree file is lost");
       } else if (!start.previousTree && start.olderBackup && backup != OLD_BACKUP) {
         broke("the only backup is lost");
