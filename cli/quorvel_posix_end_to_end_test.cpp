@@ -1,5 +1,6 @@
 // Runs the built quorvel where only a POSIX system can show the case: a pipe in
-// place of a file, a backslash inside a folder name, system calls made to fail.
+// place of a file, a backslash inside a folder or a file name, system calls
+// made to fail.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,39 @@ TEST(QuorvelTool, RegeneratesAFolderWhoseNameHoldsABackslash) {
   EXPECT_EQ(place.readFile("a\\b/RPG_RT.lmt").value_or("").size(), 209u);
   EXPECT_FALSE(std::filesystem::exists(place.pathOf("a/b")));
   EXPECT_TRUE(std::filesystem::is_empty(place.pathOf("a")));
+}
+
+// A backslash in a POSIX file name is a character too: --rescue-from reads the
+// file the path names, whatever its folder or its name holds.
+TEST(QuorvelTool, RescuesFromAFileWhoseNameHoldsABackslash) {
+  // What a rescue from the same tree under a plain name writes.
+  std::string rescued;
+  {
+    TemporaryFolder project;
+    writeDemoProject(project);
+    ASSERT_EQ(runQuorvel(quoted(project.path())).exitCode, 0);
+    project.writeFile("copia.lmt", project.readFile("RPG_RT.lmt").value_or(""));
+    const ToolRun run = runQuorvel("--rescue --rescue-from " + quoted(project.pathOf("copia.lmt")) + " " +
+                                   quoted(project.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    rescued = project.readFile("RPG_RT.lmt").value_or("");
+  }
+  for (const char* source : {"copia\\1.lmt", "a\\b/copia\\1.lmt"}) {
+    SCOPED_TRACE(source);
+    TemporaryFolder project;
+    writeDemoProject(project);
+    ASSERT_EQ(runQuorvel(quoted(project.path())).exitCode, 0);
+    const std::string tree = project.readFile("RPG_RT.lmt").value_or("");
+    project.makeFolder("a\\b");
+    project.writeFile(source, tree);
+    project.writeFile("RPG_RT.lmt", "broken");
+    const ToolRun run = runQuorvel("--rescue --rescue-from " + quoted(project.pathOf(source)) + " " +
+                                   quoted(project.path()));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(project.readFile("RPG_RT.lmt"), rescued);
+    EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken");
+    EXPECT_FALSE(project.exists("copia")) << "nothing was read or made at a split name";
+  }
 }
 
 // ---------------------------------------------------------------- failing system calls

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstddef>
 
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 
 std::int32_t mapNumberOfName(const std::string& name) {
@@ -24,7 +25,7 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
   mapIds.count = 0;
   bool tooMany = false;
   std::bitset<MAP_NUMBER_MAX + 1> seen;
-  const bool listed = fileSystem().listFolder(projectFolder + "\\map????.lmu", [&](const std::string& name) {
+  const bool listed = fileSystem().listFolder(joinPath(projectFolder, "map????.lmu"), [&](const std::string& name) {
     const std::int32_t number = mapNumberOfName(name);
     if (number == 0) return true;
     if (seen[static_cast<std::size_t>(number)]) {

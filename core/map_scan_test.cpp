@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "testing/faulting_file_system.h"
 #include "testing/memory_file_system.h"
@@ -119,7 +120,7 @@ TEST(MapScan, ListsTheMapPatternInTheProjectFolder) {
   MapIdList mapIds{};
   EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), 0);
   ASSERT_EQ(stub.patterns.size(), 1u);
-  EXPECT_EQ(stub.patterns[0], "C:\\Juego\\map????.lmu");
+  EXPECT_EQ(stub.patterns[0], joinPath("C:\\Juego", "map????.lmu"));
 }
 
 TEST(MapScan, KeepsTheListingOrderWithoutSorting) {

@@ -1,5 +1,6 @@
 #include "core/map_tree_transaction.h"
 
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/file_table.h"
 
@@ -19,9 +20,9 @@ RegenerationCause syncedFolder(const MapTreeTransaction& transaction) {
 
 RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder) {
   transaction.projectFolder = projectFolder;
-  transaction.mapTreePath = projectFolder + MAP_TREE_LITERAL;
-  transaction.backupPath = projectFolder + BACKUP_LITERAL;
-  transaction.temporaryPath = projectFolder + TEMPORARY_MAP_TREE_LITERAL;
+  transaction.mapTreePath = joinPath(projectFolder, MAP_TREE_FILE_NAME);
+  transaction.backupPath = joinPath(projectFolder, BACKUP_FILE_NAME);
+  transaction.temporaryPath = joinPath(projectFolder, TEMPORARY_MAP_TREE_FILE_NAME);
   transaction.previousAtBackup = 0;
   transaction.olderBackupKept = 0;
   transaction.backupKnewMore = 0;

@@ -20,11 +20,12 @@
 // when a complete map tree file is about to take its place), give the map tree
 // file the backup name as a second name (a hard link), move the new file over
 // the map tree path in one step, flush the folder. Where hard links are not
-// possible: rename the map tree file to the backup path, then the new file to
-// the map tree path (in between the map tree path is empty and the previous
-// file lies at the backup path). When no map tree file is there, a backup is
-// left as it is: it may be the only copy of a map tree (a run stopped after
-// the first rename, or a map tree file deleted by hand).
+// possible: rename the map tree file to the backup path, flush the folder,
+// then rename the new file to the map tree path and flush again (in between
+// the map tree path is empty and the previous file lies at the backup path).
+// When no map tree file is there, a backup is left as it is: it may be the
+// only copy of a map tree (a run stopped after the first rename, or a map
+// tree file deleted by hand).
 
 #include <cstdint>
 #include <string>
@@ -34,8 +35,8 @@
 #include "lib/file_object.h"
 #include "lib/whole_file.h"
 
-// Appended to the project folder path: the new map tree file until it is complete.
-constexpr const char* TEMPORARY_MAP_TREE_LITERAL = "\\rpg_rt.lmt.tmp";
+// In the project folder: the new map tree file until it is complete.
+constexpr const char* TEMPORARY_MAP_TREE_FILE_NAME = "rpg_rt.lmt.tmp";
 
 struct MapTreeTransaction {
   std::string projectFolder;

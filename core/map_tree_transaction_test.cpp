@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/project_file_names.h"
+#include "lib/file_names.h"
 #include "lib/file_table.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
@@ -26,7 +27,7 @@ const std::string OLD_BACKUP = "an older backup";
 // The rotation whatever the files know: the new file goes in place, the
 // previous one (when there is one) to the backup.
 RegenerationCause writeAsBefore(MapTreeTransaction& transaction, const std::string& folder, const std::string& bytes) {
-  const MapTreeReplacement replacement = fileIsAt(folder + "\\rpg_rt.lmt") ? REPLACE_ROTATE : REPLACE_NEW_FILE;
+  const MapTreeReplacement replacement = fileIsAt(joinPath(folder, MAP_TREE_FILE_NAME)) ? REPLACE_ROTATE : REPLACE_NEW_FILE;
   return mapTreeTransactionWriteFile(transaction, folder, bytes, replacement);
 }
 

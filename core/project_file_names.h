@@ -1,6 +1,6 @@
 #pragma once
-// How the project spells its own files: the program composes Windows paths
-// with lower-case literals ("\rpg_rt.lmt"), while the project's runtime
+// How the project spells its own files: the program names them in lower case
+// (joinPath(folder, "rpg_rt.lmt")), while the project's runtime
 // spells them RPG_RT.lmt. A file system that tells capitals from small letters
 // (the POSIX one) is handed conventionalFileName (ScopedFileNameSpelling,
 // lib/file_system.h) by the program at its start.

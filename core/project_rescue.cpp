@@ -8,6 +8,7 @@
 #include "core/map_tree_transaction.h"
 #include "core/project_title.h"
 #include "core/regeneration.h"
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 
 namespace {
@@ -51,9 +52,9 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
   check.projectFolder = projectFolder;
   // The folder is read once for the whole check.
   const FolderReadScope oneReading;
-  check.title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
+  check.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
   check.cause = scanMaps(projectFolder, check.mapNumbers);
-  const TreeFile tree = readTreeFile(treePath.empty() ? projectFolder + MAP_TREE_LITERAL : treePath);
+  const TreeFile tree = readTreeFile(treePath.empty() ? joinPath(projectFolder, MAP_TREE_FILE_NAME) : treePath);
   if (tree.state == WHOLE_FILE_UNREADABLE) {
     check.cause = RESCUE_CAUSE_SOURCE_UNREADABLE;
     return check;
@@ -69,7 +70,7 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
   const TreeRecord* rescued = &check.record;
-  const TreeFile backup = treePath.empty() ? readTreeFile(projectFolder + BACKUP_LITERAL) : TreeFile();
+  const TreeFile backup = treePath.empty() ? readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME)) : TreeFile();
   if (backup.state == WHOLE_FILE_READ && backupMayHelp(tree, check.record)) {
     check.backupMerge = mergeWithBackup(check.record, readMapTree(backup.bytes));
     check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
@@ -96,13 +97,13 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   // The folder is read once for the whole run.
   const FolderReadScope oneReading;
 
-  const std::string title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
+  const std::string title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
   MapIdList mapNumbers;
   const RescueCause scanned = scanMaps(projectFolder, mapNumbers);
   if (scanned != RESCUE_CAUSE_NONE) return failed(scanned);
 
-  const TreeFile current = readTreeFile(projectFolder + MAP_TREE_LITERAL);
-  const TreeFile backup = readTreeFile(projectFolder + BACKUP_LITERAL);
+  const TreeFile current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));
+  const TreeFile backup = readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME));
   const TreeFile named = sourcePath.empty() ? TreeFile() : readTreeFile(sourcePath);
   const TreeFile& source = sourcePath.empty() ? current : named;
   // A tree that is there but cannot be read is never taken for a missing one.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/project_title.h"
+#include "lib/file_names.h"
 #include "testing/temporary_folder.h"
 
 namespace {
@@ -22,7 +23,7 @@ void BM_ReadProjectTitleOneMebibyte(benchmark::State& state) {
   TemporaryFolder folder;
   const std::string contents = settingsOfOneMebibyte();
   folder.writeFile("RPG_RT.ini", contents);
-  const std::string path = folder.windowsPath() + "\\rpg_rt.ini";
+  const std::string path = joinPath(folder.windowsPath(), "rpg_rt.ini");
   for (auto _ : state) {
     const std::string title = readProjectTitle(path);
     if (title != "Benchmark") state.SkipWithError("title not found");

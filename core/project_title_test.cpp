@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "lib/file_names.h"
 #include "lib/file_table.h"
 #include "lib/stdio_file_system.h"
 #include "testing/faulting_file_system.h"
@@ -160,12 +161,12 @@ TEST(TitleReader, FailingReadAnywhereNeverGivesAShortenedTitle) {
 TEST(TitleReader, ReadsTheSettingsFileOfARealFolderWhateverItsCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo real\r\n");
-  EXPECT_EQ(readProjectTitle(folder.windowsPath() + "\\rpg_rt.ini"), "Demo real");
+  EXPECT_EQ(readProjectTitle(joinPath(folder.windowsPath(), "rpg_rt.ini")), "Demo real");
 }
 
 TEST(TitleReader, RealFolderWithoutSettingsFileGivesTheEmptyTitle) {
   TemporaryFolder folder;
-  EXPECT_EQ(readProjectTitle(folder.windowsPath() + "\\rpg_rt.ini"), "");
+  EXPECT_EQ(readProjectTitle(joinPath(folder.windowsPath(), "rpg_rt.ini")), "");
 }
 
 TEST(TitleReader, TitleOfItemAppliesTheKeyTest) {

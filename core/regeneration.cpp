@@ -4,6 +4,7 @@
 #include "core/map_tree_format.h"
 #include "core/map_tree_transaction.h"
 #include "core/project_title.h"
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/file_table.h"
 
@@ -55,7 +56,7 @@ bool writeBlocks(std::int32_t number, const ComposedTree& tree) {
 // The steps that leave the disk untouched: the title, then the map ID list.
 RegenerationCause readTitleAndMaps(const std::string& projectFolder, std::string& title, MapIdList& mapIds,
                                    std::vector<LeftOutMapFile>& leftOut) {
-  title = readProjectTitle(projectFolder + SETTINGS_FILE_LITERAL);
+  title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
   if (title.empty()) return REGEN_CAUSE_NO_TITLE;
   const std::int32_t mapCount = scanMapFiles(projectFolder, mapIds, &leftOut);
   if (mapCount == MAP_SCAN_TOO_MANY) return REGEN_CAUSE_TOO_MANY_MAP_FILES;
@@ -81,8 +82,8 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   report.mapCount = mapIds.count;
 
   const ComposedTree tree = composeMapTree(report.title, mapIds);
-  report.replacement = chooseReplacement(readTreeFile(projectFolder + MAP_TREE_LITERAL),
-                                         readTreeFile(projectFolder + BACKUP_LITERAL), tree.bytes);
+  report.replacement = chooseReplacement(readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME)),
+                                         readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME)), tree.bytes);
   if (report.replacement == REPLACE_NOTHING) {
     report.result = REGEN_OK;
     return report;
@@ -121,9 +122,9 @@ RegenerationPlan planRegeneration(const std::string& projectFolder) {
   }
   const ComposedTree tree = composeMapTree(plan.title, plan.mapIds);
   plan.fileSize = static_cast<std::int64_t>(tree.bytes.size());
-  const TreeFile current = readTreeFile(projectFolder + MAP_TREE_LITERAL);
+  const TreeFile current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));
   plan.hasMapTreeFile = current.state != WHOLE_FILE_MISSING ? 1 : 0;
-  plan.replacement = chooseReplacement(current, readTreeFile(projectFolder + BACKUP_LITERAL), tree.bytes);
+  plan.replacement = chooseReplacement(current, readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME)), tree.bytes);
   plan.result = REGEN_OK;
   return plan;
 }

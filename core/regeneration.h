@@ -12,11 +12,12 @@
 constexpr std::uint8_t REGEN_OK = 0;
 constexpr std::uint8_t REGEN_FAILED = 1;
 
-// Appended to the project folder path; the file system compares names without
-// regard to case, so these reach RPG_RT.ini, RPG_RT.lmt and RPG_RT.lmt.bak.
-constexpr const char* SETTINGS_FILE_LITERAL = "\\rpg_rt.ini";
-constexpr const char* MAP_TREE_LITERAL = "\\rpg_rt.lmt";
-constexpr const char* BACKUP_LITERAL = "\\rpg_rt.lmt.bak";
+// Joined to the project folder with joinPath (lib/file_names.h); the file
+// system compares names without regard to case, so these reach RPG_RT.ini,
+// RPG_RT.lmt and RPG_RT.lmt.bak.
+constexpr const char* SETTINGS_FILE_NAME = "rpg_rt.ini";
+constexpr const char* MAP_TREE_FILE_NAME = "rpg_rt.lmt";
+constexpr const char* BACKUP_FILE_NAME = "rpg_rt.lmt.bak";
 
 // projectFolder: the folder path without a trailing separator.
 std::uint8_t regenerateMapTree(const std::string& projectFolder);

@@ -1,13 +1,12 @@
 #include "lib/file_names.h"
 
-#include <algorithm>
-#include <cstddef>
-
-std::string toPosixSeparators(const std::string& path) {
-  std::string result = path;
-  const std::size_t backslash = result.rfind('\\');
-  if (backslash != std::string::npos && result.find('/', backslash) == std::string::npos) result[backslash] = '/';
-  return result;
+std::string joinPath(const std::string& folder, const std::string& name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path += folder;
+  path += PATH_SEPARATOR;
+  path += name;
+  return path;
 }
 
 PathParts splitPosixPath(const std::string& path) {

@@ -6,22 +6,27 @@
 #include <string>
 #include <vector>
 
-TEST(FileNames, OnlyTheAppendedBackslashBecomesASlash) {
+TEST(FileNames, JoinPathPutsTheSystemsSeparatorBetweenFolderAndName) {
   struct Case {
-    const char* path;
+    const char* folder;
+    const char* name;
+    const char* windows;
     const char* posix;
   } cases[] = {
-      {"/tmp/juego\\rpg_rt.ini", "/tmp/juego/rpg_rt.ini"},
-      {"/tmp/juego\\map????.lmu", "/tmp/juego/map????.lmu"},
-      // A backslash inside a folder name is a character of the name.
-      {"x/a\\b\\rpg_rt.lmt", "x/a\\b/rpg_rt.lmt"},
-      {"a\\b\\rpg_rt.ini", "a\\b/rpg_rt.ini"},
-      {"x/a\\b/rpg_rt.ini", "x/a\\b/rpg_rt.ini"},
-      {"\\rpg_rt.ini", "/rpg_rt.ini"},
-      {"x/a\\b\\", "x/a\\b/"},
-      {"", ""},
+      {"C:\\Juego", "rpg_rt.ini", "C:\\Juego\\rpg_rt.ini", "C:\\Juego/rpg_rt.ini"},
+      {"/tmp/juego", "map????.lmu", "/tmp/juego\\map????.lmu", "/tmp/juego/map????.lmu"},
+      // The folder is taken as given: a backslash in a POSIX name stays a character.
+      {"x/a\\b", "rpg_rt.lmt", "x/a\\b\\rpg_rt.lmt", "x/a\\b/rpg_rt.lmt"},
+      {"", "rpg_rt.ini", "\\rpg_rt.ini", "/rpg_rt.ini"},
+      {"juego", "", "juego\\", "juego/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(toPosixSeparators(c.path), c.posix) << c.path;
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    EXPECT_EQ(joinPath(c.folder, c.name), c.windows) << c.folder << " + " << c.name;
+#else
+    EXPECT_EQ(joinPath(c.folder, c.name), c.posix) << c.folder << " + " << c.name;
+#endif
+  }
 }
 
 TEST(FileNames, PathSplitsAtTheLastSlash) {

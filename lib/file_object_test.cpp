@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/ascii_case.h"
+#include "lib/file_names.h"
 #include "lib/file_table.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
@@ -347,7 +348,7 @@ TEST_F(FileObjectLifecycle, MapTreeStyleWritesOnTheRealDisk) {
   ScopedFileSystem real(realFileSystem());
   TemporaryFolder folder;
   FileObject file;
-  fileOpen(file, folder.windowsPath() + "\\rpg_rt.lmt", FILE_KIND_BINARY, 1);
+  fileOpen(file, joinPath(folder.windowsPath(), "rpg_rt.lmt"), FILE_KIND_BINARY, 1);
   ASSERT_EQ(file.isOpen, 1);
   const std::string header("\x0A" "LcfMapTree\0", 12);
   const std::string record("\x01\x02", 2);

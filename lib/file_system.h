@@ -55,8 +55,12 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Paths use the Windows form the program composes ("C:\Juego\rpg_rt.lmt");
-  // a POSIX implementation maps the separators and the case of the last name.
+  // Paths are as the system spells them: the program joins a folder and a
+  // name with joinPath (lib/file_names.h), the system's separator. Every call
+  // matches the last name of a path without regard to case (on a system that
+  // tells case apart: the installed spelling (spelledFileName) when present,
+  // else the first match in case-free order); the folders leading to it are
+  // taken as the system spells them.
   virtual FileStream* open(const std::string& path, StreamMode mode) = 0;  // nullptr on failure
   virtual std::size_t read(FileStream& stream, void* buffer, std::size_t count) = 0;
   virtual std::size_t write(FileStream& stream, const void* bytes, std::size_t count) = 0;
@@ -92,8 +96,9 @@ class FileSystem {
   virtual bool listFolder(const std::string& pattern,
                           const std::function<bool(const std::string& name)>& onName) = 0;
 
-  // What is at `path` (following symbolic links); a trailing separator names
-  // the folder itself, so a folder path is asked for as folder + "\\".
+  // What is at `path` (following symbolic links), its last name matched
+  // without regard to case like open's; a trailing separator names the
+  // folder itself, so a folder is asked for as joinPath(folder, "").
   virtual EntryKind entryKind(const std::string& path) = 0;
 
   // Holds `folderPath` (no trailing separator) for one run that changes it:

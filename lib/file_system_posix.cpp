@@ -1,7 +1,8 @@
 // The real file system on Linux and macOS: stdio streams, fsync, opendir.
-// Paths arrive in the form the program composes (folder + "\rpg_rt.lmt"); the
-// appended separator is mapped and the last name is resolved without regard
-// to case, because real projects spell their files RPG_RT.lmt and Map0001.lmu.
+// Paths arrive as the system spells them (joinPath puts a slash between the
+// folder and the name; a backslash is a character of a name), and the last
+// name is resolved without regard to case, because real projects spell their
+// files RPG_RT.lmt and Map0001.lmu.
 // Within a run (FolderReadScope) the folder is read once and kept up to date
 // with this process's own changes; the lookups and the listing share it.
 
@@ -130,7 +131,7 @@ std::uint64_t foldedBytes(const std::string& name, std::size_t from) {
 
 enum class Presence { Found, Absent, Unknown };
 
-// Where a Windows-form path leads on this system.
+// Where a path leads, its last name matched without regard to case.
 struct Resolved {
   std::string folder;
   std::string name;  // the entry's spelling on disk, or the spelling to create
@@ -268,8 +269,6 @@ class PosixFileSystem : public StdioFileSystem {
     return true;
   }
 
-  // The folder path as given: it has no appended file name, so every
-  // backslash in it belongs to a name.
   bool syncFolder(const std::string& folderPath) override {
     const std::string folder = folderPath.empty() ? "/" : folderPath;
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -307,7 +306,7 @@ class PosixFileSystem : public StdioFileSystem {
 
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
-    const PathParts parts = splitPosixPath(toPosixSeparators(pattern));
+    const PathParts parts = splitPosixPath(pattern);
     FolderReading& reading = readingOf(parts.folder);
     if (!reading.complete) return false;
     std::vector<SortKey> keys;
@@ -335,10 +334,18 @@ class PosixFileSystem : public StdioFileSystem {
     return true;
   }
 
+  // The last name is matched as open matches it; a trailing separator names
+  // the folder itself, as spelled.
   EntryKind entryKind(const std::string& path) override {
-    std::string posix = toPosixSeparators(path);
-    while (posix.size() > 1 && posix.back() == '/') posix.pop_back();
-    return statKind(posix.empty() ? "." : posix);
+    if (path.empty() || path.back() == '/') {
+      std::string folder = path;
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+      return statKind(folder.empty() ? "." : folder);
+    }
+    const Resolved target = resolve(path);
+    if (target.presence == Presence::Unknown) return EntryKind::Unknown;
+    if (target.presence == Presence::Absent) return EntryKind::Missing;
+    return statKind(target.path);
   }
 
   void beginRun() override { ++runs_; }
@@ -348,14 +355,14 @@ class PosixFileSystem : public StdioFileSystem {
   }
 
  private:
-  // The POSIX path that a Windows-form path reaches: the entry whose name
+  // The entry that a path reaches: the entry whose name
   // matches the last element without regard to case (chooseExistingName's
   // rule, core/project_file_names.h: the spelling handed over
   // (spelledFileName), else the first in case-free order), or, when none
   // does, the last element in that spelling. One lstat
   // answers for the conventional spelling; only a miss reads the folder.
-  Resolved resolve(const std::string& windowsPath) {
-    const PathParts parts = splitPosixPath(toPosixSeparators(windowsPath));
+  Resolved resolve(const std::string& path) {
+    const PathParts parts = splitPosixPath(path);
     Resolved result;
     result.folder = parts.folder;
     if (parts.name.empty()) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/project_file_names.h"
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/stdio_file_system.h"
 #include "testing/file_system_probe.h"
@@ -42,9 +43,9 @@ TEST_F(PosixFileSystem, ComposedPathsReachFilesWhateverTheirCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
   folder.writeFile("Map0001.lmu", "map");
-  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini")));
-  EXPECT_TRUE(sameBytes("map", readWholeFile(disk(), folder.windowsPath() + "\\MAP0001.LMU")));
-  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "<missing>");
+  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readWholeFile(disk(), joinPath(folder.windowsPath(), "rpg_rt.ini"))));
+  EXPECT_TRUE(sameBytes("map", readWholeFile(disk(), joinPath(folder.windowsPath(), "MAP0001.LMU"))));
+  EXPECT_EQ(readWholeFile(disk(), joinPath(folder.windowsPath(), "rpg_rt.lmt")), "<missing>");
 }
 
 // Whatever spelling a step asks for, and whether or not a run holds the
@@ -59,11 +60,11 @@ TEST_F(PosixFileSystem, ConventionalSpellingWinsThenTheFirstInOrder) {
   for (int held = 0; held < 2; ++held) {
     std::optional<FolderReadScope> run;
     if (held) run.emplace();
-    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini"), "first");
-    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.INI"), "first");
-    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\RPG_RT.INI"), "first");
+    EXPECT_EQ(readWholeFile(disk(), joinPath(folder.windowsPath(), "rpg_rt.ini")), "first");
+    EXPECT_EQ(readWholeFile(disk(), joinPath(folder.windowsPath(), "rpg_rt.INI")), "first");
+    EXPECT_EQ(readWholeFile(disk(), joinPath(folder.windowsPath(), "RPG_RT.INI")), "first");
     // Without the conventional spelling: the first in order, not the exact one.
-    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "mixed");
+    EXPECT_EQ(readWholeFile(disk(), joinPath(folder.windowsPath(), "rpg_rt.lmt")), "mixed");
   }
 }
 
@@ -73,8 +74,8 @@ TEST_F(PosixFileSystem, StepsOfARunAgreeOnOneOfTwoCaseTwins) {
   TemporaryFolder folder;
   folder.writeFile("rpg_rt.lmt", "twin");
   folder.writeFile("RPG_RT.lmt", "tree");
-  const std::string tree = folder.windowsPath() + "\\rpg_rt.lmt";
-  const std::string backup = folder.windowsPath() + "\\rpg_rt.lmt.bak";
+  const std::string tree = joinPath(folder.windowsPath(), "rpg_rt.lmt");
+  const std::string backup = joinPath(folder.windowsPath(), "rpg_rt.lmt.bak");
   FolderReadScope run;
   EXPECT_EQ(readWholeFile(disk(), tree), "tree");
   ASSERT_TRUE(disk().rename(tree, backup));
@@ -92,13 +93,13 @@ TEST_F(PosixFileSystem, StepsOfARunAgreeOnOneOfTwoCaseTwins) {
 
 TEST_F(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {
   TemporaryFolder folder;
-  ASSERT_TRUE(writeNew(folder.windowsPath() + "\\rpg_rt.lmt", "tree"));
-  ASSERT_TRUE(writeNew(folder.windowsPath() + "\\rpg_rt.lmt.bak", "backup"));
-  ASSERT_TRUE(writeNew(folder.windowsPath() + "\\map0001.lmu", "map"));
+  ASSERT_TRUE(writeNew(joinPath(folder.windowsPath(), "rpg_rt.lmt"), "tree"));
+  ASSERT_TRUE(writeNew(joinPath(folder.windowsPath(), "rpg_rt.lmt.bak"), "backup"));
+  ASSERT_TRUE(writeNew(joinPath(folder.windowsPath(), "map0001.lmu"), "map"));
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"RPG_RT.lmt", "RPG_RT.lmt.bak", "map0001.lmu"}));
   // Opening an existing file for writing keeps its spelling.
   folder.writeFile("rpg_rt.ini", "x");
-  ASSERT_TRUE(writeNew(folder.windowsPath() + "\\RPG_RT.INI", "y"));
+  ASSERT_TRUE(writeNew(joinPath(folder.windowsPath(), "RPG_RT.INI"), "y"));
   EXPECT_EQ(folder.readFile("rpg_rt.ini"), "y");
   EXPECT_FALSE(folder.exists("RPG_RT.ini"));
 }
@@ -106,17 +107,17 @@ TEST_F(PosixFileSystem, NewFilesTakeTheRuntimeSpelling) {
 TEST_F(PosixFileSystem, RemoveReachesTheFileWhateverItsCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt.bak", "old");
-  EXPECT_TRUE(disk().remove(folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_TRUE(disk().remove(joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
   EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
-  EXPECT_FALSE(disk().remove(folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_FALSE(disk().remove(joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
   folder.makeFolder("sub");
-  EXPECT_FALSE(disk().remove(folder.windowsPath() + "\\sub"));
+  EXPECT_FALSE(disk().remove(joinPath(folder.windowsPath(), "sub")));
 }
 
 TEST_F(PosixFileSystem, RenameMovesToTheRuntimeSpelling) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt", "tree");
-  EXPECT_TRUE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_TRUE(disk().rename(joinPath(folder.windowsPath(), "rpg_rt.lmt"), joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
   EXPECT_EQ(folder.names(), std::vector<std::string>{"RPG_RT.lmt.bak"});
   EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
 }
@@ -129,7 +130,7 @@ TEST_F(PosixFileSystem, RenameNeverReplacesAnExistingFile) {
     TemporaryFolder folder;
     folder.writeFile("RPG_RT.lmt", "tree");
     folder.writeFile(c.existingTarget, "backup");
-    EXPECT_FALSE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"))
+    EXPECT_FALSE(disk().rename(joinPath(folder.windowsPath(), "rpg_rt.lmt"), joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")))
         << c.existingTarget;
     EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "tree") << c.existingTarget;
     EXPECT_EQ(folder.readFile(c.existingTarget), "backup") << c.existingTarget;
@@ -139,7 +140,7 @@ TEST_F(PosixFileSystem, RenameNeverReplacesAnExistingFile) {
 
 TEST_F(PosixFileSystem, RenameOfAMissingFileFails) {
   TemporaryFolder folder;
-  EXPECT_FALSE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_FALSE(disk().rename(joinPath(folder.windowsPath(), "rpg_rt.lmt"), joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
   EXPECT_TRUE(folder.names().empty());
 }
 
@@ -154,7 +155,7 @@ TEST_F(PosixFileSystem, ListingKeepsRegularVisibleMatchesInCaseFreeOrder) {
   fs::create_symlink(folder.pathOf("target.bin"), folder.pathOf("map0005.lmu"));
   fs::create_directory_symlink(folder.pathOf("map0003.lmu"), folder.pathOf("map0006.lmu"));
   fs::create_symlink(folder.pathOf("nothing"), folder.pathOf("map0007.lmu"));
-  EXPECT_EQ(listedNames(disk(), folder.windowsPath() + "\\map????.lmu"),
+  EXPECT_EQ(listedNames(disk(), joinPath(folder.windowsPath(), "map????.lmu")),
             (std::vector<std::string>{"map.lmu", "Map0001.lmu", "map0002.lmu", "map0005.lmu", "MAP0010.LMU",
                                       "map12.lmu"}));
 }
@@ -164,11 +165,11 @@ TEST_F(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
   folder.writeFile("map0001.lmu", "");
   folder.writeFile("map0002.lmu", "");
   int seen = 0;
-  disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string&) { return ++seen < 1; });
+  disk().listFolder(joinPath(folder.windowsPath(), "map????.lmu"), [&](const std::string&) { return ++seen < 1; });
   EXPECT_EQ(seen, 1);
-  EXPECT_TRUE(listedNames(disk(), folder.pathOf("missing") + "\\map????.lmu").empty());
-  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", [](const std::string&) { return false; }));
-  EXPECT_FALSE(disk().listFolder(folder.pathOf("missing") + "\\map????.lmu", [](const std::string&) { return true; }));
+  EXPECT_TRUE(listedNames(disk(), joinPath(folder.pathOf("missing"), "map????.lmu")).empty());
+  EXPECT_TRUE(disk().listFolder(joinPath(folder.windowsPath(), "map????.lmu"), [](const std::string&) { return false; }));
+  EXPECT_FALSE(disk().listFolder(joinPath(folder.pathOf("missing"), "map????.lmu"), [](const std::string&) { return true; }));
 }
 
 // A matching entry whose kind cannot be told (a link that leads round in a
@@ -179,16 +180,16 @@ TEST_F(PosixFileSystem, ListingFailsOnAnEntryOfUnknownKind) {
   TemporaryFolder folder;
   folder.writeFile("map0001.lmu", "");
   fs::create_symlink(folder.pathOf("nothing"), folder.pathOf("map0002.lmu"));
-  EXPECT_EQ(listedNames(disk(), folder.windowsPath() + "\\map????.lmu"), std::vector<std::string>{"map0001.lmu"});
+  EXPECT_EQ(listedNames(disk(), joinPath(folder.windowsPath(), "map????.lmu")), std::vector<std::string>{"map0001.lmu"});
   fs::create_symlink(folder.pathOf("map0003.lmu"), folder.pathOf("map0003.lmu"));
   std::vector<std::string> names;
-  EXPECT_FALSE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", [&](const std::string& name) {
+  EXPECT_FALSE(disk().listFolder(joinPath(folder.windowsPath(), "map????.lmu"), [&](const std::string& name) {
     names.push_back(name);
     return true;
   }));
   EXPECT_TRUE(names.empty()) << "no name is given from a listing that fails";
   // Names that do not match the pattern are never looked at.
-  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\*.ini", [](const std::string&) { return true; }));
+  EXPECT_TRUE(disk().listFolder(joinPath(folder.windowsPath(), "*.ini"), [](const std::string&) { return true; }));
 }
 
 // A pipe or a device never blocks an open: it is refused at once. alarm()
@@ -200,13 +201,14 @@ TEST_F(PosixFileSystem, PipesAndDevicesAreRefusedWithoutWaiting) {
   alarm(20);
   for (StreamMode mode : {StreamMode::Read, StreamMode::ReadWrite, StreamMode::WriteTruncate, StreamMode::Append,
                           StreamMode::ReadWriteCreate}) {
-    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.ini", mode), nullptr);
-    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.lmt", mode), nullptr);
+    EXPECT_EQ(disk().open(joinPath(folder.windowsPath(), "rpg_rt.ini"), mode), nullptr);
+    EXPECT_EQ(disk().open(joinPath(folder.windowsPath(), "rpg_rt.lmt"), mode), nullptr);
   }
   alarm(0);
-  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\rpg_rt.ini"), EntryKind::Missing) << "the exact name only";
-  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\RPG_RT.ini"), EntryKind::Other);
-  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\"), EntryKind::Folder);
+  // The last name is matched without regard to case, as open matches it.
+  EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "rpg_rt.ini")), EntryKind::Other);
+  EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "RPG_RT.ini")), EntryKind::Other);
+  EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "")), EntryKind::Folder);
 }
 
 // The run's one reading of the folder follows what this process does to the
@@ -216,31 +218,31 @@ TEST_F(PosixFileSystem, ARunsReadingFollowsItsChangesAndEndsWithTheRun) {
   TemporaryFolder folder;
   folder.writeFile("map0001.lmu", "");
   folder.writeFile("rpg_rt.lmt", "tree");
-  const std::string pattern = folder.windowsPath() + "\\*";
+  const std::string pattern = joinPath(folder.windowsPath(), "*");
   {
     FolderReadScope run;
     EXPECT_EQ(listedNames(disk(), pattern), (std::vector<std::string>{"map0001.lmu", "rpg_rt.lmt"}));
-    ASSERT_TRUE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
-    ASSERT_TRUE(writeNew(folder.windowsPath() + "\\rpg_rt.lmt", "new"));
+    ASSERT_TRUE(disk().rename(joinPath(folder.windowsPath(), "rpg_rt.lmt"), joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
+    ASSERT_TRUE(writeNew(joinPath(folder.windowsPath(), "rpg_rt.lmt"), "new"));
     EXPECT_EQ(listedNames(disk(), pattern),
               (std::vector<std::string>{"map0001.lmu", "RPG_RT.lmt", "RPG_RT.lmt.bak"}));
-    ASSERT_TRUE(disk().remove(folder.windowsPath() + "\\Map0001.LMU"));
+    ASSERT_TRUE(disk().remove(joinPath(folder.windowsPath(), "Map0001.LMU")));
     EXPECT_EQ(listedNames(disk(), pattern), (std::vector<std::string>{"RPG_RT.lmt", "RPG_RT.lmt.bak"}));
-    EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.lmt"), "new");
+    EXPECT_EQ(readWholeFile(disk(), joinPath(folder.windowsPath(), "rpg_rt.lmt")), "new");
   }
   folder.writeFile("Map0002.lmu", "");
   folder.writeFile("rpg_rt.ini", "GameTitle=Demo");
   FolderReadScope nextRun;
   EXPECT_EQ(listedNames(disk(), pattern),
             (std::vector<std::string>{"Map0002.lmu", "rpg_rt.ini", "RPG_RT.lmt", "RPG_RT.lmt.bak"}));
-  EXPECT_EQ(readWholeFile(disk(), folder.windowsPath() + "\\RPG_RT.INI"), "GameTitle=Demo");
+  EXPECT_EQ(readWholeFile(disk(), joinPath(folder.windowsPath(), "RPG_RT.INI")), "GameTitle=Demo");
 }
 
 TEST_F(PosixFileSystem, FoldersAreNotOpenedAsFiles) {
   TemporaryFolder folder;
   folder.makeFolder("RPG_RT.lmt");
   for (StreamMode mode : {StreamMode::Read, StreamMode::ReadWrite, StreamMode::WriteTruncate}) {
-    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.lmt", mode), nullptr);
+    EXPECT_EQ(disk().open(joinPath(folder.windowsPath(), "rpg_rt.lmt"), mode), nullptr);
   }
   EXPECT_EQ(disk().open("", StreamMode::WriteTruncate), nullptr);
 }
@@ -248,7 +250,7 @@ TEST_F(PosixFileSystem, FoldersAreNotOpenedAsFiles) {
 TEST_F(PosixFileSystem, StreamsSwitchBetweenReadingAndWriting) {
   TemporaryFolder folder;
   folder.writeFile("data.bin", "0123456789");
-  FileStream* stream = disk().open(folder.windowsPath() + "\\data.bin", StreamMode::ReadWrite);
+  FileStream* stream = disk().open(joinPath(folder.windowsPath(), "data.bin"), StreamMode::ReadWrite);
   ASSERT_NE(stream, nullptr);
   char two[2];
   ASSERT_EQ(disk().read(*stream, two, 2), 2u);
@@ -269,7 +271,7 @@ TEST_F(PosixFileSystem, StreamsSwitchBetweenReadingAndWriting) {
 TEST_F(PosixFileSystem, AppendWritesAtTheEnd) {
   TemporaryFolder folder;
   folder.writeFile("log.txt", "abc");
-  FileStream* stream = disk().open(folder.windowsPath() + "\\LOG.TXT", StreamMode::Append);
+  FileStream* stream = disk().open(joinPath(folder.windowsPath(), "LOG.TXT"), StreamMode::Append);
   ASSERT_NE(stream, nullptr);
   disk().seek(*stream, 0);
   disk().write(*stream, "d", 1);
@@ -283,16 +285,16 @@ TEST_F(PosixFileSystem, LinkAddsASecondNameAndNeverFollowsASymbolicLink) {
   folder.writeFile("RPG_RT.lmt", "tree");
   folder.writeFile("taken", "x");
   const std::string at = folder.windowsPath();
-  EXPECT_FALSE(disk().link(at + "\\rpg_rt.lmt", at + "\\TAKEN"));
-  EXPECT_FALSE(disk().link(at + "\\missing", at + "\\other"));
-  ASSERT_TRUE(disk().link(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.bak"));
+  EXPECT_FALSE(disk().link(joinPath(at, "rpg_rt.lmt"), joinPath(at, "TAKEN")));
+  EXPECT_FALSE(disk().link(joinPath(at, "missing"), joinPath(at, "other")));
+  ASSERT_TRUE(disk().link(joinPath(at, "rpg_rt.lmt"), joinPath(at, "rpg_rt.lmt.bak")));
   EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
   EXPECT_TRUE(fs::equivalent(folder.pathOf("RPG_RT.lmt"), folder.pathOf("RPG_RT.lmt.bak")));
 
   TemporaryFolder outside;
   outside.writeFile("target", "outside");
   fs::create_symlink(outside.pathOf("target"), folder.pathOf("link"));
-  ASSERT_TRUE(disk().link(at + "\\link", at + "\\second"));
+  ASSERT_TRUE(disk().link(joinPath(at, "link"), joinPath(at, "second")));
   EXPECT_TRUE(fs::is_symlink(folder.pathOf("second")));
 }
 
@@ -304,17 +306,17 @@ TEST_F(PosixFileSystem, ReplaceMovesOverAFileOrASymbolicLinkAsTheLink) {
   const std::string at = folder.windowsPath();
   folder.writeFile("RPG_RT.lmt.tmp", "new");
   fs::create_symlink(outside.pathOf("target"), folder.pathOf("rpg_rt.lmt"));
-  ASSERT_TRUE(disk().replace(at + "\\rpg_rt.lmt.tmp", at + "\\RPG_RT.LMT"));
+  ASSERT_TRUE(disk().replace(joinPath(at, "rpg_rt.lmt.tmp"), joinPath(at, "RPG_RT.LMT")));
   EXPECT_FALSE(fs::is_symlink(folder.pathOf("rpg_rt.lmt")));
   EXPECT_EQ(folder.readFile("rpg_rt.lmt"), "new");
   EXPECT_EQ(outside.readFile("target"), "outside");
   EXPECT_EQ(folder.names(), std::vector<std::string>{"rpg_rt.lmt"});
 
-  EXPECT_TRUE(disk().replace(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.bak"));  // to a free name
+  EXPECT_TRUE(disk().replace(joinPath(at, "rpg_rt.lmt"), joinPath(at, "rpg_rt.lmt.bak")));  // to a free name
   EXPECT_EQ(folder.names(), std::vector<std::string>{"RPG_RT.lmt.bak"});
-  EXPECT_FALSE(disk().replace(at + "\\missing", at + "\\rpg_rt.lmt"));
+  EXPECT_FALSE(disk().replace(joinPath(at, "missing"), joinPath(at, "rpg_rt.lmt")));
   folder.makeFolder("sub");
-  EXPECT_FALSE(disk().replace(at + "\\sub", at + "\\rpg_rt.lmt"));
+  EXPECT_FALSE(disk().replace(joinPath(at, "sub"), joinPath(at, "rpg_rt.lmt")));
 }
 
 TEST_F(PosixFileSystem, SyncFolderFlushesAFolderThatExists) {
@@ -322,13 +324,13 @@ TEST_F(PosixFileSystem, SyncFolderFlushesAFolderThatExists) {
   folder.writeFile("RPG_RT.lmt", "tree");
   EXPECT_TRUE(disk().syncFolder(folder.windowsPath()));
   EXPECT_TRUE(disk().syncFolder(""));  // the root folder
-  EXPECT_FALSE(disk().syncFolder(folder.windowsPath() + "\\missing"));
-  EXPECT_FALSE(disk().syncFolder(folder.windowsPath() + "\\RPG_RT.lmt"));
+  EXPECT_FALSE(disk().syncFolder(joinPath(folder.windowsPath(), "missing")));
+  EXPECT_FALSE(disk().syncFolder(joinPath(folder.windowsPath(), "RPG_RT.lmt")));
 }
 
 TEST_F(PosixFileSystem, StreamsGatherAWholeBufferBeforeWriting) {
   TemporaryFolder folder;
-  FileStream* stream = disk().open(folder.windowsPath() + "\\rpg_rt.lmt", StreamMode::WriteTruncate);
+  FileStream* stream = disk().open(joinPath(folder.windowsPath(), "rpg_rt.lmt"), StreamMode::WriteTruncate);
   ASSERT_NE(stream, nullptr);
   ASSERT_EQ(disk().write(*stream, "x", 1), 1u);
   // glibc keeps 4096 bytes when it is asked for more without a buffer.

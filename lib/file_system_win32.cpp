@@ -1,7 +1,7 @@
 // The real file system on Windows: the system runtime library's (MSVCRT)
 // buffered streams, _commit, and _findfirst/_findnext; hard links and the
-// replacing move from the kernel. Paths are handed over as the program
-// composes them; the system compares names without regard to case.
+// moves from the kernel. Paths are handed over as the program composes them
+// (joinPath); the system compares names without regard to case.
 
 #include <io.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
 
 bool stdioSeek(std::FILE* file, std::int64_t offset, int whence) {
@@ -33,9 +34,12 @@ class Win32FileSystem : public StdioFileSystem {
 
   bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
 
-  // The runtime's rename fails when `to` exists, so it never replaces a file.
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, so it
+  // never replaces a file; MOVEFILE_WRITE_THROUGH returns only once the move
+  // is on the disk (the two renames of a disk without hard links, a FAT
+  // stick, have no journal to keep their order).
   bool rename(const std::string& from, const std::string& to) override {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
   }
 
   // NTFS gives hard links; FAT and other file systems without them fail,
@@ -68,9 +72,12 @@ class Win32FileSystem : public StdioFileSystem {
     return false;
   }
 
-  // The replacing move writes through; renames and deletes of the runtime
-  // leave nothing pending that a program could flush for a folder.
-  bool syncFolder(const std::string&) override { return true; }
+  // The moves write through; deletes of the runtime leave nothing pending
+  // that a program could flush for a folder. A missing folder fails, as on
+  // the other file systems.
+  bool syncFolder(const std::string& folderPath) override {
+    return entryKind(joinPath(folderPath, "")) == EntryKind::Folder;
+  }
 
   // A hidden file in the folder, opened with no sharing and deleted by the
   // system when its handle closes, also when the process is ended: a second

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "lib/file_system.h"
+#include "lib/file_names.h"
 #include "testing/file_system_probe.h"
 #include "testing/hex_bytes.h"
 #include "testing/temporary_folder.h"
@@ -20,8 +21,8 @@ FileSystem& disk() { return realFileSystem(); }
 TEST(Win32FileSystem, ComposedPathsReachFilesWhateverTheirCase) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
-  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readWholeFile(disk(), folder.windowsPath() + "\\rpg_rt.ini")));
-  EXPECT_TRUE(disk().remove(folder.windowsPath() + "\\rpg_rt.INI"));
+  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readWholeFile(disk(), joinPath(folder.windowsPath(), "rpg_rt.ini"))));
+  EXPECT_TRUE(disk().remove(joinPath(folder.windowsPath(), "rpg_rt.INI")));
   EXPECT_FALSE(folder.exists("RPG_RT.ini"));
 }
 
@@ -29,12 +30,12 @@ TEST(Win32FileSystem, RenameNeverReplacesAnExistingFile) {
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt", "tree");
   folder.writeFile("RPG_RT.lmt.bak", "backup");
-  EXPECT_FALSE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_FALSE(disk().rename(joinPath(folder.windowsPath(), "rpg_rt.lmt"), joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
   EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "backup");
-  EXPECT_TRUE(disk().remove(folder.windowsPath() + "\\rpg_rt.lmt.bak"));
-  EXPECT_TRUE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\rpg_rt.lmt.bak"));
+  EXPECT_TRUE(disk().remove(joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
+  EXPECT_TRUE(disk().rename(joinPath(folder.windowsPath(), "rpg_rt.lmt"), joinPath(folder.windowsPath(), "rpg_rt.lmt.bak")));
   EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
-  EXPECT_FALSE(disk().rename(folder.windowsPath() + "\\rpg_rt.lmt", folder.windowsPath() + "\\other"));
+  EXPECT_FALSE(disk().rename(joinPath(folder.windowsPath(), "rpg_rt.lmt"), joinPath(folder.windowsPath(), "other")));
 }
 
 TEST(Win32FileSystem, ListingKeepsPlainAndReadOnlyFilesThatMatch) {
@@ -47,7 +48,7 @@ TEST(Win32FileSystem, ListingKeepsPlainAndReadOnlyFilesThatMatch) {
   std::filesystem::permissions(folder.pathOf("map0005.lmu"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   folder.makeFolder("map0003.lmu");
-  std::vector<std::string> names = listedNames(disk(), folder.windowsPath() + "\\map????.lmu");
+  std::vector<std::string> names = listedNames(disk(), joinPath(folder.windowsPath(), "map????.lmu"));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Map0001.lmu", "map0002.lmu", "map0005.lmu"}));
   std::filesystem::permissions(folder.pathOf("map0005.lmu"), std::filesystem::perms::owner_write,
@@ -59,19 +60,19 @@ TEST(Win32FileSystem, ListingKeepsPlainAndReadOnlyFilesThatMatch) {
 TEST(Win32FileSystem, ListingOfAMissingFolderFails) {
   TemporaryFolder folder;
   const auto any = [](const std::string&) { return true; };
-  EXPECT_TRUE(disk().listFolder(folder.windowsPath() + "\\map????.lmu", any));
-  EXPECT_FALSE(disk().listFolder(folder.windowsPath() + "\\missing\\map????.lmu", any));
-  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\"), EntryKind::Folder);
-  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\missing"), EntryKind::Missing);
+  EXPECT_TRUE(disk().listFolder(joinPath(folder.windowsPath(), "map????.lmu"), any));
+  EXPECT_FALSE(disk().listFolder(joinPath(joinPath(folder.windowsPath(), "missing"), "map????.lmu"), any));
+  EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "")), EntryKind::Folder);
+  EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "missing")), EntryKind::Missing);
   folder.writeFile("notas.txt", "");
-  EXPECT_EQ(disk().entryKind(folder.windowsPath() + "\\notas.txt"), EntryKind::File);
+  EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "notas.txt")), EntryKind::File);
 }
 
 TEST(Win32FileSystem, FoldersAreNotOpenedAsFiles) {
   TemporaryFolder folder;
   folder.makeFolder("RPG_RT.lmt");
   for (StreamMode mode : {StreamMode::Read, StreamMode::ReadWrite, StreamMode::WriteTruncate}) {
-    EXPECT_EQ(disk().open(folder.windowsPath() + "\\rpg_rt.lmt", mode), nullptr);
+    EXPECT_EQ(disk().open(joinPath(folder.windowsPath(), "rpg_rt.lmt"), mode), nullptr);
   }
 }
 
@@ -80,17 +81,17 @@ TEST(Win32FileSystem, LinkAddsASecondNameAndReplaceMovesOverAFile) {
   const std::string at = folder.windowsPath();
   folder.writeFile("RPG_RT.lmt", "tree");
   folder.writeFile("RPG_RT.lmt.tmp", "new");
-  EXPECT_FALSE(disk().link(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.tmp"));  // the name is taken
-  EXPECT_FALSE(disk().link(at + "\\missing", at + "\\other"));
+  EXPECT_FALSE(disk().link(joinPath(at, "rpg_rt.lmt"), joinPath(at, "rpg_rt.lmt.tmp")));  // the name is taken
+  EXPECT_FALSE(disk().link(joinPath(at, "missing"), joinPath(at, "other")));
   // Hard links need NTFS (or Wine's Unix file system); without them the
   // transaction falls back on renames, so only a success is checked here.
-  if (disk().link(at + "\\rpg_rt.lmt", at + "\\rpg_rt.lmt.bak")) {
+  if (disk().link(joinPath(at, "rpg_rt.lmt"), joinPath(at, "rpg_rt.lmt.bak"))) {
     EXPECT_EQ(folder.readFile("RPG_RT.lmt.bak"), "tree");
   }
-  EXPECT_TRUE(disk().replace(at + "\\rpg_rt.lmt.tmp", at + "\\rpg_rt.lmt"));
+  EXPECT_TRUE(disk().replace(joinPath(at, "rpg_rt.lmt.tmp"), joinPath(at, "rpg_rt.lmt")));
   EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
   EXPECT_FALSE(folder.exists("RPG_RT.lmt.tmp"));
-  EXPECT_FALSE(disk().replace(at + "\\missing", at + "\\rpg_rt.lmt"));
+  EXPECT_FALSE(disk().replace(joinPath(at, "missing"), joinPath(at, "rpg_rt.lmt")));
   EXPECT_TRUE(disk().syncFolder(at));
 }
 
@@ -101,6 +102,6 @@ TEST(Win32FileSystem, ReplaceMovesOverAReadOnlyFile) {
   folder.writeFile("RPG_RT.lmt.tmp", "new");
   std::filesystem::permissions(folder.pathOf("RPG_RT.lmt"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  EXPECT_TRUE(disk().replace(at + "\\rpg_rt.lmt.tmp", at + "\\rpg_rt.lmt"));
+  EXPECT_TRUE(disk().replace(joinPath(at, "rpg_rt.lmt.tmp"), joinPath(at, "rpg_rt.lmt")));
   EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/project_file_names.h"
+#include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
@@ -479,7 +480,7 @@ TEST_F(FileTable, LengthCountsPendingWritesAndKeepsThePosition) {
   // On the real disk, where the writes wait in the stream's buffer.
   ScopedFileSystem real(realFileSystem());
   TemporaryFolder folder;
-  const std::int32_t f = open(folder.windowsPath() + "\\data.bin", FILE_MODE_BINARY);
+  const std::int32_t f = open(joinPath(folder.windowsPath(), "data.bin"), FILE_MODE_BINARY);
   write(f, 1, "0123456789");
   fileTableSeek(f, 4);
   fileTableUnread(f, "ab", 2);
@@ -496,7 +497,7 @@ TEST_F(FileTable, RealFilesKeepEveryByteThroughMixedReadsAndWrites) {
   ScopedFileSystem real(realFileSystem());
   TemporaryFolder folder;
   folder.writeFile("RPG_RT.lmt", std::string("\x0A" "LcfMapTree\0\r\n", 14));
-  const std::int32_t f = open(folder.windowsPath() + "\\rpg_rt.lmt", FILE_MODE_BINARY);
+  const std::int32_t f = open(joinPath(folder.windowsPath(), "rpg_rt.lmt"), FILE_MODE_BINARY);
   EXPECT_TRUE(sameBytes(std::string("\x0A" "Lcf", 4), readBytes(f, 1, 4)));
   write(f, 0, "X");
   EXPECT_EQ(readBytes(f, 0, 2), "ap");
@@ -518,7 +519,7 @@ TEST_F(FileTable, RealInputFilesReadCrLfAsOneLineFeedAcrossTheBuffer) {
   // The pair straddles the edge of the stream's buffer.
   const std::string stored = std::string(FILE_BUFFER_SIZE - 1, 'a') + "\r\nb";
   folder.writeFile("RPG_RT.ini", stored);
-  const std::int32_t f = open(folder.windowsPath() + "\\rpg_rt.ini", FILE_MODE_INPUT);
+  const std::int32_t f = open(joinPath(folder.windowsPath(), "rpg_rt.ini"), FILE_MODE_INPUT);
   EXPECT_EQ(fileTableReadLine(f), std::string(FILE_BUFFER_SIZE - 1, 'a'));
   EXPECT_EQ(fileTablePosition(f), static_cast<std::int64_t>(FILE_BUFFER_SIZE) + 2);
   EXPECT_EQ(readBytes(f, 0, 2), "b");
@@ -603,7 +604,7 @@ TEST_F(FileTable, ManySmallWritesAllReachTheRealDisk) {
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   ScopedFileSystem real(realFileSystem());
   TemporaryFolder folder;
-  const std::int32_t f = open(folder.windowsPath() + "\\rpg_rt.lmt", FILE_MODE_BINARY);
+  const std::int32_t f = open(joinPath(folder.windowsPath(), "rpg_rt.lmt"), FILE_MODE_BINARY);
   for (int i = 0; i < 500; ++i) write(f, 0, "0123456789");
   fileTableClose(f);
   EXPECT_EQ(fileTableLastError(), FILE_ERR_NONE);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "lib/ascii_case.h"
 #include "lib/wildcard_match.h"
@@ -12,8 +13,10 @@ struct MemoryFileSystem::Node {
   std::string name;
   bool folder = false;
   Attributes attributes;
-  // Shared by the names of one file (hard links).
+  // Shared by the names of one file (hard links): its bytes as the running
+  // program sees them, and as far as a flush brought them to the disk.
   std::shared_ptr<std::string> data = std::make_shared<std::string>();
+  std::shared_ptr<std::string> durable = std::make_shared<std::string>();
   int openCount = 0;
   std::vector<std::unique_ptr<Node>> children;
 
@@ -34,6 +37,52 @@ struct MemoryFileSystem::Stream : FileStream {
 };
 
 namespace {
+
+// A file's entry in a folder as a name change found or left it.
+struct FileEntry {
+  std::string name;
+  MemoryFileAttributes attributes;
+  std::shared_ptr<std::string> data;
+  std::shared_ptr<std::string> durable;
+};
+
+// What one call did to one name: its entry before and after (none: no entry).
+struct NameAssignment {
+  MemoryFileSystem::Node* folder;
+  std::string name;
+  std::optional<FileEntry> before;
+  std::optional<FileEntry> after;
+};
+
+}  // namespace
+
+// One call's changes of names (a rename changes two), not yet durable.
+struct MemoryFileSystem::NameChange {
+  std::vector<NameAssignment> assignments;
+};
+
+namespace {
+
+FileEntry entryOf(const MemoryFileSystem::Node& node) {
+  return {node.name, node.attributes, node.data, node.durable};
+}
+
+// Puts `value` (or nothing) at `name` in the folder in place of the file there.
+void setEntry(MemoryFileSystem::Node* folder, const std::string& name, const std::optional<FileEntry>& value) {
+  auto& children = folder->children;
+  children.erase(std::remove_if(children.begin(), children.end(),
+                                [&](const std::unique_ptr<MemoryFileSystem::Node>& c) {
+                                  return !c->folder && equalIgnoringAsciiCase(c->name, name);
+                                }),
+                 children.end());
+  if (!value) return;
+  auto made = std::make_unique<MemoryFileSystem::Node>();
+  made->name = value->name;
+  made->attributes = value->attributes;
+  made->data = value->data;
+  made->durable = value->durable;
+  children.push_back(std::move(made));
+}
 
 std::vector<std::string> splitPath(const std::string& path) {
   std::vector<std::string> elements;
@@ -96,8 +145,10 @@ MemoryFileSystem::Node* MemoryFileSystem::makeFolders(const std::vector<std::str
 }
 
 void MemoryFileSystem::copyFrom(const MemoryFileSystem& other) {
-  // Names that share bytes in `other` share them in the copy too.
+  // Names that share bytes in `other` share them in the copy too; the copy
+  // is on the disk whole.
   std::map<const std::string*, std::shared_ptr<std::string>> copies;
+  std::map<const std::string*, std::shared_ptr<std::string>> durableCopies;
   std::function<std::unique_ptr<Node>(const Node&)> copy = [&](const Node& from) {
     auto node = std::make_unique<Node>();
     node->name = from.name;
@@ -106,6 +157,9 @@ void MemoryFileSystem::copyFrom(const MemoryFileSystem& other) {
     std::shared_ptr<std::string>& data = copies[from.data.get()];
     if (!data) data = std::make_shared<std::string>(*from.data);
     node->data = data;
+    std::shared_ptr<std::string>& durable = durableCopies[from.data.get()];
+    if (!durable) durable = std::make_shared<std::string>(*from.data);
+    node->durable = durable;
     for (const auto& c : from.children) node->children.push_back(copy(*c));
     return node;
   };
@@ -113,12 +167,15 @@ void MemoryFileSystem::copyFrom(const MemoryFileSystem& other) {
   root_ = copy(*other.root_);
   counts_ = Counts();
   hardLinks_ = other.hardLinks_;
+  journal_ = other.journal_;
+  pendingNames_.clear();
 }
 
 void MemoryFileSystem::addFolder(const std::string& path, Attributes attributes) {
   const std::vector<std::string> elements = splitPath(path);
   Node* node = makeFolders(elements, elements.size());
   if (node != root_.get()) node->attributes = attributes;
+  pendingNames_.clear();
 }
 
 void MemoryFileSystem::addFile(const std::string& path, const std::string& contents, Attributes attributes) {
@@ -135,13 +192,16 @@ void MemoryFileSystem::addFile(const std::string& path, const std::string& conte
   node->folder = false;
   node->children.clear();
   node->data = std::make_shared<std::string>(contents);
+  node->durable = std::make_shared<std::string>(contents);
   node->attributes = attributes;
+  pendingNames_.clear();
 }
 
 bool MemoryFileSystem::setAttributes(const std::string& path, Attributes attributes) {
   Node* node = find(path);
   if (node == nullptr || node == root_.get()) return false;
   node->attributes = attributes;
+  pendingNames_.clear();
   return true;
 }
 
@@ -188,6 +248,7 @@ void MemoryFileSystem::setListingOrder(const std::string& folderPath, const std:
     if (c) ordered.push_back(std::move(c));
   }
   folder->children = std::move(ordered);
+  pendingNames_.clear();
 }
 
 int MemoryFileSystem::openStreamCount() const { return static_cast<int>(streams_.size()); }
@@ -208,6 +269,7 @@ FileStream* MemoryFileSystem::open(const std::string& path, StreamMode mode) {
     made->name = name;
     node = made.get();
     parent->children.push_back(std::move(made));
+    pendingNames_.push_back({{{parent, name, std::nullopt, entryOf(*node)}}});
   } else {
     if (node->folder) return nullptr;
     if (writes && node->attributes.readOnly) return nullptr;
@@ -269,8 +331,10 @@ std::int64_t MemoryFileSystem::tell(FileStream& stream) {
   return static_cast<Stream&>(stream).position;
 }
 
-bool MemoryFileSystem::flush(FileStream&) {
+bool MemoryFileSystem::flush(FileStream& stream) {
   ++counts_.flush;
+  auto& s = static_cast<Stream&>(stream);
+  if (s.canWrite) *s.node->durable = *s.node->data;
   return true;
 }
 
@@ -295,7 +359,9 @@ bool MemoryFileSystem::remove(const std::string& path) {
   if (found == children.end()) return false;
   const Node& node = **found;
   if (node.folder || node.attributes.readOnly || node.openCount > 0) return false;
+  const FileEntry before = entryOf(node);
   children.erase(found);
+  pendingNames_.push_back({{{parent, before.name, before, std::nullopt}}});
   return true;
 }
 
@@ -312,9 +378,12 @@ bool MemoryFileSystem::rename(const std::string& from, const std::string& to) {
     return equalIgnoringAsciiCase(c->name, fromName);
   });
   if (found == children.end() || (*found)->folder || (*found)->openCount > 0) return false;
+  const FileEntry before = entryOf(**found);
   std::unique_ptr<Node> moved = std::move(*found);
   children.erase(found);
   moved->name = toName;
+  pendingNames_.push_back({{{fromParent, before.name, before, std::nullopt},
+                            {toParent, toName, std::nullopt, entryOf(*moved)}}});
   toParent->children.push_back(std::move(moved));
   return true;
 }
@@ -331,6 +400,8 @@ bool MemoryFileSystem::link(const std::string& existing, const std::string& newP
   made->name = newName;
   made->attributes = node->attributes;
   made->data = node->data;
+  made->durable = node->durable;
+  pendingNames_.push_back({{{newParent, newName, std::nullopt, entryOf(*made)}}});
   newParent->children.push_back(std::move(made));
   return true;
 }
@@ -348,6 +419,9 @@ bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
   Node* target = toParent->child(toName);
   if (target == source) return true;
   if (target != nullptr && (target->folder || target->openCount > 0)) return false;
+  const FileEntry sourceBefore = entryOf(*source);
+  std::optional<FileEntry> targetBefore;
+  if (target != nullptr) targetBefore = entryOf(*target);
   auto& sources = fromParent->children;
   auto found = std::find_if(sources.begin(), sources.end(),
                             [&](const std::unique_ptr<Node>& c) { return c.get() == source; });
@@ -359,6 +433,8 @@ bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
                                [&](const std::unique_ptr<Node>& c) { return c.get() == target; }));
   }
   moved->name = toName;
+  pendingNames_.push_back({{{fromParent, sourceBefore.name, sourceBefore, std::nullopt},
+                            {toParent, toName, targetBefore, entryOf(*moved)}}});
   toParent->children.push_back(std::move(moved));
   return true;
 }
@@ -366,7 +442,115 @@ bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
 bool MemoryFileSystem::syncFolder(const std::string& folderPath) {
   ++counts_.syncFolder;
   Node* folder = find(folderPath);
-  return folder != nullptr && folder->folder;
+  if (folder == nullptr || !folder->folder) return false;
+  // The folder's names as they are now are on the disk.
+  for (NameChange& change : pendingNames_) {
+    auto& assignments = change.assignments;
+    assignments.erase(std::remove_if(assignments.begin(), assignments.end(),
+                                     [&](const NameAssignment& a) { return a.folder == folder; }),
+                      assignments.end());
+  }
+  pendingNames_.erase(std::remove_if(pendingNames_.begin(), pendingNames_.end(),
+                                     [](const NameChange& change) { return change.assignments.empty(); }),
+                      pendingNames_.end());
+  return true;
+}
+
+// ---------------------------------------------------------------- power cuts
+
+namespace {
+
+enum DataOutcome { DATA_KEPT, DATA_LOST, DATA_TORN, DATA_OUTCOMES };
+
+}  // namespace
+
+int MemoryFileSystem::nameChoices() const {
+  const int n = static_cast<int>(pendingNames_.size());
+  if (n == 0) return 1;
+  int choices = n + 1;  // all, none, and each point in their order
+  if (!journal_ && n >= 2) choices += n;  // any single one alone
+  if (!journal_ && n >= 3) choices += n;  // all but any single one
+  return choices;
+}
+
+std::vector<bool> MemoryFileSystem::keptNameChanges(int choice) const {
+  const int n = static_cast<int>(pendingNames_.size());
+  std::vector<bool> kept(static_cast<std::size_t>(n), true);
+  if (n == 0 || choice == 0) return kept;
+  if (choice == 1) return std::vector<bool>(static_cast<std::size_t>(n), false);
+  choice -= 2;
+  if (choice < n - 1) {
+    for (int i = choice + 1; i < n; ++i) kept[static_cast<std::size_t>(i)] = false;
+    return kept;
+  }
+  choice -= n - 1;
+  if (choice < n) {
+    for (int i = 0; i < n; ++i) kept[static_cast<std::size_t>(i)] = i == choice;
+    return kept;
+  }
+  choice -= n;
+  kept[static_cast<std::size_t>(choice)] = false;
+  return kept;
+}
+
+int MemoryFileSystem::powerCutOutcomes() const { return nameChoices() * DATA_OUTCOMES; }
+
+std::string MemoryFileSystem::powerCutOutcomeName(int outcome) const {
+  const int count = powerCutOutcomes();
+  outcome = ((outcome % count) + count) % count;
+  static const char* const data[DATA_OUTCOMES] = {"unflushed bytes kept", "unflushed bytes lost",
+                                                  "unflushed bytes torn"};
+  const std::vector<bool> kept = keptNameChanges(outcome / DATA_OUTCOMES);
+  std::string names;
+  for (bool k : kept) names += k ? '1' : '0';
+  return std::string(data[outcome % DATA_OUTCOMES]) + ", name changes kept: [" + names + "]";
+}
+
+void MemoryFileSystem::forEachFile(const std::function<void(Node&)>& visit) {
+  std::function<void(Node&)> walk = [&](Node& node) {
+    if (!node.folder) {
+      visit(node);
+      return;
+    }
+    for (auto& c : node.children) walk(*c);
+  };
+  walk(*root_);
+}
+
+void MemoryFileSystem::cutPower(int outcome) {
+  const int count = powerCutOutcomes();
+  outcome = ((outcome % count) + count) % count;
+  const std::vector<bool> kept = keptNameChanges(outcome / DATA_OUTCOMES);
+  const int data = outcome % DATA_OUTCOMES;
+  // The process is gone with its streams.
+  streams_.clear();
+  // Back to the names as the folders' last flushes left them, then forward
+  // through the changes that reached the disk.
+  for (auto change = pendingNames_.rbegin(); change != pendingNames_.rend(); ++change) {
+    for (auto a = change->assignments.rbegin(); a != change->assignments.rend(); ++a) {
+      setEntry(a->folder, a->name, a->before);
+    }
+  }
+  for (std::size_t i = 0; i < pendingNames_.size(); ++i) {
+    if (!kept[i]) continue;
+    for (const NameAssignment& a : pendingNames_[i].assignments) setEntry(a.folder, a.name, a.after);
+  }
+  pendingNames_.clear();
+  std::set<const std::string*> seen;
+  forEachFile([&](Node& node) {
+    node.openCount = 0;
+    if (!seen.insert(node.data.get()).second) return;
+    std::string& bytes = *node.data;
+    const std::string& durable = *node.durable;
+    if (data == DATA_LOST) {
+      bytes = durable;
+    } else if (data == DATA_TORN && bytes != durable) {
+      const std::size_t at = bytes.size() / 2;
+      bytes.resize(at);
+      if (durable.size() > at) bytes.append(durable, at, std::string::npos);
+    }
+    *node.durable = bytes;
+  });
 }
 
 bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) const {

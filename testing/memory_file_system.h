@@ -25,8 +25,26 @@
 // hidden and system entries and yields the rest in the folder's order:
 // insertion order (a renamed or re-created entry goes last) unless
 // setListingOrder rearranged it.
+//
+// The power can be cut (cutPower): the disk then keeps only part of what the
+// calls since the last flushes did. A file's bytes are durable as far as a
+// flush of a stream writing it brought them (a close alone does not: the real
+// close does not wait for the disk); the names a folder holds are durable as
+// its last syncFolder left them. Each cut keeps some of the rest, chosen by
+// a number so that a walk can try every choice at every stop:
+//   for (int outcome = 0; outcome < disk.powerCutOutcomes(); ++outcome) ...
+//     disk.cutPower(outcome);  // on a disk in the same state each time
+// The bytes not yet flushed are all kept, all lost, or torn (the first half
+// of the new bytes over the old ones); the name changes (create, remove,
+// rename, link, replace) since their folder's last flush are all kept, all
+// lost, or, on a journalled disk, kept up to some point in their order; on a
+// disk without a journal (setJournal(false), a FAT stick) also any single one
+// alone or all but any single one. What a test puts on the disk itself
+// (addFile, addFolder, setAttributes, setListingOrder, copyFrom) is durable
+// at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +117,18 @@ class MemoryFileSystem : public FileSystem {
   // True when both paths name one file (hard links of each other).
   bool sameFile(const std::string& a, const std::string& b) const;
 
+  // Whether name changes reach the disk in their order (a journal, the
+  // default) or in any order until their folder is flushed (FAT).
+  void setJournal(bool journal) { journal_ = journal; }
+  // How many different cuts cutPower can make now (at least 1).
+  int powerCutOutcomes() const;
+  // What cutPower(outcome) keeps, for test messages.
+  std::string powerCutOutcomeName(int outcome) const;
+  // Cuts the power: every open stream is gone (the process with it), the
+  // disk keeps its durable state and what `outcome` (taken modulo
+  // powerCutOutcomes) keeps of the rest, and all of that is then durable.
+  void cutPower(int outcome);
+
   const Counts& counts() const { return counts_; }
   void resetCounts() { counts_ = Counts(); }
   int openStreamCount() const;
@@ -126,15 +156,23 @@ class MemoryFileSystem : public FileSystem {
 
   struct Node;
   struct Stream;
+  struct NameChange;
 
  private:
   Node* find(const std::string& path) const;
   Node* parentOf(const std::string& path, std::string* name) const;
   Node* makeFolders(const std::vector<std::string>& elements, std::size_t count);
+  // Which of the pending name changes a cut of `choice` keeps.
+  std::vector<bool> keptNameChanges(int choice) const;
+  int nameChoices() const;
+  void forEachFile(const std::function<void(Node&)>& visit);
 
   std::unique_ptr<Node> root_;
   std::vector<std::unique_ptr<Stream>> streams_;
   Counts counts_;
   bool hardLinks_ = true;
+  bool journal_ = true;
+  // The name changes not yet durable, in the order they were made.
+  std::vector<NameChange> pendingNames_;
   std::vector<const Node*> lockedFolders_;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "testing/file_system_probe.h"
 #include "testing/hex_bytes.h"
 
@@ -200,4 +204,137 @@ TEST(MemoryFileSystem, SyncFolderNeedsAFolderAndCopyKeepsLinks) {
   copy.remove("J\\a");
   EXPECT_TRUE(disk.exists("J\\a"));
   EXPECT_EQ(copy.counts().remove, 1);
+}
+
+// ---------------------------------------------------------------- power cuts
+
+namespace {
+
+// Writes `bytes` at the start of an existing file; flushes only when asked.
+void overwrite(MemoryFileSystem& disk, const std::string& path, const std::string& bytes, bool flush) {
+  FileStream* stream = disk.open(path, StreamMode::ReadWrite);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(disk.write(*stream, bytes.data(), bytes.size()), bytes.size());
+  if (flush) {
+    ASSERT_TRUE(disk.flush(*stream));
+  }
+  ASSERT_TRUE(disk.close(*stream));
+}
+
+}  // namespace
+
+// Bytes reach the disk through a flush, not a close: unflushed ones are kept,
+// lost or torn (the first half of the new bytes over the old ones).
+TEST(MemoryFileSystemPowerCut, UnflushedBytesAreKeptLostOrTorn) {
+  struct Case {
+    bool flush;
+    int outcome;
+    const char* after;
+  } cases[] = {
+      {false, 0, "NEW NEW!"}, {false, 1, "old old!"}, {false, 2, "NEW old!"},
+      {true, 0, "NEW NEW!"},  {true, 1, "NEW NEW!"},  {true, 2, "NEW NEW!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flush ? "flushed" : "not flushed") + ", outcome " + std::to_string(c.outcome));
+    MemoryFileSystem disk;
+    disk.addFile("J\\a.bin", "old old!");
+    disk.link("J\\a.bin", "J\\b.bin");
+    disk.syncFolder("J");
+    overwrite(disk, "J\\a.bin", "NEW NEW!", c.flush);
+    ASSERT_EQ(disk.powerCutOutcomes(), 3) << "no name change is pending: only the bytes' three";
+    FileStream* open = disk.open("J\\a.bin", StreamMode::Read);
+    ASSERT_NE(open, nullptr);
+    disk.cutPower(c.outcome);
+    EXPECT_EQ(disk.openStreamCount(), 0) << "the process went with the power";
+    EXPECT_EQ(disk.fileContents("J\\a.bin"), c.after);
+    EXPECT_EQ(disk.fileContents("J\\b.bin"), c.after) << "a hard link shares the bytes and their fate";
+    // What a cut left is on the disk: a second cut keeps it.
+    for (int outcome = 0; outcome < 3; ++outcome) {
+      disk.cutPower(outcome);
+      EXPECT_EQ(disk.fileContents("J\\a.bin"), c.after);
+    }
+  }
+}
+
+// Name changes since the folder's last flush come back as they were: all,
+// none, or (journalled) the first k of them; without a journal any single one
+// may reach the disk alone, or all but any single one.
+TEST(MemoryFileSystemPowerCut, NamesSinceTheFolderFlushSurviveInOrderOrAnyOrder) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    bool journal;
+    std::vector<Names> folders;  // the names after each name outcome in turn
+  } cases[] = {
+      {true, {{"RPG_RT.lmt", "RPG_RT.lmt.bak"}, {"RPG_RT.lmt", "new.bin"}, {"RPG_RT.lmt.bak", "new.bin"}}},
+      {false,
+       {{"RPG_RT.lmt", "RPG_RT.lmt.bak"},
+        {"RPG_RT.lmt", "new.bin"},
+        {"RPG_RT.lmt.bak", "new.bin"},
+        {"RPG_RT.lmt.bak", "new.bin"},
+        {"RPG_RT.lmt"}}},  // the second rename alone: the previous file has no name left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.journal ? "journal" : "no journal");
+    auto start = [&](MemoryFileSystem& disk) {
+      disk.setJournal(c.journal);
+      disk.addFile("J\\RPG_RT.lmt", "previous");
+      disk.addFile("J\\new.bin", "new");
+      EXPECT_TRUE(disk.rename("J\\RPG_RT.lmt", "J\\RPG_RT.lmt.bak"));
+      EXPECT_TRUE(disk.rename("J\\new.bin", "J\\RPG_RT.lmt"));
+    };
+    MemoryFileSystem counting;
+    start(counting);
+    ASSERT_EQ(counting.powerCutOutcomes(), 3 * static_cast<int>(c.folders.size()));
+    for (std::size_t names = 0; names < c.folders.size(); ++names) {
+      MemoryFileSystem disk;
+      start(disk);
+      const int outcome = static_cast<int>(names) * 3;
+      SCOPED_TRACE(disk.powerCutOutcomeName(outcome));
+      disk.cutPower(outcome);
+      Names expected = c.folders[names];
+      Names found = disk.entryNames("J");
+      std::sort(expected.begin(), expected.end());
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, expected);
+      if (disk.exists("J\\RPG_RT.lmt.bak")) {
+        EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt.bak"), "previous");
+      }
+      if (disk.exists("J\\RPG_RT.lmt")) {
+        EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt"), disk.exists("J\\new.bin") ? "previous" : "new");
+      }
+    }
+    // A flushed folder keeps its names whatever the cut.
+    MemoryFileSystem disk;
+    start(disk);
+    EXPECT_TRUE(disk.syncFolder("J"));
+    EXPECT_EQ(disk.powerCutOutcomes(), 3);
+    disk.cutPower(1);
+    EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt"), "new");
+    EXPECT_EQ(disk.fileContents("J\\RPG_RT.lmt.bak"), "previous");
+  }
+}
+
+// Every kind of name change comes back as it was: a created file goes, a
+// removed one returns, a link loses its second name, a replaced file returns.
+TEST(MemoryFileSystemPowerCut, EveryNameChangeRevertsToTheFlushedFolder) {
+  MemoryFileSystem disk;
+  disk.addFile("J\\a.bin", "A");
+  disk.addFile("J\\b.bin", "B");
+  disk.addFile("J\\c.bin", "C");
+  disk.addFile("J\\d.bin", "D", {.readOnly = true});
+  FileStream* created = disk.open("J\\n.bin", StreamMode::WriteTruncate);
+  ASSERT_NE(created, nullptr);
+  ASSERT_TRUE(disk.flush(*created));
+  ASSERT_TRUE(disk.close(*created));
+  ASSERT_TRUE(disk.remove("J\\a.bin"));
+  ASSERT_TRUE(disk.link("J\\b.bin", "J\\l.bin"));
+  ASSERT_TRUE(disk.replace("J\\c.bin", "J\\d.bin"));
+  disk.cutPower(3);  // every name change lost, every byte kept
+  std::vector<std::string> names = disk.entryNames("J");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "b.bin", "c.bin", "d.bin"}));
+  EXPECT_EQ(disk.fileContents("J\\a.bin"), "A");
+  EXPECT_EQ(disk.fileContents("J\\c.bin"), "C");
+  EXPECT_EQ(disk.fileContents("J\\d.bin"), "D");
+  EXPECT_FALSE(disk.remove("J\\d.bin")) << "its marks came back with it";
 }

@@ -5,7 +5,7 @@
 // Usage:
 //   TemporaryFolder folder;
 //   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
-//   regenerateMapTree(folder.windowsPath());          // "<folder>\" + literal works
+//   regenerateMapTree(folder.windowsPath());
 //   EXPECT_EQ(folder.readFile("RPG_RT.lmt"), expected);
 
 #include <optional>
@@ -21,9 +21,9 @@ class TemporaryFolder {
 
   // The folder's path in the platform's own form, without a trailing separator.
   const std::string& path() const { return path_; }
-  // The folder as the program names a project folder, to which literals such
-  // as "\rpg_rt.ini" are appended: with backslash separators on Windows, as
-  // it is on POSIX (where only the appended backslash is a separator).
+  // The folder as the program names a project folder, to which joinPath
+  // (lib/file_names.h) joins file names: with backslash separators on
+  // Windows, as it is on POSIX.
   std::string windowsPath() const;
   // `name` inside the folder, in the platform's own form.
   std::string pathOf(const std::string& name) const;

@@ -1,0 +1,239 @@
+// One body of seam calls, run against every file system the program may meet:
+// the in-memory one the tests use, and the platform's real one (POSIX here,
+// Windows under Wine in the cross build) in a fresh temporary folder. Each
+// expects the same answers, so a rule of lib/file_system.h that one
+// implementation breaks fails here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "lib/file_names.h"
+#include "lib/file_system.h"
+#include "testing/file_system_probe.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
+
+namespace {
+
+// The in-memory file system, with the folder the test works in.
+class MemoryDisk {
+ public:
+  MemoryDisk() { disk_.addFolder(folder_); }
+  FileSystem& system() { return disk_; }
+  const std::string& folder() const { return folder_; }
+  // The seam makes no folders; each disk makes them its own way.
+  void makeFolder(const std::string& name) { disk_.addFolder(joinPath(folder_, name)); }
+
+ private:
+  MemoryFileSystem disk_;
+  std::string folder_ = "C:\\Contrato";
+};
+
+// The platform's real file system in a fresh temporary folder.
+class RealDisk {
+ public:
+  FileSystem& system() { return realFileSystem(); }
+  const std::string& folder() const { return folder_; }
+  void makeFolder(const std::string& name) { temporary_.makeFolder(name); }
+
+ private:
+  TemporaryFolder temporary_;
+  std::string folder_ = temporary_.windowsPath();
+};
+
+template <typename Disk>
+class FileSystemContract : public ::testing::Test {
+ protected:
+  FileSystem& fs() { return disk_.system(); }
+  std::string at(const std::string& name) const { return joinPath(disk_.folder(), name); }
+
+  // Creates (or truncates) the file with `bytes` and closes it.
+  bool writeNew(const std::string& name, const std::string& bytes) {
+    FileStream* stream = fs().open(at(name), StreamMode::WriteTruncate);
+    if (stream == nullptr) return false;
+    const bool written = fs().write(*stream, bytes.data(), bytes.size()) == bytes.size();
+    const bool flushed = fs().flush(*stream);
+    return fs().close(*stream) && written && flushed;
+  }
+
+  std::string contents(const std::string& name) { return readWholeFile(fs(), at(name)); }
+
+  // The listing's names sorted (each implementation lists in its own order),
+  // or {"<failed>"} when the folder could not be listed whole.
+  std::vector<std::string> listed(const std::string& pattern) {
+    std::vector<std::string> names;
+    if (!fs().listFolder(pattern, [&](const std::string& name) {
+          names.push_back(name);
+          return true;
+        })) {
+      return {"<failed>"};
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  Disk disk_;
+};
+
+using Disks = ::testing::Types<MemoryDisk, RealDisk>;
+class DiskNames {
+ public:
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, MemoryDisk> ? "memory" : "real";
+  }
+};
+TYPED_TEST_SUITE(FileSystemContract, Disks, DiskNames);
+
+TYPED_TEST(FileSystemContract, StreamsWriteReadSeekAndTell) {
+  FileSystem& fs = this->fs();
+  FileStream* stream = fs.open(this->at("data.bin"), StreamMode::WriteTruncate);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(fs.write(*stream, "hello world", 11), 11u);
+  EXPECT_EQ(fs.tell(*stream), 11);
+  EXPECT_TRUE(fs.seek(*stream, 6));
+  EXPECT_EQ(fs.write(*stream, "W", 1), 1u);
+  EXPECT_EQ(fs.tell(*stream), 7);
+  EXPECT_TRUE(fs.flush(*stream));
+  EXPECT_TRUE(fs.close(*stream));
+  EXPECT_EQ(this->contents("data.bin"), "hello World");
+
+  stream = fs.open(this->at("data.bin"), StreamMode::Read);
+  ASSERT_NE(stream, nullptr);
+  char buffer[16] = {};
+  EXPECT_TRUE(fs.seek(*stream, 6));
+  EXPECT_EQ(fs.read(*stream, buffer, sizeof buffer), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "World");
+  EXPECT_EQ(fs.read(*stream, buffer, sizeof buffer), 0u) << "at the end";
+  EXPECT_TRUE(fs.seekToEnd(*stream));
+  EXPECT_EQ(fs.tell(*stream), 11);
+  EXPECT_TRUE(fs.close(*stream));
+
+  // Append writes at the end; ReadWriteCreate starts afresh; ReadWrite keeps the bytes.
+  stream = fs.open(this->at("data.bin"), StreamMode::Append);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(fs.write(*stream, "!", 1), 1u);
+  EXPECT_TRUE(fs.close(*stream));
+  EXPECT_EQ(this->contents("data.bin"), "hello World!");
+  stream = fs.open(this->at("data.bin"), StreamMode::ReadWrite);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(fs.write(*stream, "J", 1), 1u);
+  EXPECT_TRUE(fs.close(*stream));
+  EXPECT_EQ(this->contents("data.bin"), "Jello World!");
+  stream = fs.open(this->at("data.bin"), StreamMode::ReadWriteCreate);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(fs.write(*stream, "xy", 2), 2u);
+  EXPECT_TRUE(fs.seek(*stream, 0));
+  EXPECT_EQ(fs.read(*stream, buffer, sizeof buffer), 2u);
+  EXPECT_TRUE(fs.close(*stream));
+  EXPECT_EQ(this->contents("data.bin"), "xy");
+
+  // Only the creating modes make a file.
+  EXPECT_EQ(fs.open(this->at("missing.bin"), StreamMode::Read), nullptr);
+  EXPECT_EQ(fs.open(this->at("missing.bin"), StreamMode::ReadWrite), nullptr);
+  EXPECT_EQ(fs.entryKind(this->at("missing.bin")), EntryKind::Missing);
+}
+
+// The one case rule: the last name of a path is matched without regard to case.
+TYPED_TEST(FileSystemContract, TheLastNameIsMatchedWithoutRegardToCase) {
+  FileSystem& fs = this->fs();
+  ASSERT_TRUE(this->writeNew("Notas.txt", "abc"));
+  this->disk_.makeFolder("Sub");
+  EXPECT_EQ(this->contents("NOTAS.TXT"), "abc");
+  EXPECT_EQ(this->contents("notas.txt"), "abc");
+  struct Case {
+    const char* name;
+    EntryKind kind;
+  } cases[] = {
+      {"Notas.txt", EntryKind::File},  {"NOTAS.TXT", EntryKind::File},   {"notas.txt", EntryKind::File},
+      {"Sub", EntryKind::Folder},      {"SUB", EntryKind::Folder},       {"nada.txt", EntryKind::Missing},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fs.entryKind(this->at(c.name)), c.kind) << c.name;
+  EXPECT_EQ(fs.entryKind(this->at("")), EntryKind::Folder) << "the folder itself";
+  EXPECT_EQ(fs.entryKind(joinPath(this->at("nada"), "notas.txt")), EntryKind::Missing) << "a missing folder";
+  // Writing through another spelling reaches the same file.
+  ASSERT_TRUE(this->writeNew("NOTAS.txt", "de nuevo"));
+  EXPECT_EQ(this->listed(this->at("*.txt")), std::vector<std::string>{"Notas.txt"});
+  EXPECT_TRUE(fs.remove(this->at("notas.TXT")));
+  EXPECT_EQ(fs.entryKind(this->at("Notas.txt")), EntryKind::Missing);
+}
+
+TYPED_TEST(FileSystemContract, RemoveRenameLinkAndReplace) {
+  FileSystem& fs = this->fs();
+  ASSERT_TRUE(this->writeNew("a.bin", "A"));
+  ASSERT_TRUE(this->writeNew("b.bin", "B"));
+  ASSERT_TRUE(this->writeNew("c.bin", "C"));
+
+  // rename never replaces.
+  EXPECT_FALSE(fs.rename(this->at("a.bin"), this->at("b.bin")));
+  EXPECT_EQ(this->contents("a.bin"), "A");
+  EXPECT_EQ(this->contents("b.bin"), "B");
+  EXPECT_TRUE(fs.rename(this->at("a.bin"), this->at("d.bin")));
+  EXPECT_EQ(fs.entryKind(this->at("a.bin")), EntryKind::Missing);
+  EXPECT_EQ(this->contents("d.bin"), "A");
+  EXPECT_FALSE(fs.rename(this->at("a.bin"), this->at("e.bin"))) << "a missing source";
+
+  // link gives a second name to the same bytes, never over an existing name.
+  EXPECT_FALSE(fs.link(this->at("d.bin"), this->at("b.bin")));
+  EXPECT_FALSE(fs.link(this->at("nada.bin"), this->at("e.bin")));
+  EXPECT_TRUE(fs.link(this->at("d.bin"), this->at("e.bin")));
+  EXPECT_EQ(this->contents("e.bin"), "A");
+  EXPECT_TRUE(fs.remove(this->at("d.bin")));
+  EXPECT_EQ(this->contents("e.bin"), "A") << "the second name outlives the first";
+
+  // replace moves over an existing name in one step, or to a free one.
+  EXPECT_TRUE(fs.replace(this->at("c.bin"), this->at("b.bin")));
+  EXPECT_EQ(this->contents("b.bin"), "C");
+  EXPECT_EQ(fs.entryKind(this->at("c.bin")), EntryKind::Missing);
+  EXPECT_TRUE(fs.replace(this->at("b.bin"), this->at("f.bin")));
+  EXPECT_EQ(this->contents("f.bin"), "C");
+  EXPECT_FALSE(fs.replace(this->at("nada.bin"), this->at("f.bin")));
+  this->disk_.makeFolder("sub");
+  EXPECT_FALSE(fs.replace(this->at("f.bin"), this->at("sub"))) << "a folder is never replaced";
+  EXPECT_EQ(this->contents("f.bin"), "C");
+
+  // remove takes files only, and only existing ones.
+  EXPECT_FALSE(fs.remove(this->at("nada.bin")));
+  EXPECT_FALSE(fs.remove(this->at("sub")));
+  EXPECT_TRUE(fs.remove(this->at("e.bin")));
+  EXPECT_TRUE(fs.remove(this->at("f.bin")));
+  EXPECT_EQ(this->listed(this->at("*")), std::vector<std::string>{});
+}
+
+TYPED_TEST(FileSystemContract, ListingMatchesWildcardsAndSkipsFolders) {
+  // No "map12.lmu": Windows lists it for "map????.lmu" (as wildcardMatch
+  // does), Wine's matcher does not.
+  for (const char* name :
+       {"map0001.lmu", "MAP0002.LMU", "map00003.lmu", "map0001.lmu.bak", "notas.txt", "RPG_RT.lmt"}) {
+    ASSERT_TRUE(this->writeNew(name, "")) << name;
+  }
+  this->disk_.makeFolder("map0004.lmu");
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(this->listed(this->at("map????.lmu")), (Names{"MAP0002.LMU", "map0001.lmu"}));
+  EXPECT_EQ(this->listed(this->at("*.TXT")), (Names{"notas.txt"}));
+  EXPECT_EQ(this->listed(this->at("rpg_rt.lmt")), (Names{"RPG_RT.lmt"}));
+  EXPECT_EQ(this->listed(this->at("*.bak")), (Names{"map0001.lmu.bak"}));
+  EXPECT_EQ(this->listed(this->at("*.ldb")), (Names{}));
+  EXPECT_EQ(this->listed(this->at("*")),
+            (Names{"MAP0002.LMU", "RPG_RT.lmt", "map00003.lmu", "map0001.lmu", "map0001.lmu.bak", "notas.txt"}));
+  EXPECT_EQ(this->listed(joinPath(this->at("nada"), "*")), (Names{"<failed>"})) << "a missing folder";
+  // The listing stops when asked to.
+  int seen = 0;
+  EXPECT_TRUE(this->fs().listFolder(this->at("*"), [&](const std::string&) { return ++seen < 2; }));
+  EXPECT_EQ(seen, 2);
+}
+
+TYPED_TEST(FileSystemContract, SyncFolderFlushesAnExistingFolderOnly) {
+  FileSystem& fs = this->fs();
+  ASSERT_TRUE(this->writeNew("a.bin", "A"));
+  ASSERT_TRUE(fs.rename(this->at("a.bin"), this->at("b.bin")));
+  EXPECT_TRUE(fs.syncFolder(this->disk_.folder()));
+  EXPECT_FALSE(fs.syncFolder(this->at("nada")));
+  EXPECT_EQ(this->contents("b.bin"), "A");
+}
+
+}  // namespace
