@@ -37,6 +37,11 @@ const std::string& previousTreeFile() {
   return tree;
 }
 const std::string OLD_BACKUP = "an older backup";
+// A named tree: it knows more than the plain previous tree, so it keeps the backup slot.
+const std::string& namedBackupFile() {
+  static const std::string tree = nestedTree().bytes();
+  return tree;
+}
 
 // One run of a command on FOLDER through fileSystem(); true when it said it was done.
 using ProjectRun = std::function<bool()>;
@@ -50,6 +55,7 @@ struct Start {
   bool fat;           // no hard links and no journal (a FAT stick); else a journalled disk with hard links
   bool previousTree;  // RPG_RT.lmt holds previousTreeFile()
   bool olderBackup;   // RPG_RT.lmt.bak holds OLD_BACKUP
+  bool namedBackup = false;  // RPG_RT.lmt.bak holds namedBackupFile() instead
 };
 
 const Start STARTS[] = {
@@ -60,6 +66,8 @@ const Start STARTS[] = {
     {"previous tree, FAT", true, true, false},
     {"previous tree and an older backup, FAT", true, true, true},
     {"only a backup, FAT", true, false, true},
+    {"previous plain tree and a named backup", false, true, false, true},
+    {"previous plain tree and a named backup, FAT", true, true, false, true},
 };
 
 void setUp(MemoryFileSystem& disk, const Start& start) {
@@ -70,11 +78,13 @@ void setUp(MemoryFileSystem& disk, const Start& start) {
   disk.addFile(joinPath(FOLDER, "Map0002.lmu"), "");
   if (start.previousTree) disk.addFile(MAP_TREE, previousTreeFile());
   if (start.olderBackup) disk.addFile(BACKUP, OLD_BACKUP);
+  if (start.namedBackup) disk.addFile(BACKUP, namedBackupFile());
 }
 
 // The tree that must survive every cut: the previous map tree file or,
 // without one, a backup that may be its only copy.
 std::optional<std::string> earlierTree(const Start& start) {
+  if (start.namedBackup) return namedBackupFile();
   if (start.previousTree) return previousTreeFile();
   if (start.olderBackup) return OLD_BACKUP;
   return std::nullopt;
@@ -134,7 +144,10 @@ WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
       if (tree && !(start.previousTree && *tree == previousTreeFile()) && *tree != newTree) {
         broke("RPG_RT.lmt is a part of a file (" + std::to_string(tree->size()) + " bytes)");
       }
-      if (start.previousTree && tree != previousTreeFile() && backup != previousTreeFile()) {
+      if (start.namedBackup) {
+        // The plain previous tree knows nothing the backup lacks; the backup is never touched.
+        if (backup != namedBackupFile()) broke("the backup that knows more is lost");
+      } else if (start.previousTree && tree != previousTreeFile() && backup != previousTreeFile()) {
         broke("the previous map tree file is lost");
       } else if (!start.previousTree && start.olderBackup && backup != OLD_BACKUP) {
         broke("the only backup is lost");
