@@ -121,3 +121,18 @@ std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds) 
   }
   return size + static_cast<std::int64_t>(TREE_TRAILER.size());
 }
+
+MapTreeBlocks composeMapTree(const std::string& title, const MapIdList& mapIds) {
+  MapTreeBlocks tree;
+  tree.bytes.reserve(static_cast<std::size_t>(mapTreeFileSize(title, mapIds)));
+  tree.blockEnds.reserve(static_cast<std::size_t>(mapIds.count) + 2);
+  tree.bytes += buildHeaderBlock(title, mapIds.count);
+  tree.blockEnds.push_back(tree.bytes.size());
+  for (const std::int32_t mapNumber : mapIds) {
+    appendMapRecord(tree.bytes, mapNumber);
+    tree.blockEnds.push_back(tree.bytes.size());
+  }
+  tree.bytes += TREE_TRAILER;
+  tree.blockEnds.push_back(tree.bytes.size());
+  return tree;
+}

@@ -5,8 +5,10 @@
 // node's end byte so that the next block opens with it:
 //   header block | one map record per map | TREE_TRAILER
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/map_id_list.h"
 
@@ -31,3 +33,13 @@ void appendMapRecord(std::string& out, std::int32_t mapNumber);
 
 // The size of the whole file that these blocks make for `title` and the maps.
 std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds);
+
+// A whole map tree file and where each of the blocks it is written in ends.
+struct MapTreeBlocks {
+  std::string bytes;
+  std::vector<std::size_t> blockEnds;
+};
+
+// The plain run's file for `title` and the maps: the header block, one record
+// per map in the list's order, the trailer.
+MapTreeBlocks composeMapTree(const std::string& title, const MapIdList& mapIds);

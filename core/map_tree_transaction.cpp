@@ -158,11 +158,21 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
   return cause;
 }
 
-RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
-                                              const std::string& bytes, MapTreeReplacement replacement) {
+RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::string& projectFolder,
+                                          const MapTreeBlocks& tree, MapTreeReplacement replacement) {
   const RegenerationCause begun = mapTreeTransactionBegin(transaction, projectFolder);
   if (begun != REGEN_CAUSE_NONE) return begun;
-  fileTableWrite(mapTreeTransactionFileNumber(transaction), 1, bytes.data(), bytes.size());
-  if (fileTableLastError() != FILE_ERR_NONE) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
-  return mapTreeTransactionCommit(transaction, replacement, bytes);
+  const std::int32_t number = mapTreeTransactionFileNumber(transaction);
+  std::size_t begin = 0;
+  for (const std::size_t end : tree.blockEnds) {
+    fileTableWrite(number, begin == 0 ? 1 : 0, tree.bytes.data() + begin, end - begin);
+    if (fileTableLastError() != FILE_ERR_NONE) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    begin = end;
+  }
+  return mapTreeTransactionCommit(transaction, replacement, tree.bytes);
+}
+
+RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
+                                              const std::string& bytes, MapTreeReplacement replacement) {
+  return mapTreeTransactionApply(transaction, projectFolder, {bytes, {bytes.size()}}, replacement);
 }

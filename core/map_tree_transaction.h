@@ -31,6 +31,7 @@
 #include <string>
 
 #include "core/backup_rule.h"
+#include "core/map_tree_format.h"
 #include "core/regeneration.h"
 #include "lib/file_object.h"
 #include "lib/whole_file.h"
@@ -75,6 +76,11 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
 // Closes and deletes the temporary file; the map tree file and the backup stay as they are.
 void mapTreeTransactionRollback(MapTreeTransaction& transaction);
 
-// Begin, one write of all of `bytes` at position 1, commit as `replacement` says.
+// Begin, the blocks written one write each (the first at position 1, the
+// rest at the current position), commit as `replacement` says.
+RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::string& projectFolder,
+                                          const MapTreeBlocks& tree, MapTreeReplacement replacement);
+
+// The same with all of `bytes` as one block.
 RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
                                               const std::string& bytes, MapTreeReplacement replacement);

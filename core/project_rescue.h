@@ -77,7 +77,17 @@ struct RescueReport {
   // (and which trailer parts) came from each file.
   std::uint8_t backupRead = 0;
   TreeMerge merge;
+  std::string newTree;                // the bytes that are (or would be) written
 };
+
+struct ProjectReading;
+
+// The check of what was read (the copy, when one was named). Pure.
+ProjectCheck checkReading(const ProjectReading& reading);
+
+// What a rescue of what was read writes, and how: the plan that a run applies
+// (ok, newTree, replacement) or why there is none. Pure.
+RescueReport planRescue(const ProjectReading& reading);
 
 // sourcePath: the copy to rescue from; empty for the project's own map tree file.
 RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun);

@@ -8,6 +8,7 @@
 
 #include "core/backup_rule.h"
 #include "core/map_scan.h"
+#include "core/map_tree_format.h"
 
 constexpr std::uint8_t REGEN_OK = 0;
 constexpr std::uint8_t REGEN_FAILED = 1;
@@ -61,7 +62,8 @@ struct RegenerationReport {
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
 
-// What a regeneration would do, found without changing anything on disk.
+// What a regeneration would do, found without changing anything on disk: the
+// plan that a run applies, and that --dry-run shows.
 struct RegenerationPlan {
   std::uint8_t result = REGEN_FAILED;  // REGEN_OK when the title and the map list allow a run
   RegenerationCause cause = REGEN_CAUSE_NONE;
@@ -71,6 +73,13 @@ struct RegenerationPlan {
   std::uint8_t hasMapTreeFile = 0;     // 1 when a map tree file is there to become the backup
   std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
   MapTreeReplacement replacement = REPLACE_ROTATE;  // how a run would put the new file in place
+  MapTreeBlocks tree;                  // the new map tree file, in the blocks it is written in
 };
 
+struct ProjectReading;
+
+// The plain run's plan from what was read. Pure.
+RegenerationPlan planPlainRun(const ProjectReading& reading);
+
+// Reads the project and plans; changes nothing.
 RegenerationPlan planRegeneration(const std::string& projectFolder);

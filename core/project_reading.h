@@ -1,0 +1,33 @@
+#pragma once
+// The project as one run reads it, before anything is decided: the title, the
+// map list, the map tree file and its backup (and, for a rescue from another
+// copy, that copy). Every command reads through here once and then decides
+// from the record alone (the plain run's plan, the check, the rescue's plan),
+// so what is decided and what is written rest on one reading.
+//
+//   readProject → plan (pure) → transaction
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/backup_rule.h"
+#include "core/map_id_list.h"
+#include "core/map_scan.h"
+#include "core/regeneration.h"
+
+struct ProjectReading {
+  std::string folder;
+  std::string title;                               // empty when none was found
+  RegenerationCause mapsCause = REGEN_CAUSE_NONE;  // why the map list cannot be used (then it is empty)
+  MapIdList mapIds;                                // in listing order
+  std::vector<LeftOutMapFile> leftOut;             // map files whose number an earlier one gave
+  TreeFile current;                                // RPG_RT.lmt
+  TreeFile backup;                                 // RPG_RT.lmt.bak
+  std::string copyPath;                            // the copy named to rescue from; empty for none
+  TreeFile copy;
+};
+
+// Reads the project folder (inside one FolderReadScope) and, when
+// `copyPath` is not empty, that copy of a map tree file. Changes nothing.
+ProjectReading readProject(const std::string& projectFolder, const std::string& copyPath = std::string());
