@@ -17,8 +17,12 @@ TreeFile readTreeFile(const std::string& path) {
 }
 
 MapTreeReplacement chooseReplacement(const TreeFile& current, const TreeFile& backup, const std::string& newBytes) {
-  if (current.state == WHOLE_FILE_MISSING) return REPLACE_NEW_FILE;
   if (current.state == WHOLE_FILE_READ && current.bytes == newBytes) return REPLACE_NOTHING;
+  return chooseReplacementOfOtherBytes(current, backup);
+}
+
+MapTreeReplacement chooseReplacementOfOtherBytes(const TreeFile& current, const TreeFile& backup) {
+  if (current.state == WHOLE_FILE_MISSING) return REPLACE_NEW_FILE;
   if (backup.state != WHOLE_FILE_MISSING && knowsNothing(current) && !knowsNothing(backup)) return REPLACE_KEEP_BACKUP;
   return REPLACE_ROTATE;
 }

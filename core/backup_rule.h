@@ -32,3 +32,6 @@ enum MapTreeReplacement : std::uint8_t {
 
 // A file that cannot be read counts as one that knows more: what it holds is unknown.
 MapTreeReplacement chooseReplacement(const TreeFile& current, const TreeFile& backup, const std::string& newBytes);
+
+// The same for new bytes that differ from the map tree file's (never REPLACE_NOTHING).
+MapTreeReplacement chooseReplacementOfOtherBytes(const TreeFile& current, const TreeFile& backup);

@@ -39,6 +39,11 @@ RescueCause writeMapTreeFile(const std::string& projectFolder, const std::string
   }
 }
 
+// A backup that knows nothing (see core/map_tree_knowledge.h) has nothing to give.
+bool backupKnowsMore(const TreeFile& backup) {
+  return backup.state == WHOLE_FILE_READ && treeFileKnowledge(backup.bytes) == TREE_KNOWS_MORE;
+}
+
 }  // namespace
 
 bool backupMayHelp(const TreeFile& current, const TreeRecord& currentRecord) {
@@ -70,15 +75,14 @@ ProjectCheck checkReading(const ProjectReading& reading) {
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
   const TreeRecord* rescued = &check.record;
-  if (ownTree && reading.backup.state == WHOLE_FILE_READ && backupMayHelp(tree, check.record)) {
+  if (ownTree && backupKnowsMore(reading.backup) && backupMayHelp(tree, check.record)) {
     check.backupMerge = mergeWithBackup(check.record, readMapTree(reading.backup.bytes));
     check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
     if (check.backupHelps) rescued = &check.backupMerge.tree;
   }
   check.rescue = rescueMapTree(*rescued, check.mapNumbers, check.title);
-  if (ownTree) {
-    check.rescueReplacement = chooseReplacement(reading.current, reading.backup, writeMapTree(check.rescue.tree));
-  }
+  // Only whether the backup would stay matters here (to ask the question right).
+  if (ownTree) check.rescueReplacement = chooseReplacementOfOtherBytes(reading.current, reading.backup);
   return check;
 }
 
@@ -107,7 +111,7 @@ RescueReport planRescue(const ProjectReading& reading) {
   if (ownTree && backupMayHelp(reading.current, old)) {
     // What the backup knows is needed to decide; one that cannot be read is never passed over.
     if (reading.backup.state == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_BACKUP_UNREADABLE);
-    if (reading.backup.state == WHOLE_FILE_READ) {
+    if (backupKnowsMore(reading.backup)) {
       report.backupRead = 1;
       report.merge = mergeWithBackup(old, readMapTree(reading.backup.bytes));
       if (mergeTookFromBackup(report.merge)) old = report.merge.tree;

@@ -50,7 +50,8 @@ struct ProjectCheck {
   std::uint8_t backupHelps = 0;
   TreeMerge backupMerge;
   std::string projectFolder;              // as the check was given it
-  // How --rescue would put its file in place (for the project's own file).
+  // How --rescue would put its file in place (for the project's own file),
+  // unless it finds its bytes already there.
   MapTreeReplacement rescueReplacement = REPLACE_ROTATE;
 };
 

@@ -31,14 +31,31 @@ make_project() {
   printf 'previous' >"$work/project/RPG_RT.lmt"
 }
 
-instructions() {
-  make_project
+counted() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" "$work/project" 2>&1 >/dev/null |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
+instructions() {
+  make_project
+  counted "$@"
+}
+
+# --check and --rescue on the tree the plain run wrote, its backup beside it.
+after_plain_run() {
+  make_project
+  "$quorvel" "$work/project" >/dev/null
+  counted "$@"
+}
+
 floor=$(instructions "$work/floor")
 tool=$(instructions "$quorvel")
+check=$(after_plain_run "$quorvel" --check)
+rescue=$(after_plain_run "$quorvel" --rescue)
 echo "floor.c:  $floor instructions"
 echo "quorvel:  $tool instructions"
 awk -v t="$tool" -v f="$floor" 'BEGIN { printf "ratio:    %.2f (goal: at most 1.50)\n", t / f }'
+echo "--check:  $check instructions"
+awk -v c="$check" -v t="$tool" 'BEGIN { printf "ratio to the plain run: %.2f (goal: at most 2.00)\n", c / t }'
+echo "--rescue: $rescue instructions"
+awk -v r="$rescue" -v t="$tool" 'BEGIN { printf "ratio to the plain run: %.2f (goal: at most 2.00)\n", r / t }'
