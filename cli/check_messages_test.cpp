@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "cli/translation.h"
+
 namespace {
 
 ProjectCheck checkWith(const std::vector<TreeFinding>& findings) {
@@ -92,7 +94,13 @@ TEST(CheckMessages, RescueOutcomes) {
 
 TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
   for (const char* yes : {"s", "S", " si ", "Sí", "s?", "y", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
-  for (const char* no : {"", " ", "n", "no", "sin", "x", "ss"}) EXPECT_FALSE(answerIsYes(no)) << no;
+  for (const char* no : {"", " ", "n", "no", "sin", "x", "ss", "s,si", ","}) EXPECT_FALSE(answerIsYes(no)) << no;
+  // In English the question asks for "y/n".
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  for (const char* yes : {"y", "Y", " yes ", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
+  for (const char* no : {"", "n", "no", "s", "si", "ye"}) EXPECT_FALSE(answerIsYes(no)) << no;
+  EXPECT_STREQ(translated(RESCUE_QUESTION_TEXT),
+               "Rescue the map tree now? The current RPG_RT.lmt will become RPG_RT.lmt.bak. (y/n): ");
 }
 
 }  // namespace
