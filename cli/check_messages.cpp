@@ -235,15 +235,16 @@ std::string rescueText(const RescueReport& report) {
 }
 
 std::string rescueHelpText() {
-  return "\n" +
-         tr("Comprobar y rescatar:\n"
-            "  --check PROYECTO        dice si el árbol de mapas está sano y, si no, qué le pasa;\n"
-            "                          no cambia nada (salida 1 si el proyecto no se abrirá o no\n"
-            "                          se jugará como antes, 0 si no)\n"
-            "  --rescue PROYECTO       rehace el árbol de mapas conservando del anterior los\n"
-            "                          nombres, la jerarquía, los ajustes y el inicio de partida\n"
-            "  --rescue-from ARCHIVO   rescata de otra copia, por ejemplo RPG_RT.lmt.bak\n"
-            "  --rescue --dry-run      muestra qué se conservaría, añadiría y quitaría\n");
+  std::string text = "\n";
+  text += tr("Comprobar y rescatar:\n"
+             "  --check PROYECTO        dice si el árbol de mapas está sano y, si no, qué le pasa;\n"
+             "                          no cambia nada (salida 1 si el proyecto no se abrirá o no\n"
+             "                          se jugará como antes, 0 si no)\n"
+             "  --rescue PROYECTO       rehace el árbol de mapas conservando del anterior los\n"
+             "                          nombres, la jerarquía, los ajustes y el inicio de partida\n"
+             "  --rescue-from ARCHIVO   rescata de otra copia, por ejemplo RPG_RT.lmt.bak\n"
+             "  --rescue --dry-run      muestra qué se conservaría, añadiría y quitaría\n");
+  return text;
 }
 
 const char* const RESCUE_QUESTION_TEXT =
@@ -257,6 +258,8 @@ bool answerIsYes(const std::string& answer) {
   for (char& c : word) c = foldAsciiCase(c);
   // The console hands a typed "sí" over with its accent as '?' or in UTF-8. A
   // translator gives the words of another language, lower case, comma-separated.
-  const std::string yesWords = "," + tr("s,si,s?,sí,y,yes") + ",";
+  std::string yesWords = ",";
+  yesWords += tr("s,si,s?,sí,y,yes");
+  yesWords += ",";
   return word.find(',') == std::string::npos && yesWords.find("," + word + ",") != std::string::npos;
 }
