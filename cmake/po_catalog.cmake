@@ -102,6 +102,10 @@ while(NOT text STREQUAL "")
   endif()
 endwhile()
 flush_entry()
+if(count EQUAL 0)
+  # A catalog not yet translated at all: C++ has no empty array.
+  set(entries "    {\"\", \"\"},\n")
+endif()
 
 set(content "// Made from ${LANGUAGE}.po by cmake/po_catalog.cmake at build time; edit the .po file.
 #include \"cli/translation.h\"
