@@ -1,13 +1,13 @@
 #pragma once
 // The texts of quorvel --check and --rescue, chosen from an outcome without
-// any I/O, in Spanish like the rest of the tool.
+// any I/O, in the installed language like the rest of the tool (cli/translation.h).
 
 #include <string>
 
 #include "core/map_tree_check.h"
 #include "core/project_rescue.h"
 
-// One finding in one Spanish sentence, without the line's dash.
+// One finding in one sentence, without the line's dash.
 std::string findingMessage(const TreeFinding& finding);
 
 std::string rescueCauseMessage(RescueCause cause);
@@ -38,5 +38,6 @@ const char* rescueQuestionText(const ProjectCheck& check);
 // otherwise.
 std::string backupNoticeText(const ProjectCheck& check);
 
-// Whether a typed answer says yes ("s", "si", "sí", "y", "yes", any case, spaces around).
+// Whether a typed answer says yes in the installed language (in Spanish "s", "si",
+// "sí", "y", "yes"; in English "y", "yes"), in any case, with spaces around.
 bool answerIsYes(const std::string& answer);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli_messages.h"
+#include "cli/translation.h"
 
 namespace {
 
@@ -54,6 +55,37 @@ TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
             "se conservaría.\n");
 }
 
+TEST(CheckMessages, TheSameReportInEnglish) {
+  ProjectCheck check = checkWith({{FINDING_DAMAGE, 118, TREE_EXPECTED_NODE, 137},
+                                  {FINDING_NODE_WITHOUT_MAP, 2, 0, 0},
+                                  {FINDING_DEPTH_MISFIT, 4, -1, 2},
+                                  {FINDING_ORDER_CHILD_FIRST, 5, 3, 0}});
+  check.rescue.kept = {0, 1, 4};
+  check.rescue.dropped = {2};
+  check.rescue.startKept = 1;
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  EXPECT_EQ(checkText(check),
+            "The map tree has problems: the project will not open or will not play as before.\n"
+            "Title: Demo\n"
+            "Maps: 2\n"
+            "Nodes read: 3 (RPG_RT.lmt, 209 bytes)\n"
+            "Problems:\n"
+            "  - Damaged at byte 118 (0x76): expected a whole node; reading goes on at byte 137 (0x89).\n"
+            "  - The node of map 2 has no map file (Map0002.lmu).\n"
+            "Warnings:\n"
+            "  - Node 4 has no depth; its parent gives it 2.\n"
+            "  - The order list shows node 5 before its parent, node 3.\n"
+            "With --rescue 3 nodes would be kept; maps added: 0; nodes dropped: 1 (2); the start block would be "
+            "kept.\n");
+  RescueReport report;
+  report.ok = 0;
+  report.cause = RESCUE_CAUSE_WRITE_FAILED;
+  EXPECT_EQ(rescueText(report),
+            "The map tree could not be rescued.\n"
+            "Cause: The new RPG_RT.lmt could not be written to the disk.\n"
+            "The previous RPG_RT.lmt is still in its place.\n");
+}
+
 TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
   std::vector<TreeFinding> findings;
   for (int m = 1; m <= 25; ++m) findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
@@ -94,7 +126,13 @@ TEST(CheckMessages, RescueOutcomes) {
 
 TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
   for (const char* yes : {"s", "S", " si ", "Sí", "s?", "y", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
-  for (const char* no : {"", " ", "n", "no", "sin", "x", "ss"}) EXPECT_FALSE(answerIsYes(no)) << no;
+  for (const char* no : {"", " ", "n", "no", "sin", "x", "ss", "s,si", ","}) EXPECT_FALSE(answerIsYes(no)) << no;
+  // In English the question asks for "y/n".
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  for (const char* yes : {"y", "Y", " yes ", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
+  for (const char* no : {"", "n", "no", "s", "si", "ye"}) EXPECT_FALSE(answerIsYes(no)) << no;
+  EXPECT_STREQ(translated(RESCUE_QUESTION_TEXT),
+               "Rescue the map tree now? The current RPG_RT.lmt will become RPG_RT.lmt.bak. (y/n): ");
 }
 
 }  // namespace
@@ -117,8 +155,10 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
   EXPECT_FALSE(checkFoundTrouble(check)) << "a healthy plain tree is still no failure";
   const std::string text = checkText(check);
   EXPECT_EQ(text.substr(0, text.find("El árbol de mapas está sano.")),
-            "¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt: 72 nodos (70 mapas con nombre, 55 bajo "
-            "otros nodos, 3 áreas), la lista de orden y el bloque de inicio, que sitúa al grupo.\n"
+            "¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt:\n"
+            "  - 72 nodos: 70 mapas con nombre, 55 bajo otro nodo, 3 áreas\n"
+            "  - la lista de orden\n"
+            "  - el bloque de inicio, que sitúa al grupo\n"
             "Para recuperarlo: " + std::string(TOOL_COMMAND) + " --rescue \"/juegos/Mi juego\"\n");
   check.rescueReplacement = REPLACE_KEEP_BACKUP;
   EXPECT_STREQ(rescueQuestionText(check), RESCUE_KEEPING_BACKUP_QUESTION_TEXT);

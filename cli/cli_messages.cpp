@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "cli/translation.h"
+
 namespace {
 
 // Only the failures that come after the previous map tree file was touched
@@ -15,10 +17,17 @@ bool touchedPreviousFile(RegenerationCause cause) {
 std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
   std::string text;
   for (const LeftOutMapFile& file : leftOut) {
-    text += "Omitido: " + file.name + " (el mapa " + std::to_string(file.number) +
-            " ya lo da otro archivo; un árbol no repite un número)\n";
+    text += tr("Omitido: {1} (el mapa {2} ya lo da otro archivo; un árbol no repite un número)\n", file.name,
+               file.number);
   }
   return text;
+}
+
+// "es, en": the languages --lang takes.
+std::string languageList() {
+  std::string list;
+  for (const std::string& language : availableLanguages()) list += (list.empty() ? "" : ", ") + language;
+  return list;
 }
 
 }  // namespace
@@ -26,47 +35,47 @@ std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
 std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
                               std::uint8_t backupKnewMore) {
   if (replacement == REPLACE_NOTHING) {
-    return "RPG_RT.lmt ya tenía exactamente este árbol: no se ha cambiado ningún archivo.\n";
+    return tr("RPG_RT.lmt ya tenía exactamente este árbol: no se ha cambiado ningún archivo.\n");
   }
   if (backupKnewMore) {
-    return "Copia de seguridad: RPG_RT.lmt.bak se ha conservado; guarda más que el RPG_RT.lmt anterior, que solo "
-           "tenía lo que escribe la regeneración simple.\n";
+    return tr("Copia de seguridad: RPG_RT.lmt.bak se ha conservado; guarda más que el RPG_RT.lmt anterior, que solo "
+              "tenía lo que escribe la regeneración simple.\n");
   }
-  std::string text = backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
-                                : "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n";
+  std::string text = backupKept ? tr("Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n")
+                                : tr("Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   // Without a map tree file to take its place, a backup may be the only copy of an earlier tree.
-  if (olderBackupKept) text += "El RPG_RT.lmt.bak que ya había se ha conservado.\n";
+  if (olderBackupKept) text += tr("El RPG_RT.lmt.bak que ya había se ha conservado.\n");
   return text;
 }
 
 std::string backupPlanText(MapTreeReplacement replacement) {
   switch (replacement) {
     case REPLACE_NOTHING:
-      return "RPG_RT.lmt ya tiene exactamente este árbol: no se cambiaría nada.\n";
+      return tr("RPG_RT.lmt ya tiene exactamente este árbol: no se cambiaría nada.\n");
     case REPLACE_NEW_FILE:
-      return "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n";
+      return tr("No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n");
     case REPLACE_KEEP_BACKUP:
-      return "RPG_RT.lmt.bak se conservaría: guarda más que el RPG_RT.lmt actual, que solo tiene lo que escribe la "
-             "regeneración simple.\n";
+      return tr("RPG_RT.lmt.bak se conservaría: guarda más que el RPG_RT.lmt actual, que solo tiene lo que escribe "
+                "la regeneración simple.\n");
     case REPLACE_ROTATE:
       break;
   }
-  return "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n";
+  return tr("El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
 }
 
 std::string regenerationText(const RegenerationReport& report) {
-  std::string text = outcomeMessage(report.result);
+  std::string text = translated(outcomeMessage(report.result));
   text += "\n";
   if (report.result != REGEN_OK) {
-    text += "Causa: " + causeMessage(report.cause) + "\n";
+    text += tr("Causa: {1}\n", translated(causeMessage(report.cause)));
     if (touchedPreviousFile(report.cause)) {
-      text += report.backupKept ? "El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"
-                                : "El RPG_RT.lmt anterior sigue en su sitio.\n";
+      text += report.backupKept ? tr("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n")
+                                : tr("El RPG_RT.lmt anterior sigue en su sitio.\n");
     }
     return text;
   }
-  text += "Título: " + report.title + "\n";
-  text += "Mapas: " + std::to_string(report.mapCount) + "\n";
+  text += tr("Título: {1}\n", report.title);
+  text += tr("Mapas: {1}\n", report.mapCount);
   text += leftOutText(report.leftOutMapFiles);
   return text + backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept,
                                   report.backupKnewMore);
@@ -74,33 +83,36 @@ std::string regenerationText(const RegenerationReport& report) {
 
 std::string planText(const RegenerationPlan& plan) {
   if (plan.result != REGEN_OK) {
-    return "No se puede regenerar el mapa.\nCausa: " + causeMessage(plan.cause) + "\n";
+    return tr("No se puede regenerar el mapa.\n") + tr("Causa: {1}\n", translated(causeMessage(plan.cause)));
   }
-  std::string text = "Simulación: no se cambia ningún archivo.\n";
-  text += "Título: " + plan.title + "\n";
-  text += "Mapas: " + std::to_string(plan.mapIds.count) + "\n";
+  std::string text = tr("Simulación: no se cambia ningún archivo.\n");
+  text += tr("Título: {1}\n", plan.title);
+  text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
   text += leftOutText(plan.leftOutMapFiles);
-  text += "Tamaño del nuevo RPG_RT.lmt: " + std::to_string(plan.fileSize) + " bytes\n";
+  text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", plan.fileSize);
   return text + backupPlanText(plan.hasMapTreeFile ? plan.replacement : REPLACE_NEW_FILE);
 }
 
 std::string helpText() {
-  return "Uso: quorvel [--dry-run] PROYECTO\n"
-         "\n"
-         "Regenera el árbol de mapas (RPG_RT.lmt) de un proyecto a partir de sus\n"
-         "archivos de mapa (Map0001.lmu, ...). El RPG_RT.lmt anterior se guarda como\n"
-         "RPG_RT.lmt.bak. No se recuperan los nombres de los mapas, ni el orden, las\n"
-         "músicas predefinidas, los grupos de encuentro ni las áreas.\n"
-         "\n"
-         "PROYECTO es la carpeta del proyecto o la ruta de su RPG_RT.EXE.\n"
-         "\n"
-         "Opciones:\n"
-         "  --dry-run   muestra el título, los mapas y el tamaño del archivo sin cambiar nada\n"
-         "  --help      muestra esta ayuda\n"
-         "  --version   muestra la versión\n"
-         "\n"
-         "Salida: 0 si se regeneró, 1 si falló la regeneración, 2 si la orden es incorrecta.\n";
+  return tr("Uso: quorvel [--dry-run] PROYECTO\n"
+            "\n"
+            "Regenera el árbol de mapas (RPG_RT.lmt) de un proyecto a partir de sus\n"
+            "archivos de mapa (Map0001.lmu, ...). El RPG_RT.lmt anterior se guarda como\n"
+            "RPG_RT.lmt.bak. No se recuperan los nombres de los mapas, ni el orden, las\n"
+            "músicas predefinidas, los grupos de encuentro ni las áreas.\n"
+            "\n"
+            "PROYECTO es la carpeta del proyecto o la ruta de su RPG_RT.EXE.\n"
+            "\n"
+            "Opciones:\n"
+            "  --dry-run   muestra el título, los mapas y el tamaño del archivo sin cambiar nada\n"
+            "  --help      muestra esta ayuda\n"
+            "  --version   muestra la versión\n"
+            "  --lang IDIOMA\n"
+            "              idioma de los mensajes: {1}; sin esta opción, el del sistema\n"
+            "\n"
+            "Salida: 0 si se regeneró, 1 si falló la regeneración, 2 si la orden es incorrecta.\n",
+            languageList());
 }
 
 const char* const TOOL_COMMAND = QUORVEL_TOOL_COMMAND;
@@ -108,5 +120,5 @@ const char* const TOOL_COMMAND = QUORVEL_TOOL_COMMAND;
 std::string versionText() { return "quorvel " QUORVEL_VERSION "\n"; }
 
 std::string usageErrorText(const std::string& error) {
-  return "quorvel: " + error + "\nUso: quorvel [--dry-run] PROYECTO (más información con --help)\n";
+  return "quorvel: " + error + "\n" + tr("Uso: quorvel [--dry-run] PROYECTO (más información con --help)\n");
 }

@@ -1,5 +1,8 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
+
+#include "cli/translation.h"
 #include "lib/ascii_case.h"
 
 namespace {
@@ -15,8 +18,7 @@ void stripTrailingSlashes(std::string& path) {
 #endif
 }
 
-CliOptions usageError(const std::string& error) {
-  CliOptions options;
+CliOptions usageError(CliOptions options, const std::string& error) {
   options.action = CLI_USAGE_ERROR;
   options.error = error;
   return options;
@@ -54,6 +56,8 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   bool rescue = false;
   std::string rescueSource;
   bool missingSource = false;
+  std::string language;
+  bool missingLanguage = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--check") {
@@ -66,6 +70,12 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
         rescueSource = arguments[++i];
       } else {
         missingSource = true;
+      }
+    } else if (!optionsEnded && argument == "--lang") {
+      if (i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+        language = arguments[++i];
+      } else {
+        missingLanguage = true;
       }
     } else if (!optionsEnded && argument == "--") {
       optionsEnded = true;
@@ -82,8 +92,11 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
     }
   }
 
+  const std::vector<std::string> available = availableLanguages();
+  const bool knownLanguage = std::find(available.begin(), available.end(), language) != available.end();
   // Asking for help or the version is answered whatever else is on the line.
   CliOptions options;
+  if (knownLanguage) options.language = language;
   if (help) {
     options.action = CLI_HELP;
     return options;
@@ -92,13 +105,19 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
     options.action = CLI_VERSION;
     return options;
   }
-  if (!unknown.empty()) return usageError("opción desconocida: " + unknown);
-  if (missingSource) return usageError("falta el archivo tras --rescue-from");
-  if (projects.empty()) return usageError("falta la carpeta del proyecto");
-  if (projects.size() > 1) return usageError("sobra un argumento: " + projects[1]);
-  if (projects[0].empty()) return usageError("la carpeta del proyecto está vacía");
+  if (!unknown.empty()) return usageError(options, tr("opción desconocida: {1}", unknown));
+  if (missingSource) return usageError(options, tr("falta el archivo tras --rescue-from"));
+  if (missingLanguage) return usageError(options, tr("falta el idioma tras --lang"));
+  if (!language.empty() && !knownLanguage) {
+    std::string list;
+    for (const std::string& each : available) list += (list.empty() ? "" : ", ") + each;
+    return usageError(options, tr("idioma desconocido: {1} (se puede elegir {2})", language, list));
+  }
+  if (projects.empty()) return usageError(options, tr("falta la carpeta del proyecto"));
+  if (projects.size() > 1) return usageError(options, tr("sobra un argumento: {1}", projects[1]));
+  if (projects[0].empty()) return usageError(options, tr("la carpeta del proyecto está vacía"));
 
-  if (check && (rescue || dryRun)) return usageError("--check no va con --rescue ni con --dry-run");
+  if (check && (rescue || dryRun)) return usageError(options, tr("--check no va con --rescue ni con --dry-run"));
   options.action = dryRun ? CLI_DRY_RUN : CLI_REGENERATE;
   if (check) options.action = CLI_CHECK;
   if (rescue) options.action = dryRun ? CLI_RESCUE_DRY_RUN : CLI_RESCUE;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of quorvel: quorvel [--dry-run] PROJECT, --help, --version,
-// --check PROJECT, --rescue [--dry-run] PROJECT, --rescue-from FILE [--dry-run] PROJECT.
+// --check PROJECT, --rescue [--dry-run] PROJECT, --rescue-from FILE [--dry-run] PROJECT;
+// --lang LANGUAGE with any of them.
 // Parsing is pure, so every form is tested without running anything.
 
 #include <string>
@@ -20,8 +21,9 @@ enum CliAction {
 struct CliOptions {
   CliAction action = CLI_USAGE_ERROR;
   std::string projectFolder;  // for CLI_REGENERATE and CLI_DRY_RUN
-  std::string error;          // for CLI_USAGE_ERROR, in Spanish
+  std::string error;          // for CLI_USAGE_ERROR, in the installed language (cli/translation.h)
   std::string rescueSource;   // --rescue-from FILE; empty for the project's own map tree file
+  std::string language;       // --lang LANGUAGE when it names an available language (whatever the action); else empty
 };
 
 // arguments: the command line without the program name.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/translation.h"
+
 namespace {
 
 TEST(CliOptions, ProjectArgumentNamesTheFolderOrItsRuntime) {
@@ -126,6 +128,41 @@ TEST(CliOptions, CheckAndRescueForms) {
     EXPECT_EQ(options.error, c.error);
     EXPECT_EQ(options.projectFolder, c.action == CLI_USAGE_ERROR ? "" : "/p");
   }
+}
+
+TEST(CliOptions, LangNamesTheLanguageWithAnyAction) {
+  struct Case {
+    std::vector<std::string> arguments;
+    CliAction action;
+    const char* language;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--lang", "en", "/p"}, CLI_REGENERATE, "en", ""},
+      {{"--check", "/p", "--lang", "es"}, CLI_CHECK, "es", ""},
+      {{"--lang", "en", "--help"}, CLI_HELP, "en", ""},
+      {{"--lang", "en", "--bogus", "/p"}, CLI_USAGE_ERROR, "en", "opción desconocida: --bogus"},
+      {{"--lang", "en"}, CLI_USAGE_ERROR, "en", "falta la carpeta del proyecto"},
+      {{"--lang", "es", "--lang", "en", "/p"}, CLI_REGENERATE, "en", ""},
+      {{"/p", "--lang"}, CLI_USAGE_ERROR, "", "falta el idioma tras --lang"},
+      {{"--lang", "fr", "/p"}, CLI_USAGE_ERROR, "", "idioma desconocido: fr (se puede elegir es, en)"},
+      {{"--lang", "EN", "/p"}, CLI_USAGE_ERROR, "", "idioma desconocido: EN (se puede elegir es, en)"},
+      {{"--", "--lang", "en"}, CLI_USAGE_ERROR, "", "sobra un argumento: en"},
+      {{"/p"}, CLI_REGENERATE, "", ""},
+  };
+  for (const Case& c : cases) {
+    const CliOptions options = parseCliOptions(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.language, c.language);
+    EXPECT_EQ(options.error, c.error);
+  }
+}
+
+TEST(CliOptions, UsageErrorsComeInTheInstalledLanguage) {
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  EXPECT_EQ(parseCliOptions({"--force", "/p"}).error, "unknown option: --force");
+  EXPECT_EQ(parseCliOptions({"--lang", "fr", "/p"}).error, "unknown language: fr (one of es, en)");
 }
 
 }  // namespace

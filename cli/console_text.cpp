@@ -1,6 +1,8 @@
 #include "cli/console_text.h"
 
-const char* const PRESS_ENTER_TEXT = "Pulse Intro para cerrar esta ventana.\n";
+#include "cli/translation.h"
+
+const char* const PRESS_ENTER_TEXT = N_("Pulse Intro para cerrar esta ventana.\n");
 
 namespace {
 

@@ -22,5 +22,5 @@ std::vector<TextRun> utf8Runs(const std::string& text);
 // output are that console (never when redirected, as in scripts and tests).
 bool waitsForEnterAtEnd(unsigned long processesOnConsole, bool inputIsConsole, bool outputIsConsole);
 
-// The line shown before waiting.
+// The line shown before waiting, in Spanish (translated() gives the user's language).
 extern const char* const PRESS_ENTER_TEXT;

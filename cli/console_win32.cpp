@@ -7,6 +7,7 @@
 
 #include "cli/console.h"
 #include "cli/console_text.h"
+#include "cli/translation.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ std::string consoleReadLine() {
 
 void consoleEndOfRun() {
   if (!consoleStartedByDrop()) return;
-  consoleWrite(stdout, std::string("\n") + PRESS_ENTER_TEXT);
+  consoleWrite(stdout, std::string("\n") + translated(PRESS_ENTER_TEXT));
   consoleReadLine();
 }
 

@@ -9,7 +9,9 @@
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/language_choice.h"
 #include "cli/project_path.h"
+#include "cli/translation.h"
 #include "core/project_file_names.h"
 #include "core/regeneration.h"
 #include "lib/file_system.h"
@@ -26,7 +28,7 @@ void print(std::FILE* stream, const std::string& text) { consoleWrite(stream, te
 // rescue reads anything; true when the run must stop there.
 bool folderRefused(const std::string& projectFolder) {
   const RegenerationCause problem = projectFolderProblem(projectFolder);
-  if (problem != REGEN_CAUSE_NONE) print(stderr, "Causa: " + causeMessage(problem) + "\n");
+  if (problem != REGEN_CAUSE_NONE) print(stderr, tr("Causa: {1}\n", translated(causeMessage(problem))));
   return problem != REGEN_CAUSE_NONE;
 }
 
@@ -39,7 +41,7 @@ int checkThenOfferRescue(const std::string& projectFolder) {
   const ProjectCheck check = checkProject(projectFolder);
   print(stdout, checkText(check) + "\n" + rescueQuestionText(check));
   if (!answerIsYes(consoleReadLine())) {
-    print(stdout, "No se ha cambiado nada.\n");
+    print(stdout, tr("No se ha cambiado nada.\n"));
     return EXIT_REGENERATED;
   }
   const RescueReport report = rescueProject(projectFolder, "", false);
@@ -47,8 +49,15 @@ int checkThenOfferRescue(const std::string& projectFolder) {
   return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
 }
 
-int run(int argc, char** argv) {
-  const CliOptions options = parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+// --lang when it names a language, else the system's. Read before the options
+// are taken in earnest, so that even a usage error is told in it.
+std::string chosenLanguage(const std::vector<std::string>& arguments) {
+  const std::string asked = parseCliOptions(arguments).language;
+  return asked.empty() ? systemLanguage(availableLanguages()) : asked;
+}
+
+int run(const std::vector<std::string>& arguments) {
+  const CliOptions options = parseCliOptions(arguments);
   switch (options.action) {
     case CLI_HELP:
       print(stdout, helpText() + rescueHelpText());
@@ -98,7 +107,9 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The POSIX file system finds and creates the project's files in the project's spelling.
   const ScopedFileNameSpelling projectNames{conventionalFileName};
-  const int status = run(argc, argv);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const ScopedLanguage language{catalogOfLanguage(chosenLanguage(arguments))};
+  const int status = run(arguments);
   consoleEndOfRun();
   return status;
 }

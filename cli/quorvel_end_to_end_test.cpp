@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,126 @@ TEST(QuorvelTool, HelpVersionAndUsageErrors) {
   EXPECT_EQ(run.err.rfind("quorvel: falta la carpeta del proyecto\n", 0), 0u);
   run = runQuorvel("--force /tmp");
   EXPECT_EQ(run.exitCode, 2);
+}
+
+// --- The language: the same six runs in Spanish and in English.
+
+// What one run prints, standard output then standard error.
+struct Said {
+  std::string out;
+  std::string err;
+};
+
+// A check, a rescue's dry run, a plain run, the help, a usage error and a missing
+// folder, each on a fresh demo project; `options` go first on every line.
+std::vector<Said> sixRuns(const std::vector<std::string>& locale, const std::string& options = "") {
+  std::vector<Said> said;
+  for (const char* arguments : {"--check", "--rescue --dry-run", "", "--help", "--bogus", "MISSING"}) {
+    TemporaryFolder project;
+    writeDemoProject(project);
+    const std::string line = options + " " +
+                             (std::string(arguments) == "MISSING" ? quoted(project.pathOf("falta"))
+                              : std::string(arguments) == "--help" ? std::string(arguments)
+                                                                   : std::string(arguments) + " " + quoted(project.path()));
+    const ToolRun run = toolRun(QUORVEL_BINARY, line, "", locale);
+    said.push_back({run.out, run.err});
+  }
+  return said;
+}
+
+std::string firstLine(const Said& said) {
+  const std::string& text = said.out.empty() ? said.err : said.out;
+  return text.substr(0, text.find('\n'));
+}
+
+const char* const SPANISH_FIRST_LINES[] = {
+    "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.",
+    "Simulación del rescate: no se cambia ningún archivo.",
+    "El mapa se ha regenerado           .",
+    "Uso: quorvel [--dry-run] PROYECTO",
+    "quorvel: opción desconocida: --bogus",
+    "Error desconocido  .",
+};
+const char* const ENGLISH_FIRST_LINES[] = {
+    "The map tree has problems: the project will not open or will not play as before.",
+    "Rescue dry run: no file is changed.",
+    "The map tree has been regenerated.",
+    "Usage: quorvel [--dry-run] PROJECT",
+    "quorvel: unknown option: --bogus",
+    "The map tree could not be regenerated.",
+};
+
+// English output holds no Spanish: not one accented letter, ñ, ¿ or ¡ (the
+// project paths are plain ASCII), and no word of the Spanish texts.
+void expectEnglish(const std::vector<Said>& said, const std::string& how) {
+  ASSERT_EQ(said.size(), 6u);
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    EXPECT_EQ(firstLine(said[i]), ENGLISH_FIRST_LINES[i]) << how;
+    for (const std::string* text : {&said[i].out, &said[i].err}) {
+      EXPECT_TRUE(std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+          << how << "\n" << *text;
+      for (const char* word : {"Causa", "Mapas", "Título", "nodo", "mapa ", "carpeta", "archivo", "Uso:"}) {
+        EXPECT_EQ(text->find(word), std::string::npos) << how << ": " << word << " in\n" << *text;
+      }
+    }
+  }
+  EXPECT_EQ(said[5].err, "The map tree could not be regenerated.\nCause: The project folder does not exist.\n") << how;
+}
+
+void expectSpanish(const std::vector<Said>& said, const std::vector<Said>& today, const std::string& how) {
+  ASSERT_EQ(said.size(), 6u);
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    EXPECT_EQ(firstLine(said[i]), SPANISH_FIRST_LINES[i]) << how;
+    EXPECT_EQ(said[i].out, today[i].out) << how;
+    EXPECT_EQ(said[i].err, today[i].err) << how;
+  }
+}
+
+#ifndef _WIN32
+TEST(QuorvelLanguage, TheLocaleChoosesSpanishOrEnglish) {
+  // No locale variable at all: the texts as they have always been.
+  const std::vector<Said> today = sixRuns({});
+  expectSpanish(today, today, "no locale");
+  EXPECT_EQ(today[5].err, "Error desconocido  .\nCausa: La carpeta del proyecto no existe.\n");
+  for (const char* spanish : {"LANG=es_ES.UTF-8", "LANG=C", "LANG=POSIX", "LC_ALL=es_MX.UTF-8", "LANGUAGE=de:es"}) {
+    expectSpanish(sixRuns({spanish}), today, spanish);
+  }
+  for (const char* english : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8", "LC_MESSAGES=en_GB.UTF-8", "LANGUAGE=en:es"}) {
+    expectEnglish(sixRuns({english}), english);
+  }
+  // LC_ALL before LANG, LANGUAGE before both.
+  expectEnglish(sixRuns({"LC_ALL=en_US.UTF-8", "LANG=es_ES.UTF-8"}), "LC_ALL over LANG");
+  expectSpanish(sixRuns({"LANGUAGE=es", "LC_ALL=en_US.UTF-8"}), today, "LANGUAGE over LC_ALL");
+}
+
+TEST(QuorvelLanguage, LangOptionOverridesTheLocale) {
+  const std::vector<Said> today = sixRuns({});
+  expectEnglish(sixRuns({"LANG=es_ES.UTF-8"}, "--lang en"), "--lang en");
+  expectSpanish(sixRuns({"LANG=en_US.UTF-8"}, "--lang es"), today, "--lang es");
+}
+#else
+// The test program runs under Wine with the interface language that LC_ALL gave
+// it: Spanish for every test, English once more for these (cli/CMakeLists.txt).
+TEST(QuorvelLanguage, TheInterfaceLanguageChoosesSpanishOrEnglish) {
+  const std::string language = testInterfaceLanguage();
+  const std::vector<Said> said = sixRuns({});
+  if (language == "es") {
+    EXPECT_EQ(said[5].err, "Error desconocido  .\nCausa: La carpeta del proyecto no existe.\n");
+    expectSpanish(said, sixRuns({}, "--lang es"), "Spanish interface");
+    expectEnglish(sixRuns({}, "--lang en"), "Spanish interface, --lang en");
+  } else {
+    expectEnglish(said, "interface language " + language);
+    const std::vector<Said> spanish = sixRuns({}, "--lang es");
+    for (std::size_t i = 0; i < spanish.size(); ++i) EXPECT_EQ(firstLine(spanish[i]), SPANISH_FIRST_LINES[i]);
+  }
+}
+#endif
+
+TEST(QuorvelLanguage, AnUnknownLanguageIsAUsageError) {
+  const ToolRun run = runQuorvel("--lang fr .");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "quorvel: idioma desconocido: fr (se puede elegir es, en)");
 }
 
 }  // namespace

@@ -114,9 +114,10 @@ TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
 
   run = runQuorvel("--check " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_EQ(run.out.rfind("¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt: 6 nodos (5 mapas con "
-                          "nombre, 3 bajo otros nodos, 1 área), la lista de orden y el bloque de inicio, que sitúa "
-                          "al grupo.\n",
+  EXPECT_EQ(run.out.rfind("¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt:\n"
+                          "  - 6 nodos: 5 mapas con nombre, 3 bajo otro nodo, 1 áreas\n"
+                          "  - la lista de orden\n"
+                          "  - el bloque de inicio, que sitúa al grupo\n",
                           0),
             0u)
       << run.out;
@@ -124,7 +125,7 @@ TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
 
   run = runQuorvel("--rescue " + quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("Tomado de RPG_RT.lmt: 0 nodos; de RPG_RT.lmt.bak: 6 nodos\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Nodos tomados de RPG_RT.lmt: 0; de RPG_RT.lmt.bak: 6\n"), std::string::npos) << run.out;
   EXPECT_BYTES(project.readFile("RPG_RT.lmt").value_or(""), nested);
   EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), nested);
 }

@@ -13,9 +13,12 @@ std::string quoted(const std::string& text) {
   return result + "'";
 }
 
-ToolRun toolRun(const std::string& tool, const std::string& arguments, const std::string& launcher) {
+ToolRun toolRun(const std::string& tool, const std::string& arguments, const std::string& launcher,
+                const std::vector<std::string>& locale) {
   TemporaryFolder output;
-  const std::string command = launcher + " " + quoted(tool) + " " + arguments + " </dev/null >" + quoted(output.pathOf("out")) +
+  std::string environment = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG";
+  for (const std::string& setting : locale) environment += " " + quoted(setting);
+  const std::string command = environment + " " + launcher + " " + quoted(tool) + " " + arguments + " </dev/null >" + quoted(output.pathOf("out")) +
                               " 2>" + quoted(output.pathOf("err"));
   const int status = std::system(command.c_str());
   ToolRun run;
@@ -24,3 +27,5 @@ ToolRun toolRun(const std::string& tool, const std::string& arguments, const std
   run.err = output.readFile("err").value_or("");
   return run;
 }
+
+std::string testInterfaceLanguage() { return ""; }

@@ -54,7 +54,8 @@ std::string quoted(const std::string& text) {
   return result + "\"";
 }
 
-ToolRun toolRun(const std::string& tool, const std::string& arguments, const std::string&) {
+ToolRun toolRun(const std::string& tool, const std::string& arguments, const std::string&,
+                const std::vector<std::string>&) {
   ToolRun run{-1, "", ""};
   TemporaryFolder output;
   {
@@ -84,4 +85,10 @@ ToolRun toolRun(const std::string& tool, const std::string& arguments, const std
   run.out = withLineFeeds(output.readFile("out").value_or(""));
   run.err = withLineFeeds(output.readFile("err").value_or(""));
   return run;
+}
+
+std::string testInterfaceLanguage() {
+  char isoName[16] = "";
+  GetLocaleInfoA(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SISO639LANGNAME, isoName, sizeof isoName);
+  return isoName;
 }

@@ -10,16 +10,23 @@ include(GNUInstallDirs)
 
 # Manual pages are installed compressed; -n keeps the name and time out of
 # the gzip header so the bytes do not change from one build to the next.
-set(QUORVEL_MAN_PAGE ${PROJECT_SOURCE_DIR}/packaging/quorvel.1)
-set(QUORVEL_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/quorvel.1.gz)
-add_custom_command(OUTPUT ${QUORVEL_MAN_PAGE_GZ}
-  COMMAND gzip -9 -n -c ${QUORVEL_MAN_PAGE} > ${QUORVEL_MAN_PAGE_GZ}
-  DEPENDS ${QUORVEL_MAN_PAGE}
-  VERBATIM)
-add_custom_target(quorvel_man_page ALL DEPENDS ${QUORVEL_MAN_PAGE_GZ})
+# The English page in man1, the Spanish one in es/man1 (what man shows under a
+# Spanish locale).
+set(QUORVEL_MAN_PAGES_GZ "")
+foreach(page quorvel.1 quorvel.es.1)
+  set(page_gz ${PROJECT_BINARY_DIR}/${page}.gz)
+  add_custom_command(OUTPUT ${page_gz}
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/${page} > ${page_gz}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${page}
+    VERBATIM)
+  list(APPEND QUORVEL_MAN_PAGES_GZ ${page_gz})
+endforeach()
+add_custom_target(quorvel_man_page ALL DEPENDS ${QUORVEL_MAN_PAGES_GZ})
 
 install(TARGETS quorvel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${QUORVEL_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/quorvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/quorvel.es.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/es/man1
+  RENAME quorvel.1.gz)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
@@ -28,7 +35,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Quorvel <quorvel@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rebuilds the map tree file (RPG_RT.lmt) of an RPG_RT game project")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Rebuilds the map tree file (RPG_RT.lmt) of an RPG_RT game project\n from its map files, keeping the old file as RPG_RT.lmt.bak; checks a map\n tree and rescues what a damaged one still holds. Messages in Spanish.")
+  "Rebuilds the map tree file (RPG_RT.lmt) of an RPG_RT game project\n from its map files, keeping the old file as RPG_RT.lmt.bak; checks a map\n tree and rescues what a damaged one still holds. Messages in Spanish\n or English, as the locale asks.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -62,7 +62,7 @@ mkdir -p "$work/zip" "$work/tar"
 # --- the Windows zip
 zip=$a_dist/quorvel-$version-windows-x86.zip
 unzip -q "$zip" -d "$work/zip"
-[ "$(cd "$work/zip" && ls)" = "$(printf 'LEEME.txt\nquorvel-cli.exe\nquorvel.exe')" ] ||
+[ "$(cd "$work/zip" && ls)" = "$(printf 'LEEME.txt\nREADME.txt\nquorvel-cli.exe\nquorvel.exe')" ] ||
   fail "the zip holds: $(cd "$work/zip" && ls)"
 for exe in quorvel.exe quorvel-cli.exe; do
   headers=$(i686-w64-mingw32-objdump -p "$work/zip/$exe")
@@ -82,13 +82,24 @@ grep -q 'Subsystem.*(Windows CUI)' <(i686-w64-mingw32-objdump -p "$work/zip/quor
 grep -q 'Subsystem.*(Windows GUI)' <(i686-w64-mingw32-objdump -p "$work/zip/quorvel.exe") ||
   fail "quorvel.exe is not a window program"
 ok "quorvel-cli.exe is a console program, quorvel.exe a window program; both version records say $version.0"
-grep -q "Quorvel $version" "$work/zip/LEEME.txt" || fail "LEEME.txt does not name version $version"
+# The two readme files: Spanish and English, each naming the version and the
+# other, for Notepad (byte-order mark, CRLF line ends).
+for readme in LEEME.txt README.txt; do
+  grep -q "Quorvel $version" "$work/zip/$readme" || fail "$readme does not name version $version"
+  [ "$(head -c 3 "$work/zip/$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$readme has no byte-order mark"
+  [ "$(grep -c $'\r$' "$work/zip/$readme")" = "$(wc -l <"$work/zip/$readme")" ] || fail "$readme has lines without CRLF"
+done
+grep -q "Copia de seguridad" "$work/zip/LEEME.txt" || fail "LEEME.txt is not the Spanish readme"
+grep -q "README.txt" "$work/zip/LEEME.txt" || fail "LEEME.txt does not point to README.txt"
+grep -q "Backup and how to undo" "$work/zip/README.txt" || fail "README.txt is not the English readme"
+grep -q -- "--lang" "$work/zip/README.txt" || fail "README.txt does not tell how to choose the language"
+ok "the zip carries LEEME.txt (Spanish) and README.txt (English), both for version $version"
 
 # --- the Linux tarball
 tarball=$a_dist/quorvel-$version-linux-x86_64.tar.gz
 listing=$(tar -tvzf "$tarball" --numeric-owner)
 echo "$listing"
-[ "$(tar -tzf "$tarball")" = "$(printf 'quorvel-%s-linux-x86_64/\nquorvel-%s-linux-x86_64/quorvel\nquorvel-%s-linux-x86_64/quorvel.1' "$version" "$version" "$version")" ] ||
+[ "$(tar -tzf "$tarball")" = "$(printf 'quorvel-%s-linux-x86_64/\nquorvel-%s-linux-x86_64/quorvel\nquorvel-%s-linux-x86_64/quorvel.1\nquorvel-%s-linux-x86_64/quorvel.es.1' "$version" "$version" "$version" "$version")" ] ||
   fail "unexpected tarball entries"
 awk '$2 != "0/0" { exit 1 }' <<<"$listing" || fail "tarball entries not owned by 0/0"
 tar -C "$work/tar" -xzf "$tarball"
@@ -102,16 +113,20 @@ done
 newest_glibc=$(objdump -T "$tool" | grep -o 'GLIBC_[0-9.]*' | sort -t. -k2,2n -u | tail -1)
 ok "the Linux tool needs only: $needed(libstdc++ and libgcc linked in), symbols up to $newest_glibc"
 [ "$("$tool" --version)" = "quorvel $version" ] || fail "the tarball's tool prints $("$tool" --version)"
-if command -v man >/dev/null; then
-  man -l "$work/tar/quorvel-$version-linux-x86_64/quorvel.1" >/dev/null 2>"$work/man.err" && [ ! -s "$work/man.err" ] ||
-    fail "the manual page does not format cleanly: $(cat "$work/man.err")"
-else
-  echo "skipped: formatting the manual page (no man here)"
-fi
-for option in --check --rescue --rescue-from --dry-run --help --version; do
-  grep -q -- "${option//-/\\\\-}" packaging/quorvel.1 || fail "the manual page misses $option"
+for page in quorvel.1 quorvel.es.1; do
+  if command -v man >/dev/null; then
+    man -l "$work/tar/quorvel-$version-linux-x86_64/$page" >/dev/null 2>"$work/man.err" && [ ! -s "$work/man.err" ] ||
+      fail "the manual page $page does not format cleanly: $(cat "$work/man.err")"
+  else
+    echo "skipped: formatting the manual page $page (no man here)"
+  fi
+  for option in --check --rescue --rescue-from --dry-run --help --version --lang LANGUAGE LC_ALL; do
+    grep -q -- "${option//-/\\\\-}" "packaging/$page" || fail "the manual page $page misses $option"
+  done
 done
-ok "the manual page formats and covers every option"
+grep -q '^\.SH DESCRIPTION' packaging/quorvel.1 || fail "quorvel.1 is not the English manual page"
+grep -q '^\.SH DESCRIPCIÓN' packaging/quorvel.es.1 || fail "quorvel.es.1 is not the Spanish manual page"
+ok "the manual pages, English and Spanish, format and cover every option"
 for binary in "$tool" "$work/zip/quorvel.exe" "$work/zip/quorvel-cli.exe"; do
   if grep -q -a -e "$repo" -e "$b_tree" -e "/build/" "$binary"; then fail "$binary holds a build path"; fi
 done
@@ -129,7 +144,15 @@ contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
 grep -q ' root/root .* \./usr/bin/quorvel$' <<<"$contents" || fail "the .deb does not install /usr/bin/quorvel"
 grep -q ' \./usr/share/man/man1/quorvel\.1\.gz$' <<<"$contents" || fail "the .deb does not install the manual page"
-ok ".deb: version $version, Depends: $depends, /usr/bin/quorvel and its manual page"
+grep -q ' \./usr/share/man/es/man1/quorvel\.1\.gz$' <<<"$contents" ||
+  fail "the .deb does not install the Spanish manual page"
+mkdir -p "$work/deb"
+dpkg-deb -x "$deb" "$work/deb"
+cmp -s <(gzip -dc "$work/deb/usr/share/man/man1/quorvel.1.gz") packaging/quorvel.1 ||
+  fail "the .deb's manual page is not packaging/quorvel.1"
+cmp -s <(gzip -dc "$work/deb/usr/share/man/es/man1/quorvel.1.gz") packaging/quorvel.es.1 ||
+  fail "the .deb's Spanish manual page is not packaging/quorvel.es.1"
+ok ".deb: version $version, Depends: $depends, /usr/bin/quorvel and its manual pages in man1 (English) and es/man1 (Spanish)"
 
 # Installed for real and removed again; left alone when a quorvel package is
 # already there or this is not root.
@@ -148,6 +171,7 @@ else
   echo "installed /usr/bin/quorvel --version: $printed"
   [ "$printed" = "quorvel $version" ] || fail "the installed tool printed $printed"
   [ -f /usr/share/man/man1/quorvel.1.gz ] || fail "the manual page was not installed"
+  [ -f /usr/share/man/es/man1/quorvel.1.gz ] || fail "the Spanish manual page was not installed"
   dpkg -r quorvel >/dev/null
   installed_here=0
   [ ! -e /usr/bin/quorvel ] || fail "/usr/bin/quorvel is still there after removing the package"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release files into dist/ (or DIST_DIR):
-#   quorvel-<version>-windows-x86.zip     quorvel.exe, quorvel-cli.exe, LEEME.txt
-#   quorvel-<version>-linux-x86_64.tar.gz quorvel and its manual page quorvel.1
-#   quorvel_<version>_amd64.deb           /usr/bin/quorvel and the manual page (CPack)
+#   quorvel-<version>-windows-x86.zip     quorvel.exe, quorvel-cli.exe, LEEME.txt, README.txt
+#   quorvel-<version>-linux-x86_64.tar.gz quorvel and its manual pages quorvel.1, quorvel.es.1
+#   quorvel_<version>_amd64.deb           /usr/bin/quorvel and the manual pages, English and Spanish (CPack)
 #   SHA256SUMS
 # The version is the CMake project's. The files are reproducible: the same
 # commit gives the same bytes (every time stamp is SOURCE_DATE_EPOCH, by default
@@ -59,12 +59,14 @@ win=$build/stage/windows
 mkdir -p "$win"
 stage "$build/win32/quorvel.exe" "$win/quorvel.exe" 755
 stage "$build/win32/quorvel-cli.exe" "$win/quorvel-cli.exe" 755
-# For Notepad: UTF-8 with its byte-order mark and CRLF line ends.
-{ printf '\357\273\277'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/LEEME.txt; } >"$win/LEEME.txt.new"
-stage "$win/LEEME.txt.new" "$win/LEEME.txt" 644
-rm "$win/LEEME.txt.new"
+# For Notepad: UTF-8 with its byte-order mark and CRLF line ends; Spanish and English.
+for readme in LEEME.txt README.txt; do
+  { printf '\357\273\277'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "packaging/$readme"; } >"$win/$readme.new"
+  stage "$win/$readme.new" "$win/$readme" 644
+  rm "$win/$readme.new"
+done
 # -X: no extra fields (owner ids, extra time stamps); -D: no folder entries.
-(cd "$win" && zip -q -X -D -9 "$dist/quorvel-$version-windows-x86.zip" LEEME.txt quorvel-cli.exe quorvel.exe)
+(cd "$win" && zip -q -X -D -9 "$dist/quorvel-$version-windows-x86.zip" LEEME.txt README.txt quorvel-cli.exe quorvel.exe)
 
 echo "== quorvel-$version-linux-x86_64.tar.gz"
 name=quorvel-$version-linux-x86_64
@@ -72,6 +74,7 @@ lin=$build/stage/$name
 mkdir -p "$lin"
 stage "$build/native/quorvel" "$lin/quorvel" 755
 stage packaging/quorvel.1 "$lin/quorvel.1" 644
+stage packaging/quorvel.es.1 "$lin/quorvel.es.1" 644
 touch -d "@$SOURCE_DATE_EPOCH" "$lin"
 tar -C "$build/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   --format=ustar -cf - "$name" | gzip -9 -n >"$dist/$name.tar.gz"

@@ -1,0 +1,19 @@
+// The language on Linux and macOS: the locale variables of the environment.
+
+#include <cstdlib>
+
+#include "cli/language_choice.h"
+
+namespace {
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string systemLanguage(const std::vector<std::string>& available) {
+  return languageOfLocale({variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")},
+                          available);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The command-line tool's texts in the user's language. Every text is written in
+// the code in Spanish, wrapped in tr(); the catalogs (cli/po/<language>.po,
+// turned into tables at build time) give each Spanish text in another language.
+// {1}, {2}... in a text stand for tr()'s arguments, in whatever order a
+// language needs them. cli/po/README tells how to add a text or a language.
+//
+//   text += tr("Mapas: {1}\n", report.mapCount);
+//
+// The dialog does not use this: it keeps its Spanish texts.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lib/scoped_override.h"
+
+struct CatalogEntry {
+  const char* spanish;     // the text as the code writes it (the msgid)
+  const char* translated;  // the msgstr
+};
+
+// One language's texts: the entries of one .po file, in the file's order.
+struct Catalog {
+  const char* language;  // "en": the .po file's name
+  const CatalogEntry* entries;
+  std::size_t count;
+};
+
+// The catalogs built into the program, one per .po file that cli/CMakeLists.txt names.
+std::span<const Catalog* const> builtInCatalogs();
+
+// "es" (the texts as written) and the language of every built-in catalog.
+std::vector<std::string> availableLanguages();
+
+// The catalog of `language` ("en"); nullptr for "es" and for a language without one.
+const Catalog* catalogOfLanguage(const std::string& language);
+
+// The language the texts come out in; nullptr (the start) is Spanish, the texts
+// as written. main installs the user's language for the run; tests their own.
+using LanguageSlot = OverrideSlot<const Catalog*>;
+using ScopedLanguage = ScopedOverride<LanguageSlot>;
+
+// `spanish` in the installed language: the catalog's text, or `spanish` itself
+// when Spanish is installed or the catalog lacks it. Also for the Spanish
+// sentences the tool takes from core (causeMessage).
+const char* translated(const char* spanish);
+std::string translated(const std::string& spanish);
+
+// `text` with each {N} (N from 1) replaced by the N-th argument, in one pass (an
+// argument holding "{1}" stays as it is); braces around anything else are kept.
+std::string formatText(const std::string& text, std::initializer_list<std::string> arguments);
+
+inline std::string textArgument(const std::string& text) { return text; }
+inline std::string textArgument(const char* text) { return text; }
+template <std::integral Number>
+  requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
+std::string textArgument(Number number) {
+  return std::to_string(number);
+}
+
+// The marker that the catalog test looks for: a Spanish literal first, then the
+// arguments that its {1}, {2}... stand for.
+template <typename... Arguments>
+std::string tr(const char* spanish, const Arguments&... arguments) {
+  return formatText(translated(spanish), {textArgument(arguments)...});
+}
+
+// Marks a Spanish literal that is translated where it is used (translated(TEXT)),
+// such as a constant; the catalog test finds it as it finds tr("...").
+#define N_(text) text

@@ -1,0 +1,203 @@
+#include "cli/translation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/outcome_texts.h"
+
+namespace {
+
+TEST(Translation, FormatPutsEachArgumentAtItsNumber) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> arguments;
+    const char* formatted;
+  } cases[] = {
+      {"Mapas: {1}\n", {"2"}, "Mapas: 2\n"},
+      {"{2} before {1}", {"a", "b"}, "b before a"},
+      {"{1} and {1}", {"x"}, "x and x"},
+      // An argument is put in as it is, never read for numbers again.
+      {"Title: {1}", {"{1}{2}"}, "Title: {1}{2}"},
+      // Braces around anything but an argument's number stay.
+      {"{0} {3} {x} {} {1", {"a", "b"}, "{0} {3} {x} {} {1"},
+      {"{{1}}", {"a"}, "{a}"},
+      {"no arguments {1}", {}, "no arguments {1}"},
+      {"", {"a"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string formatted;
+    switch (c.arguments.size()) {
+      case 0: formatted = formatText(c.text, {}); break;
+      case 1: formatted = formatText(c.text, {c.arguments[0]}); break;
+      default: formatted = formatText(c.text, {c.arguments[0], c.arguments[1]}); break;
+    }
+    EXPECT_EQ(formatted, c.formatted) << c.text;
+  }
+}
+
+TEST(Translation, SpanishIsTheTextAsWrittenAndACatalogGivesItsOwn) {
+  EXPECT_EQ(tr("Título: {1}\n", "Demo"), "Título: Demo\n");
+  EXPECT_EQ(tr("Mapas: {1}\n", 2048), "Mapas: 2048\n");
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  EXPECT_EQ(tr("Título: {1}\n", "Demo"), "Title: Demo\n");
+  EXPECT_EQ(translated(std::string("La carpeta del proyecto no existe.")), "The project folder does not exist.");
+  // A text no catalog knows comes out as written.
+  EXPECT_EQ(tr("sin traducir {1}", std::int64_t{-3}), "sin traducir -3");
+}
+
+TEST(Translation, LanguagesAreSpanishAndOnePerCatalog) {
+  const std::vector<std::string> languages = availableLanguages();
+  ASSERT_GE(languages.size(), 2u);
+  EXPECT_EQ(languages[0], "es");
+  EXPECT_EQ(languages[1], "en");
+  EXPECT_EQ(catalogOfLanguage("es"), nullptr);
+  EXPECT_EQ(catalogOfLanguage("xx"), nullptr);
+  for (const Catalog* catalog : builtInCatalogs()) EXPECT_EQ(catalogOfLanguage(catalog->language), catalog);
+}
+
+// --- The catalogs against the code: every Spanish text that the tool's code
+// marks with tr("...") or N_("...") (adjacent literals joined, escapes read) and
+// every sentence it takes from core must be in every catalog, with the same
+// {N} arguments; and a catalog holds nothing the code no longer says.
+
+std::string sourceFolder() {
+  std::string folder = QUORVEL_SOURCE_DIR "/cli";
+#ifdef _WIN32
+  if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;  // under Wine, the Unix root
+#endif
+  return folder;
+}
+
+// The string literal starting at `at` (a '"'), read, and the position after it.
+std::string readLiteral(const std::string& code, std::size_t& at) {
+  std::string text;
+  for (++at; at < code.size() && code[at] != '"'; ++at) {
+    if (code[at] != '\\') {
+      text += code[at];
+      continue;
+    }
+    const char escaped = code[++at];
+    text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+  }
+  ++at;
+  return text;
+}
+
+bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The marked texts of one source file; comments and other literals are passed over.
+std::vector<std::string> markedTexts(const std::string& code) {
+  std::vector<std::string> texts;
+  std::size_t at = 0;
+  while (at < code.size()) {
+    if (code.compare(at, 2, "//") == 0) {
+      at = code.find('\n', at);
+      if (at == std::string::npos) break;
+    } else if (code.compare(at, 2, "/*") == 0) {
+      at = code.find("*/", at);
+      if (at == std::string::npos) break;
+      at += 2;
+    } else if (code[at] == '"') {
+      readLiteral(code, at);
+    } else if (code[at] == '\'') {
+      at = code.find('\'', at + (code[at + 1] == '\\' ? 3 : 2)) + 1;
+    } else if ((code.compare(at, 3, "tr(") == 0 || code.compare(at, 3, "N_(") == 0) &&
+               (at == 0 || !isIdentifierChar(code[at - 1]))) {
+      at += 3;
+      std::string text;
+      bool literal = false;
+      for (;;) {
+        while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) ++at;
+        if (at >= code.size() || code[at] != '"') break;
+        text += readLiteral(code, at);
+        literal = true;
+      }
+      if (literal) texts.push_back(text);
+    } else {
+      ++at;
+    }
+  }
+  return texts;
+}
+
+std::set<std::string> textsTheToolSays() {
+  std::set<std::string> texts;
+  for (const auto& entry : std::filesystem::directory_iterator(sourceFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".cpp" || name.ends_with("_test.cpp")) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string code{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    for (const std::string& text : markedTexts(code)) texts.insert(text);
+  }
+  // What the tool takes from core and translates as it prints it.
+  texts.insert(outcomeMessage(REGEN_OK));
+  texts.insert(outcomeMessage(REGEN_FAILED));
+  for (int cause = REGEN_CAUSE_NONE + 1; cause <= 255; ++cause) {
+    const std::string sentence = causeMessage(static_cast<RegenerationCause>(cause));
+    if (!sentence.empty()) texts.insert(sentence);
+  }
+  return texts;
+}
+
+// "{1}", "{2}"... in a text: the arguments it shows.
+std::set<std::string> argumentsOf(const std::string& text) {
+  std::set<std::string> arguments;
+  for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+    const std::size_t close = text.find_first_not_of("0123456789", open + 1);
+    if (close != std::string::npos && close > open + 1 && text[close] == '}') {
+      arguments.insert(text.substr(open, close - open + 1));
+    }
+  }
+  return arguments;
+}
+
+TEST(Catalogs, TheScanFindsTheMarkedTexts) {
+  EXPECT_EQ(markedTexts("a = tr(\"uno {1}\\n\", x) + tr( \"dos\"\n  \" tres\") + N_(\"\\\"cuatro\\\"\");\n"
+                        "// tr(\"comment\")\n str(\"no\"); \"tr(\\\"no\\\")\"; '\"'; tr(variable);"),
+            (std::vector<std::string>{"uno {1}\n", "dos tres", "\"cuatro\""}));
+  const std::set<std::string> texts = textsTheToolSays();
+  for (const char* known : {"Título: {1}\n", "Pulse Intro para cerrar esta ventana.\n", "Problemas:",
+                            "La carpeta del proyecto no existe.", "Error desconocido  ."}) {
+    EXPECT_EQ(texts.count(known), 1u) << known;
+  }
+}
+
+TEST(Catalogs, EveryCatalogGivesEveryTextWithTheSameArguments) {
+  const std::set<std::string> texts = textsTheToolSays();
+  ASSERT_FALSE(builtInCatalogs().empty());
+  for (const Catalog* catalog : builtInCatalogs()) {
+    std::map<std::string, std::string> entries;
+    for (std::size_t i = 0; i < catalog->count; ++i) {
+      const CatalogEntry& entry = catalog->entries[i];
+      EXPECT_TRUE(entries.emplace(entry.spanish, entry.translated).second)
+          << catalog->language << ".po gives twice: " << entry.spanish;
+    }
+    for (const std::string& text : texts) {
+      const auto found = entries.find(text);
+      if (found == entries.end()) {
+        ADD_FAILURE() << catalog->language << ".po misses:\nmsgid \"" << text << "\"";
+        continue;
+      }
+      const std::string& translation = found->second;
+      EXPECT_EQ(argumentsOf(translation), argumentsOf(text))
+          << catalog->language << ".po: the arguments differ for: " << text;
+      // As msgfmt --check: a text and its translation begin and end alike with a line end.
+      EXPECT_EQ(translation.starts_with('\n'), text.starts_with('\n')) << catalog->language << ".po: " << text;
+      EXPECT_EQ(translation.ends_with('\n'), text.ends_with('\n')) << catalog->language << ".po: " << text;
+    }
+    for (const auto& [spanish, translation] : entries) {
+      EXPECT_EQ(texts.count(spanish), 1u) << catalog->language << ".po holds a text the tool no longer says: "
+                                          << spanish;
+    }
+  }
+}
+
+}  // namespace
