@@ -149,51 +149,21 @@ std::string findingMessage(const TreeFinding& f) {
   return "";
 }
 
-std::string rescueCauseMessage(RescueCause cause) {
-  switch (cause) {
-    case RESCUE_CAUSE_NONE:
-      return "";
-    case RESCUE_CAUSE_NO_TITLE:
-      return tr("Hay que hacer un nodo raíz nuevo y no se encontró el título del proyecto (GameTitle) en RPG_RT.ini.");
-    case RESCUE_CAUSE_NO_MAP_FILES:
-      return translated(causeMessage(REGEN_CAUSE_NO_MAP_FILES));
-    case RESCUE_CAUSE_TOO_MANY_MAP_FILES:
-      return translated(causeMessage(REGEN_CAUSE_TOO_MANY_MAP_FILES));
-    case RESCUE_CAUSE_NO_SOURCE:
-      return tr("No se encontró el archivo del que rescatar.");
-    case RESCUE_CAUSE_SOURCE_UNREADABLE:
-      return tr("El árbol de mapas está, pero no se pudo leer entero.");
-    case RESCUE_CAUSE_BACKUP_NOT_POSSIBLE:
-      return translated(causeMessage(REGEN_CAUSE_BACKUP_NOT_POSSIBLE));
-    case RESCUE_CAUSE_CANNOT_OPEN:
-      return translated(causeMessage(REGEN_CAUSE_CANNOT_OPEN));
-    case RESCUE_CAUSE_WRITE_FAILED:
-      return translated(causeMessage(REGEN_CAUSE_WRITE_FAILED));
-    case RESCUE_CAUSE_LISTING_FAILED:
-      return translated(causeMessage(REGEN_CAUSE_LISTING_FAILED));
-    case RESCUE_CAUSE_BUSY:
-      return translated(causeMessage(REGEN_CAUSE_BUSY));
-    case RESCUE_CAUSE_BACKUP_UNREADABLE:
-      return tr("RPG_RT.lmt.bak está, pero no se pudo leer entero: sin saber lo que guarda no se rescata nada.");
-  }
-  return "";
-}
-
 bool checkFoundTrouble(const ProjectCheck& check) {
-  return check.cause != RESCUE_CAUSE_NONE || hasSeriousFinding(check.findings);
+  return check.cause != REGEN_CAUSE_NONE || hasSeriousFinding(check.findings);
 }
 
 std::string checkText(const ProjectCheck& check) {
-  if (check.cause == RESCUE_CAUSE_SOURCE_UNREADABLE || check.cause == RESCUE_CAUSE_TOO_MANY_MAP_FILES ||
-      check.cause == RESCUE_CAUSE_LISTING_FAILED) {
-    return tr("No se puede comprobar el árbol de mapas.\n") + tr("Causa: {1}\n", rescueCauseMessage(check.cause));
+  if (check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
+      check.cause == REGEN_CAUSE_LISTING_FAILED) {
+    return tr("No se puede comprobar el árbol de mapas.\n") + tr("Causa: {1}\n", translated(causeMessage(check.cause)));
   }
   const bool serious = hasSeriousFinding(check.findings);
   const bool warned = std::any_of(check.findings.begin(), check.findings.end(),
                                   [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_WARNING; });
   // What only the backup still knows comes first, where nobody can miss it.
   std::string text = backupNoticeText(check);
-  if (serious || check.cause != RESCUE_CAUSE_NONE) {
+  if (serious || check.cause != REGEN_CAUSE_NONE) {
     text += tr("El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n");
   } else if (warned) {
     text += tr("El árbol de mapas está sano, con avisos.\n");
@@ -202,7 +172,7 @@ std::string checkText(const ProjectCheck& check) {
   }
   text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : check.title);
   text += tr("Mapas: {1}\n", n(check.mapNumbers.count));
-  if (check.cause != RESCUE_CAUSE_NONE) text += tr("Causa: {1}\n", rescueCauseMessage(check.cause));
+  if (check.cause != REGEN_CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
   if (check.hasMapTreeFile) {
     text += tr("Nodos leídos: {1} (RPG_RT.lmt, {2} bytes)\n", n(static_cast<std::int64_t>(check.record.nodes.size())),
                n(check.fileSize));
@@ -210,7 +180,7 @@ std::string checkText(const ProjectCheck& check) {
   appendSection(text, N_("Problemas:"), check.findings, FINDING_SERIOUS);
   appendSection(text, N_("Avisos:"), check.findings, FINDING_WARNING);
   appendSection(text, N_("Observaciones:"), check.findings, FINDING_REMARK);
-  if (check.cause == RESCUE_CAUSE_NONE && (serious || warned || check.backupHelps)) {
+  if (check.cause == REGEN_CAUSE_NONE && (serious || warned || check.backupHelps)) {
     const TreeRescue& r = check.rescue;
     text += tr("Con --rescue se conservarían {1} nodos", n(static_cast<std::int64_t>(r.kept.size())));
     text += r.rootMade ? tr(" y se haría un nodo raíz nuevo con el título") : "";
@@ -223,12 +193,12 @@ std::string checkText(const ProjectCheck& check) {
 }
 
 std::string rescueText(const RescueReport& report) {
-  if (!report.ok) {
+  if (report.result != REGEN_OK) {
     std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                      : tr("No se ha podido rescatar el árbol de mapas.\n");
-    text += tr("Causa: {1}\n", rescueCauseMessage(report.cause));
-    if (report.cause == RESCUE_CAUSE_BACKUP_NOT_POSSIBLE || report.cause == RESCUE_CAUSE_CANNOT_OPEN ||
-        report.cause == RESCUE_CAUSE_WRITE_FAILED) {
+    text += tr("Causa: {1}\n", translated(causeMessage(report.cause)));
+    if (report.cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE || report.cause == REGEN_CAUSE_CANNOT_OPEN ||
+        report.cause == REGEN_CAUSE_WRITE_FAILED) {
       text += report.backupKept ? tr("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n")
                                 : tr("El RPG_RT.lmt anterior sigue en su sitio.\n");
     }
@@ -261,19 +231,6 @@ std::string rescueText(const RescueReport& report) {
   } else {
     text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore);
   }
-  return text;
-}
-
-std::string rescueHelpText() {
-  std::string text = "\n";
-  text += tr("Comprobar y rescatar:\n"
-             "  --check PROYECTO        dice si el árbol de mapas está sano y, si no, qué le pasa;\n"
-             "                          no cambia nada (salida 1 si el proyecto no se abrirá o no\n"
-             "                          se jugará como antes, 0 si no)\n"
-             "  --rescue PROYECTO       rehace el árbol de mapas conservando del anterior los\n"
-             "                          nombres, la jerarquía, los ajustes y el inicio de partida\n"
-             "  --rescue-from ARCHIVO   rescata de otra copia, por ejemplo RPG_RT.lmt.bak\n"
-             "  --rescue --dry-run      muestra qué se conservaría, añadiría y quitaría\n");
   return text;
 }
 

@@ -10,8 +10,6 @@
 // One finding in one sentence, without the line's dash.
 std::string findingMessage(const TreeFinding& finding);
 
-std::string rescueCauseMessage(RescueCause cause);
-
 // The whole --check report: the verdict, then the problems, warnings and
 // remarks, then what --rescue would keep.
 std::string checkText(const ProjectCheck& check);
@@ -22,9 +20,6 @@ bool checkFoundTrouble(const ProjectCheck& check);
 
 // What --rescue did (or, with --dry-run, would do), or why it failed.
 std::string rescueText(const RescueReport& report);
-
-// The lines that --help adds for --check and --rescue.
-std::string rescueHelpText();
 
 // Asked after the check when a folder was dropped onto the console program:
 // the first when the map tree file would become the backup, the second when

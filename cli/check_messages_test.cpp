@@ -78,8 +78,8 @@ TEST(CheckMessages, TheSameReportInEnglish) {
             "With --rescue 3 nodes would be kept; maps added: 0; nodes dropped: 1 (2); the start block would be "
             "kept.\n");
   RescueReport report;
-  report.ok = 0;
-  report.cause = RESCUE_CAUSE_WRITE_FAILED;
+  report.result = REGEN_FAILED;
+  report.cause = REGEN_CAUSE_WRITE_FAILED;
   EXPECT_EQ(rescueText(report),
             "The map tree could not be rescued.\n"
             "Cause: The new RPG_RT.lmt could not be written to the disk.\n"
@@ -97,7 +97,7 @@ TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
 
 TEST(CheckMessages, RescueOutcomes) {
   RescueReport report;
-  report.ok = 1;
+  report.result = REGEN_OK;
   report.sourceFound = 1;
   report.damageCount = 1;
   report.rescue.kept = {0, 1, 4};
@@ -115,8 +115,8 @@ TEST(CheckMessages, RescueOutcomes) {
             "Nodos con otro padre: 1 (4)\n"
             "Bloque de inicio: conservado\n"
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
-  report.ok = 0;
-  report.cause = RESCUE_CAUSE_WRITE_FAILED;
+  report.result = REGEN_FAILED;
+  report.cause = REGEN_CAUSE_WRITE_FAILED;
   report.backupKept = 0;
   EXPECT_EQ(rescueText(report),
             "No se ha podido rescatar el árbol de mapas.\n"

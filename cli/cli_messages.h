@@ -31,6 +31,7 @@ std::string backupPlanText(MapTreeReplacement replacement);
 // "quorvel-cli" for the Windows console program).
 extern const char* const TOOL_COMMAND;
 
+// Every command, option and exit code, in one text.
 std::string helpText();
 std::string versionText();
 std::string usageErrorText(const std::string& error);

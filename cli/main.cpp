@@ -18,35 +18,39 @@
 
 namespace {
 
-constexpr int EXIT_REGENERATED = 0;
-constexpr int EXIT_REGENERATION_FAILED = 1;
+// The exit codes, as --help tells them.
+constexpr int EXIT_DONE = 0;        // done (or would be, with --dry-run); --check: a healthy tree
+constexpr int EXIT_TROUBLE = 1;     // a failure, or --check: a tree that will not open or play as before
 constexpr int EXIT_USAGE_ERROR = 2;
 
 void print(std::FILE* stream, const std::string& text) { consoleWrite(stream, text); }
 
-// Tells a missing folder, or a path that is no project, before a check or a
-// rescue reads anything; true when the run must stop there.
-bool folderRefused(const std::string& projectFolder) {
-  const RegenerationCause problem = projectFolderProblem(projectFolder);
-  if (problem != REGEN_CAUSE_NONE) print(stderr, tr("Causa: {1}\n", translated(causeMessage(problem))));
-  return problem != REGEN_CAUSE_NONE;
+// Tells why a check or a rescue cannot start on a refused project path.
+int refusedFolder(RegenerationCause refused) {
+  print(stderr, tr("Causa: {1}\n", translated(causeMessage(refused))));
+  return EXIT_TROUBLE;
+}
+
+// Whether the action reads a project folder.
+bool takesProject(CliAction action) {
+  return action != CLI_HELP && action != CLI_VERSION && action != CLI_USAGE_ERROR;
 }
 
 // A folder (or its RPG_RT.EXE) dropped onto the Windows console program: tell
 // what the map tree holds, then rescue it only when the user says so. Keeping
 // what the tree still holds is what a user who drops a project wants; the plain
 // regeneration stays one option away on the command line.
-int checkThenOfferRescue(const std::string& projectFolder) {
-  if (folderRefused(projectFolder)) return EXIT_REGENERATION_FAILED;
+int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause refused) {
+  if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
   const ProjectCheck check = checkProject(projectFolder);
   print(stdout, checkText(check) + "\n" + rescueQuestionText(check));
   if (!answerIsYes(consoleReadLine())) {
     print(stdout, tr("No se ha cambiado nada.\n"));
-    return EXIT_REGENERATED;
+    return EXIT_DONE;
   }
   const RescueReport report = rescueProject(projectFolder, "", false);
-  print(report.ok ? stdout : stderr, rescueText(report));
-  return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+  print(report.result == REGEN_OK ? stdout : stderr, rescueText(report));
+  return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
 }
 
 // --lang when it names a language, else the system's. Read before the options
@@ -58,45 +62,48 @@ std::string chosenLanguage(const std::vector<std::string>& arguments) {
 
 int run(const std::vector<std::string>& arguments) {
   const CliOptions options = parseCliOptions(arguments);
+  // A missing folder, or a path that is no project, is found here once, before anything is read.
+  const RegenerationCause refused =
+      takesProject(options.action) ? projectFolderProblem(options.projectFolder) : REGEN_CAUSE_NONE;
   switch (options.action) {
     case CLI_HELP:
-      print(stdout, helpText() + rescueHelpText());
-      return EXIT_REGENERATED;
+      print(stdout, helpText());
+      return EXIT_DONE;
     case CLI_VERSION:
       print(stdout, versionText());
-      return EXIT_REGENERATED;
+      return EXIT_DONE;
     case CLI_USAGE_ERROR:
       print(stderr, usageErrorText(options.error));
       return EXIT_USAGE_ERROR;
     case CLI_DRY_RUN: {
       RegenerationPlan plan;
-      plan.cause = projectFolderProblem(options.projectFolder);
-      if (plan.cause == REGEN_CAUSE_NONE) plan = planRegeneration(options.projectFolder);
+      plan.cause = refused;
+      if (refused == REGEN_CAUSE_NONE) plan = planRegeneration(options.projectFolder);
       print(plan.result == REGEN_OK ? stdout : stderr, planText(plan));
-      return plan.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+      return plan.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
     }
     case CLI_CHECK: {
-      if (folderRefused(options.projectFolder)) return EXIT_REGENERATION_FAILED;
+      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
       const ProjectCheck check = checkProject(options.projectFolder);
       const bool trouble = checkFoundTrouble(check);
       print(stdout, checkText(check));
-      return trouble ? EXIT_REGENERATION_FAILED : EXIT_REGENERATED;
+      return trouble ? EXIT_TROUBLE : EXIT_DONE;
     }
     case CLI_RESCUE:
     case CLI_RESCUE_DRY_RUN: {
-      if (folderRefused(options.projectFolder)) return EXIT_REGENERATION_FAILED;
+      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
       const RescueReport report =
           rescueProject(options.projectFolder, options.rescueSource, options.action == CLI_RESCUE_DRY_RUN);
-      print(report.ok ? stdout : stderr, rescueText(report));
-      return report.ok ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+      print(report.result == REGEN_OK ? stdout : stderr, rescueText(report));
+      return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
     }
     case CLI_REGENERATE: {
-      if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder);
+      if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder, refused);
       RegenerationReport report;
-      report.cause = projectFolderProblem(options.projectFolder);
-      if (report.cause == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
+      report.cause = refused;
+      if (refused == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
       print(report.result == REGEN_OK ? stdout : stderr, regenerationText(report));
-      return report.result == REGEN_OK ? EXIT_REGENERATED : EXIT_REGENERATION_FAILED;
+      return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
     }
   }
   return EXIT_USAGE_ERROR;

@@ -7,6 +7,7 @@
 
 #include "core/regeneration.h"
 
+// REGEN_CAUSE_PATH_TOO_LONG when the run's files could not be named there,
 // REGEN_CAUSE_FOLDER_MISSING when nothing is at projectFolder,
 // REGEN_CAUSE_NOT_A_PROJECT when something other than a folder is there, and
 // REGEN_CAUSE_NONE otherwise (also when the system cannot tell: the run then

@@ -51,3 +51,16 @@ TEST(ProjectPath, RealFoldersFilesAndMissingPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path whose files the system could not name gets its own cause, on every
+// command, before anything is read (not "no title" or "no listing").
+TEST(ProjectPath, APathLongerThanTheSystemAcceptsHasItsOwnCause) {
+  const std::string longest(longestPathAccepted() - std::string("\\rpg_rt.lmt.tmp").size(), 'a');
+  EXPECT_NE(projectFolderProblem(longest), REGEN_CAUSE_PATH_TOO_LONG);
+  EXPECT_EQ(projectFolderProblem(longest + "a"), REGEN_CAUSE_PATH_TOO_LONG);
+  EXPECT_EQ(projectFolderProblem(std::string(5082, 'a')), REGEN_CAUSE_PATH_TOO_LONG);
+}
+
+}  // namespace

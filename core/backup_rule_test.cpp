@@ -151,7 +151,7 @@ TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
   EXPECT_EQ(check.rescueReplacement, REPLACE_KEEP_BACKUP);
 
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_TRUE(report.ok);
+  ASSERT_EQ(report.result, REGEN_OK);
   EXPECT_EQ(report.merge.nodesFromBackup, 6);
   EXPECT_EQ(report.merge.nodesFromCurrent, 1);  // map 5, which only the plain tree has
   EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
@@ -179,7 +179,7 @@ TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
     addProject(disk);
     disk.addFile(TREE, damagedNamed());
     ScopedFileSystem installed(disk);
-    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
+    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
     direct = *disk.fileContents(TREE);
   }
   MemoryFileSystem disk;
@@ -188,7 +188,7 @@ TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
   ScopedFileSystem installed(disk);
   ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
   EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
-  ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
+  ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
   EXPECT_BYTES(*disk.fileContents(TREE), direct);
   EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
 }
@@ -204,8 +204,8 @@ TEST(BackupRule, RunOnAFolderThatAnotherRunHoldsStopsAndTouchesNothing) {
   {
     ScopedFileSystem installed(disk);
     EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, REGEN_CAUSE_BUSY);
-    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, RESCUE_CAUSE_BUSY);
-    EXPECT_TRUE(rescueProject(FOLDER, "", true).ok) << "a dry run changes nothing and needs no hold";
+    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, REGEN_CAUSE_BUSY);
+    EXPECT_EQ(rescueProject(FOLDER, "", true).result, REGEN_OK) << "a dry run changes nothing and needs no hold";
   }
   EXPECT_EQ(disk.counts().write, 0);
   EXPECT_EQ(disk.counts().rename + disk.counts().remove + disk.counts().link + disk.counts().replace, 0);
@@ -226,7 +226,7 @@ TEST(BackupRule, EveryStopOfARunThatKeepsTheBackupLeavesItWhole) {
       addProject(start);
       start.addFile(TREE, plainTreeFile("Demo", {1, 2}));
       start.addFile(BACKUP, named());
-      auto run = [&] { return rescue ? rescueProject(FOLDER, "", false).ok : regenerateMapTree(FOLDER) == REGEN_OK; };
+      auto run = [&] { return rescue ? rescueProject(FOLDER, "", false).result == REGEN_OK : regenerateMapTree(FOLDER) == REGEN_OK; };
       std::string expected;
       int calls = 0;
       {

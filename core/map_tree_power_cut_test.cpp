@@ -47,7 +47,7 @@ const std::string& namedBackupFile() {
 using ProjectRun = std::function<bool()>;
 
 bool plainRun() { return regenerateMapTreeWithReport(FOLDER).result == REGEN_OK; }
-bool rescueRun() { return rescueProject(FOLDER, "", false).ok == 1; }
+bool rescueRun() { return rescueProject(FOLDER, "", false).result == REGEN_OK; }
 
 // The disk the run starts from.
 struct Start {

@@ -32,6 +32,16 @@ std::string causeMessage(RegenerationCause cause) {
     case REGEN_CAUSE_BUSY:
       return "Otra ejecución (el diálogo o la consola) está cambiando este proyecto; no se ha tocado nada. Pruebe "
              "de nuevo cuando termine.";
+    case REGEN_CAUSE_PATH_TOO_LONG:
+      return "La ruta del proyecto es más larga de lo que admite el sistema.";
+    case REGEN_CAUSE_NO_TITLE_FOR_ROOT:
+      return "Hay que hacer un nodo raíz nuevo y no se encontró el título del proyecto (GameTitle) en RPG_RT.ini.";
+    case REGEN_CAUSE_NO_SOURCE:
+      return "No se encontró el archivo del que rescatar.";
+    case REGEN_CAUSE_SOURCE_UNREADABLE:
+      return "El árbol de mapas está, pero no se pudo leer entero.";
+    case REGEN_CAUSE_BACKUP_UNREADABLE:
+      return "RPG_RT.lmt.bak está, pero no se pudo leer entero: sin saber lo que guarda no se rescata nada.";
   }
   return "";
 }

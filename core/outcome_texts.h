@@ -19,7 +19,8 @@ extern const char* const REGEN_FAILED_MESSAGE;
 // REGEN_OK_MESSAGE for REGEN_OK, REGEN_FAILED_MESSAGE for every other code.
 const char* outcomeMessage(std::uint8_t result);
 
-// Why a regeneration failed, in one Spanish sentence; empty for REGEN_CAUSE_NONE.
+// Why a run failed (the plain run, the check, the rescue), in one Spanish
+// sentence; empty for REGEN_CAUSE_NONE.
 std::string causeMessage(RegenerationCause cause);
 
 // "Map0007": "Map" and the number in at least four digits; the name of a map's

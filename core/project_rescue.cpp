@@ -13,30 +13,15 @@
 
 namespace {
 
-// The rescue's word for why the map list cannot be used.
-RescueCause rescueCauseOf(RegenerationCause mapsCause) {
-  switch (mapsCause) {
-    case REGEN_CAUSE_NO_MAP_FILES: return RESCUE_CAUSE_NO_MAP_FILES;
-    case REGEN_CAUSE_TOO_MANY_MAP_FILES: return RESCUE_CAUSE_TOO_MANY_MAP_FILES;
-    case REGEN_CAUSE_LISTING_FAILED: return RESCUE_CAUSE_LISTING_FAILED;
-    default: return RESCUE_CAUSE_NONE;
-  }
-}
-
 // Writes `bytes` as the new map tree file through the map tree transaction:
 // staged in a temporary file, then put in place as the backup rule says.
-RescueCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
+RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
   MapTreeTransaction transaction;
   const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
   report.backupKept = transaction.previousAtBackup;
   report.olderBackupKept = transaction.olderBackupKept;
   report.backupKnewMore = transaction.backupKnewMore;
-  switch (cause) {
-    case REGEN_CAUSE_NONE: return RESCUE_CAUSE_NONE;
-    case REGEN_CAUSE_BACKUP_NOT_POSSIBLE: return RESCUE_CAUSE_BACKUP_NOT_POSSIBLE;
-    case REGEN_CAUSE_CANNOT_OPEN: return RESCUE_CAUSE_CANNOT_OPEN;
-    default: return RESCUE_CAUSE_WRITE_FAILED;
-  }
+  return cause;
 }
 
 // A backup that knows nothing (see core/map_tree_knowledge.h) has nothing to give.
@@ -56,12 +41,12 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   ProjectCheck check;
   check.projectFolder = reading.folder;
   check.title = reading.title;
-  check.cause = rescueCauseOf(reading.mapsCause);
+  check.cause = reading.mapsCause;
   check.mapNumbers = reading.mapIds;
   const bool ownTree = reading.copyPath.empty();
   const TreeFile& tree = ownTree ? reading.current : reading.copy;
   if (tree.state == WHOLE_FILE_UNREADABLE) {
-    check.cause = RESCUE_CAUSE_SOURCE_UNREADABLE;
+    check.cause = REGEN_CAUSE_SOURCE_UNREADABLE;
     return check;
   }
   check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
@@ -93,38 +78,38 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
 RescueReport planRescue(const ProjectReading& reading) {
   RescueReport report;
   report.sourcePath = reading.copyPath;
-  auto failed = [&](RescueCause cause) {
-    report.ok = 0;
+  auto failed = [&](RegenerationCause cause) {
+    report.result = REGEN_FAILED;
     report.cause = cause;
     return report;
   };
-  if (reading.mapsCause != REGEN_CAUSE_NONE) return failed(rescueCauseOf(reading.mapsCause));
+  if (reading.mapsCause != REGEN_CAUSE_NONE) return failed(reading.mapsCause);
   const bool ownTree = reading.copyPath.empty();
   const TreeFile& source = ownTree ? reading.current : reading.copy;
   // A tree that is there but cannot be read is never taken for a missing one.
-  if (source.state == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_SOURCE_UNREADABLE);
+  if (source.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_SOURCE_UNREADABLE);
   report.sourceFound = source.state == WHOLE_FILE_READ ? 1 : 0;
   // A copy named on purpose must be there; the project's own may be missing.
-  if (!report.sourceFound && !ownTree) return failed(RESCUE_CAUSE_NO_SOURCE);
+  if (!report.sourceFound && !ownTree) return failed(REGEN_CAUSE_NO_SOURCE);
   TreeRecord old = report.sourceFound ? readMapTree(source.bytes) : TreeRecord();
   report.damageCount = old.damage.size();
   if (ownTree && backupMayHelp(reading.current, old)) {
     // What the backup knows is needed to decide; one that cannot be read is never passed over.
-    if (reading.backup.state == WHOLE_FILE_UNREADABLE) return failed(RESCUE_CAUSE_BACKUP_UNREADABLE);
+    if (reading.backup.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_BACKUP_UNREADABLE);
     if (backupKnowsMore(reading.backup)) {
       report.backupRead = 1;
       report.merge = mergeWithBackup(old, readMapTree(reading.backup.bytes));
       if (mergeTookFromBackup(report.merge)) old = report.merge.tree;
     }
   }
-  if (rescueNeedsTitle(old) && reading.title.empty()) return failed(RESCUE_CAUSE_NO_TITLE);
+  if (rescueNeedsTitle(old) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
 
   report.rescue = rescueMapTree(old, reading.mapIds, reading.title);
   report.newTree = writeMapTree(report.rescue.tree);
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
-  report.ok = 1;
+  report.result = REGEN_OK;
   return report;
 }
 
@@ -136,16 +121,16 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   const FolderReadScope oneReading;
   RescueReport report;
   if (oneRun && oneRun->outcome() == LockOutcome::Busy) {
-    report.cause = RESCUE_CAUSE_BUSY;
+    report.cause = REGEN_CAUSE_BUSY;
   } else {
     report = planRescue(readProject(projectFolder, sourcePath));
   }
   report.dryRun = dryRun ? 1 : 0;
   report.sourcePath = sourcePath;
-  if (!report.ok || dryRun || report.replacement == REPLACE_NOTHING) return report;
-  const RescueCause written = writeMapTreeFile(projectFolder, report.newTree, report);
-  if (written != RESCUE_CAUSE_NONE) {
-    report.ok = 0;
+  if (report.result != REGEN_OK || dryRun || report.replacement == REPLACE_NOTHING) return report;
+  const RegenerationCause written = writeMapTreeFile(projectFolder, report.newTree, report);
+  if (written != REGEN_CAUSE_NONE) {
+    report.result = REGEN_FAILED;
     report.cause = written;
   }
   return report;

@@ -14,21 +14,7 @@
 #include "core/map_tree_merge.h"
 #include "core/map_tree_record.h"
 #include "core/map_tree_rescue.h"
-
-enum RescueCause : std::uint8_t {
-  RESCUE_CAUSE_NONE = 0,
-  RESCUE_CAUSE_NO_TITLE,             // the root must be made and the settings file gives no title
-  RESCUE_CAUSE_NO_MAP_FILES,
-  RESCUE_CAUSE_TOO_MANY_MAP_FILES,
-  RESCUE_CAUSE_NO_SOURCE,            // the copy named to rescue from is not there
-  RESCUE_CAUSE_SOURCE_UNREADABLE,    // the map tree file (or the copy) is there but cannot be read
-  RESCUE_CAUSE_BACKUP_NOT_POSSIBLE,  // the previous map tree file could not be moved aside
-  RESCUE_CAUSE_CANNOT_OPEN,
-  RESCUE_CAUSE_WRITE_FAILED,
-  RESCUE_CAUSE_LISTING_FAILED,      // the folder could not be listed whole
-  RESCUE_CAUSE_BUSY,                // another run is changing the project folder; nothing was touched
-  RESCUE_CAUSE_BACKUP_UNREADABLE,   // the backup is there but cannot be read, so what it knows is unknown
-};
+#include "core/regeneration.h"
 
 // Whether the backup may know what the map tree file lacks: the map tree file
 // is missing, knows nothing beyond the plain run's tree, or is damaged.
@@ -37,7 +23,7 @@ bool backupMayHelp(const TreeFile& current, const TreeRecord& currentRecord);
 struct ProjectCheck {
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
   // no check was possible.
-  RescueCause cause = RESCUE_CAUSE_NONE;
+  RegenerationCause cause = REGEN_CAUSE_NONE;
   std::string title;
   MapIdList mapNumbers;                   // in listing order
   std::uint8_t hasMapTreeFile = 0;
@@ -59,9 +45,9 @@ struct ProjectCheck {
 ProjectCheck checkProject(const std::string& projectFolder, const std::string& treePath = std::string());
 
 struct RescueReport {
-  std::uint8_t ok = 0;
+  std::uint8_t result = REGEN_FAILED;  // REGEN_OK when it was (or would be) done
   std::uint8_t dryRun = 0;
-  RescueCause cause = RESCUE_CAUSE_NONE;
+  RegenerationCause cause = REGEN_CAUSE_NONE;
   std::string sourcePath;             // the copy read; empty for the project's own map tree file
   std::uint8_t sourceFound = 0;
   std::size_t damageCount = 0;        // damaged stretches met in the source

@@ -42,7 +42,7 @@ TEST(ProjectRescue, CheckFindsWhatIsWrongAndChangesNothing) {
   addNestedProject(disk, tree);
   ScopedFileSystem installed(disk);
   const ProjectCheck check = checkProject(FOLDER);
-  EXPECT_EQ(check.cause, RESCUE_CAUSE_NONE);
+  EXPECT_EQ(check.cause, REGEN_CAUSE_NONE);
   EXPECT_EQ(check.hasMapTreeFile, 1);
   ASSERT_EQ(check.findings.size(), 2u);
   EXPECT_EQ(check.findings[0].kind, FINDING_MAP_WITHOUT_NODE);
@@ -73,7 +73,7 @@ TEST(ProjectRescue, RescueWritesTheKeptTreeAndKeepsThePreviousFileAsBackup) {
   disk.addFile(BACKUP_PATH, OLD_BACKUP);
   ScopedFileSystem installed(disk);
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_TRUE(report.ok);
+  ASSERT_EQ(report.result, REGEN_OK);
   EXPECT_BYTES(*disk.fileContents(TREE_PATH), expectedRescue(tree));
   EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), tree);
   EXPECT_EQ(report.backupKept, 1);
@@ -89,7 +89,7 @@ TEST(ProjectRescue, RescueFromAnotherCopyReadsThatCopy) {
   disk.addFile(BACKUP_PATH, good);
   ScopedFileSystem installed(disk);
   const RescueReport report = rescueProject(FOLDER, BACKUP_PATH, false);
-  ASSERT_TRUE(report.ok);
+  ASSERT_EQ(report.result, REGEN_OK);
   EXPECT_BYTES(*disk.fileContents(TREE_PATH), expectedRescue(good));
   // The plain tree knew nothing that the backup lacks, so the backup keeps its slot.
   EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), good);
@@ -103,11 +103,11 @@ TEST(ProjectRescue, RefusalsChangeNothing) {
     const char* source;
     bool withTitle;
     bool withMaps;
-    RescueCause cause;
+    RegenerationCause cause;
   } cases[] = {
-      {"a named copy that is not there", "C:\\Juego\\nada.lmt", true, true, RESCUE_CAUSE_NO_SOURCE},
-      {"no title for the root to make", "", false, true, RESCUE_CAUSE_NO_TITLE},
-      {"no map files", "", true, false, RESCUE_CAUSE_NO_MAP_FILES},
+      {"a named copy that is not there", "C:\\Juego\\nada.lmt", true, true, REGEN_CAUSE_NO_SOURCE},
+      {"no title for the root to make", "", false, true, REGEN_CAUSE_NO_TITLE_FOR_ROOT},
+      {"no map files", "", true, false, REGEN_CAUSE_NO_MAP_FILES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,7 +117,7 @@ TEST(ProjectRescue, RefusalsChangeNothing) {
     disk.addFile(TREE_PATH, "broken");
     ScopedFileSystem installed(disk);
     const RescueReport report = rescueProject(FOLDER, c.source, false);
-    EXPECT_FALSE(report.ok);
+    EXPECT_EQ(report.result, REGEN_FAILED);
     EXPECT_EQ(report.cause, c.cause);
     EXPECT_EQ(disk.fileContents(TREE_PATH), "broken");
     EXPECT_FALSE(disk.exists(BACKUP_PATH));
@@ -130,7 +130,7 @@ TEST(ProjectRescue, DryRunTellsWhatWouldBeWrittenAndWritesNothing) {
   addNestedProject(disk, tree);
   ScopedFileSystem installed(disk);
   const RescueReport report = rescueProject(FOLDER, "", true);
-  ASSERT_TRUE(report.ok);
+  ASSERT_EQ(report.result, REGEN_OK);
   EXPECT_EQ(report.fileSize, static_cast<std::int64_t>(expectedRescue(tree).size()));
   EXPECT_EQ(report.hasMapTreeFile, 1);
   EXPECT_EQ(disk.counts().write, 0);
@@ -147,7 +147,7 @@ TEST(ProjectRescue, HealthyTreeIsLeftAsItIsNotEvenTouched) {
   folder.writeFile("RPG_RT.lmt", tree);
   const auto stamp = std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt"));
   const RescueReport report = rescueProject(folder.windowsPath(), "", false);
-  ASSERT_TRUE(report.ok);
+  ASSERT_EQ(report.result, REGEN_OK);
   EXPECT_EQ(report.replacement, REPLACE_NOTHING);
   EXPECT_BYTES(folder.readFile("RPG_RT.lmt").value_or(""), tree);
   EXPECT_EQ(std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt")), stamp);
@@ -180,14 +180,14 @@ void checkRescueFaultAt(const std::string& previous, FileSystemCall kind, int n,
   EXPECT_EQ(fileTableFreeNumber(), 1);
   const std::optional<std::string> tree = disk.fileContents(TREE_PATH);
   const std::optional<std::string> backup = disk.fileContents(BACKUP_PATH);
-  if (report.ok) {
+  if (report.result == REGEN_OK) {
     ASSERT_TRUE(tree.has_value());
     EXPECT_BYTES(*tree, expectedRescue(previous));
     ASSERT_TRUE(backup.has_value());
     EXPECT_BYTES(*backup, previous);
     return;
   }
-  EXPECT_NE(report.cause, RESCUE_CAUSE_NONE);
+  EXPECT_NE(report.cause, REGEN_CAUSE_NONE);
   if (report.backupKept) {
     ASSERT_TRUE(backup.has_value());
     EXPECT_BYTES(*backup, previous);
@@ -209,7 +209,7 @@ TEST(ProjectRescueFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
   FaultingFileSystem counting(disk);
   {
     ScopedFileSystem installed(counting);
-    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
+    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
   }
   int points = 0;
   for (FileSystemCall kind : ALL_CALLS) {
@@ -229,7 +229,7 @@ TEST(ProjectRescueFaults, StoppedAtAnyCallTheMapTreeIsThePreviousOrTheWholeNewOn
   FaultingFileSystem counting(counted);
   {
     ScopedFileSystem installed(counting);
-    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
+    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
   }
   for (int n = 0; n <= counting.totalCalls(); ++n) {
     SCOPED_TRACE("stopped after " + std::to_string(n) + " calls");

@@ -23,7 +23,8 @@ constexpr const char* BACKUP_FILE_NAME = "rpg_rt.lmt.bak";
 // projectFolder: the folder path without a trailing separator.
 std::uint8_t regenerateMapTree(const std::string& projectFolder);
 
-// Why a regeneration failed (or would fail).
+// Why a run failed (or would fail): the plain run, the check and the rescue
+// share this one vocabulary, and core/outcome_texts.h its one message switch.
 enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_NONE = 0,              // success
   REGEN_CAUSE_NO_TITLE,              // settings file missing or without a title
@@ -36,6 +37,12 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_FOLDER_MISSING,        // the project folder does not exist (told by the command-line tool)
   REGEN_CAUSE_NOT_A_PROJECT,         // the project path is neither a folder nor its RPG_RT.EXE (likewise)
   REGEN_CAUSE_BUSY,                  // another run is changing the project folder; nothing was touched
+  REGEN_CAUSE_PATH_TOO_LONG,         // the project's paths are longer than the system accepts
+  // The check and the rescue.
+  REGEN_CAUSE_NO_TITLE_FOR_ROOT,     // the rescue must make a root and the settings file gives no title
+  REGEN_CAUSE_NO_SOURCE,             // the copy named to rescue from is not there
+  REGEN_CAUSE_SOURCE_UNREADABLE,     // the map tree file (or the copy) is there but cannot be read
+  REGEN_CAUSE_BACKUP_UNREADABLE,     // the backup is there but cannot be read, so what it knows is unknown
 };
 
 // What one regeneration did. On every failure the folder holds its previous

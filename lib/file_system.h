@@ -150,6 +150,10 @@ class FolderLockScope {
   LockOutcome outcome_;
 };
 
+// The longest path, in bytes, that the platform's file calls accept (PATH_MAX
+// on POSIX, MAX_PATH for the Windows runtime's byte paths).
+std::size_t longestPathAccepted();
+
 // The process-wide file system: the platform's real one unless a test installed another.
 FileSystem& fileSystem();
 

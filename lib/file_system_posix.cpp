@@ -7,6 +7,7 @@
 // with this process's own changes; the lookups and the listing share it.
 
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -458,6 +459,9 @@ class PosixFileSystem : public StdioFileSystem {
 };
 
 }  // namespace
+
+// PATH_MAX counts the terminating zero.
+std::size_t longestPathAccepted() { return PATH_MAX - 1; }
 
 FileSystem& realFileSystem() {
   static PosixFileSystem system;

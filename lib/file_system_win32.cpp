@@ -147,6 +147,9 @@ class Win32FileSystem : public StdioFileSystem {
 
 }  // namespace
 
+// MAX_PATH counts the terminating zero.
+std::size_t longestPathAccepted() { return MAX_PATH - 1; }
+
 FileSystem& realFileSystem() {
   static Win32FileSystem system;
   return system;
