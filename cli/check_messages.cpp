@@ -29,6 +29,39 @@ std::string offsetText(std::int64_t offset) {
   return "byte " + n(offset) + " (0x" + hex + ")";
 }
 
+// "la parte 12 (música)": a chunk id and what it holds, for the node's or the start block's chunks.
+std::string chunkText(bool startBlock, std::int64_t id) {
+  const char* what = nullptr;
+  if (startBlock) {
+    static const char* const vehicles[] = {"del grupo", "de la barca", "del barco", "de la aeronave"};
+    static const char* const fields[] = {"mapa", "x", "y"};
+    if (id >= 1 && id <= 33 && id % 10 >= 1 && id % 10 <= 3) {
+      return "la parte " + n(id) + " (" + fields[id % 10 - 1] + " " + vehicles[id / 10] + ")";
+    }
+  } else {
+    switch (id) {
+      case 1: what = "nombre"; break;
+      case 2: what = "padre"; break;
+      case 3: what = "profundidad"; break;
+      case 4: what = "tipo"; break;
+      case 5: case 6: what = "desplazamiento"; break;
+      case 7: what = "desplegado en el editor"; break;
+      case 11: what = "modo de música"; break;
+      case 12: what = "música"; break;
+      case 21: what = "modo de fondo"; break;
+      case 22: what = "fondo"; break;
+      case 31: what = "teletransporte"; break;
+      case 32: what = "huida"; break;
+      case 33: what = "guardar"; break;
+      case 41: what = "encuentros"; break;
+      case 44: what = "pasos entre encuentros"; break;
+      case 51: what = "rectángulo del área"; break;
+      default: break;
+    }
+  }
+  return "la parte " + n(id) + (what != nullptr ? std::string(" (") + what + ")" : std::string());
+}
+
 const char* expectationText(std::int64_t expected) {
   switch (expected) {
     case TREE_EXPECTED_BANNER: return "la marca «LcfMapTree» del principio";
@@ -80,6 +113,77 @@ void appendSection(std::string& text, const char* heading, const std::vector<Tre
 
 }  // namespace
 
+namespace {
+
+// The byte's character in Windows-1252; the five bytes it leaves undefined
+// stand for the control characters of their own value, so every byte has one.
+std::uint32_t windows1252(unsigned char byte) {
+  static const std::uint16_t high[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+bool isValidUtf8(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = bytes[i];
+    std::size_t length = 0;
+    std::uint32_t c = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (size - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (bytes[i + k] & 0x3F);
+    }
+    // No longer form than needed, no surrogate, nothing past U+10FFFF.
+    if ((length == 3 && c < 0x800) || (length == 4 && c < 0x10000) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string readableText(const std::string& text) {
+  if (isValidUtf8(text)) return text;
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char byte : text) appendUtf8(out, windows1252(static_cast<unsigned char>(byte)));
+  return out;
+}
+
 std::string findingMessage(const TreeFinding& f) {
   switch (f.kind) {
     case FINDING_NO_FILE:
@@ -102,6 +206,18 @@ std::string findingMessage(const TreeFinding& f) {
       return "El nodo " + n(f.a) + " cuelga del nodo " + n(f.b) + ", que no existe.";
     case FINDING_PARENT_LOOP:
       return "Los padres del nodo " + n(f.a) + " forman un bucle y no llegan a la raíz.";
+    case FINDING_BROKEN_CHUNK:
+      return (f.a < 0 ? "En el bloque de inicio, " + chunkText(true, f.b)
+                      : "En el nodo " + n(f.a) + ", " + chunkText(false, f.b)) +
+             " no tiene la forma que le corresponde (dañada en el " + offsetText(f.c) + ").";
+    case FINDING_KIND_MISFIT:
+      return f.a == 0 ? "El nodo raíz (0) tiene el tipo " + n(f.b) + "; la raíz debe tener el tipo 0."
+                      : "El nodo " + n(f.a) + " tiene el tipo 0, que es solo del nodo raíz.";
+    case FINDING_AREA_PARENT:
+      return "El área " + n(f.a) + " está sobre el nodo " + n(f.b) + ", que no es un mapa.";
+    case FINDING_AREA_WITH_MAP_FILE:
+      return "El nodo " + n(f.a) + " es un área, pero el archivo de mapa " + mapFile(f.a) +
+             " tiene el mismo número: un número no puede ser de un mapa y de un área a la vez.";
     case FINDING_DEPTH_MISFIT:
       return "El nodo " + n(f.a) + (f.b < 0 ? " no tiene profundidad" : " tiene profundidad " + n(f.b)) +
              "; por su padre le corresponde " + n(f.c) + ".";
@@ -117,6 +233,8 @@ std::string findingMessage(const TreeFinding& f) {
       return "El nodo seleccionado (" + n(f.a) + ") no existe.";
     case FINDING_START_MAP_MISSING:
       return "El mapa de inicio del grupo (" + n(f.a) + ") no tiene archivo de mapa (" + mapFile(f.a) + ").";
+    case FINDING_ROOT_NAME_DIFFERS:
+      return "El nombre del nodo raíz no es el título de RPG_RT.ini: puede ser el árbol de mapas de otro proyecto.";
     case FINDING_PLAIN_ORDER_LIST:
       return "La lista de orden es la fija de cinco entradas (0 a 4) que escribe la regeneración simple.";
     case FINDING_NO_START_POSITION:
@@ -137,6 +255,8 @@ std::string rescueCauseMessage(RescueCause cause) {
       return causeMessage(REGEN_CAUSE_TOO_MANY_MAP_FILES);
     case RESCUE_CAUSE_NO_SOURCE:
       return "No se encontró el archivo del que rescatar.";
+    case RESCUE_CAUSE_SOURCE_NOT_A_FILE:
+      return "Lo que se indicó para rescatar no es un archivo: es una carpeta, una tubería o un dispositivo.";
     case RESCUE_CAUSE_SOURCE_UNREADABLE:
       return "El árbol de mapas está, pero no se pudo leer entero.";
     case RESCUE_CAUSE_BACKUP_NOT_POSSIBLE:
@@ -171,7 +291,8 @@ std::string checkText(const ProjectCheck& check) {
   } else {
     text = "El árbol de mapas está sano.\n";
   }
-  text += "Título: " + (check.title.empty() ? std::string("(no se encontró)") : check.title) + "\n";
+  text += "Título: " + (check.title.empty() ? std::string("(no se encontró)") : readableText(check.title)) + "\n";
+  if (check.rescue.rootNameDiffers) text += "Nombre del nodo raíz: " + readableText(check.rescue.tree.nodes[0].name) + "\n";
   text += "Mapas: " + n(check.mapNumbers.count) + "\n";
   if (check.cause != RESCUE_CAUSE_NONE) text += "Causa: " + rescueCauseMessage(check.cause) + "\n";
   if (check.hasMapTreeFile) {
@@ -185,8 +306,11 @@ std::string checkText(const ProjectCheck& check) {
     const TreeRescue& r = check.rescue;
     text += "Con --rescue se conservarían " + n(static_cast<std::int64_t>(r.kept.size())) + " nodos";
     text += r.rootMade ? " y se haría un nodo raíz nuevo con el título" : "";
-    text += "; mapas añadidos: " + countWithNumbers(r.added) + "; nodos quitados: " + countWithNumbers(r.dropped) +
-            "; el bloque de inicio " + (r.startKept ? "se conservaría" : "quedaría vacío") + ".\n";
+    text += "; mapas añadidos: " + countWithNumbers(r.added) + "; nodos quitados: " + countWithNumbers(r.dropped);
+    if (r.chunksDropped > 0) text += "; partes dañadas quitadas: " + n(r.chunksDropped);
+    text += std::string("; el bloque de inicio ") +
+            (r.startKept ? "se conservaría" : r.startPartial ? "se conservaría, pero sin la posición del grupo"
+                                                             : "quedaría vacío") + ".\n";
   }
   return text;
 }
@@ -216,7 +340,19 @@ std::string rescueText(const RescueReport& report) {
   text += "Mapas añadidos: " + countWithNumbers(r.added) + "\n";
   text += "Nodos quitados: " + countWithNumbers(r.dropped) + "\n";
   text += "Nodos con otro padre: " + countWithNumbers(r.moved) + "\n";
-  text += std::string("Bloque de inicio: ") + (r.startKept ? "conservado" : "vacío") + "\n";
+  if (!r.salvaged.empty()) text += "Nodos cortados por el daño con su nombre recuperado: " + countWithNumbers(r.salvaged) + "\n";
+  if (!r.retyped.empty()) text += "Nodos con el tipo corregido: " + countWithNumbers(r.retyped) + "\n";
+  if (r.chunksDropped > 0) text += "Partes dañadas quitadas: " + n(r.chunksDropped) + "\n";
+  if (r.orderEntriesDropped > 0) {
+    text += "Entradas de la lista de orden quitadas (no eran ningún nodo o lo repetían): " + n(r.orderEntriesDropped) + "\n";
+  }
+  text += std::string("Bloque de inicio: ") +
+          (r.startKept ? "conservado" : r.startPartial ? "conservado, pero sin la posición del grupo" : "vacío") + "\n";
+  if (r.unchanged) text += "El árbol estaba sano: se escribe tal como estaba.\n";
+  if (r.rootNameDiffers) {
+    text += "Aviso: el nombre del nodo raíz («" + readableText(r.tree.nodes[0].name) +
+            "») no es el título de RPG_RT.ini: puede ser el árbol de mapas de otro proyecto.\n";
+  }
   if (report.dryRun) {
     text += "Tamaño del nuevo RPG_RT.lmt: " + n(report.fileSize) + " bytes\n";
     text += report.hasMapTreeFile ? "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n"

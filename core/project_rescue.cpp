@@ -75,7 +75,7 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
   check.hasMapTreeFile = read == WHOLE_FILE_READ ? 1 : 0;
   check.fileSize = static_cast<std::int64_t>(bytes.size());
   if (check.hasMapTreeFile) check.record = readMapTree(bytes);
-  check.findings = checkMapTree(check.record, check.mapNumbers);
+  check.findings = checkMapTree(check.record, check.mapNumbers, check.title);
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
     check.findings.clear();
@@ -103,6 +103,11 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   const RescueCause scanned = scanMaps(projectFolder, mapNumbers);
   if (scanned != RESCUE_CAUSE_NONE) return failed(scanned);
 
+  // A copy named on purpose is never opened unless it is a file: a pipe would wait.
+  if (!sourcePath.empty()) {
+    const EntryKind kind = fileSystem().entryKind(sourcePath);
+    if (kind == EntryKind::Folder || kind == EntryKind::Other) return failed(RESCUE_CAUSE_SOURCE_NOT_A_FILE);
+  }
   std::string bytes;
   const WholeFileRead read = readWholeFile(sourcePath.empty() ? projectFolder + MAP_TREE_LITERAL : sourcePath, bytes);
   // A tree that is there but cannot be read is never taken for a missing one.

@@ -28,6 +28,7 @@ enum RescueCause : std::uint8_t {
   RESCUE_CAUSE_CANNOT_OPEN,
   RESCUE_CAUSE_WRITE_FAILED,
   RESCUE_CAUSE_LISTING_FAILED,      // the folder could not be listed whole
+  RESCUE_CAUSE_SOURCE_NOT_A_FILE,   // the copy named to rescue from is a folder, a pipe or a device
 };
 
 enum WholeFileRead : std::uint8_t {
