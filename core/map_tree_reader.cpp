@@ -145,6 +145,7 @@ class Reader {
 
   bool scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical) const;
   bool nodeAt(std::size_t pos, std::size_t& end) const;
+  bool holdsNode(std::size_t pos, std::size_t end) const;
   TreeNode buildNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
   void salvageNode(std::size_t pos, TreeRecord& record) const;
   bool parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const;
@@ -152,6 +153,7 @@ class Reader {
   void findTrailerFromEnd();
   std::size_t nodesEnd() const;
   void fillTrailerFromEnd(TreeRecord& record) const;
+  void checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record);
 
   enum Found { FOUND_NOTHING, FOUND_NODE, FOUND_TRAILER };
   Found resync(std::size_t from, std::size_t& at) const;
@@ -167,6 +169,7 @@ class Reader {
   std::size_t selectedAt_ = NO_OFFSET;  // the selected node
   std::size_t startAt_ = NO_OFFSET;     // the start block's first chunk (or its end byte)
   std::size_t looseTries_ = 0;
+  mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
 };
 
 // Checks the node at `pos` without keeping anything; `end` is past its end
@@ -230,12 +233,21 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
 bool Reader::nodeAt(std::size_t pos, std::size_t& end) const {
   bool typical = false;
   if (!scanNode(pos, false, end, &typical)) return false;
-  if (typical || !refuseSwallowers_) return true;
+  return typical || !refuseSwallowers_ || !holdsNode(pos, end);
+}
+
+// Whether a node of the usual shape lies inside the chunks of the node at
+// [pos, end) (not merely inside its number: a number's last bytes read as a
+// number too).
+bool Reader::holdsNode(std::size_t pos, std::size_t end) const {
+  std::size_t chunksAt = pos;
+  TreeNumber number;
+  readNumber(chunksAt, number);
   std::size_t innerEnd = 0;
-  for (std::size_t q = pos + 1; q < end; ++q) {
-    if (scanNode(q, true, innerEnd, nullptr) && innerEnd <= end) return false;
+  for (std::size_t q = chunksAt; q < end; ++q) {
+    if (scanNode(q, true, innerEnd, nullptr) && innerEnd <= end) return true;
   }
-  return true;
+  return false;
 }
 
 // Builds the node at `pos`, which scanNode has accepted, and records the
@@ -392,6 +404,7 @@ bool Reader::parseTrailer(std::size_t pos, TreeRecord* record, bool loose) const
     record->selectedRead = 1;
     record->selected = selected;
   }
+  parsedStartAt_ = p;
   return parseStartBlock(p, record, loose ? LOOSE_START_CHUNK_LIMIT : static_cast<std::uint32_t>(-1));
 }
 
@@ -480,6 +493,47 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
   parseStartBlock(startAt_, &record, static_cast<std::uint32_t>(-1));
 }
 
+// A trailer read in its place can still be misread: a damaged order list count
+// shifts the selected node and the start block. When what was read does not
+// hold together (an order list entry that is no node, or one twice, or a start
+// chunk that breaks its layout) and the trailer found from the end has its
+// start block elsewhere, the one from the end is taken and the other is damage.
+void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
+  std::vector<std::uint8_t> isNode(ORDER_ENTRY_LIMIT, 0);
+  for (const TreeNode& node : record.nodes) isNode[node.number.value] = 1;
+  std::vector<std::uint8_t> listed(ORDER_ENTRY_LIMIT, 0);
+  bool holds = true;
+  for (const TreeNumber& entry : record.order) {
+    if (entry.value >= ORDER_ENTRY_LIMIT || !isNode[entry.value] || listed[entry.value]) {
+      holds = false;
+      break;
+    }
+    listed[entry.value] = 1;
+  }
+  for (const TreeChunkFault& fault : record.chunkFaults) holds = holds && fault.node >= 0;
+  if (holds) return;
+  const std::size_t startRead = parsedStartAt_;
+  findTrailerFromEnd();
+  if (startAt_ == NO_OFFSET || startAt_ == startRead) return;
+  record.order.clear();
+  record.orderCount = TreeNumber();
+  record.orderListRead = record.selectedRead = record.startBlockRead = 0;
+  record.selected = TreeNumber();
+  record.startChunks.clear();
+  record.startEndPadding = 0;
+  record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                          [](const TreeChunkFault& fault) { return fault.node < 0; }),
+                           record.chunkFaults.end());
+  const bool orderAfter = orderAt_ != NO_OFFSET && orderAt_ >= trailerAt;
+  record.damage.push_back({static_cast<std::int64_t>(trailerAt), TREE_EXPECTED_ORDER_LIST,
+                           static_cast<std::int64_t>(orderAfter ? orderAt_ : selectedAt_)});
+  if (orderAfter) {
+    parseTrailer(orderAt_, &record);
+  } else {
+    fillTrailerFromEnd(record);
+  }
+}
+
 Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
   const std::size_t limit = nodesEnd();
   std::size_t end = 0;
@@ -488,7 +542,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
       at = q;
       return FOUND_TRAILER;
     }
-    if (scanNode(q, true, end, nullptr) && end <= limit) {
+    if (scanNode(q, true, end, nullptr) && end <= limit && !holdsNode(q, end)) {
       at = q;
       return FOUND_NODE;
     }
@@ -591,19 +645,32 @@ TreeRecord Reader::read() {
     if (!recover(pos, TREE_EXPECTED_NODE, pos + 1)) return record;
   }
   parseTrailer(pos, &record);
+  if (record.damage.empty()) checkTrailerFromEnd(pos, record);
   return record;
 }
 
 }  // namespace
 
 TreeRecord readMapTree(const std::string& bytes) {
-  // A file that reads whole is taken as it is. Only where damage was met is it
-  // worth suspecting unusual nodes of having swallowed others: then the
-  // reading that keeps more nodes wins.
+  // A file that reads whole is taken as it is. Only where damage or a broken
+  // chunk was met is it worth suspecting unusual nodes of having swallowed others: then the
+  // reading that keeps more sound nodes wins.
   TreeRecord trusting = Reader(bytes, false).read();
   if (trusting.damage.empty() && trusting.chunkFaults.empty()) return trusting;
   TreeRecord suspicious = Reader(bytes, true).read();
-  return suspicious.nodes.size() > trusting.nodes.size() ? suspicious : trusting;
+  // Nodes that say what they are count, less the chunks that break their
+  // layout: a broken chunk is what a swallower shows, and a node without a
+  // kind is often a stretch of other bytes read as a node.
+  auto sound = [](const TreeRecord& r) {
+    std::int64_t count = -static_cast<std::int64_t>(r.chunkFaults.size());
+    for (const TreeNode& node : r.nodes) {
+      if (node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0)) ++count;
+    }
+    return count;
+  };
+  const bool better = sound(suspicious) != sound(trusting) ? sound(suspicious) > sound(trusting)
+                                                           : suspicious.nodes.size() > trusting.nodes.size();
+  return better ? suspicious : trusting;
 }
 
 bool nodeChunkFits(std::uint32_t id, const std::string& bytes) {

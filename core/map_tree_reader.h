@@ -18,13 +18,15 @@
 // name chunk, its parent, depth and kind chunks each hold exactly one compact
 // number, and its kind is 0, 1 or 2. Where a node is looked for after damage
 // it must also start with its name chunk, keep its chunk ids rising, have
-// at most 64 chunks, every chunk fitting its layout (nodeChunkFits), and have a
-// kind (and a depth unless it is the root); that bounds the work at each
+// at most 64 chunks, every chunk fitting its layout (nodeChunkFits), have a
+// kind (and a depth unless it is the root), and hold no such node inside (a
+// chunk of any bytes swallowing the nodes after it); that bounds the work at each
 // offset, so resynchronising costs a fixed amount per byte. A file with damage
 // or a chunk that breaks its layout is read a second time refusing, where
 // the structure puts a node, one of an unusual shape that has a node of the
 // usual shape inside it (a damaged length made it swallow the nodes after
-// it); the reading that keeps more nodes is taken.
+// it); the reading that keeps more nodes of a kind that fits their number,
+// less the chunks that break their layout, is taken (on a tie, more nodes).
 //
 // Every chunk read whole whose value breaks its layout is recorded
 // (chunkFaults); its node is kept, marked suspect.

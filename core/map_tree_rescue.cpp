@@ -18,11 +18,20 @@ TreeRecord plainTree(const std::string& title, std::int32_t mapNumber) {
 
 std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_ABSENT ? 0 : node.parent; }
 
+// The node that stands for the root: node 0, or without one the first node
+// whose kind says root (its number damaged); old.nodes.size() when none.
+std::size_t rootIndex(const TreeRecord& old) {
+  std::size_t byKind = old.nodes.size();
+  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
+    if (old.nodes[i].number.value == 0) return i;
+    if (old.nodes[i].kind == NODE_KIND_ROOT && byKind == old.nodes.size()) byKind = i;
+  }
+  return byKind;
+}
+
 }  // namespace
 
-bool rescueNeedsTitle(const TreeRecord& old) {
-  return std::none_of(old.nodes.begin(), old.nodes.end(), [](const TreeNode& n) { return n.number.value == 0; });
-}
+bool rescueNeedsTitle(const TreeRecord& old) { return rootIndex(old) == old.nodes.size(); }
 
 namespace {
 
@@ -77,29 +86,43 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
     return rescue;
   }
 
-  // The first node of each number; later ones are dropped.
+  // Each node's number: its own, but 0 for the node that stands for the root.
+  const std::size_t root = rootIndex(old);
+  auto numberAt = [&](std::size_t i) -> std::int64_t { return i == root ? 0 : old.nodes[i].number.value; };
+  // Of several nodes with one number, one is kept: the first whose kind fits
+  // the number (0 for the root alone) and whose number lies between its
+  // neighbours' in the file (nodes are written by rising number, so a number
+  // out of step is a damaged one), else the first whose kind fits, else the
+  // first. The others are dropped.
+  const std::size_t count = old.nodes.size();
+  auto fitness = [&](std::size_t i) {
+    const std::int32_t kind = old.nodes[i].kind;
+    const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
+    const bool inStep = (i == 0 || numberAt(i - 1) < numberAt(i)) && (i + 1 == count || numberAt(i) < numberAt(i + 1));
+    return (kindFits ? 2 : 0) + (inStep ? 1 : 0);
+  };
   std::map<std::int64_t, std::size_t> indexOf;
-  std::vector<std::uint8_t> first(old.nodes.size(), 0);
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    first[i] = indexOf.emplace(old.nodes[i].number.value, i).second ? 1 : 0;
+  std::vector<std::uint8_t> first(count, 0);
+  for (int wanted = 3; wanted >= 0; --wanted) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (fitness(i) == wanted && indexOf.emplace(numberAt(i), i).second) first[i] = 1;
+    }
   }
 
   // Maps and the root first: a node whose map file exists is a map, whatever
   // its kind says. Areas depend on the map they lie on.
   std::vector<std::uint8_t> keep(old.nodes.size(), 0);
   for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    const TreeNode& node = old.nodes[i];
-    if (!first[i]) continue;
-    if (node.number.value == 0 || files.count(node.number.value) != 0) keep[i] = 1;
+    if (first[i] && (numberAt(i) == 0 || files.count(numberAt(i)) != 0)) keep[i] = 1;
   }
   std::set<std::int64_t> keptAreas;
   for (std::size_t i = 0; i < old.nodes.size(); ++i) {
     const TreeNode& node = old.nodes[i];
-    if (!first[i] || keep[i] || node.kind != NODE_KIND_AREA || node.number.value == 0) continue;
+    if (!first[i] || keep[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
     const std::int64_t parent = parentOf(node);
     if (parent != 0 && files.count(parent) != 0) {
       keep[i] = 1;
-      keptAreas.insert(node.number.value);
+      keptAreas.insert(numberAt(i));
     }
   }
   // What stands in the new tree: the root, every map file's node (kept or
@@ -134,8 +157,7 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
   };
   std::map<std::int64_t, std::int64_t> newParent;
   for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    const TreeNode& node = old.nodes[i];
-    if (keep[i] && node.number.value != 0) newParent[node.number.value] = standingParent(parentOf(node));
+    if (keep[i] && numberAt(i) != 0) newParent[numberAt(i)] = standingParent(parentOf(old.nodes[i]));
   }
 
   // The nodes of the new tree: the root, the kept nodes in file order, the added maps.
@@ -146,14 +168,18 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
     rescue.rootMade = 1;
   }
   for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    (keep[i] ? rescue.kept : rescue.dropped).push_back(static_cast<std::int32_t>(old.nodes[i].number.value));
+    (keep[i] ? rescue.kept : rescue.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
     if (!keep[i]) continue;
     nodes.push_back(old.nodes[i]);
     TreeNode& node = nodes.back();
-    const bool root = node.number.value == 0;
-    rescue.chunksDropped += cleanChunks(node, plain.nodes[root ? 0 : 1]);
+    const bool isRoot = i == root;
+    if (isRoot && node.number.value != 0) {
+      node.number = TreeNumber();  // a root whose number was damaged
+      rescue.retyped.push_back(0);
+    }
+    rescue.chunksDropped += cleanChunks(node, plain.nodes[isRoot ? 0 : 1]);
     // The kind the number calls for: the root's 0, a map file's 1.
-    const std::int32_t kind = root ? NODE_KIND_ROOT : keptAreas.count(node.number.value) ? NODE_KIND_AREA : NODE_KIND_MAP;
+    const std::int32_t kind = isRoot ? NODE_KIND_ROOT : keptAreas.count(node.number.value) ? NODE_KIND_AREA : NODE_KIND_MAP;
     if (node.kind != NODE_FIELD_ABSENT && node.kind != kind) {
       setNodeNumberChunk(node, NODE_CHUNK_KIND, kind);
       rescue.retyped.push_back(static_cast<std::int32_t>(node.number.value));

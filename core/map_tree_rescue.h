@@ -12,7 +12,10 @@
 //   the parent's own node was lost: the parent is added back.
 // - An area (kind 2) is kept only while it lies on a map whose file exists:
 //   moved to another map its rectangle would mean another place.
-// - Of several nodes with one number the first is kept.
+// - Of several nodes with one number the first is kept, unless its kind does
+//   not fit the number or its number is out of step with its neighbours' in
+//   the file (nodes are written by rising number) while another's fits.
+// - Without a node 0, the first node whose kind says root is the root.
 // - A parent that no node is, or parents that loop, put the node under the root.
 // - A map file with no node gets the plain regeneration's node (MapNNNN and its
 //   default chunks) under the root; when damage cut its old node, the node keeps
