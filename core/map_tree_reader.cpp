@@ -144,10 +144,10 @@ class Reader {
   }
 
   bool scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical) const;
-  bool nodeAt(std::size_t pos, std::size_t& end) const;
+  bool nodeAt(std::size_t pos, std::size_t& end, bool* typical = nullptr) const;
   bool holdsNode(std::size_t pos, std::size_t end) const;
   TreeNode buildNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
-  void salvageNode(std::size_t pos, TreeRecord& record) const;
+  void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
   bool parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const;
   bool parseTrailer(std::size_t pos, TreeRecord* record, bool loose = false) const;
   void findTrailerFromEnd();
@@ -230,10 +230,11 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
 // an unusual one is not taken when a node of the usual shape lies inside it:
 // a damaged length made it swallow the nodes after it (chunk lists fall back
 // into step by themselves, so what follows it looks fine).
-bool Reader::nodeAt(std::size_t pos, std::size_t& end) const {
-  bool typical = false;
-  if (!scanNode(pos, false, end, &typical)) return false;
-  return typical || !refuseSwallowers_ || !holdsNode(pos, end);
+bool Reader::nodeAt(std::size_t pos, std::size_t& end, bool* typical) const {
+  bool usual = false;
+  if (!scanNode(pos, false, end, &usual)) return false;
+  if (typical != nullptr) *typical = usual;
+  return usual || !refuseSwallowers_ || !holdsNode(pos, end);
 }
 
 // Whether a node of the usual shape lies inside the chunks of the node at
@@ -303,8 +304,8 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, TreeRecord& record
 // the whole chunks before the cut (rising ids, each fitting its layout, the
 // name first) when they include the name. Only the name and the parent are
 // kept: they are what a rescue takes from a cut node.
-void Reader::salvageNode(std::size_t pos, TreeRecord& record) const {
-  const std::size_t limit = std::min(nodesEnd(), size_);
+void Reader::salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit) const {
+  limit = std::min({limit, nodesEnd(), size_});
   std::size_t p = pos;
   TreeNode node;
   if (!readNumber(p, node.number) || node.number.value > TREE_NODE_NUMBER_LIMIT) return;
@@ -445,10 +446,11 @@ void Reader::findTrailerFromEnd() {
   std::vector<std::uint32_t> entries;
   for (std::size_t s = base; s < size_; ++s) {
     if (!endsFile[s - base]) continue;
+    // The selected node: a number of any value (a damaged one is not kept).
     const std::size_t selected = numberStartBefore(s);
     TreeNumber value;
     std::size_t q = selected;
-    if (selected == NO_OFFSET || !readNumber(q, value) || value.value > TREE_NODE_NUMBER_LIMIT) continue;
+    if (selected == NO_OFFSET || !readNumber(q, value)) continue;
     // Without an order list, only a start block of some chunks: a lone end
     // byte is met by chance too often.
     if (startAt_ == NO_OFFSET && s + 1 < size_) {
@@ -489,7 +491,11 @@ std::size_t Reader::nodesEnd() const {
 void Reader::fillTrailerFromEnd(TreeRecord& record) const {
   if (selectedAt_ == NO_OFFSET) return;
   std::size_t p = selectedAt_;
-  if (readNumber(p, record.selected)) record.selectedRead = 1;
+  if (readNumber(p, record.selected) && record.selected.value <= TREE_NODE_NUMBER_LIMIT) {
+    record.selectedRead = 1;
+  } else {
+    record.selected = TreeNumber();
+  }
   parseStartBlock(startAt_, &record, static_cast<std::uint32_t>(-1));
 }
 
@@ -562,6 +568,7 @@ TreeRecord Reader::read() {
   bool damaged = false;
   std::size_t resumedAt = NO_OFFSET;
   std::size_t lastNodeEnd = NO_OFFSET;
+  bool lastNodeTypical = true;
 
   // Records damage at `offset` and moves `pos` to where reading goes on;
   // returns false when nothing further can be read.
@@ -572,6 +579,29 @@ TreeRecord Reader::read() {
     damaged = true;
     findTrailerFromEnd();
     std::size_t at = 0;
+    // A node of an unusual shape that the damage follows may have run into
+    // the node after it: a node of the usual shape that begins inside it is
+    // taken, and what came before is kept as a cut node.
+    if (lastNodeEnd == offset && !lastNodeTypical && !record.nodes.empty()) {
+      const auto begin = static_cast<std::size_t>(record.nodes.back().offset);
+      std::size_t end = 0;
+      for (std::size_t q = begin + 1; q < offset; ++q) {
+        if (!scanNode(q, true, end, nullptr) || end <= offset || end > nodesEnd() || holdsNode(q, end)) continue;
+        const std::int64_t number = record.nodes.back().number.value;
+        record.nodes.pop_back();
+        record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                                [&](const TreeChunkFault& fault) {
+                                                  return fault.node == number && fault.offset >= static_cast<std::int64_t>(begin);
+                                                }),
+                                 record.chunkFaults.end());
+        salvageNode(begin, record, q);
+        record.damage.back().offset = static_cast<std::int64_t>(begin);
+        record.damage.back().resumedAt = static_cast<std::int64_t>(q);
+        pos = resumedAt = q;
+        lastNodeEnd = NO_OFFSET;
+        return true;
+      }
+    }
     const Found found = resync(from, at);
     if (found == FOUND_NOTHING) return false;
     record.damage.back().resumedAt = static_cast<std::int64_t>(at);
@@ -580,6 +610,7 @@ TreeRecord Reader::read() {
     return true;
   };
   auto takeNode = [&] {
+    scanNode(pos, false, end, &lastNodeTypical);
     record.nodes.push_back(buildNode(pos, end, record));
     if (pos == resumedAt) record.nodes.back().suspect = 1;
     pos = lastNodeEnd = end;
@@ -668,8 +699,9 @@ TreeRecord readMapTree(const std::string& bytes) {
     }
     return count;
   };
+  auto kept = [](const TreeRecord& r) { return r.nodes.size() + r.cutNodes.size(); };
   const bool better = sound(suspicious) != sound(trusting) ? sound(suspicious) > sound(trusting)
-                                                           : suspicious.nodes.size() > trusting.nodes.size();
+                                                           : kept(suspicious) > kept(trusting);
   return better ? suspicious : trusting;
 }
 

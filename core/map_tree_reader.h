@@ -26,7 +26,8 @@
 // the structure puts a node, one of an unusual shape that has a node of the
 // usual shape inside it (a damaged length made it swallow the nodes after
 // it); the reading that keeps more nodes of a kind that fits their number,
-// less the chunks that break their layout, is taken (on a tie, more nodes).
+// less the chunks that break their layout, is taken (on a tie, more nodes,
+// whole or cut).
 //
 // Every chunk read whole whose value breaks its layout is recorded
 // (chunkFaults); its node is kept, marked suspect.
