@@ -17,7 +17,7 @@ std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_A
 
 TreeFindingLevel findingLevel(TreeFindingKind kind) {
   if (kind <= FINDING_AREA_WITH_MAP_FILE || kind == FINDING_ORDER_UNKNOWN) return FINDING_SERIOUS;
-  if (kind <= FINDING_START_MAP_MISSING) return FINDING_WARNING;
+  if (kind <= FINDING_ROOT_NAME_DIFFERS) return FINDING_WARNING;
   return FINDING_REMARK;
 }
 

@@ -53,7 +53,7 @@ TEST(MapTreeCheck, ARootNamedOtherThanTheTitleIsAWarning) {
   EXPECT_EQ(kindsAndNumbers(checkMapTree(record, mapIdListOf(NESTED_MAPS), "")), Found{});
   const std::vector<TreeFinding> findings = checkMapTree(record, mapIdListOf(NESTED_MAPS), "Otro juego");
   EXPECT_EQ(kindsAndNumbers(findings), (Found{{FINDING_ROOT_NAME_DIFFERS, 0}}));
-  EXPECT_FALSE(hasSeriousFinding(findings));
+  EXPECT_EQ(findingLevel(FINDING_ROOT_NAME_DIFFERS), FINDING_WARNING);
 }
 
 TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
@@ -107,7 +107,7 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
                       chunk(5, bytesOf("8F FF FF FF FF 7F")) + chunk(7, "") + chunk(11, bytesOf("01 01")) +
                       chunk(41, bytesOf("02 01 01 01 07 00")) + chunk(51, std::string(15, '\0')) +
                       std::string(1, '\0');
-         t.startChunks = {chunk(1, bytesOf("01 02")), chunk(2, number(3))};
+         t.startChunks = {chunk(1, bytesOf("81 81 81 81 81 01"))};
        },
        {{FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200},
         {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, -1},

@@ -501,9 +501,11 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
 
 // A trailer read in its place can still be misread: a damaged order list count
 // shifts the selected node and the start block. When what was read does not
-// hold together (an order list entry that is no node, or one twice, or a start
+// hold together (an order list entry that is no node, or one twice; or a start
 // chunk that breaks its layout) and the trailer found from the end has its
-// start block elsewhere, the one from the end is taken and the other is damage.
+// start block elsewhere, the one from the end is taken and the other is damage:
+// the whole trailer when its order list was found, else the selected node and
+// the start block (and the order list read stays, when it holds).
 void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   std::vector<std::uint8_t> isNode(ORDER_ENTRY_LIMIT, 0);
   for (const TreeNode& node : record.nodes) isNode[node.number.value] = 1;
@@ -516,11 +518,25 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
     }
     listed[entry.value] = 1;
   }
-  for (const TreeChunkFault& fault : record.chunkFaults) holds = holds && fault.node >= 0;
-  if (holds) return;
+  const bool startBroken = std::any_of(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                      [](const TreeChunkFault& fault) { return fault.node < 0; });
+  if (holds && !startBroken) return;
   const std::size_t startRead = parsedStartAt_;
   findTrailerFromEnd();
   if (startAt_ == NO_OFFSET || startAt_ == startRead) return;
+  if (holds && orderAt_ == NO_OFFSET) {
+    // The order list holds but the start block read breaks: the selected
+    // node and the start block from the end take their place.
+    record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                            [](const TreeChunkFault& fault) { return fault.node < 0; }),
+                             record.chunkFaults.end());
+    record.startChunks.clear();
+    record.startBlockRead = 0;
+    record.damage.push_back({static_cast<std::int64_t>(startRead), TREE_EXPECTED_START_BLOCK,
+                             static_cast<std::int64_t>(startAt_)});
+    fillTrailerFromEnd(record);
+    return;
+  }
   record.order.clear();
   record.orderCount = TreeNumber();
   record.orderListRead = record.selectedRead = record.startBlockRead = 0;
