@@ -98,10 +98,13 @@ bool nodeChunkFitsAt(std::uint32_t id, const unsigned char* data, std::size_t si
 
 class Reader {
  public:
-  Reader(const std::string& bytes, bool refuseSwallowers)
+  // light: the nodes keep their number, offset and kind only (enough to
+  // weigh one reading against another without holding two whole records).
+  Reader(const std::string& bytes, bool refuseSwallowers, bool light = false)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
         size_(bytes.size()),
-        refuseSwallowers_(refuseSwallowers) {}
+        refuseSwallowers_(refuseSwallowers),
+        light_(light) {}
 
   TreeRecord read();
 
@@ -161,6 +164,7 @@ class Reader {
   const unsigned char* data_;
   std::size_t size_;
   bool refuseSwallowers_;
+  bool light_;
 
   // The trailer as found from the end of the file, looked for on the first
   // damage only, so that a well-formed file costs nothing for it.
@@ -268,7 +272,7 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, TreeRecord& record
     q += length.value;
     ++chunkCount;
   }
-  node.chunks.reserve(chunkCount);
+  if (!light_) node.chunks.reserve(chunkCount);
   for (;;) {
     const std::size_t chunkAt = p;
     TreeNumber id;
@@ -282,6 +286,15 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, TreeRecord& record
     if (!nodeChunkFitsAt(id.value, data_ + p, length.value)) {
       record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
       node.suspect = 1;
+    }
+    if (light_) {
+      std::size_t q = p;
+      TreeNumber kind;
+      if (id.value == NODE_CHUNK_KIND && node.kind == NODE_FIELD_ABSENT && readNumber(q, kind)) {
+        node.kind = static_cast<std::int32_t>(kind.value);
+      }
+      p += length.value;
+      continue;
     }
     TreeChunk chunk;
     chunk.id = id;
@@ -704,7 +717,8 @@ TreeRecord readMapTree(const std::string& bytes) {
   // reading that keeps more sound nodes wins.
   TreeRecord trusting = Reader(bytes, false).read();
   if (trusting.damage.empty() && trusting.chunkFaults.empty()) return trusting;
-  TreeRecord suspicious = Reader(bytes, true).read();
+  // Weighed first without the chunks, so two whole records never coexist.
+  const TreeRecord suspicious = Reader(bytes, true, true).read();
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
   // kind is often a stretch of other bytes read as a node.
@@ -718,7 +732,9 @@ TreeRecord readMapTree(const std::string& bytes) {
   auto kept = [](const TreeRecord& r) { return r.nodes.size() + r.cutNodes.size(); };
   const bool better = sound(suspicious) != sound(trusting) ? sound(suspicious) > sound(trusting)
                                                            : kept(suspicious) > kept(trusting);
-  return better ? suspicious : trusting;
+  if (!better) return trusting;
+  trusting = TreeRecord();
+  return Reader(bytes, true).read();
 }
 
 bool nodeChunkFits(std::uint32_t id, const std::string& bytes) {

@@ -172,7 +172,7 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
     if (!keep[i]) continue;
     nodes.push_back(old.nodes[i]);
     TreeNode& node = nodes.back();
-    const bool isRoot = i == root;
+    const bool isRoot = numberAt(i) == 0;
     if (isRoot && node.number.value != 0) {
       node.number = TreeNumber();  // a root whose number was damaged
       rescue.retyped.push_back(0);
