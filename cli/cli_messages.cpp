@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "cli/check_messages.h"
+
 namespace {
 
 // Only the failures that come after the previous map tree file was touched
@@ -34,7 +36,7 @@ std::string regenerationText(const RegenerationReport& report) {
     }
     return text;
   }
-  text += "Título: " + report.title + "\n";
+  text += "Título: " + readableText(report.title) + "\n";
   text += "Mapas: " + std::to_string(report.mapCount) + "\n";
   text += leftOutText(report.leftOutMapFiles);
   text += report.backupKept ? "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
@@ -49,7 +51,7 @@ std::string planText(const RegenerationPlan& plan) {
     return "No se puede regenerar el mapa.\nCausa: " + causeMessage(plan.cause) + "\n";
   }
   std::string text = "Simulación: no se cambia ningún archivo.\n";
-  text += "Título: " + plan.title + "\n";
+  text += "Título: " + readableText(plan.title) + "\n";
   text += "Mapas: " + std::to_string(plan.mapIds.count) + "\n";
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
   text += leftOutText(plan.leftOutMapFiles);
