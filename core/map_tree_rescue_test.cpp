@@ -168,6 +168,102 @@ TEST(MapTreeRescue, AddedMapsAndAMadeRootAreThePlainRegenerationsBytes) {
 
 }  // namespace
 
+TEST(MapTreeRescue, RepairsTable) {
+  const TreeFileBuilder builder = nestedTree();
+  const std::string nested = builder.bytes();
+  auto nodeAt = [&](std::size_t k) {
+    std::size_t at = 12;
+    for (std::size_t i = 0; i < k; ++i) at += builder.nodes[i].size();
+    return at;
+  };
+  std::string townLost = nested;
+  std::fill(townLost.begin() + static_cast<std::ptrdiff_t>(nodeAt(1)),
+            townLost.begin() + static_cast<std::ptrdiff_t>(nodeAt(2)), '\0');
+  // Cut inside the cave's depth chunk: its number, name and parent are whole.
+  const std::string caveCut = nested.substr(0, nodeAt(4) + 1 + chunk(1, "Cueva").size() + chunk(2, number(2)).size() + 2);
+  TreeFileBuilder brokenMusic = nestedTree();
+  brokenMusic.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(1)) +
+                         chunk(12, bytesOf("01 85 28 4F 46 46 29 00")) + chunk(77, "x") + std::string(1, '\0');
+  TreeFileBuilder retyped = nestedTree();
+  retyped.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(0)) +
+                     std::string(1, '\0');
+  TreeFileBuilder strayOrder = nestedTree();
+  strayOrder.order = {0, 1, 2, 4, 3, 200, 55, 55, 1};
+  TreeFileBuilder wrongDepth = nestedTree();
+  wrongDepth.nodes[4] = number(4) + chunk(1, "Cueva") + chunk(2, number(2)) + chunk(3, number(7)) + chunk(4, number(1)) +
+                        std::string(1, '\0');
+  std::string middleZeroed = nested;  // every node but the root, up to the trailer
+  std::fill(middleZeroed.begin() + static_cast<std::ptrdiff_t>(nodeAt(1)),
+            middleZeroed.begin() + static_cast<std::ptrdiff_t>(nodeAt(6)), '\0');
+
+  struct Case {
+    const char* what;
+    std::string file;
+    Numbers maps;
+    void (*check)(const TreeRescue&);
+  } cases[] = {
+      {"the town's node lost, its map file there: its children keep it as parent", townLost, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.added, Numbers{1});
+         EXPECT_TRUE(r.moved.empty());
+         EXPECT_EQ(placementOf(r.tree),
+                   (Placement{{1, {-1, 1}}, {2, {1, 2}}, {3, {1, 2}}, {4, {2, 3}}, {200, {-1, 1}}}));
+       }},
+      {"a node cut after its parent: its name and parent are kept", caveCut, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.salvaged, Numbers{4});
+         EXPECT_EQ(placementOf(r.tree)[4], (std::pair<std::int32_t, std::int32_t>{2, 3}));
+         for (const TreeNode& node : r.tree.nodes) {
+           if (node.number.value == 4) {
+             EXPECT_EQ(node.name, "Cueva");
+           }
+         }
+       }},
+      {"a broken music chunk: the plain run's music instead, and an unknown chunk beside it goes", brokenMusic.bytes(),
+       NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.chunksDropped, 2u);
+         const TreeNode& house = r.tree.nodes[2];
+         ASSERT_NE(findNodeChunk(house, 12), nullptr);
+         EXPECT_BYTES(findNodeChunk(house, 12)->bytes, bytesOf("01 05 28 4F 46 46 29 00"));
+         EXPECT_EQ(findNodeChunk(house, 77), nullptr);
+         // The town, untouched by damage, keeps its unknown chunk.
+         EXPECT_NE(findNodeChunk(r.tree.nodes[1], 77), nullptr);
+       }},
+      {"a map of the root's kind, an area beside a map file: both made maps", retyped.bytes(), {1, 2, 3, 4, 200},
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.retyped, (Numbers{2, 3}));
+         EXPECT_EQ(r.tree.nodes[2].kind, NODE_KIND_MAP);
+         EXPECT_EQ(r.tree.nodes[3].kind, NODE_KIND_MAP);
+       }},
+      {"order entries naming no node, or one again: dropped and counted", strayOrder.bytes(), NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.orderEntriesDropped, 3u);
+         EXPECT_EQ(numbersOf(r.tree.order), (Numbers{0, 1, 2, 4, 3, 200}));
+       }},
+      {"a healthy tree with a warning: kept as it is", wrongDepth.bytes(), NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.unchanged, 1);
+         EXPECT_EQ(r.tree.nodes[4].depth, 7);
+       }},
+      {"every node but the root zeroed: the start block is found from the end", middleZeroed, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.startKept, 1);
+         EXPECT_EQ(r.tree.startChunks.size(), 6u);
+         EXPECT_EQ(r.tree.selected.value, 2u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TreeRecord old = readMapTree(c.file);
+    const TreeRescue rescue = rescueMapTree(old, mapIdListOf(c.maps), "Demo");
+    c.check(rescue);
+    const StrictTree strict = strictReadMapTree(writeMapTree(rescue.tree));
+    EXPECT_TRUE(strict.accepted) << strict.reason;
+    if (!rescue.unchanged) expectSoundTree(rescue, c.maps);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A seeded damage sweep over trees built here: every rescued tree must pass the
 // strict reader of the tests; a healthy verdict must mean a file the strict
