@@ -613,14 +613,17 @@ TreeRecord Reader::read() {
     // taken, and what came before is kept as a cut node.
     if (lastNodeEnd == offset && !lastNodeTypical && !record.nodes.empty()) {
       const auto begin = static_cast<std::size_t>(record.nodes.back().offset);
+      std::size_t chunksAt = begin;
+      TreeNumber number;
+      readNumber(chunksAt, number);  // not inside its number: its last bytes read as a number too
       std::size_t end = 0;
-      for (std::size_t q = begin + 1; q < offset; ++q) {
+      for (std::size_t q = chunksAt; q < offset; ++q) {
         if (!scanNode(q, true, end, nullptr) || end <= offset || end > nodesEnd() || holdsNode(q, end)) continue;
-        const std::int64_t number = record.nodes.back().number.value;
         record.nodes.pop_back();
         record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
                                                 [&](const TreeChunkFault& fault) {
-                                                  return fault.node == number && fault.offset >= static_cast<std::int64_t>(begin);
+                                                  return fault.node == number.value &&
+                                                         fault.offset >= static_cast<std::int64_t>(begin);
                                                 }),
                                  record.chunkFaults.end());
         salvageNode(begin, record, q);
@@ -638,8 +641,9 @@ TreeRecord Reader::read() {
     resumedAt = at;
     return true;
   };
-  auto takeNode = [&] {
-    scanNode(pos, false, end, &lastNodeTypical);
+  // Takes the node that nodeAt found at `pos` (typical: its shape is the usual one).
+  auto takeNode = [&](bool typical) {
+    lastNodeTypical = typical;
     record.nodes.push_back(buildNode(pos, end, record));
     if (pos == resumedAt) record.nodes.back().suspect = 1;
     pos = lastNodeEnd = end;
@@ -665,9 +669,10 @@ TreeRecord Reader::read() {
   }
 
   for (;;) {
+    bool typical = false;
     if (!damaged && remaining > 0) {
-      if (nodeAt(pos, end)) {
-        takeNode();
+      if (nodeAt(pos, end, &typical)) {
+        takeNode(typical);
         --remaining;
         continue;
       }
@@ -691,8 +696,8 @@ TreeRecord Reader::read() {
       fillTrailerFromEnd(record);
       return record;
     }
-    if (nodeAt(pos, end) && end <= nodesEnd()) {
-      takeNode();
+    if (nodeAt(pos, end, &typical) && end <= nodesEnd()) {
+      takeNode(typical);
       continue;
     }
     salvageNode(pos, record);
@@ -713,8 +718,8 @@ TreeRecord Reader::read() {
 
 TreeRecord readMapTree(const std::string& bytes) {
   // A file that reads whole is taken as it is. Only where damage or a broken
-  // chunk was met is it worth suspecting unusual nodes of having swallowed others: then the
-  // reading that keeps more sound nodes wins.
+  // chunk was met is it worth suspecting unusual nodes of having swallowed
+  // others: then the reading that keeps more sound nodes wins.
   TreeRecord trusting = Reader(bytes, false).read();
   if (trusting.damage.empty() && trusting.chunkFaults.empty()) return trusting;
   // Weighed first without the chunks, so two whole records never coexist.

@@ -13,21 +13,23 @@
 // whole, its number, name and parent are kept as a cut node.
 //
 // The decoded fields (name, parent, depth, kind) come from the first chunk of
-// their id. A compact number here has at most 4 bytes (values below 2^28); a longer one
-// is damage. A node is plausible when its number is at most 9999, it has a
-// name chunk, its parent, depth and kind chunks each hold exactly one compact
-// number, and its kind is 0, 1 or 2. Where a node is looked for after damage
-// it must also start with its name chunk, keep its chunk ids rising, have
-// at most 64 chunks, every chunk fitting its layout (nodeChunkFits), have a
-// kind (and a depth unless it is the root), and hold no such node inside (a
-// chunk of any bytes swallowing the nodes after it); that bounds the work at each
-// offset, so resynchronising costs a fixed amount per byte. A file with damage
-// or a chunk that breaks its layout is read a second time refusing, where
-// the structure puts a node, one of an unusual shape that has a node of the
-// usual shape inside it (a damaged length made it swallow the nodes after
-// it); the reading that keeps more nodes of a kind that fits their number,
-// less the chunks that break their layout, is taken (on a tie, more nodes,
-// whole or cut).
+// their id. A compact number here has at most 4 bytes (values below 2^28); a
+// longer one is damage. A node is plausible when its number is at most 9999,
+// it has a name chunk, its parent, depth and kind chunks each hold exactly one
+// compact number, and its kind is 0, 1 or 2. Where a node is looked for after
+// damage it must also start with its name chunk, keep its chunk ids rising,
+// have at most 64 chunks, every chunk fitting its layout (nodeChunkFits), have
+// a kind (and a depth unless it is the root), and hold no such node inside (a
+// chunk of any bytes swallowing the nodes after it); that bounds the work at
+// each offset (a node found is looked through once more), so resynchronising
+// costs a fixed amount per byte. A file with damage or a chunk that breaks its
+// layout is read a second time refusing, where the structure puts a node, one
+// of an unusual shape that has a node of the usual shape inside it (a damaged
+// length made it swallow the nodes after it); the reading that keeps more
+// nodes of a kind that fits their number, less the chunks that break their
+// layout, is taken (on a tie, more nodes, whole or cut). Where damage follows
+// a node of an unusual shape, a node of the usual shape that begins inside it
+// and runs past the damage is taken, and the unusual one is kept as cut.
 //
 // Every chunk read whole whose value breaks its layout is recorded
 // (chunkFaults); its node is kept, marked suspect.
