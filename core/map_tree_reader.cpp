@@ -517,8 +517,9 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
 // hold together (an order list entry that is no node, or one twice; or a start
 // chunk that breaks its layout) and the trailer found from the end has its
 // start block elsewhere, the one from the end is taken and the other is damage:
-// the whole trailer when its order list was found, else the selected node and
-// the start block (and the order list read stays, when it holds).
+// the whole trailer when its order list was found after the nodes; else the
+// selected node and the start block, when a start chunk read breaks or (the
+// order list not holding) the start block read is of another shape.
 void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   std::vector<std::uint8_t> isNode(ORDER_ENTRY_LIMIT, 0);
   for (const TreeNode& node : record.nodes) isNode[node.number.value] = 1;
@@ -537,34 +538,37 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   const std::size_t startRead = parsedStartAt_;
   findTrailerFromEnd();
   if (startAt_ == NO_OFFSET || startAt_ == startRead) return;
-  if (holds && orderAt_ == NO_OFFSET) {
-    // The order list holds but the start block read breaks: the selected
-    // node and the start block from the end take their place.
-    record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
-                                            [](const TreeChunkFault& fault) { return fault.node < 0; }),
-                             record.chunkFaults.end());
-    record.startChunks.clear();
-    record.startBlockRead = 0;
-    record.damage.push_back({static_cast<std::int64_t>(startRead), TREE_EXPECTED_START_BLOCK,
-                             static_cast<std::int64_t>(startAt_)});
-    fillTrailerFromEnd(record);
-    return;
+  const bool wholeFromEnd = orderAt_ != NO_OFFSET && orderAt_ >= trailerAt;
+  // Without a whole trailer from the end, the start block from the end is
+  // taken only over one read that breaks, or, after an order list that does
+  // not hold, over one of another shape than start chunks in rising order
+  // (the order list read ended off its place, so the start block did too).
+  bool startOdd = false;
+  std::uint32_t previousId = 0;
+  for (const TreeChunk& chunk : record.startChunks) {
+    startOdd = startOdd || !isStartChunkId(chunk.id.value) || chunk.id.value <= previousId;
+    previousId = chunk.id.value;
   }
-  record.order.clear();
-  record.orderCount = TreeNumber();
-  record.orderListRead = record.selectedRead = record.startBlockRead = 0;
-  record.selected = TreeNumber();
-  record.startChunks.clear();
-  record.startEndPadding = 0;
+  if (!wholeFromEnd && !startBroken && (holds || !startOdd)) return;
   record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
                                           [](const TreeChunkFault& fault) { return fault.node < 0; }),
                            record.chunkFaults.end());
-  const bool orderAfter = orderAt_ != NO_OFFSET && orderAt_ >= trailerAt;
-  record.damage.push_back({static_cast<std::int64_t>(trailerAt), TREE_EXPECTED_ORDER_LIST,
-                           static_cast<std::int64_t>(orderAfter ? orderAt_ : selectedAt_)});
-  if (orderAfter) {
+  record.startChunks.clear();
+  record.startBlockRead = 0;
+  record.startEndPadding = 0;
+  if (wholeFromEnd) {
+    record.order.clear();
+    record.orderCount = TreeNumber();
+    record.orderListRead = record.selectedRead = 0;
+    record.selected = TreeNumber();
+    record.damage.push_back({static_cast<std::int64_t>(trailerAt), TREE_EXPECTED_ORDER_LIST,
+                             static_cast<std::int64_t>(orderAt_)});
     parseTrailer(orderAt_, &record);
   } else {
+    // No whole trailer lies at the end: the selected node and the start
+    // block from the end take the place of those read.
+    record.damage.push_back({static_cast<std::int64_t>(startRead), TREE_EXPECTED_START_BLOCK,
+                             static_cast<std::int64_t>(startAt_)});
     fillTrailerFromEnd(record);
   }
 }

@@ -1,7 +1,8 @@
 // libFuzzer target over the map tree reader: whatever the bytes, reading never
 // crashes nor trips a sanitizer; a file read without damage writes back to the
-// very same bytes; whatever was read without broken chunks writes a file that
-// reads back without damage and identically; a rescue of it always gives a sound tree that the
+// very same bytes; whatever was read without broken chunks, its order list
+// holding together, writes a file that reads back without damage and
+// identically; a rescue of it always gives a sound tree that the
 // strict reader of the tests accepts; a tree the check calls healthy is one
 // the strict reader accepts, and comes out of the rescue byte for byte the same.
 //
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,26 @@ void require(bool condition, const char* what) {
   }
 }
 
+// Whether every order list entry names a node read, once.
+bool orderListHolds(const TreeRecord& record) {
+  std::set<std::uint32_t> nodes;
+  for (const TreeNode& node : record.nodes) nodes.insert(node.number.value);
+  std::set<std::uint32_t> listed;
+  for (const TreeNumber& entry : record.order) {
+    if (nodes.count(entry.value) == 0 || !listed.insert(entry.value).second) return false;
+  }
+  return true;
+}
+
 void exercise(const std::string& bytes) {
   const TreeRecord record = readMapTree(bytes);
   const std::string written = writeMapTree(record);
   if (record.damage.empty()) require(written == bytes, "a file read whole wrote back other bytes");
   // A node with a broken chunk that holds a whole node is damage wherever it
-  // stands, so only what was read without broken chunks must read back whole.
-  if (record.chunkFaults.empty()) {
+  // stands, and a trailer whose order list does not hold together is checked
+  // against the one found from the end: only what was read without either
+  // must read back whole.
+  if (record.chunkFaults.empty() && orderListHolds(record)) {
     const TreeRecord again = readMapTree(written);
     require(again.damage.empty(), "what was read wrote a damaged file");
     require(writeMapTree(again) == written, "what was read did not write back identically");
