@@ -111,10 +111,6 @@ void appendSection(std::string& text, const char* heading, const std::vector<Tre
   if (!lines.empty()) text += std::string(heading) + "\n" + lines;
 }
 
-}  // namespace
-
-namespace {
-
 // The byte's character in Windows-1252; the five bytes it leaves undefined
 // stand for the control characters of their own value, so every byte has one.
 std::uint32_t windows1252(unsigned char byte) {
