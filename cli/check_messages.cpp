@@ -31,6 +31,39 @@ std::string offsetText(std::int64_t offset) {
   return tr("byte {1} (0x{2})", n(offset), hex);
 }
 
+// "la parte 12 (música)": a chunk id and what it holds, for the node's or the start block's chunks.
+std::string chunkText(bool startBlock, std::int64_t id) {
+  const char* what = nullptr;
+  if (startBlock) {
+    static const char* const vehicles[] = {N_("del grupo"), N_("de la barca"), N_("del barco"), N_("de la aeronave")};
+    static const char* const fields[] = {N_("mapa"), "x", "y"};
+    if (id >= 1 && id <= 33 && id % 10 >= 1 && id % 10 <= 3) {
+      return tr("la parte {1} ({2} {3})", n(id), translated(fields[id % 10 - 1]), translated(vehicles[id / 10]));
+    }
+  } else {
+    switch (id) {
+      case 1: what = N_("nombre"); break;
+      case 2: what = N_("padre"); break;
+      case 3: what = N_("profundidad"); break;
+      case 4: what = N_("tipo"); break;
+      case 5: case 6: what = N_("desplazamiento"); break;
+      case 7: what = N_("desplegado en el editor"); break;
+      case 11: what = N_("modo de música"); break;
+      case 12: what = N_("música"); break;
+      case 21: what = N_("modo de fondo"); break;
+      case 22: what = N_("fondo"); break;
+      case 31: what = N_("teletransporte"); break;
+      case 32: what = N_("huida"); break;
+      case 33: what = N_("guardar"); break;
+      case 41: what = N_("encuentros"); break;
+      case 44: what = N_("pasos entre encuentros"); break;
+      case 51: what = N_("rectángulo del área"); break;
+      default: break;
+    }
+  }
+  return what != nullptr ? tr("la parte {1} ({2})", n(id), translated(what)) : tr("la parte {1}", n(id));
+}
+
 std::string expectationText(std::int64_t expected) {
   switch (expected) {
     case TREE_EXPECTED_BANNER: return tr("la marca «LcfMapTree» del principio");
@@ -95,7 +128,74 @@ std::string backupHoldings(const TreeMerge& m) {
   return text;
 }
 
+// The byte's character in Windows-1252; the five bytes it leaves undefined
+// stand for the control characters of their own value, so every byte has one.
+std::uint32_t windows1252(unsigned char byte) {
+  static const std::uint16_t high[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte;
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 }  // namespace
+
+bool isValidUtf8(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = bytes[i];
+    std::size_t length = 0;
+    std::uint32_t c = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (size - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (bytes[i + k] & 0x3F);
+    }
+    // No longer form than needed, no surrogate, nothing past U+10FFFF.
+    if ((length == 3 && c < 0x800) || (length == 4 && c < 0x10000) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string readableText(const std::string& text) {
+  if (isValidUtf8(text)) return text;
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char byte : text) appendUtf8(out, windows1252(static_cast<unsigned char>(byte)));
+  return out;
+}
 
 std::string backupNoticeText(const ProjectCheck& check) {
   if (!check.backupHelps) return "";
@@ -125,6 +225,20 @@ std::string findingMessage(const TreeFinding& f) {
       return tr("El nodo {1} cuelga del nodo {2}, que no existe.", n(f.a), n(f.b));
     case FINDING_PARENT_LOOP:
       return tr("Los padres del nodo {1} forman un bucle y no llegan a la raíz.", n(f.a));
+    case FINDING_BROKEN_CHUNK:
+      return f.a < 0 ? tr("En el bloque de inicio, {1} no tiene la forma que le corresponde (dañada en el {2}).",
+                          chunkText(true, f.b), offsetText(f.c))
+                     : tr("En el nodo {1}, {2} no tiene la forma que le corresponde (dañada en el {3}).", n(f.a),
+                          chunkText(false, f.b), offsetText(f.c));
+    case FINDING_KIND_MISFIT:
+      return f.a == 0 ? tr("El nodo raíz (0) tiene el tipo {1}; la raíz debe tener el tipo 0.", n(f.b))
+                      : tr("El nodo {1} tiene el tipo 0, que es solo del nodo raíz.", n(f.a));
+    case FINDING_AREA_PARENT:
+      return tr("El área {1} está sobre el nodo {2}, que no es un mapa.", n(f.a), n(f.b));
+    case FINDING_AREA_WITH_MAP_FILE:
+      return tr("El nodo {1} es un área, pero el archivo de mapa {2} tiene el mismo número: un número no puede ser de "
+                "un mapa y de un área a la vez.",
+                n(f.a), mapFile(f.a));
     case FINDING_DEPTH_MISFIT:
       return (f.b < 0 ? tr("El nodo {1} no tiene profundidad", n(f.a))
                       : tr("El nodo {1} tiene profundidad {2}", n(f.a), n(f.b))) +
@@ -141,6 +255,8 @@ std::string findingMessage(const TreeFinding& f) {
       return tr("El nodo seleccionado ({1}) no existe.", n(f.a));
     case FINDING_START_MAP_MISSING:
       return tr("El mapa de inicio del grupo ({1}) no tiene archivo de mapa ({2}).", n(f.a), mapFile(f.a));
+    case FINDING_ROOT_NAME_DIFFERS:
+      return tr("El nombre del nodo raíz no es el título de RPG_RT.ini: puede ser el árbol de mapas de otro proyecto.");
     case FINDING_PLAIN_ORDER_LIST:
       return tr("La lista de orden es la fija de cinco entradas (0 a 4) que escribe la regeneración simple.");
     case FINDING_NO_START_POSITION:
@@ -170,7 +286,10 @@ std::string checkText(const ProjectCheck& check) {
   } else {
     text += tr("El árbol de mapas está sano.\n");
   }
-  text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : check.title);
+  text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
+  if (check.rescue.rootNameDiffers) {
+    text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.tree.nodes[0].name));
+  }
   text += tr("Mapas: {1}\n", n(check.mapNumbers.count));
   if (check.cause != REGEN_CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
   if (check.hasMapTreeFile) {
@@ -184,10 +303,11 @@ std::string checkText(const ProjectCheck& check) {
     const TreeRescue& r = check.rescue;
     text += tr("Con --rescue se conservarían {1} nodos", n(static_cast<std::int64_t>(r.kept.size())));
     text += r.rootMade ? tr(" y se haría un nodo raíz nuevo con el título") : "";
-    text += r.startKept ? tr("; mapas añadidos: {1}; nodos quitados: {2}; el bloque de inicio se conservaría.\n",
-                             countWithNumbers(r.added), countWithNumbers(r.dropped))
-                        : tr("; mapas añadidos: {1}; nodos quitados: {2}; el bloque de inicio quedaría vacío.\n",
-                             countWithNumbers(r.added), countWithNumbers(r.dropped));
+    text += tr("; mapas añadidos: {1}; nodos quitados: {2}", countWithNumbers(r.added), countWithNumbers(r.dropped));
+    if (r.chunksDropped > 0) text += tr("; partes dañadas quitadas: {1}", n(r.chunksDropped));
+    text += r.startKept      ? tr("; el bloque de inicio se conservaría.\n")
+            : r.startPartial ? tr("; el bloque de inicio se conservaría, pero sin la posición del grupo.\n")
+                             : tr("; el bloque de inicio quedaría vacío.\n");
   }
   return text;
 }
@@ -224,7 +344,24 @@ std::string rescueText(const RescueReport& report) {
   text += tr("Mapas añadidos: {1}\n", countWithNumbers(r.added));
   text += tr("Nodos quitados: {1}\n", countWithNumbers(r.dropped));
   text += tr("Nodos con otro padre: {1}\n", countWithNumbers(r.moved));
-  text += r.startKept ? tr("Bloque de inicio: conservado\n") : tr("Bloque de inicio: vacío\n");
+  if (!r.salvaged.empty()) {
+    text += tr("Nodos cortados por el daño con su nombre recuperado: {1}\n", countWithNumbers(r.salvaged));
+  }
+  if (!r.retyped.empty()) text += tr("Nodos con el tipo corregido: {1}\n", countWithNumbers(r.retyped));
+  if (r.chunksDropped > 0) text += tr("Partes dañadas quitadas: {1}\n", n(r.chunksDropped));
+  if (r.orderEntriesDropped > 0) {
+    text += tr("Entradas de la lista de orden quitadas (no eran ningún nodo o lo repetían): {1}\n",
+               n(r.orderEntriesDropped));
+  }
+  text += r.startKept      ? tr("Bloque de inicio: conservado\n")
+          : r.startPartial ? tr("Bloque de inicio: conservado, pero sin la posición del grupo\n")
+                           : tr("Bloque de inicio: vacío\n");
+  if (r.unchanged) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
+  if (r.rootNameDiffers) {
+    text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
+               "otro proyecto.\n",
+               readableText(r.tree.nodes[0].name));
+  }
   if (report.dryRun) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.fileSize));
     text += backupPlanText(report.replacement);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "cli/cli_messages.h"
@@ -122,6 +123,108 @@ TEST(CheckMessages, RescueOutcomes) {
             "No se ha podido rescatar el árbol de mapas.\n"
             "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
             "El RPG_RT.lmt anterior sigue en su sitio.\n");
+}
+
+TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
+  RescueReport report;
+  report.result = REGEN_OK;
+  report.sourceFound = 1;
+  report.damageCount = 2;
+  report.rescue.kept = {0, 1};
+  report.rescue.tree.nodes.resize(1);
+  report.rescue.tree.nodes[0].name = "Otro\xF1o";  // a title in Windows-1252
+  report.rescue.added = {4, 5};
+  report.rescue.salvaged = {5};
+  report.rescue.retyped = {1};
+  report.rescue.chunksDropped = 3;
+  report.rescue.orderEntriesDropped = 2;
+  report.rescue.startPartial = 1;
+  report.rescue.rootNameDiffers = 1;
+  report.backupKept = 1;
+  const std::string text = rescueText(report);
+  EXPECT_EQ(text,
+            "El árbol de mapas se ha rescatado.\n"
+            "Leído de: RPG_RT.lmt (2 zona(s) dañada(s))\n"
+            "Nodos conservados: 2\n"
+            "Mapas añadidos: 2 (4, 5)\n"
+            "Nodos quitados: 0\n"
+            "Nodos con otro padre: 0\n"
+            "Nodos cortados por el daño con su nombre recuperado: 1 (5)\n"
+            "Nodos con el tipo corregido: 1 (1)\n"
+            "Partes dañadas quitadas: 3\n"
+            "Entradas de la lista de orden quitadas (no eran ningún nodo o lo repetían): 2\n"
+            "Bloque de inicio: conservado, pero sin la posición del grupo\n"
+            "Aviso: el nombre del nodo raíz («Otroño») no es el título de RPG_RT.ini: puede ser el árbol de "
+            "mapas de otro proyecto.\n"
+            "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
+  EXPECT_TRUE(isValidUtf8(text));
+  report.result = REGEN_FAILED;
+  report.cause = REGEN_CAUSE_SOURCE_NOT_A_FILE;
+  EXPECT_EQ(rescueText(report),
+            "No se ha podido rescatar el árbol de mapas.\n"
+            "Causa: Lo que se indicó para rescatar no es un archivo: es una carpeta, una tubería o un "
+            "dispositivo.\n");
+}
+
+TEST(CheckMessages, NewFindingsInOneSentenceEach) {
+  struct Case {
+    TreeFinding finding;
+    const char* text;
+  } cases[] = {
+      {{FINDING_BROKEN_CHUNK, 3, 12, 200},
+       "En el nodo 3, la parte 12 (música) no tiene la forma que le corresponde (dañada en el byte 200 (0xC8))."},
+      {{FINDING_BROKEN_CHUNK, -1, 21, 16},
+       "En el bloque de inicio, la parte 21 (mapa del barco) no tiene la forma que le corresponde (dañada en el "
+       "byte 16 (0x10))."},
+      {{FINDING_BROKEN_CHUNK, 7, 90, 16},
+       "En el nodo 7, la parte 90 no tiene la forma que le corresponde (dañada en el byte 16 (0x10))."},
+      {{FINDING_KIND_MISFIT, 0, 1, 0}, "El nodo raíz (0) tiene el tipo 1; la raíz debe tener el tipo 0."},
+      {{FINDING_KIND_MISFIT, 9, 0, 0}, "El nodo 9 tiene el tipo 0, que es solo del nodo raíz."},
+      {{FINDING_AREA_PARENT, 9, 0, 0}, "El área 9 está sobre el nodo 0, que no es un mapa."},
+      {{FINDING_AREA_WITH_MAP_FILE, 9, 0, 0},
+       "El nodo 9 es un área, pero el archivo de mapa Map0009.lmu tiene el mismo número: un número no puede ser "
+       "de un mapa y de un área a la vez."},
+      {{FINDING_ROOT_NAME_DIFFERS, 0, 0, 0},
+       "El nombre del nodo raíz no es el título de RPG_RT.ini: puede ser el árbol de mapas de otro proyecto."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findingMessage(c.finding), c.text);
+  EXPECT_EQ(findingLevel(FINDING_ORDER_UNKNOWN), FINDING_SERIOUS);
+  EXPECT_EQ(findingLevel(FINDING_ROOT_NAME_DIFFERS), FINDING_WARNING);
+}
+
+TEST(CheckMessages, TextsFromAProjectAreShownAsValidUtf8WithoutLoss) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"", ""},
+      {"Demo", "Demo"},
+      {"Espa\xC3\xB1" "a", "Espa\xC3\xB1" "a"},                         // already UTF-8
+      {"Espa\xF1" "a", "Espa\xC3\xB1" "a"},                               // Windows-1252
+      {"\x80\x81\x9F\xFF", "\xE2\x82\xAC\xC2\x81\xC5\xB8\xC3\xBF"},        // euro, an undefined byte, Ÿ, ÿ
+      {"\xC3", "\xC3\x83"},                                             // a cut sequence
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                  // a surrogate
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                 // an overlong form
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = readableText(c.in);
+    EXPECT_EQ(shown, c.out);
+    EXPECT_TRUE(isValidUtf8(shown));
+  }
+  // Every byte becomes its own character: nothing is lost.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string shown = readableText(all);
+  EXPECT_TRUE(isValidUtf8(shown));
+  std::set<std::string> characters;
+  for (std::size_t i = 0; i < shown.size();) {
+    std::size_t length = 1;
+    while (i + length < shown.size() && (static_cast<unsigned char>(shown[i + length]) & 0xC0) == 0x80) ++length;
+    characters.insert(shown.substr(i, length));
+    i += length;
+  }
+  EXPECT_EQ(characters.size(), 256u);
 }
 
 TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/check_messages.h"
 #include "cli/translation.h"
 
 namespace {
@@ -74,7 +75,7 @@ std::string regenerationText(const RegenerationReport& report) {
     }
     return text;
   }
-  text += tr("Título: {1}\n", report.title);
+  text += tr("Título: {1}\n", readableText(report.title));
   text += tr("Mapas: {1}\n", report.mapCount);
   text += leftOutText(report.leftOutMapFiles);
   return text + backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept,
@@ -86,7 +87,7 @@ std::string planText(const RegenerationPlan& plan) {
     return tr("No se puede regenerar el mapa.\n") + tr("Causa: {1}\n", translated(causeMessage(plan.cause)));
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n");
-  text += tr("Título: {1}\n", plan.title);
+  text += tr("Título: {1}\n", readableText(plan.title));
   text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
   text += leftOutText(plan.leftOutMapFiles);

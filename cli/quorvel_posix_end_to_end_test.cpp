@@ -45,6 +45,18 @@ TEST(QuorvelTool, NeverWaitsOnAPipeInPlaceOfAFile) {
   }
 }
 
+// A pipe named as the copy to rescue from is refused with its own cause, never opened.
+TEST(QuorvelTool, NeverRescuesFromAPipe) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  ASSERT_EQ(mkfifo(project.pathOf("copia.lmt").c_str(), 0600), 0);
+  const ToolRun run = runQuorvel("--rescue --rescue-from " + quoted(project.pathOf("copia.lmt")) + " " +
+                                 quoted(project.path()), "timeout 20");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("no es un archivo: es una carpeta, una tubería o un dispositivo"), std::string::npos)
+      << run.err;
+}
+
 // A backslash in a POSIX folder name is a character: 'x/a\b' is one folder.
 TEST(QuorvelTool, RegeneratesAFolderWhoseNameHoldsABackslash) {
   TemporaryFolder place;

@@ -95,6 +95,43 @@ TEST(QuorvelRescueTool, RescueFromTheBackupAndDryRun) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "No se ha podido rescatar el árbol de mapas.\nCausa: No se encontró el archivo del que rescatar.\n");
+
+  project.makeFolder("copia");
+  run = runQuorvel("--rescue-from " + quoted(project.pathOf("copia")) + " " + quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err,
+            "No se ha podido rescatar el árbol de mapas.\nCausa: Lo que se indicó para rescatar no es un archivo: es "
+            "una carpeta, una tubería o un dispositivo.\n");
+}
+
+// Another project's tree, a title in Windows-1252 and a broken chunk: the
+// check calls it damage and warns, the rescue drops the chunk and warns, and
+// every line printed is UTF-8.
+TEST(QuorvelRescueTool, BrokenChunkAnotherProjectsRootAndALegacyTitle) {
+  TemporaryFolder project;
+  TreeFileBuilder tree = nestedTree();
+  // The root's music record with its inner length turned from 5 to 0x85.
+  tree.nodes[0] = number(0) + chunk(1, "Otro") + chunk(4, number(0)) + chunk(12, bytesOf("01 85 28 4F 46 46 29 00")) +
+                  std::string(1, '\0');
+  writeNestedProject(project, tree.bytes());
+  project.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Espa\xF1" "a\r\n");
+  ToolRun run = runQuorvel("--check " + quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("Título: España\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Nombre del nodo raíz: Otro\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("En el nodo 0, la parte 12 (música) no tiene la forma que le corresponde"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("puede ser el árbol de mapas de otro proyecto"), std::string::npos) << run.out;
+  run = runQuorvel("--rescue " + quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Partes dañadas quitadas: 1\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Aviso: el nombre del nodo raíz («Otro»)"), std::string::npos) << run.out;
+  const TreeRecord rescued = readMapTree(project.readFile("RPG_RT.lmt").value_or(""));
+  EXPECT_TRUE(rescued.chunkFaults.empty());
+  ASSERT_FALSE(rescued.nodes.empty());
+  EXPECT_EQ(rescued.nodes[0].name, "Otro");
+  run = runQuorvel("--check " + quoted(project.path()));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
 // What a user does after the dialog's plain run: run it again, look, then

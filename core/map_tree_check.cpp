@@ -16,8 +16,8 @@ std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_A
 }  // namespace
 
 TreeFindingLevel findingLevel(TreeFindingKind kind) {
-  if (kind <= FINDING_PARENT_LOOP) return FINDING_SERIOUS;
-  if (kind <= FINDING_START_MAP_MISSING) return FINDING_WARNING;
+  if (kind <= FINDING_AREA_WITH_MAP_FILE || kind == FINDING_ORDER_UNKNOWN) return FINDING_SERIOUS;
+  if (kind <= FINDING_ROOT_NAME_DIFFERS) return FINDING_WARNING;
   return FINDING_REMARK;
 }
 
@@ -26,7 +26,8 @@ bool hasSeriousFinding(const std::vector<TreeFinding>& findings) {
                      [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_SERIOUS; });
 }
 
-std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers) {
+std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers,
+                                      const std::string& title) {
   std::vector<TreeFinding> findings;
   auto add = [&](TreeFindingKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
     findings.push_back({kind, a, b, c});
@@ -53,6 +54,18 @@ std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList&
     if (isMapNode(*node) && files.count(number) == 0) add(FINDING_NODE_WITHOUT_MAP, number);
   }
   for (std::int64_t number : repeated) add(FINDING_REPEATED_NUMBER, number);
+  for (const TreeChunkFault& fault : record.chunkFaults) add(FINDING_BROKEN_CHUNK, fault.node, fault.id, fault.offset);
+
+  // Kinds: 0 is the root's alone; an area lies on a map, and its number is no map file's.
+  for (const auto& [number, node] : byNumber) {
+    if (node->kind == NODE_FIELD_ABSENT) continue;
+    if ((number == 0) != (node->kind == NODE_KIND_ROOT)) add(FINDING_KIND_MISFIT, number, node->kind);
+    if (number == 0 || node->kind != NODE_KIND_AREA) continue;
+    const std::int64_t parent = parentOf(*node);
+    const auto parentNode = byNumber.find(parent);
+    if (parentNode != byNumber.end() && !isMapNode(*parentNode->second)) add(FINDING_AREA_PARENT, number, parent);
+    if (files.count(number) != 0) add(FINDING_AREA_WITH_MAP_FILE, number);
+  }
 
   // Parents, loops and depths, from the first node of each number. Each
   // node's distance from the root is found once: walking up stops at a node
@@ -138,6 +151,9 @@ std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList&
       add(FINDING_START_MAP_MISSING, party);
     }
   }
+
+  const auto root = byNumber.find(0);
+  if (!title.empty() && root != byNumber.end() && root->second->name != title) add(FINDING_ROOT_NAME_DIFFERS);
 
   std::stable_sort(findings.begin(), findings.end(),
                    [](const TreeFinding& x, const TreeFinding& y) { return x.kind < y.kind; });

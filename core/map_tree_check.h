@@ -8,6 +8,7 @@
 // never called damage.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/map_id_list.h"
@@ -24,14 +25,19 @@ enum TreeFindingKind : std::uint8_t {
   FINDING_REPEATED_NUMBER,    // a: a number that more than one node has
   FINDING_MISSING_PARENT,     // a: node, b: its parent, which no node is
   FINDING_PARENT_LOOP,        // a: a node whose parents lead back to it, never to the root
+  FINDING_BROKEN_CHUNK,       // a: node (-1: the start block), b: chunk id, c: offset of the chunk
+  FINDING_KIND_MISFIT,        // a: node, b: its kind (the root's kind other than 0, or 0 on another node)
+  FINDING_AREA_PARENT,        // a: an area, b: its parent, which is no map
+  FINDING_AREA_WITH_MAP_FILE, // a: an area's number, which a map file has too
   // Warnings.
   FINDING_DEPTH_MISFIT,       // a: node, b: its depth (-1: none), c: the depth its parent gives
   FINDING_ORDER_MISSING,      // a: a node that the order list does not show
   FINDING_ORDER_REPEATED,     // a: a node that the order list shows more than once
-  FINDING_ORDER_UNKNOWN,      // a: an order list entry that is no node
+  FINDING_ORDER_UNKNOWN,      // a: an order list entry that is no node (serious: see findingLevel)
   FINDING_ORDER_CHILD_FIRST,  // a: node, b: its parent, shown after it
   FINDING_SELECTED_MISSING,   // a: the selected node, which is no node
   FINDING_START_MAP_MISSING,  // a: the party's start map, which has no map file
+  FINDING_ROOT_NAME_DIFFERS,  // the root's name is not the project's title: perhaps another project's tree
   // Remarks.
   FINDING_PLAIN_ORDER_LIST,   // the five-entry order list 0 to 4 of the plain regeneration
   FINDING_NO_START_POSITION,  // the start block places no party
@@ -50,10 +56,14 @@ struct TreeFinding {
   std::int64_t c = 0;
 };
 
+// The kinds above FINDING_DEPTH_MISFIT are serious, and so is an order list
+// entry that is no node (the plain regeneration's own list is a remark).
 TreeFindingLevel findingLevel(TreeFindingKind kind);
 
 // The findings in the order of the list above, each kind by rising number.
-std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers);
+// title: the project's title, for FINDING_ROOT_NAME_DIFFERS; empty when unknown.
+std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers,
+                                      const std::string& title = std::string());
 
 // Whether any finding is serious.
 bool hasSeriousFinding(const std::vector<TreeFinding>& findings);

@@ -8,6 +8,7 @@
 
 #include "core/map_tree_reader.h"
 #include "core/map_tree_test_builder.h"
+#include "testing/hex_bytes.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ TEST(MapTreeCheck, HealthyNestedTreeHasNoFinding) {
   EXPECT_EQ(kindsAndNumbers(checkMapTree(readMapTree(nestedTree().bytes()), mapIdListOf(NESTED_MAPS))), Found{});
 }
 
+TEST(MapTreeCheck, ARootNamedOtherThanTheTitleIsAWarning) {
+  const TreeRecord record = readMapTree(nestedTree().bytes());
+  EXPECT_EQ(kindsAndNumbers(checkMapTree(record, mapIdListOf(NESTED_MAPS), "Demo")), Found{});
+  EXPECT_EQ(kindsAndNumbers(checkMapTree(record, mapIdListOf(NESTED_MAPS), "")), Found{});
+  const std::vector<TreeFinding> findings = checkMapTree(record, mapIdListOf(NESTED_MAPS), "Otro juego");
+  EXPECT_EQ(kindsAndNumbers(findings), (Found{{FINDING_ROOT_NAME_DIFFERS, 0}}));
+  EXPECT_EQ(findingLevel(FINDING_ROOT_NAME_DIFFERS), FINDING_WARNING);
+}
+
 TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
   struct Case {
     const char* what;
@@ -80,10 +90,43 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
                                                             chunk(4, number(1)) + std::string(1, '\0'); },
        {{FINDING_DEPTH_MISFIT, 2}}, false},
       {"an order list that misses, repeats and misplaces nodes",
-       [](TreeFileBuilder& t, std::vector<std::int32_t>&) { t.order = {0, 2, 1, 1, 4, 3, 55}; },
-       {{FINDING_ORDER_MISSING, 200}, {FINDING_ORDER_REPEATED, 1}, {FINDING_ORDER_UNKNOWN, 55},
-        {FINDING_ORDER_CHILD_FIRST, 2}},
-       false},
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) { t.order = {0, 2, 1, 1, 4, 3}; },
+       {{FINDING_ORDER_MISSING, 200}, {FINDING_ORDER_REPEATED, 1}, {FINDING_ORDER_CHILD_FIRST, 2}}, false},
+      {"an order list naming a node that does not exist",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) { t.order = {0, 1, 2, 4, 3, 200, 55}; },
+       {{FINDING_ORDER_UNKNOWN, 55}}, true},
+      {"a music chunk whose inner length runs past it",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
+         t.nodes[0] = number(0) + chunk(1, "Demo") + chunk(4, number(0)) + chunk(12, bytesOf("01 85 28 4F 46 46 29 00")) +
+                      std::string(1, '\0');
+       },
+       {{FINDING_BROKEN_CHUNK, 0}}, true},
+      {"chunks of every known layout broken",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
+         t.nodes[5] = number(200) + chunk(1, "Lejos") + chunk(3, number(1)) + chunk(4, number(1)) +
+                      chunk(5, bytesOf("8F FF FF FF FF 7F")) + chunk(7, "") + chunk(11, bytesOf("01 01")) +
+                      chunk(41, bytesOf("02 01 01 01 07 00")) + chunk(51, std::string(15, '\0')) +
+                      std::string(1, '\0');
+         t.startChunks = {chunk(1, bytesOf("81 81 81 81 81 01"))};
+       },
+       {{FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200},
+        {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, -1},
+        {FINDING_NO_START_POSITION, 0}},
+       true},
+      {"a map whose kind says root, and a root whose kind says map",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
+         t.nodes[0] = number(0) + chunk(1, "Demo") + chunk(4, number(1)) + std::string(1, '\0');
+         t.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(0)) +
+                      std::string(1, '\0');
+       },
+       {{FINDING_KIND_MISFIT, 0}, {FINDING_KIND_MISFIT, 2}}, true},
+      {"a map retyped as an area beside its map file, an area on the root",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
+         t.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(2)) +
+                      std::string(1, '\0');
+         t.nodes[3] = number(3) + chunk(1, "Plaza") + chunk(3, number(1)) + chunk(4, number(2)) + std::string(1, '\0');
+       },
+       {{FINDING_AREA_PARENT, 3}, {FINDING_AREA_WITH_MAP_FILE, 2}}, true},
       {"a selected node and a start map that do not exist",
        [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
          t.selected = 77;

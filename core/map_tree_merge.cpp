@@ -62,7 +62,9 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   tree.bannerRead = current.bannerRead;
   tree.nodeCountRead = current.nodeCountRead;
   tree.nodeCount = current.nodeCount;
+  // Both files' damage: the merged tree is repaired as either would be.
   tree.damage = current.damage;
+  tree.damage.insert(tree.damage.end(), backup.damage.begin(), backup.damage.end());
 
   const bool currentOrder = current.orderListRead && !orderListIsPlain(current);
   merge.orderFromBackup = !currentOrder && backup.orderListRead && !orderListIsPlain(backup);
@@ -70,6 +72,12 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   tree.orderListRead = orderSource.orderListRead;
   tree.orderCount = orderSource.orderCount;
   tree.order = orderSource.order;
+  // The plain run's fixed list says nothing of nodes taken from the backup:
+  // without one of its own the rescue orders the merged tree afresh.
+  if (!merge.orderFromBackup && merge.nodesFromBackup > 0 && orderListIsPlain(current)) {
+    tree.orderListRead = 0;
+    tree.order.clear();
+  }
 
   const bool currentSelected = current.selectedRead && current.selected.value != 0;
   merge.selectedFromBackup = !currentSelected && backup.selectedRead && backup.selected.value != 0;

@@ -10,7 +10,8 @@
 // - The order list, the selected node and the start block come from the
 //   current file where they hold more than the plain run writes (its fixed
 //   order list 0 to 4, the root selected, no start position), else from the
-//   backup where it has them.
+//   backup where it has them; with nodes from the backup and only the plain
+//   run's order list, the merged tree has none, for the rescue to make.
 // - The nodes go in the order of the current file, unless it holds nothing
 //   of its own: then in the backup's order, the current file's others after.
 

@@ -12,17 +12,99 @@ namespace {
 const std::string BANNER("\x0A" "LcfMapTree", 11);
 
 constexpr int NUMBER_BYTE_LIMIT = 4;
+constexpr int VALUE_NUMBER_BYTE_LIMIT = 5;  // a number inside a chunk: any 32-bit value
 constexpr int RESYNC_CHUNK_LIMIT = 64;
+constexpr std::size_t NO_OFFSET = static_cast<std::size_t>(-1);
+// A start block whose chunks each hold one number lies within this many bytes of the end.
+constexpr std::size_t START_BLOCK_REACH = 256;
+// An order list names each node once, so it has at most this many entries.
+constexpr std::uint32_t ORDER_ENTRY_LIMIT = TREE_NODE_NUMBER_LIMIT + 1;
+// A trailer of any chunks tried after damage, when none was found from the end:
+// at most this many entries and start chunks, and this many tries in a file.
+constexpr std::uint32_t LOOSE_START_CHUNK_LIMIT = 64;
+constexpr std::size_t LOOSE_TRAILER_TRIES = 4096;
 
 // The start block's chunk ids: party, boat, ship and airship, each map, x, y.
 bool isStartChunkId(std::uint32_t id) { return id % 10 >= 1 && id % 10 <= 3 && id <= 33; }
 
+// A compact number of at most five bytes whose value fits 32 bits, at `p`
+// before `end`; on success `p` moves past it.
+bool readValueNumber(const unsigned char* data, std::size_t end, std::size_t& p, std::uint32_t* value) {
+  std::uint64_t result = 0;
+  for (int k = 0; k < VALUE_NUMBER_BYTE_LIMIT && p < end; ++k) {
+    const unsigned char byte = data[p++];
+    result = (result << 7) | (byte & 0x7F);
+    if ((byte & 0x80) == 0) {
+      if (result > 0xFFFFFFFFu) return false;
+      if (value != nullptr) *value = static_cast<std::uint32_t>(result);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Exactly one compact number fills the bytes.
+bool holdsOneNumber(const unsigned char* data, std::size_t size) {
+  std::size_t p = 0;
+  return readValueNumber(data, size, p, nullptr) && p == size;
+}
+
+// Chunks `id length bytes` from `p` up to a 0, within `end`; each id that
+// `isNumber` names holds one number. On success `p` is past the 0.
+bool chunkListFits(const unsigned char* data, std::size_t end, std::size_t& p, bool (*isNumber)(std::uint32_t)) {
+  for (;;) {
+    std::uint32_t id = 0;
+    std::uint32_t length = 0;
+    if (!readValueNumber(data, end, p, &id)) return false;
+    if (id == 0) return true;
+    if (!readValueNumber(data, end, p, &length) || length > end - p) return false;
+    if (isNumber(id) && !holdsOneNumber(data + p, length)) return false;
+    p += length;
+  }
+}
+
+bool isMusicNumber(std::uint32_t id) { return id >= 2 && id <= 5; }  // fade-in, volume, tempo, balance
+bool isEncounterNumber(std::uint32_t id) { return id == 1; }         // troop
+
+bool isNodeNumberChunk(std::uint32_t id) {
+  switch (id) {
+    case 2: case 3: case 4: case 5: case 6: case 11: case 21: case 31: case 32: case 33: case 44: return true;
+    default: return false;
+  }
+}
+
+bool nodeChunkFitsAt(std::uint32_t id, const unsigned char* data, std::size_t size) {
+  if (isNodeNumberChunk(id)) return holdsOneNumber(data, size);
+  std::size_t p = 0;
+  switch (id) {
+    case NODE_CHUNK_EXPANDED:
+      return size == 1 && data[0] <= 1;
+    case NODE_CHUNK_MUSIC:
+      return chunkListFits(data, size, p, isMusicNumber) && p == size;
+    case NODE_CHUNK_ENCOUNTERS: {
+      std::uint32_t count = 0;
+      if (!readValueNumber(data, size, p, &count) || count > size) return false;  // an entry takes two bytes
+      for (std::uint32_t k = 0; k < count; ++k) {
+        if (!readValueNumber(data, size, p, nullptr) || !chunkListFits(data, size, p, isEncounterNumber)) return false;
+      }
+      return p == size;
+    }
+    case NODE_CHUNK_AREA:
+      return size == 16;
+    default:
+      return true;  // names and chunks of no known layout: any bytes
+  }
+}
+
 class Reader {
  public:
-  Reader(const std::string& bytes, bool refuseSwallowers)
+  // light: the nodes keep their number, offset and kind only (enough to
+  // weigh one reading against another without holding two whole records).
+  Reader(const std::string& bytes, bool refuseSwallowers, bool light = false)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
         size_(bytes.size()),
-        refuseSwallowers_(refuseSwallowers) {}
+        refuseSwallowers_(refuseSwallowers),
+        light_(light) {}
 
   TreeRecord read();
 
@@ -52,31 +134,46 @@ class Reader {
     return false;
   }
 
+  // Where the compact number whose last byte lies just before `end` begins;
+  // NO_OFFSET when no number of at most four bytes ends there.
+  std::size_t numberStartBefore(std::size_t end) const {
+    if (end == 0 || (data_[end - 1] & 0x80) != 0) return NO_OFFSET;
+    std::size_t begin = end - 1;
+    while (begin > 0 && (data_[begin - 1] & 0x80) != 0) {
+      --begin;
+      if (end - begin > static_cast<std::size_t>(NUMBER_BYTE_LIMIT)) return NO_OFFSET;
+    }
+    return begin;
+  }
+
   bool scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical) const;
-  bool nodeAt(std::size_t pos, std::size_t& end) const;
-  TreeNode buildNode(std::size_t pos, std::size_t& end) const;
-  bool parseTrailer(std::size_t pos, TreeRecord* record) const;
-  bool trailerEndsFileAt(std::size_t pos, bool strict, std::size_t nodesRead);
-  void buildTables();
+  bool nodeAt(std::size_t pos, std::size_t& end, bool* typical = nullptr) const;
+  bool holdsNode(std::size_t pos, std::size_t end) const;
+  TreeNode buildNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
+  void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
+  bool parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const;
+  bool parseTrailer(std::size_t pos, TreeRecord* record, bool loose = false) const;
+  void findTrailerFromEnd();
+  std::size_t nodesEnd() const;
+  void fillTrailerFromEnd(TreeRecord& record) const;
+  void checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record);
 
   enum Found { FOUND_NOTHING, FOUND_NODE, FOUND_TRAILER };
-  Found resync(std::size_t from, std::size_t nodesRead, std::size_t& at);
+  Found resync(std::size_t from, std::size_t& at) const;
 
   const unsigned char* data_;
   std::size_t size_;
   bool refuseSwallowers_;
+  bool light_;
 
-  // Built on the first resynchronisation only, so that a well-formed file
-  // costs nothing for them.
-  bool tablesBuilt_ = false;
-  std::vector<std::uint32_t> terminators_;     // offsets of bytes below 0x80
-  std::vector<std::uint32_t> rankAt_;          // terminators before each offset
-  std::vector<std::uint32_t> longGapsUpTo_;    // gaps over 4 bytes among terminators 1..i
-  // A start block here ends at the end of the file: of any chunks, or (strict)
-  // of start chunks in rising id order that each hold one number.
-  std::vector<std::uint8_t> startBlockEnds_;
-  std::vector<std::uint8_t> strictStartBlockEnds_;
-  std::vector<std::uint32_t> firstStartIdAt_;  // of the start block at each offset; 0 for its end byte
+  // The trailer as found from the end of the file, looked for on the first
+  // damage only, so that a well-formed file costs nothing for it.
+  bool trailerSearched_ = false;
+  std::size_t orderAt_ = NO_OFFSET;     // the order list's count
+  std::size_t selectedAt_ = NO_OFFSET;  // the selected node
+  std::size_t startAt_ = NO_OFFSET;     // the start block's first chunk (or its end byte)
+  std::size_t looseTries_ = 0;
+  mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
 };
 
 // Checks the node at `pos` without keeping anything; `end` is past its end
@@ -115,6 +212,11 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
         if (value.value > static_cast<std::uint32_t>(NODE_KIND_AREA)) return false;
         if (kind == NODE_FIELD_ABSENT) kind = value.value;
       }
+    } else if (!nodeChunkFitsAt(id.value, data_ + valueStart, length.value)) {
+      // A chunk that breaks its layout: never in a node found by looking,
+      // and a sign of a length that swallowed what follows.
+      if (strict) return false;
+      usual = false;
     }
   }
   if (!named) return false;
@@ -132,24 +234,47 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
 // an unusual one is not taken when a node of the usual shape lies inside it:
 // a damaged length made it swallow the nodes after it (chunk lists fall back
 // into step by themselves, so what follows it looks fine).
-bool Reader::nodeAt(std::size_t pos, std::size_t& end) const {
-  bool typical = false;
-  if (!scanNode(pos, false, end, &typical)) return false;
-  if (typical || !refuseSwallowers_) return true;
-  std::size_t innerEnd = 0;
-  for (std::size_t q = pos + 1; q < end; ++q) {
-    if (scanNode(q, true, innerEnd, nullptr) && innerEnd <= end) return false;
-  }
-  return true;
+bool Reader::nodeAt(std::size_t pos, std::size_t& end, bool* typical) const {
+  bool usual = false;
+  if (!scanNode(pos, false, end, &usual)) return false;
+  if (typical != nullptr) *typical = usual;
+  return usual || !refuseSwallowers_ || !holdsNode(pos, end);
 }
 
-// Builds the node at `pos`, which scanNode has accepted.
-TreeNode Reader::buildNode(std::size_t pos, std::size_t& end) const {
+// Whether a node of the usual shape lies inside the chunks of the node at
+// [pos, end) (not merely inside its number: a number's last bytes read as a
+// number too).
+bool Reader::holdsNode(std::size_t pos, std::size_t end) const {
+  std::size_t chunksAt = pos;
+  TreeNumber number;
+  readNumber(chunksAt, number);
+  std::size_t innerEnd = 0;
+  for (std::size_t q = chunksAt; q < end; ++q) {
+    if (scanNode(q, true, innerEnd, nullptr) && innerEnd <= end) return true;
+  }
+  return false;
+}
+
+// Builds the node at `pos`, which scanNode has accepted, and records the
+// chunks that break their layout.
+TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, TreeRecord& record) const {
   TreeNode node;
   node.offset = static_cast<std::int64_t>(pos);
   std::size_t p = pos;
   readNumber(p, node.number);
+  std::size_t chunkCount = 0;
+  for (std::size_t q = p;;) {  // counted first, so the chunks take one allocation
+    TreeNumber id;
+    TreeNumber length;
+    readNumber(q, id);
+    if (id.value == 0) break;
+    readNumber(q, length);
+    q += length.value;
+    ++chunkCount;
+  }
+  if (!light_) node.chunks.reserve(chunkCount);
   for (;;) {
+    const std::size_t chunkAt = p;
     TreeNumber id;
     readNumber(p, id);
     if (id.value == 0) {
@@ -158,6 +283,19 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end) const {
     }
     TreeNumber length;
     readNumber(p, length);
+    if (!nodeChunkFitsAt(id.value, data_ + p, length.value)) {
+      record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
+      node.suspect = 1;
+    }
+    if (light_) {
+      std::size_t q = p;
+      TreeNumber kind;
+      if (id.value == NODE_CHUNK_KIND && node.kind == NODE_FIELD_ABSENT && readNumber(q, kind)) {
+        node.kind = static_cast<std::int32_t>(kind.value);
+      }
+      p += length.value;
+      continue;
+    }
     TreeChunk chunk;
     chunk.id = id;
     chunk.lengthPadding = length.padding;
@@ -175,17 +313,92 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end) const {
   return node;
 }
 
+// Where the structure puts a node and none lies whole: keeps its number and
+// the whole chunks before the cut (rising ids, each fitting its layout, the
+// name first) when they include the name. Only the name and the parent are
+// kept: they are what a rescue takes from a cut node.
+void Reader::salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit) const {
+  limit = std::min({limit, nodesEnd(), size_});
+  std::size_t p = pos;
+  TreeNode node;
+  if (!readNumber(p, node.number) || node.number.value > TREE_NODE_NUMBER_LIMIT) return;
+  node.offset = static_cast<std::int64_t>(pos);
+  node.suspect = 1;
+  std::uint32_t previousId = 0;
+  for (int count = 0; count < RESYNC_CHUNK_LIMIT; ++count) {
+    TreeNumber id;
+    TreeNumber length;
+    if (!readNumber(p, id) || id.value == 0 || id.value <= previousId) break;
+    if (count == 0 && id.value != NODE_CHUNK_NAME) return;
+    if (!readNumber(p, length) || p > limit || length.value > limit - p) break;
+    if (!nodeChunkFitsAt(id.value, data_ + p, length.value)) break;
+    if (id.value == NODE_CHUNK_NAME || id.value == NODE_CHUNK_PARENT) {
+      TreeChunk chunk;
+      chunk.id.value = id.value;
+      chunk.bytes.assign(reinterpret_cast<const char*>(data_ + p), length.value);
+      node.chunks.push_back(std::move(chunk));
+    }
+    previousId = id.value;
+    p += length.value;
+  }
+  if (node.chunks.empty()) return;
+  node.name = node.chunks[0].bytes;
+  if (const TreeChunk* parent = findNodeChunk(node, NODE_CHUNK_PARENT)) decodeChunkNumber(parent->bytes, node.parent);
+  record.cutNodes.push_back(std::move(node));
+}
+
+// Reads the start block from `pos` up to its end byte, which must end the
+// file; with a record, fills it (and records chunks that break their layout).
+bool Reader::parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const {
+  auto damaged = [&](std::size_t offset, TreeExpectation expected) {
+    if (record != nullptr) record->damage.push_back({static_cast<std::int64_t>(offset), expected, -1});
+    return false;
+  };
+  std::size_t p = pos;
+  for (std::uint32_t count = 0;; ++count) {
+    const std::size_t chunkAt = p;
+    TreeNumber id;
+    if (count > chunkLimit || !readNumber(p, id)) return damaged(chunkAt, TREE_EXPECTED_START_BLOCK);
+    if (id.value == 0) {
+      if (record != nullptr) {
+        record->startBlockRead = 1;
+        record->startEndPadding = id.padding;
+      }
+      break;
+    }
+    TreeNumber length;
+    if (!readNumber(p, length) || length.value > size_ - p) return damaged(chunkAt, TREE_EXPECTED_START_BLOCK);
+    if (record != nullptr) {
+      TreeChunk chunk;
+      chunk.id = id;
+      chunk.lengthPadding = length.padding;
+      chunk.bytes.assign(reinterpret_cast<const char*>(data_ + p), length.value);
+      if (!startChunkFits(id.value, chunk.bytes)) {
+        record->chunkFaults.push_back({-1, id.value, static_cast<std::int64_t>(chunkAt)});
+      }
+      record->startChunks.push_back(std::move(chunk));
+    }
+    p += length.value;
+  }
+  if (p != size_) return damaged(p, TREE_EXPECTED_END_OF_FILE);
+  return true;
+}
+
 // Reads the order list, the selected node and the start block from `pos`.
 // With a record, fills it and records where the reading stopped; returns
 // whether the three parsed whole and ended exactly at the end of the file.
-bool Reader::parseTrailer(std::size_t pos, TreeRecord* record) const {
+// Loose (a trailer tried after damage), the order list and the start block
+// are bounded.
+bool Reader::parseTrailer(std::size_t pos, TreeRecord* record, bool loose) const {
   auto damaged = [&](std::size_t offset, TreeExpectation expected) {
     if (record != nullptr) record->damage.push_back({static_cast<std::int64_t>(offset), expected, -1});
     return false;
   };
   std::size_t p = pos;
   TreeNumber count;
-  if (!readNumber(p, count) || count.value > size_ - p) return damaged(pos, TREE_EXPECTED_ORDER_LIST);
+  if (!readNumber(p, count) || count.value > size_ - p || (loose && count.value > ORDER_ENTRY_LIMIT)) {
+    return damaged(pos, TREE_EXPECTED_ORDER_LIST);
+  }
   std::vector<TreeNumber> order;
   if (record != nullptr) order.reserve(count.value);
   for (std::uint32_t k = 0; k < count.value; ++k) {
@@ -205,118 +418,178 @@ bool Reader::parseTrailer(std::size_t pos, TreeRecord* record) const {
     record->selectedRead = 1;
     record->selected = selected;
   }
-  for (;;) {
-    const std::size_t chunkAt = p;
-    TreeNumber id;
-    if (!readNumber(p, id)) return damaged(chunkAt, TREE_EXPECTED_START_BLOCK);
-    if (id.value == 0) {
-      if (record != nullptr) {
-        record->startBlockRead = 1;
-        record->startEndPadding = id.padding;
-      }
-      break;
-    }
-    TreeNumber length;
-    if (!readNumber(p, length) || length.value > size_ - p) return damaged(chunkAt, TREE_EXPECTED_START_BLOCK);
-    if (record != nullptr) {
-      TreeChunk chunk;
-      chunk.id = id;
-      chunk.lengthPadding = length.padding;
-      chunk.bytes.assign(reinterpret_cast<const char*>(data_ + p), length.value);
-      record->startChunks.push_back(std::move(chunk));
-    }
-    p += length.value;
-  }
-  if (p != size_) return damaged(p, TREE_EXPECTED_END_OF_FILE);
-  return true;
+  parsedStartAt_ = p;
+  return parseStartBlock(p, record, loose ? LOOSE_START_CHUNK_LIMIT : static_cast<std::uint32_t>(-1));
 }
 
-void Reader::buildTables() {
-  tablesBuilt_ = true;
-  rankAt_.resize(size_ + 1);
-  for (std::size_t i = 0; i < size_; ++i) {
-    rankAt_[i] = static_cast<std::uint32_t>(terminators_.size());
-    if ((data_[i] & 0x80) == 0) terminators_.push_back(static_cast<std::uint32_t>(i));
-  }
-  rankAt_[size_] = static_cast<std::uint32_t>(terminators_.size());
-  longGapsUpTo_.resize(terminators_.size());
-  for (std::size_t i = 0; i < terminators_.size(); ++i) {
-    const bool longGap = i > 0 && terminators_[i] - terminators_[i - 1] > NUMBER_BYTE_LIMIT;
-    longGapsUpTo_[i] = (i > 0 ? longGapsUpTo_[i - 1] : 0) + (longGap ? 1 : 0);
-  }
-  // From the end backwards: a start block at p ends the file when its first
-  // chunk leads to a start block that does, or when p holds its end byte last.
-  startBlockEnds_.assign(size_ + 1, 0);
-  strictStartBlockEnds_.assign(size_ + 1, 0);
-  firstStartIdAt_.assign(size_ + 1, 0);
-  for (std::size_t i = size_; i-- > 0;) {
+// The trailer ends the file, so it is looked for from the end: a start block
+// of start chunks in rising id order, each holding one number, up to its end
+// byte, the last byte of the file; before it the selected node; before that
+// an order list that names each node once, the root first, after its count.
+// Compact numbers read backwards as well as forwards (only their last byte is
+// below 0x80), so each start block found gives one selected node and one
+// reading of the order list. The longest start block whose order list is
+// found is taken; without any order list, the longest start block that has
+// a chunk.
+void Reader::findTrailerFromEnd() {
+  if (trailerSearched_) return;
+  trailerSearched_ = true;
+  if (size_ == 0) return;
+  const std::size_t base = size_ > START_BLOCK_REACH ? size_ - START_BLOCK_REACH : 0;
+  const std::size_t span = size_ - base + 1;
+  std::vector<std::uint8_t> endsFile(span, 0);       // a start block here ends the file
+  std::vector<std::uint32_t> firstId(span, 0);       // the id of its first chunk
+  for (std::size_t i = size_; i-- > base;) {
     std::size_t p = i;
     TreeNumber id;
     TreeNumber length;
     if (!readNumber(p, id)) continue;
-    firstStartIdAt_[i] = id.value;
+    firstId[i - base] = id.value;
     if (id.value == 0) {
-      startBlockEnds_[i] = strictStartBlockEnds_[i] = p == size_ ? 1 : 0;
+      endsFile[i - base] = p == size_ ? 1 : 0;
       continue;
     }
-    if (!readNumber(p, length) || length.value >= size_ - p) continue;
+    if (!isStartChunkId(id.value) || !readNumber(p, length) || length.value >= size_ - p) continue;
     const std::size_t next = p + length.value;
-    startBlockEnds_[i] = startBlockEnds_[next];
-    const std::uint32_t nextId = firstStartIdAt_[next];
-    std::size_t q = p;
+    const std::uint32_t nextId = firstId[next - base];
+    endsFile[i - base] = endsFile[next - base] && (nextId == 0 || nextId > id.value) &&
+                         holdsOneNumber(data_ + p, length.value);
+  }
+  std::vector<std::uint8_t> listed(ORDER_ENTRY_LIMIT, 0);
+  std::vector<std::uint32_t> entries;
+  for (std::size_t s = base; s < size_; ++s) {
+    if (!endsFile[s - base]) continue;
+    // The selected node: a number of any value (a damaged one is not kept).
+    const std::size_t selected = numberStartBefore(s);
     TreeNumber value;
-    strictStartBlockEnds_[i] = strictStartBlockEnds_[next] && isStartChunkId(id.value) &&
-                               (nextId == 0 || nextId > id.value) && readNumber(q, value) && q == next;
+    std::size_t q = selected;
+    if (selected == NO_OFFSET || !readNumber(q, value)) continue;
+    // Without an order list, only a start block of some chunks: a lone end
+    // byte is met by chance too often.
+    if (startAt_ == NO_OFFSET && s + 1 < size_) {
+      startAt_ = s;
+      selectedAt_ = selected;
+    }
+    // Back through the order list: each number is an entry, until one is
+    // the count of the entries passed, the earliest of which is the root.
+    for (std::uint32_t entry : entries) listed[entry] = 0;
+    entries.clear();
+    for (std::size_t end = selected; entries.size() < ORDER_ENTRY_LIMIT;) {
+      const std::size_t begin = numberStartBefore(end);
+      if (begin == NO_OFFSET || begin < BANNER.size()) break;
+      std::size_t r = begin;
+      if (!readNumber(r, value)) break;
+      if (!entries.empty() && entries.back() == 0 && value.value == entries.size()) {
+        orderAt_ = begin;
+        startAt_ = s;
+        selectedAt_ = selected;
+        return;
+      }
+      if (value.value > TREE_NODE_NUMBER_LIMIT || listed[value.value]) break;
+      listed[value.value] = 1;
+      entries.push_back(value.value);
+      end = begin;
+    }
   }
 }
 
-// parseTrailer(pos, nullptr) in a fixed number of steps, from the tables.
-// Strict, it also wants an order list that starts with the root and has an
-// entry for each node read so far, a selected node in range and a start block
-// of known chunks: what is looked for after damage must be hard to meet by
-// chance inside other bytes (a run of zero bytes is a tiny trailer).
-bool Reader::trailerEndsFileAt(std::size_t pos, bool strict, std::size_t nodesRead) {
-  if (!tablesBuilt_) buildTables();
-  // The plain regeneration's own trailer names five nodes whatever their
-  // number; it is known byte for byte.
-  if (size_ - pos == TREE_TRAILER.size() - 1 && std::equal(TREE_TRAILER.begin() + 1, TREE_TRAILER.end(), data_ + pos)) {
-    return true;
-  }
-  std::size_t p = pos;
-  TreeNumber count;
-  if (!readNumber(p, count) || count.value > size_ - p) return false;
-  if (strict) {
-    std::size_t q = p;
-    TreeNumber first;
-    if (count.value == 0 || count.value < nodesRead || !readNumber(q, first) || first.value != 0) return false;
-  }
-  if (count.value > 0) {
-    const std::size_t first = rankAt_[p];
-    const std::size_t last = first + count.value - 1;
-    if (last >= terminators_.size()) return false;
-    if (terminators_[first] - p + 1 > NUMBER_BYTE_LIMIT) return false;
-    if (longGapsUpTo_[last] != longGapsUpTo_[first]) return false;
-    p = terminators_[last] + 1;
-  }
-  TreeNumber selected;
-  if (!readNumber(p, selected) || p >= size_) return false;
-  if (strict) return selected.value <= TREE_NODE_NUMBER_LIMIT && strictStartBlockEnds_[p] != 0;
-  return startBlockEnds_[p] != 0;
+// Where the nodes must end: at the trailer found from the end, or the end of the file.
+std::size_t Reader::nodesEnd() const {
+  if (orderAt_ != NO_OFFSET) return orderAt_;
+  if (selectedAt_ != NO_OFFSET) return selectedAt_;
+  return size_;
 }
 
-Reader::Found Reader::resync(std::size_t from, std::size_t nodesRead, std::size_t& at) {
+// The selected node and the start block found from the end, without an order list.
+void Reader::fillTrailerFromEnd(TreeRecord& record) const {
+  if (selectedAt_ == NO_OFFSET) return;
+  std::size_t p = selectedAt_;
+  if (readNumber(p, record.selected) && record.selected.value <= TREE_NODE_NUMBER_LIMIT) {
+    record.selectedRead = 1;
+  } else {
+    record.selected = TreeNumber();
+  }
+  parseStartBlock(startAt_, &record, static_cast<std::uint32_t>(-1));
+}
+
+// A trailer read in its place can still be misread: a damaged order list count
+// shifts the selected node and the start block. When what was read does not
+// hold together (an order list entry that is no node, or one twice; or a start
+// chunk that breaks its layout) and the trailer found from the end has its
+// start block elsewhere, the one from the end is taken and the other is damage:
+// the whole trailer when its order list was found after the nodes; else the
+// selected node and the start block, when a start chunk read breaks or (the
+// order list not holding) the start block read is of another shape.
+void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
+  std::vector<std::uint8_t> isNode(ORDER_ENTRY_LIMIT, 0);
+  for (const TreeNode& node : record.nodes) isNode[node.number.value] = 1;
+  std::vector<std::uint8_t> listed(ORDER_ENTRY_LIMIT, 0);
+  bool holds = true;
+  for (const TreeNumber& entry : record.order) {
+    if (entry.value >= ORDER_ENTRY_LIMIT || !isNode[entry.value] || listed[entry.value]) {
+      holds = false;
+      break;
+    }
+    listed[entry.value] = 1;
+  }
+  const bool startBroken = std::any_of(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                      [](const TreeChunkFault& fault) { return fault.node < 0; });
+  if (holds && !startBroken) return;
+  const std::size_t startRead = parsedStartAt_;
+  findTrailerFromEnd();
+  if (startAt_ == NO_OFFSET || startAt_ == startRead) return;
+  const bool wholeFromEnd = orderAt_ != NO_OFFSET && orderAt_ >= trailerAt;
+  // Without a whole trailer from the end, the start block from the end is
+  // taken only over one read that breaks, or, after an order list that does
+  // not hold, over one of another shape than start chunks in rising order
+  // (the order list read ended off its place, so the start block did too).
+  bool startOdd = false;
+  std::uint32_t previousId = 0;
+  for (const TreeChunk& chunk : record.startChunks) {
+    startOdd = startOdd || !isStartChunkId(chunk.id.value) || chunk.id.value <= previousId;
+    previousId = chunk.id.value;
+  }
+  if (!wholeFromEnd && !startBroken && (holds || !startOdd)) return;
+  record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                          [](const TreeChunkFault& fault) { return fault.node < 0; }),
+                           record.chunkFaults.end());
+  record.startChunks.clear();
+  record.startBlockRead = 0;
+  record.startEndPadding = 0;
+  if (wholeFromEnd) {
+    record.order.clear();
+    record.orderCount = TreeNumber();
+    record.orderListRead = record.selectedRead = 0;
+    record.selected = TreeNumber();
+    record.damage.push_back({static_cast<std::int64_t>(trailerAt), TREE_EXPECTED_ORDER_LIST,
+                             static_cast<std::int64_t>(orderAt_)});
+    parseTrailer(orderAt_, &record);
+  } else {
+    // No whole trailer lies at the end: the selected node and the start
+    // block from the end take the place of those read.
+    record.damage.push_back({static_cast<std::int64_t>(startRead), TREE_EXPECTED_START_BLOCK,
+                             static_cast<std::int64_t>(startAt_)});
+    fillTrailerFromEnd(record);
+  }
+}
+
+Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
+  const std::size_t limit = nodesEnd();
   std::size_t end = 0;
-  for (std::size_t q = from; q < size_; ++q) {
-    if (trailerEndsFileAt(q, true, nodesRead)) {
+  for (std::size_t q = from; q < limit; ++q) {
+    if (q == orderAt_) {
       at = q;
       return FOUND_TRAILER;
     }
-    if (scanNode(q, true, end, nullptr)) {
+    if (scanNode(q, true, end, nullptr) && end <= limit && !holdsNode(q, end)) {
       at = q;
       return FOUND_NODE;
     }
   }
-  return FOUND_NOTHING;
+  if (startAt_ == NO_OFFSET) return FOUND_NOTHING;
+  // The damage runs up to the trailer found from the end.
+  at = std::max(limit, from);
+  return FOUND_TRAILER;
 }
 
 TreeRecord Reader::read() {
@@ -326,18 +599,58 @@ TreeRecord Reader::read() {
   std::uint32_t remaining = 0;
   // Damaged: the node count no longer tells where the nodes end.
   bool damaged = false;
+  std::size_t resumedAt = NO_OFFSET;
+  std::size_t lastNodeEnd = NO_OFFSET;
+  bool lastNodeTypical = true;
 
   // Records damage at `offset` and moves `pos` to where reading goes on;
   // returns false when nothing further can be read.
   auto recover = [&](std::size_t offset, TreeExpectation expected, std::size_t from) -> bool {
     record.damage.push_back({static_cast<std::int64_t>(offset), expected, -1});
+    // A node that damage follows may have been cut where it seems to end.
+    if (lastNodeEnd == offset && !record.nodes.empty()) record.nodes.back().suspect = 1;
     damaged = true;
+    findTrailerFromEnd();
     std::size_t at = 0;
-    const Found found = resync(from, record.nodes.size(), at);
+    // A node of an unusual shape that the damage follows may have run into
+    // the node after it: a node of the usual shape that begins inside it is
+    // taken, and what came before is kept as a cut node.
+    if (lastNodeEnd == offset && !lastNodeTypical && !record.nodes.empty()) {
+      const auto begin = static_cast<std::size_t>(record.nodes.back().offset);
+      std::size_t chunksAt = begin;
+      TreeNumber number;
+      readNumber(chunksAt, number);  // not inside its number: its last bytes read as a number too
+      std::size_t end = 0;
+      for (std::size_t q = chunksAt; q < offset; ++q) {
+        if (!scanNode(q, true, end, nullptr) || end <= offset || end > nodesEnd() || holdsNode(q, end)) continue;
+        record.nodes.pop_back();
+        record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                                [&](const TreeChunkFault& fault) {
+                                                  return fault.node == number.value &&
+                                                         fault.offset >= static_cast<std::int64_t>(begin);
+                                                }),
+                                 record.chunkFaults.end());
+        salvageNode(begin, record, q);
+        record.damage.back().offset = static_cast<std::int64_t>(begin);
+        record.damage.back().resumedAt = static_cast<std::int64_t>(q);
+        pos = resumedAt = q;
+        lastNodeEnd = NO_OFFSET;
+        return true;
+      }
+    }
+    const Found found = resync(from, at);
     if (found == FOUND_NOTHING) return false;
     record.damage.back().resumedAt = static_cast<std::int64_t>(at);
     pos = at;
+    resumedAt = at;
     return true;
+  };
+  // Takes the node that nodeAt found at `pos` (typical: its shape is the usual one).
+  auto takeNode = [&](bool typical) {
+    lastNodeTypical = typical;
+    record.nodes.push_back(buildNode(pos, end, record));
+    if (pos == resumedAt) record.nodes.back().suspect = 1;
+    pos = lastNodeEnd = end;
   };
 
   if (size_ >= BANNER.size() && std::equal(BANNER.begin(), BANNER.end(), data_)) {
@@ -360,13 +673,14 @@ TreeRecord Reader::read() {
   }
 
   for (;;) {
+    bool typical = false;
     if (!damaged && remaining > 0) {
-      if (nodeAt(pos, end)) {
-        record.nodes.push_back(buildNode(pos, end));
-        pos = end;
+      if (nodeAt(pos, end, &typical)) {
+        takeNode(typical);
         --remaining;
         continue;
       }
+      salvageNode(pos, record);
       if (!recover(pos, TREE_EXPECTED_NODE, pos)) return record;
       continue;
     }
@@ -381,30 +695,68 @@ TreeRecord Reader::read() {
       parseTrailer(trailerAt, &record);
       return record;
     }
-    if (trailerEndsFileAt(pos, true, record.nodes.size())) break;
-    if (nodeAt(pos, end)) {
-      record.nodes.push_back(buildNode(pos, end));
-      pos = end;
+    if (pos == orderAt_) break;
+    if (pos >= nodesEnd()) {
+      fillTrailerFromEnd(record);
+      return record;
+    }
+    if (nodeAt(pos, end, &typical) && end <= nodesEnd()) {
+      takeNode(typical);
       continue;
     }
-    // Right after a whole node, a trailer of any well-formed chunks will do.
-    if (trailerEndsFileAt(pos, false, 0)) break;
+    salvageNode(pos, record);
+    // Without a trailer found from the end, right after a whole node a
+    // trailer of any well-formed chunks will do.
+    if (startAt_ == NO_OFFSET && pos == lastNodeEnd && looseTries_ < LOOSE_TRAILER_TRIES) {
+      ++looseTries_;
+      if (parseTrailer(pos, nullptr, true)) break;
+    }
     if (!recover(pos, TREE_EXPECTED_NODE, pos + 1)) return record;
   }
   parseTrailer(pos, &record);
+  if (record.damage.empty()) checkTrailerFromEnd(pos, record);
   return record;
 }
 
 }  // namespace
 
 TreeRecord readMapTree(const std::string& bytes) {
-  // A file that reads whole is taken as it is. Only where damage was met is it
-  // worth suspecting unusual nodes of having swallowed others: then the
-  // reading that keeps more nodes wins.
+  // A file that reads whole is taken as it is. Only where damage or a broken
+  // chunk was met is it worth suspecting unusual nodes of having swallowed
+  // others: then the reading that keeps more sound nodes wins.
   TreeRecord trusting = Reader(bytes, false).read();
-  if (trusting.damage.empty()) return trusting;
-  TreeRecord suspicious = Reader(bytes, true).read();
-  return suspicious.nodes.size() > trusting.nodes.size() ? suspicious : trusting;
+  if (trusting.damage.empty() && trusting.chunkFaults.empty()) return trusting;
+  // Weighed first without the chunks, so two whole records never coexist.
+  const TreeRecord suspicious = Reader(bytes, true, true).read();
+  // Nodes that say what they are count, less the chunks that break their
+  // layout: a broken chunk is what a swallower shows, and a node without a
+  // kind is often a stretch of other bytes read as a node.
+  auto sound = [](const TreeRecord& r) {
+    std::int64_t count = -static_cast<std::int64_t>(r.chunkFaults.size());
+    for (const TreeNode& node : r.nodes) {
+      if (node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0)) ++count;
+    }
+    return count;
+  };
+  auto kept = [](const TreeRecord& r) { return r.nodes.size() + r.cutNodes.size(); };
+  const bool better = sound(suspicious) != sound(trusting) ? sound(suspicious) > sound(trusting)
+                                                           : kept(suspicious) > kept(trusting);
+  if (!better) return trusting;
+  trusting = TreeRecord();
+  return Reader(bytes, true).read();
+}
+
+bool nodeChunkFits(std::uint32_t id, const std::string& bytes) {
+  return nodeChunkFitsAt(id, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+bool startChunkFits(std::uint32_t id, const std::string& bytes) {
+  return !isStartChunkId(id) || holdsOneNumber(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+bool isKnownNodeChunk(std::uint32_t id) {
+  return id == NODE_CHUNK_NAME || id == NODE_CHUNK_EXPANDED || id == NODE_CHUNK_MUSIC || id == 22 ||
+         id == NODE_CHUNK_ENCOUNTERS || id == NODE_CHUNK_AREA || isNodeNumberChunk(id);
 }
 
 std::string encodeTreeNumber(const TreeNumber& number) {

@@ -1,7 +1,10 @@
 // libFuzzer target over the map tree reader: whatever the bytes, reading never
 // crashes nor trips a sanitizer; a file read without damage writes back to the
-// very same bytes; whatever was read writes a file that reads back without
-// damage and identically; and a rescue of it always gives a sound tree.
+// very same bytes; whatever was read without broken chunks, its order list
+// holding together, writes a file that reads back without damage and
+// identically; a rescue of it always gives a sound tree that the
+// strict reader of the tests accepts; a tree the check calls healthy is one
+// the strict reader accepts, and comes out of the rescue byte for byte the same.
 //
 // Built with -DMAP_TREE_FUZZ_CORPUS instead, it is a small program that writes
 // a first corpus (trees of the plain regeneration and a nested hand-made one) into
@@ -10,12 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/map_tree_check.h"
 #include "core/map_tree_reader.h"
 #include "core/map_tree_rescue.h"
+#include "testing/strict_map_tree_reader.h"
 
 #ifdef MAP_TREE_FUZZ_CORPUS
 #include "core/map_tree_test_builder.h"
@@ -30,13 +35,30 @@ void require(bool condition, const char* what) {
   }
 }
 
+// Whether every order list entry names a node read, once.
+bool orderListHolds(const TreeRecord& record) {
+  std::set<std::uint32_t> nodes;
+  for (const TreeNode& node : record.nodes) nodes.insert(node.number.value);
+  std::set<std::uint32_t> listed;
+  for (const TreeNumber& entry : record.order) {
+    if (nodes.count(entry.value) == 0 || !listed.insert(entry.value).second) return false;
+  }
+  return true;
+}
+
 void exercise(const std::string& bytes) {
   const TreeRecord record = readMapTree(bytes);
   const std::string written = writeMapTree(record);
   if (record.damage.empty()) require(written == bytes, "a file read whole wrote back other bytes");
-  const TreeRecord again = readMapTree(written);
-  require(again.damage.empty(), "what was read wrote a damaged file");
-  require(writeMapTree(again) == written, "what was read did not write back identically");
+  // A node with a broken chunk that holds a whole node is damage wherever it
+  // stands, and a trailer whose order list does not hold together is checked
+  // against the one found from the end: only what was read without either
+  // must read back whole.
+  if (record.chunkFaults.empty() && orderListHolds(record)) {
+    const TreeRecord again = readMapTree(written);
+    require(again.damage.empty(), "what was read wrote a damaged file");
+    require(writeMapTree(again) == written, "what was read did not write back identically");
+  }
 
   // The map files: those of the map nodes read, less one, plus one more.
   std::vector<std::int32_t> maps;
@@ -49,14 +71,19 @@ void exercise(const std::string& bytes) {
   maps.push_back(static_cast<std::int32_t>(bytes.size() % 9999) + 1);
   MapIdList mapIds;
   for (const std::int32_t number : maps) mapIdListAppend(mapIds, number);
-  checkMapTree(record, mapIds);
+  const bool healthy = !hasSeriousFinding(checkMapTree(record, mapIds));
+  if (healthy) require(strictReadMapTree(bytes).accepted, "the check called healthy a tree the strict reader refuses");
   const TreeRescue rescue = rescueMapTree(record, mapIds, "Fuzz");
   const std::string rescued = writeMapTree(rescue.tree);
+  if (healthy) require(rescued == bytes, "a healthy tree came out of the rescue changed");
+  require(strictReadMapTree(rescued).accepted, "a rescued tree fails the strict reader");
   const TreeRecord reread = readMapTree(rescued);
   require(reread.damage.empty(), "a rescued tree read back damaged");
   require(writeMapTree(reread) == rescued, "a rescued tree did not write back identically");
   for (const TreeFinding& finding : checkMapTree(reread, mapIds)) {
-    require(findingLevel(finding.kind) == FINDING_REMARK || finding.kind == FINDING_START_MAP_MISSING,
+    // A healthy tree is kept with its warnings; a rebuilt one has none left.
+    require(healthy ? findingLevel(finding.kind) != FINDING_SERIOUS
+                    : findingLevel(finding.kind) == FINDING_REMARK || finding.kind == FINDING_START_MAP_MISSING,
             "a rescued tree has a finding");
   }
 }

@@ -31,6 +31,10 @@ constexpr std::uint32_t NODE_CHUNK_NAME = 1;
 constexpr std::uint32_t NODE_CHUNK_PARENT = 2;
 constexpr std::uint32_t NODE_CHUNK_DEPTH = 3;
 constexpr std::uint32_t NODE_CHUNK_KIND = 4;
+constexpr std::uint32_t NODE_CHUNK_EXPANDED = 7;     // one byte, 0 or 1
+constexpr std::uint32_t NODE_CHUNK_MUSIC = 12;       // a record of its own, up to a 0
+constexpr std::uint32_t NODE_CHUNK_ENCOUNTERS = 41;  // a count, then per entry an index and chunks up to a 0
+constexpr std::uint32_t NODE_CHUNK_AREA = 51;        // left, top, right, bottom: 32-bit little-endian
 
 constexpr std::int32_t NODE_KIND_ROOT = 0;
 constexpr std::int32_t NODE_KIND_MAP = 1;
@@ -47,6 +51,10 @@ struct TreeNode {
   std::vector<TreeChunk> chunks;  // in file order, unknown ids included
   std::uint8_t endPadding = 0;    // of the node's end byte (chunk id 0)
   std::int64_t offset = -1;       // where the node began in the file read; -1 when made
+  // The node lies in a damaged stretch: it was found by looking after damage,
+  // damage follows it, or one of its chunks breaks its layout. The rescue
+  // keeps only the chunks it knows from such a node.
+  std::uint8_t suspect = 0;
 
   // Decoded from the chunks by the reader (and kept in step by setNodeNumberChunk).
   std::string name;
@@ -74,6 +82,13 @@ struct TreeDamage {
   std::int64_t resumedAt = -1;
 };
 
+// A chunk whose value breaks the layout its id has (see nodeChunkFits).
+struct TreeChunkFault {
+  std::int64_t node = -1;   // its node's number; -1 for the start block
+  std::uint32_t id = 0;
+  std::int64_t offset = 0;  // where the chunk began in the file read
+};
+
 struct TreeRecord {
   std::uint8_t bannerRead = 0;     // the banner was "\x0A" "LcfMapTree"
   std::uint8_t nodeCountRead = 0;
@@ -92,4 +107,9 @@ struct TreeRecord {
   std::uint8_t startEndPadding = 0;
 
   std::vector<TreeDamage> damage;   // empty for a well-formed file
+  std::vector<TreeChunkFault> chunkFaults;  // chunks read whole whose value breaks its layout
+
+  // Nodes that damage cut: their number and the chunks before the cut that
+  // were whole, their name first (only where the structure put a node).
+  std::vector<TreeNode> cutNodes;
 };

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/map_tree_check.h"
 #include "core/map_tree_format.h"
 #include "core/map_tree_reader.h"
 
@@ -17,56 +18,127 @@ TreeRecord plainTree(const std::string& title, std::int32_t mapNumber) {
 
 std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_ABSENT ? 0 : node.parent; }
 
+// The node that stands for the root: node 0, or without one the first node
+// whose kind says root (its number damaged); old.nodes.size() when none.
+std::size_t rootIndex(const TreeRecord& old) {
+  std::size_t byKind = old.nodes.size();
+  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
+    if (old.nodes[i].number.value == 0) return i;
+    if (old.nodes[i].kind == NODE_KIND_ROOT && byKind == old.nodes.size()) byKind = i;
+  }
+  return byKind;
+}
+
 }  // namespace
 
-bool rescueNeedsTitle(const TreeRecord& old) {
-  return std::none_of(old.nodes.begin(), old.nodes.end(), [](const TreeNode& n) { return n.number.value == 0; });
+bool rescueNeedsTitle(const TreeRecord& old) { return rootIndex(old) == old.nodes.size(); }
+
+namespace {
+
+void tellStart(TreeRescue& rescue) {
+  const TreeRecord& tree = rescue.tree;
+  const bool party = startPartyMap(tree) != NODE_FIELD_ABSENT;
+  rescue.startKept = party ? 1 : 0;
+  rescue.startPartial = !party && !tree.startChunks.empty() ? 1 : 0;
 }
+
+void tellRootName(TreeRescue& rescue, const std::string& title) {
+  if (rescue.rootMade || title.empty() || rescue.tree.nodes.empty()) return;
+  const TreeNode& root = rescue.tree.nodes[0];
+  rescue.rootNameDiffers = root.number.value == 0 && root.name != title ? 1 : 0;
+}
+
+// Drops the chunks of `node` that break their layout, and in a node of a
+// damaged stretch those of no known meaning; where `plain` (the plain
+// regeneration's node of its kind) has a chunk of the dropped id, its value
+// takes the place. Returns how many were dropped.
+std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
+  std::uint32_t dropped = 0;
+  std::vector<TreeChunk> chunks;
+  chunks.reserve(node.chunks.size());
+  for (TreeChunk& chunk : node.chunks) {
+    const std::uint32_t id = chunk.id.value;
+    if (nodeChunkFits(id, chunk.bytes) && (!node.suspect || isKnownNodeChunk(id))) {
+      chunks.push_back(std::move(chunk));
+      continue;
+    }
+    ++dropped;
+    if (const TreeChunk* stand = findNodeChunk(plain, id)) chunks.push_back(*stand);
+  }
+  node.chunks = std::move(chunks);
+  return dropped;
+}
+
+}  // namespace
 
 TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
                          const std::string& title) {
   TreeRescue rescue;
   const std::set<std::int64_t> files(mapNumbers.begin(), mapNumbers.end());
 
-  // The first node of each number; later ones are dropped.
-  std::map<std::int64_t, std::size_t> indexOf;
-  std::vector<std::uint8_t> first(old.nodes.size(), 0);
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    first[i] = indexOf.emplace(old.nodes[i].number.value, i).second ? 1 : 0;
+  // A tree with nothing serious to fix is kept as it is.
+  if (!old.nodes.empty() && !hasSeriousFinding(checkMapTree(old, mapNumbers))) {
+    rescue.tree = old;
+    for (const TreeNode& node : old.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
+    rescue.unchanged = 1;
+    tellStart(rescue);
+    tellRootName(rescue, title);
+    return rescue;
   }
 
-  // Maps and the root first; areas depend on the node they lie on.
-  std::vector<std::uint8_t> keep(old.nodes.size(), 0);
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    const TreeNode& node = old.nodes[i];
-    if (!first[i]) continue;
-    if (node.number.value == 0) {
-      keep[i] = 1;
-    } else if (node.kind != NODE_KIND_AREA) {
-      keep[i] = files.count(node.number.value) != 0;
+  // Each node's number: its own, but 0 for the node that stands for the root.
+  const std::size_t root = rootIndex(old);
+  auto numberAt = [&](std::size_t i) -> std::int64_t { return i == root ? 0 : old.nodes[i].number.value; };
+  // Of several nodes with one number, one is kept: the first whose kind fits
+  // the number (0 for the root alone) and whose number lies between its
+  // neighbours' in the file (nodes are written by rising number, so a number
+  // out of step is a damaged one), else the first whose kind fits, else the
+  // first. The others are dropped.
+  const std::size_t count = old.nodes.size();
+  auto fitness = [&](std::size_t i) {
+    const std::int32_t kind = old.nodes[i].kind;
+    const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
+    const bool inStep = (i == 0 || numberAt(i - 1) < numberAt(i)) && (i + 1 == count || numberAt(i) < numberAt(i + 1));
+    return (kindFits ? 2 : 0) + (inStep ? 1 : 0);
+  };
+  std::map<std::int64_t, std::size_t> indexOf;
+  std::vector<std::uint8_t> first(count, 0);
+  for (int wanted = 3; wanted >= 0; --wanted) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (fitness(i) == wanted && indexOf.emplace(numberAt(i), i).second) first[i] = 1;
     }
   }
-  auto kept = [&](std::int64_t number) {
-    const auto it = indexOf.find(number);
-    return it != indexOf.end() && keep[it->second];
-  };
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    const TreeNode& node = old.nodes[i];
-    if (first[i] && node.kind == NODE_KIND_AREA && node.number.value != 0) keep[i] = kept(parentOf(node));
-  }
 
-  // The new parent: the nearest kept node up the old chain, else the root.
-  // What a dropped node leads to is found once, so long chains of dropped
-  // nodes cost their length only once.
-  std::map<std::int64_t, std::int64_t> keptAbove;  // of dropped nodes
-  std::map<std::int64_t, std::int64_t> newParent;
+  // Maps and the root first: a node whose map file exists is a map, whatever
+  // its kind says. Areas depend on the map they lie on.
+  std::vector<std::uint8_t> keep(old.nodes.size(), 0);
+  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
+    if (first[i] && (numberAt(i) == 0 || files.count(numberAt(i)) != 0)) keep[i] = 1;
+  }
+  std::set<std::int64_t> keptAreas;
   for (std::size_t i = 0; i < old.nodes.size(); ++i) {
     const TreeNode& node = old.nodes[i];
-    if (!keep[i] || node.number.value == 0) continue;
-    std::int64_t at = parentOf(node);
+    if (!first[i] || keep[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
+    const std::int64_t parent = parentOf(node);
+    if (parent != 0 && files.count(parent) != 0) {
+      keep[i] = 1;
+      keptAreas.insert(numberAt(i));
+    }
+  }
+  // What stands in the new tree: the root, every map file's node (kept or
+  // added) and the kept areas.
+  auto stands = [&](std::int64_t number) {
+    return number == 0 || files.count(number) != 0 || keptAreas.count(number) != 0;
+  };
+
+  // The new parent: the nearest node up the old chain that stands, else the
+  // root. What a dropped node leads to is found once, so long chains of
+  // dropped nodes cost their length only once.
+  std::map<std::int64_t, std::int64_t> keptAbove;  // of dropped nodes
+  auto standingParent = [&](std::int64_t at) {
     std::vector<std::int64_t> passed;
     std::set<std::int64_t> seen;
-    while (at != 0 && !kept(at)) {
+    while (!stands(at)) {
       const auto known = keptAbove.find(at);
       if (known != keptAbove.end()) {
         at = known->second;
@@ -81,26 +153,58 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
       at = parentOf(old.nodes[index->second]);
     }
     for (std::int64_t dropped : passed) keptAbove[dropped] = at;
-    newParent[node.number.value] = at;
+    return at;
+  };
+  std::map<std::int64_t, std::int64_t> newParent;
+  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
+    if (keep[i] && numberAt(i) != 0) newParent[numberAt(i)] = standingParent(parentOf(old.nodes[i]));
   }
 
   // The nodes of the new tree: the root, the kept nodes in file order, the added maps.
+  const TreeRecord plain = plainTree(title, 1);
   std::vector<TreeNode> nodes;
   if (rescueNeedsTitle(old)) {
-    nodes.push_back(plainTree(title, 1).nodes[0]);
+    nodes.push_back(plain.nodes[0]);
     rescue.rootMade = 1;
   }
   for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    (keep[i] ? rescue.kept : rescue.dropped).push_back(static_cast<std::int32_t>(old.nodes[i].number.value));
-    if (keep[i]) nodes.push_back(old.nodes[i]);
+    (keep[i] ? rescue.kept : rescue.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
+    if (!keep[i]) continue;
+    nodes.push_back(old.nodes[i]);
+    TreeNode& node = nodes.back();
+    const bool isRoot = numberAt(i) == 0;
+    if (isRoot && node.number.value != 0) {
+      node.number = TreeNumber();  // a root whose number was damaged
+      rescue.retyped.push_back(0);
+    }
+    rescue.chunksDropped += cleanChunks(node, plain.nodes[isRoot ? 0 : 1]);
+    // The kind the number calls for: the root's 0, a map file's 1.
+    const std::int32_t kind = isRoot ? NODE_KIND_ROOT : keptAreas.count(node.number.value) ? NODE_KIND_AREA : NODE_KIND_MAP;
+    if (node.kind != NODE_FIELD_ABSENT && node.kind != kind) {
+      setNodeNumberChunk(node, NODE_CHUNK_KIND, kind);
+      rescue.retyped.push_back(static_cast<std::int32_t>(node.number.value));
+    }
   }
   std::set<std::int64_t> numbers;
   for (const TreeNode& node : nodes) numbers.insert(node.number.value);
+  std::map<std::int64_t, const TreeNode*> cut;  // the first cut node of each number
+  for (const TreeNode& node : old.cutNodes) cut.emplace(node.number.value, &node);
   for (std::int64_t m : files) {
     if (numbers.count(m) != 0 || m <= 0) continue;
     nodes.push_back(plainTree(std::string(), static_cast<std::int32_t>(m)).nodes[1]);
     newParent[m] = 0;
+    numbers.insert(m);
     rescue.added.push_back(static_cast<std::int32_t>(m));
+    const auto salvage = cut.find(m);
+    if (salvage == cut.end()) continue;
+    // What damage left whole of its old node: the name, and the parent.
+    const TreeNode& cutNode = *salvage->second;
+    for (TreeChunk& chunk : nodes.back().chunks) {
+      if (chunk.id.value == NODE_CHUNK_NAME) chunk.bytes = cutNode.name;
+    }
+    nodes.back().name = cutNode.name;
+    newParent[m] = standingParent(parentOf(cutNode));
+    rescue.salvaged.push_back(static_cast<std::int32_t>(m));
   }
   // The root goes first even when an old file had it further down.
   std::stable_partition(nodes.begin(), nodes.end(), [](const TreeNode& n) { return n.number.value == 0; });
@@ -119,10 +223,13 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
     }
   };
   reach(0);
-  for (const TreeNode& node : nodes) {
-    if (reached.count(node.number.value) != 0) continue;
-    newParent[node.number.value] = 0;
-    reach(node.number.value);
+  // Maps first: an area is reached through its map once the map is.
+  for (const bool areas : {false, true}) {
+    for (const TreeNode& node : nodes) {
+      if (reached.count(node.number.value) != 0 || (keptAreas.count(node.number.value) != 0) != areas) continue;
+      newParent[node.number.value] = 0;
+      reach(node.number.value);
+    }
   }
 
   // Children in the old order list's order, then the rest of the old nodes in
@@ -130,8 +237,11 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
   std::map<std::int64_t, std::int64_t> rank;
   std::map<std::int64_t, TreeNumber> oldEntry;
   for (std::size_t i = 0; i < old.order.size(); ++i) {
-    rank.emplace(old.order[i].value, static_cast<std::int64_t>(i));
-    oldEntry.emplace(old.order[i].value, old.order[i]);
+    const std::int64_t entry = old.order[i].value;
+    const bool again = !rank.emplace(entry, static_cast<std::int64_t>(i)).second;
+    oldEntry.emplace(entry, old.order[i]);
+    // A node dropped is told as such; an entry that named no node, or one again, is dropped here.
+    if (again || (numbers.count(entry) == 0 && indexOf.count(entry) == 0)) ++rescue.orderEntriesDropped;
   }
   const std::int64_t afterList = static_cast<std::int64_t>(old.order.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) rank.emplace(nodes[i].number.value, afterList + static_cast<std::int64_t>(i));
@@ -161,7 +271,8 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
     if (number == 0) continue;
     const std::int64_t parent = newParent[number];
     const bool hadParent = node.parent != NODE_FIELD_ABSENT;
-    if (parent != parentOf(node)) rescue.moved.push_back(static_cast<std::int32_t>(number));
+    const bool added = std::binary_search(rescue.added.begin(), rescue.added.end(), static_cast<std::int32_t>(number));
+    if (parent != parentOf(node) && !added) rescue.moved.push_back(static_cast<std::int32_t>(number));
     if (hadParent ? node.parent != parent : parent != 0) {
       setNodeNumberChunk(node, NODE_CHUNK_PARENT, static_cast<std::int32_t>(parent));
     }
@@ -178,9 +289,16 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
   if (old.selectedRead && depth.count(old.selected.value) != 0) tree.selected = old.selected;
   tree.startBlockRead = 1;
   if (old.startBlockRead) {
-    tree.startChunks = old.startChunks;
+    for (const TreeChunk& chunk : old.startChunks) {
+      if (startChunkFits(chunk.id.value, chunk.bytes)) {
+        tree.startChunks.push_back(chunk);
+      } else {
+        ++rescue.chunksDropped;
+      }
+    }
     tree.startEndPadding = old.startEndPadding;
-    rescue.startKept = 1;
   }
+  tellStart(rescue);
+  tellRootName(rescue, title);
   return rescue;
 }

@@ -2,24 +2,38 @@
 // Builds a new map tree from the map files present while keeping what the old
 // tree still holds. Pure: a record and the map numbers in, a record out.
 //
-// - Every map node whose map file exists keeps its name, parent and all its
-//   chunks; the root (node 0) is kept as it is.
+// - A tree the check finds nothing serious in (checkMapTree) is kept as it
+//   is, so it is written back byte for byte the same.
+// - Every node whose map file exists is kept as a map with its name, parent
+//   and chunks (a map node whose kind says root or area gets kind 1); the root
+//   (node 0) is kept (with kind 0).
 // - A node whose map file is gone is dropped; its children move up to its
-//   parent. An area (kind 2) is kept only while the node it lies on is kept:
+//   parent. A node whose parent's map file exists keeps that parent, even when
+//   the parent's own node was lost: the parent is added back.
+// - An area (kind 2) is kept only while it lies on a map whose file exists:
 //   moved to another map its rectangle would mean another place.
-// - Of several nodes with one number the first is kept.
+// - Of several nodes with one number the first is kept, unless its kind does
+//   not fit the number or its number is out of step with its neighbours' in
+//   the file (nodes are written by rising number) while another's fits.
+// - Without a node 0, the first node whose kind says root is the root.
 // - A parent that no node is, or parents that loop, put the node under the root.
 // - A map file with no node gets the plain regeneration's node (MapNNNN and its
-//   default chunks) under the root; without an old root, the plain
-//   regeneration's root with the project title is made first.
-// - Only the parent chunk (2) and the depth chunk (3) of a node are ever
-//   rewritten, and only when they no longer fit; every other chunk stays raw.
+//   default chunks) under the root; when damage cut its old node, the node keeps
+//   the old name and parent. Without an old root, the plain regeneration's root
+//   with the project title is made first.
+// - A chunk that breaks its layout is never copied: it is dropped, and where
+//   the plain regeneration writes a chunk of that id its value is taken. A
+//   node in a damaged stretch keeps only the chunks whose meaning is known.
+// - Besides those, only the parent (2), depth (3) and kind (4) chunks of a
+//   node are ever rewritten, and only when they no longer fit; every other
+//   chunk stays raw.
 // - Nodes keep the old file's order, added maps follow by number; the order
 //   list is rebuilt depth first, children in the old list's order (nodes it
-//   missed after them, added maps last by number).
+//   missed after them, added maps last by number); its entries that named no
+//   node, or a node again, are dropped.
 // - The selected node is kept if it survives, else the root; the start block
-//   is kept when it was read whole, else left empty.
-// So a healthy tree whose map files are all there comes out byte for byte the same.
+//   is kept when it was read whole (from the end of the file after damage),
+//   less any chunk that breaks its layout, else left empty.
 
 #include <cstdint>
 #include <string>
@@ -34,8 +48,15 @@ struct TreeRescue {
   std::vector<std::int32_t> moved;    // kept nodes given another parent
   std::vector<std::int32_t> dropped;  // old nodes dropped, in file order
   std::vector<std::int32_t> added;    // maps added, by number
+  std::vector<std::int32_t> salvaged; // added maps that kept the name (and parent) of a node damage cut
+  std::vector<std::int32_t> retyped;  // kept nodes given the kind their number calls for
+  std::uint32_t chunksDropped = 0;    // chunks not copied: broken, or unknown in a damaged stretch
+  std::uint32_t orderEntriesDropped = 0;  // old order list entries naming no node, or one again
   std::uint8_t rootMade = 0;          // 1 when the root was made from the title
-  std::uint8_t startKept = 0;         // 1 when the old start block was carried over
+  std::uint8_t startKept = 0;         // 1 when the old start block was carried over with the party's start
+  std::uint8_t startPartial = 0;      // 1 when what was carried over of it places no party
+  std::uint8_t rootNameDiffers = 0;   // 1 when the kept root's name is not the title (another project's tree?)
+  std::uint8_t unchanged = 0;         // 1 when the tree was healthy and is kept as it is
 };
 
 // Whether the rescue must make a root, for which it needs the project title.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "core/map_tree_reader.h"
 #include "core/map_tree_test_builder.h"
 #include "testing/hex_bytes.h"
+#include "testing/strict_map_tree_reader.h"
 
 namespace {
 
@@ -162,3 +167,314 @@ TEST(MapTreeRescue, AddedMapsAndAMadeRootAreThePlainRegenerationsBytes) {
 }
 
 }  // namespace
+
+TEST(MapTreeRescue, RepairsTable) {
+  const TreeFileBuilder builder = nestedTree();
+  const std::string nested = builder.bytes();
+  auto nodeAt = [&](std::size_t k) {
+    std::size_t at = 12;
+    for (std::size_t i = 0; i < k; ++i) at += builder.nodes[i].size();
+    return at;
+  };
+  std::string townLost = nested;
+  std::fill(townLost.begin() + static_cast<std::ptrdiff_t>(nodeAt(1)),
+            townLost.begin() + static_cast<std::ptrdiff_t>(nodeAt(2)), '\0');
+  // Cut inside the cave's depth chunk: its number, name and parent are whole.
+  const std::string caveCut = nested.substr(0, nodeAt(4) + 1 + chunk(1, "Cueva").size() + chunk(2, number(2)).size() + 2);
+  TreeFileBuilder brokenMusic = nestedTree();
+  brokenMusic.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(1)) +
+                         chunk(12, bytesOf("01 85 28 4F 46 46 29 00")) + chunk(77, "x") + std::string(1, '\0');
+  TreeFileBuilder retyped = nestedTree();
+  retyped.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(0)) +
+                     std::string(1, '\0');
+  TreeFileBuilder strayOrder = nestedTree();
+  strayOrder.order = {0, 1, 2, 4, 3, 200, 55, 55, 1};
+  TreeFileBuilder wrongDepth = nestedTree();
+  wrongDepth.nodes[4] = number(4) + chunk(1, "Cueva") + chunk(2, number(2)) + chunk(3, number(7)) + chunk(4, number(1)) +
+                        std::string(1, '\0');
+  std::string middleZeroed = nested;  // every node but the root, up to the trailer
+  std::fill(middleZeroed.begin() + static_cast<std::ptrdiff_t>(nodeAt(1)),
+            middleZeroed.begin() + static_cast<std::ptrdiff_t>(nodeAt(6)), '\0');
+
+  struct Case {
+    const char* what;
+    std::string file;
+    Numbers maps;
+    void (*check)(const TreeRescue&);
+  } cases[] = {
+      {"the town's node lost, its map file there: its children keep it as parent", townLost, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.added, Numbers{1});
+         EXPECT_TRUE(r.moved.empty());
+         EXPECT_EQ(placementOf(r.tree),
+                   (Placement{{1, {-1, 1}}, {2, {1, 2}}, {3, {1, 2}}, {4, {2, 3}}, {200, {-1, 1}}}));
+       }},
+      {"a node cut after its parent: its name and parent are kept", caveCut, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.salvaged, Numbers{4});
+         EXPECT_EQ(placementOf(r.tree)[4], (std::pair<std::int32_t, std::int32_t>{2, 3}));
+         for (const TreeNode& node : r.tree.nodes) {
+           if (node.number.value == 4) {
+             EXPECT_EQ(node.name, "Cueva");
+           }
+         }
+       }},
+      {"a broken music chunk: the plain run's music instead, and an unknown chunk beside it goes", brokenMusic.bytes(),
+       NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.chunksDropped, 2u);
+         const TreeNode& house = r.tree.nodes[2];
+         ASSERT_NE(findNodeChunk(house, 12), nullptr);
+         EXPECT_BYTES(findNodeChunk(house, 12)->bytes, bytesOf("01 05 28 4F 46 46 29 00"));
+         EXPECT_EQ(findNodeChunk(house, 77), nullptr);
+         // The town, untouched by damage, keeps its unknown chunk.
+         EXPECT_NE(findNodeChunk(r.tree.nodes[1], 77), nullptr);
+       }},
+      {"a map of the root's kind, an area beside a map file: both made maps", retyped.bytes(), {1, 2, 3, 4, 200},
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.retyped, (Numbers{2, 3}));
+         EXPECT_EQ(r.tree.nodes[2].kind, NODE_KIND_MAP);
+         EXPECT_EQ(r.tree.nodes[3].kind, NODE_KIND_MAP);
+       }},
+      {"order entries naming no node, or one again: dropped and counted", strayOrder.bytes(), NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.orderEntriesDropped, 3u);
+         EXPECT_EQ(numbersOf(r.tree.order), (Numbers{0, 1, 2, 4, 3, 200}));
+       }},
+      {"a healthy tree with a warning: kept as it is", wrongDepth.bytes(), NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.unchanged, 1);
+         EXPECT_EQ(r.tree.nodes[4].depth, 7);
+       }},
+      {"every node but the root zeroed: the start block is found from the end", middleZeroed, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.startKept, 1);
+         EXPECT_EQ(r.tree.startChunks.size(), 6u);
+         EXPECT_EQ(r.tree.selected.value, 2u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TreeRecord old = readMapTree(c.file);
+    const TreeRescue rescue = rescueMapTree(old, mapIdListOf(c.maps), "Demo");
+    c.check(rescue);
+    const StrictTree strict = strictReadMapTree(writeMapTree(rescue.tree));
+    EXPECT_TRUE(strict.accepted) << strict.reason;
+    if (!rescue.unchanged) expectSoundTree(rescue, c.maps);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A seeded damage sweep over trees built here: every rescued tree must pass the
+// strict reader of the tests; a healthy verdict must mean a file the strict
+// reader accepts and the same bytes out of the rescue; every node the damage
+// did not touch keeps its name and its parent (every map file is there); every
+// start block it did not touch is kept.
+
+namespace {
+
+// A tree of 20 maps three deep, with music, encounters, four areas and a start position.
+TreeFileBuilder sweepTree() {
+  TreeFileBuilder tree;
+  const std::string offMusic = chunk(12, chunk(1, "(OFF)") + std::string(1, '\0'));
+  tree.node(0, {chunk(1, "Mundo"), chunk(4, number(0)), chunk(7, number(1)), chunk(11, number(0)), offMusic,
+                chunk(51, std::string(16, '\0'))});
+  std::vector<std::uint32_t> order{0};
+  std::map<std::uint32_t, std::vector<std::uint32_t>> below;
+  std::map<std::uint32_t, std::uint32_t> depth{{0, 0}};
+  for (std::uint32_t k = 1; k <= 24; ++k) {
+    const bool area = k > 20;
+    const std::uint32_t parent = area ? (k - 20) * 3 - 1 : k <= 2 ? 0 : (k - 1) / 3;
+    depth[k] = depth[parent] + 1;
+    below[parent].push_back(k);
+    std::vector<std::string> chunks =
+        mapChunks((area ? "Zona " : "Mapa ") + std::to_string(k) + (k % 4 == 0 ? " del \xC3\xB1u" : ""), parent,
+                  depth[k], area ? 2 : 1);
+    if (area) {
+      chunks.push_back(chunk(51, std::string("\x02\0\0\0\x03\0\0\0", 8) + std::string(1, static_cast<char>(k)) +
+                                     std::string("\0\0\0\x09\0\0\0", 7)));
+    } else {
+      chunks.push_back(chunk(5, number(k * 7)));
+      chunks.push_back(chunk(11, number(k % 3)));
+      if (k % 2 == 0) {
+        chunks.push_back(chunk(12, chunk(1, "Tema" + std::to_string(k)) + chunk(2, number(0)) +
+                                       chunk(3, number(80 + k)) + chunk(4, number(100)) + chunk(5, number(50)) +
+                                       std::string(1, '\0')));
+      }
+      chunks.push_back(chunk(31, number(1)));
+      if (k % 3 == 0) {
+        chunks.push_back(chunk(41, number(2) + number(1) + chunk(1, number(k)) + std::string(1, '\0') + number(2) +
+                                       chunk(1, number(200 + k)) + std::string(1, '\0')));
+        chunks.push_back(chunk(44, number(25)));
+      }
+    }
+    tree.node(k, chunks);
+  }
+  std::vector<std::uint32_t> stack{0};
+  order.clear();
+  while (!stack.empty()) {
+    const std::uint32_t at = stack.back();
+    stack.pop_back();
+    order.push_back(at);
+    const std::vector<std::uint32_t>& children = below[at];
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  tree.order = order;
+  tree.selected = 7;
+  tree.startChunks = {chunk(1, number(5)), chunk(2, number(10)), chunk(3, number(12)), chunk(11, number(1)),
+                      chunk(12, number(3)), chunk(13, number(4)), chunk(21, number(2)), chunk(22, number(130)),
+                      chunk(23, number(7))};
+  return tree;
+}
+
+struct SweepFigures {
+  std::size_t files = 0;
+  std::size_t rescuedAccepted = 0;
+  std::size_t healthyVerdicts = 0;
+  std::size_t healthyButRefused = 0;
+  std::size_t healthySameBytes = 0;
+  std::size_t untouchedNodes = 0;
+  std::size_t untouchedNamesKept = 0;
+  std::size_t untouchedParentsKept = 0;
+  std::size_t untouchedStarts = 0;
+  std::size_t untouchedStartsKept = 0;
+  std::size_t startsToldKeptWithoutParty = 0;
+};
+
+struct SweepSource {
+  std::string file;
+  std::vector<std::pair<std::size_t, std::size_t>> nodeSpans;  // [begin, end) of each node
+  std::size_t startBegin = 0;                                  // the start block's first byte
+  Numbers maps;
+  StrictTree strict;
+};
+
+SweepSource sweepSource(const TreeFileBuilder& builder) {
+  SweepSource source;
+  source.file = builder.bytes();
+  std::size_t at = 11 + number(static_cast<std::uint32_t>(builder.nodes.size())).size();
+  for (const std::string& node : builder.nodes) {
+    source.nodeSpans.push_back({at, at + node.size()});
+    at += node.size();
+  }
+  std::size_t startSize = 1;
+  for (const std::string& c : builder.startChunks) startSize += c.size();
+  source.startBegin = source.file.size() - startSize;
+  source.strict = strictReadMapTree(source.file);
+  for (const StrictTreeNode& node : source.strict.nodes) {
+    if (node.number != 0 && node.kind != NODE_KIND_AREA) source.maps.push_back(static_cast<std::int32_t>(node.number));
+  }
+  return source;
+}
+
+// One damaged copy. touched(begin, end): whether the damage changed or split
+// any of the bytes [begin, end) of the original.
+void sweepOne(const SweepSource& source, const std::string& damaged,
+              const std::function<bool(std::size_t, std::size_t)>& touched, SweepFigures& figures) {
+  ++figures.files;
+  const MapIdList maps = mapIdListOf(source.maps);
+  const TreeRecord record = readMapTree(damaged);
+  const bool healthy = !hasSeriousFinding(checkMapTree(record, maps));
+  const TreeRescue rescue = rescueMapTree(record, maps, "Mundo");
+  const std::string rescued = writeMapTree(rescue.tree);
+  const StrictTree out = strictReadMapTree(rescued);
+  if (out.accepted) ++figures.rescuedAccepted;
+  if (healthy) {
+    ++figures.healthyVerdicts;
+    if (!strictReadMapTree(damaged).accepted) ++figures.healthyButRefused;
+    if (rescued == damaged) ++figures.healthySameBytes;
+  }
+  if (rescue.startKept && startPartyMap(rescue.tree) == NODE_FIELD_ABSENT) ++figures.startsToldKeptWithoutParty;
+  std::map<std::uint32_t, const StrictTreeNode*> outNodes;
+  for (const StrictTreeNode& node : out.nodes) outNodes.emplace(node.number, &node);
+  for (std::size_t i = 0; i < source.nodeSpans.size(); ++i) {
+    if (touched(source.nodeSpans[i].first, source.nodeSpans[i].second)) continue;
+    const StrictTreeNode& was = source.strict.nodes[i];
+    ++figures.untouchedNodes;
+    const auto now = outNodes.find(was.number);
+    if (now == outNodes.end()) continue;
+    if (now->second->name == was.name) ++figures.untouchedNamesKept;
+    if (std::max<std::int64_t>(now->second->parent, 0) == std::max<std::int64_t>(was.parent, 0)) {
+      ++figures.untouchedParentsKept;
+    }
+  }
+  if (!touched(source.startBegin, source.file.size())) {
+    ++figures.untouchedStarts;
+    if (out.accepted && out.startBlock == source.strict.startBlock) ++figures.untouchedStartsKept;
+  }
+}
+
+void sweep(const SweepSource& source, std::mt19937& random, SweepFigures& figures) {
+  const std::string& file = source.file;
+  const std::size_t size = file.size();
+  auto overlaps = [](std::size_t b, std::size_t e) {
+    return [b, e](std::size_t begin, std::size_t end) { return b < end && begin < e; };
+  };
+  // Truncation at every offset.
+  for (std::size_t cut = 0; cut < size; ++cut) sweepOne(source, file.substr(0, cut), overlaps(cut, size), figures);
+  // Zero-filled blocks of 8, 32 and 128 bytes.
+  for (const std::size_t length : {8u, 32u, 128u}) {
+    for (std::size_t at = 0; at < size; at += 5) {
+      std::string damaged = file;
+      const std::size_t end = std::min(size, at + length);
+      std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged.begin() + static_cast<std::ptrdiff_t>(end), '\0');
+      sweepOne(source, damaged, overlaps(at, end), figures);
+    }
+  }
+  // Random regions.
+  for (int k = 0; k < 150; ++k) {
+    const std::size_t at = random() % size;
+    const std::size_t end = std::min(size, at + 1 + random() % 64);
+    std::string damaged = file;
+    for (std::size_t i = at; i < end; ++i) damaged[i] = static_cast<char>(random());
+    sweepOne(source, damaged, overlaps(at, end), figures);
+  }
+  // A flipped bit in every byte.
+  for (std::size_t at = 0; at < size; ++at) {
+    std::string damaged = file;
+    damaged[at] = static_cast<char>(damaged[at] ^ (1 << (random() % 8)));
+    sweepOne(source, damaged, overlaps(at, at + 1), figures);
+  }
+  // A byte inserted before, and a byte deleted at, every offset.
+  for (std::size_t at = 0; at < size; ++at) {
+    std::string inserted = file;
+    inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(random()));
+    // A byte in front of a node or a start block may be read as part of it (0x80 pads a number).
+    sweepOne(source, inserted, [at](std::size_t begin, std::size_t end) { return begin <= at && at < end; }, figures);
+    std::string deleted = file;
+    deleted.erase(at, 1);
+    sweepOne(source, deleted, overlaps(at, at + 1), figures);
+  }
+}
+
+}  // namespace
+
+TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
+  std::mt19937 random(20261212);
+  SweepFigures figures;
+  TreeFileBuilder nested = nestedTree();
+  for (const TreeFileBuilder& builder : {nested, sweepTree()}) {
+    const SweepSource source = sweepSource(builder);
+    ASSERT_TRUE(source.strict.accepted) << source.strict.reason;
+    sweep(source, random, figures);
+  }
+  std::printf(
+      "damage sweep: %zu damaged files; rescued trees the strict reader accepts: %zu; healthy verdicts: %zu, "
+      "of which the strict reader refuses %zu and the rescue keeps byte for byte %zu; untouched nodes: %zu, "
+      "keeping their name %zu and their parent %zu; untouched start blocks: %zu, kept %zu; "
+      "start blocks told kept without the party: %zu\n",
+      figures.files, figures.rescuedAccepted, figures.healthyVerdicts, figures.healthyButRefused,
+      figures.healthySameBytes, figures.untouchedNodes, figures.untouchedNamesKept, figures.untouchedParentsKept,
+      figures.untouchedStarts, figures.untouchedStartsKept, figures.startsToldKeptWithoutParty);
+  EXPECT_EQ(figures.rescuedAccepted, figures.files);
+  EXPECT_EQ(figures.healthyButRefused, 0u);
+  EXPECT_EQ(figures.healthySameBytes, figures.healthyVerdicts);
+  // Bytes can still be read two ways: a damaged length that runs exactly to
+  // the end of a later node, or a stray byte that joins the number before the
+  // start block. Such readings cost at most one untouched node or start block
+  // in two thousand here (the figures above tell how many).
+  EXPECT_LE(figures.untouchedNodes - figures.untouchedNamesKept, figures.untouchedNodes / 2000);
+  EXPECT_LE(figures.untouchedNodes - figures.untouchedParentsKept, figures.untouchedNodes / 2000);
+  EXPECT_LE(figures.untouchedStarts - figures.untouchedStartsKept, figures.untouchedStarts / 2000);
+  EXPECT_EQ(figures.startsToldKeptWithoutParty, 0u);
+}

@@ -38,6 +38,8 @@ std::string causeMessage(RegenerationCause cause) {
       return "Hay que hacer un nodo raíz nuevo y no se encontró el título del proyecto (GameTitle) en RPG_RT.ini.";
     case REGEN_CAUSE_NO_SOURCE:
       return "No se encontró el archivo del que rescatar.";
+    case REGEN_CAUSE_SOURCE_NOT_A_FILE:
+      return "Lo que se indicó para rescatar no es un archivo: es una carpeta, una tubería o un dispositivo.";
     case REGEN_CAUSE_SOURCE_UNREADABLE:
       return "El árbol de mapas está, pero no se pudo leer entero.";
     case REGEN_CAUSE_BACKUP_UNREADABLE:

@@ -18,6 +18,11 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
   reading.current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));
   reading.backup = readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME));
   reading.copyPath = copyPath;
-  if (!copyPath.empty()) reading.copy = readTreeFile(copyPath);
+  if (!copyPath.empty()) {
+    // A copy named on purpose is opened only when it is a file: a pipe would wait for ever.
+    const EntryKind kind = fileSystem().entryKind(copyPath);
+    reading.copyIsNotAFile = kind == EntryKind::Folder || kind == EntryKind::Other ? 1 : 0;
+    if (!reading.copyIsNotAFile) reading.copy = readTreeFile(copyPath);
+  }
   return reading;
 }

@@ -26,6 +26,7 @@ struct ProjectReading {
   TreeFile backup;                                 // RPG_RT.lmt.bak
   std::string copyPath;                            // the copy named to rescue from; empty for none
   TreeFile copy;
+  std::uint8_t copyIsNotAFile = 0;                 // 1 when a folder, a pipe or a device is there (never opened)
 };
 
 // Reads the project folder (inside one FolderReadScope) and, when

@@ -52,7 +52,7 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
   check.fileSize = static_cast<std::int64_t>(tree.bytes.size());
   if (check.hasMapTreeFile) check.record = readMapTree(tree.bytes);
-  check.findings = checkMapTree(check.record, check.mapNumbers);
+  check.findings = checkMapTree(check.record, check.mapNumbers, check.title);
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
     check.findings.clear();
@@ -85,6 +85,7 @@ RescueReport planRescue(const ProjectReading& reading) {
   };
   if (reading.mapsCause != REGEN_CAUSE_NONE) return failed(reading.mapsCause);
   const bool ownTree = reading.copyPath.empty();
+  if (reading.copyIsNotAFile) return failed(REGEN_CAUSE_SOURCE_NOT_A_FILE);
   const TreeFile& source = ownTree ? reading.current : reading.copy;
   // A tree that is there but cannot be read is never taken for a missing one.
   if (source.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_SOURCE_UNREADABLE);

@@ -41,6 +41,7 @@ enum RegenerationCause : std::uint8_t {
   // The check and the rescue.
   REGEN_CAUSE_NO_TITLE_FOR_ROOT,     // the rescue must make a root and the settings file gives no title
   REGEN_CAUSE_NO_SOURCE,             // the copy named to rescue from is not there
+  REGEN_CAUSE_SOURCE_NOT_A_FILE,     // the copy named to rescue from is a folder, a pipe or a device
   REGEN_CAUSE_SOURCE_UNREADABLE,     // the map tree file (or the copy) is there but cannot be read
   REGEN_CAUSE_BACKUP_UNREADABLE,     // the backup is there but cannot be read, so what it knows is unknown
 };
