@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/demo_project.h"
-#include "cli/tool_run.h"
+#include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 
 namespace {

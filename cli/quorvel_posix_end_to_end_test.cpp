@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/demo_project.h"
-#include "cli/tool_run.h"
+#include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 
 namespace {

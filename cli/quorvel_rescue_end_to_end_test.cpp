@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cli/tool_run.h"
+#include "testing/tool_run.h"
 #include "core/map_tree_check.h"
 #include "core/map_tree_reader.h"
 #include "core/map_tree_rescue.h"

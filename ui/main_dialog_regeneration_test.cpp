@@ -16,7 +16,7 @@
 #include "testing/temporary_folder.h"
 #include "ui/app_instance.h"
 #include "ui/main_dialog.h"
-#include "ui/win32_api_double.h"
+#include "testing/win32_api_double.h"
 
 namespace {
 

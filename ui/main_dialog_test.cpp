@@ -10,8 +10,8 @@
 #include "res/resource.h"
 #include "testing/hex_bytes.h"
 #include "ui/app_instance.h"
-#include "ui/regeneration_double.h"
-#include "ui/win32_api_double.h"
+#include "testing/regeneration_double.h"
+#include "testing/win32_api_double.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ui/regeneration_double.h"
+#include "testing/regeneration_double.h"
 
 #include "core/regeneration.h"
-#include "ui/win32_api_double.h"
+#include "testing/win32_api_double.h"
 
 namespace {
 RegenerationDouble state;

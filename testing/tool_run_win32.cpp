@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "cli/tool_run.h"
+#include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/win32_api_double.h"
+#include "testing/win32_api_double.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "cli/tool_run.h"
+#include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 
 std::string quoted(const std::string& text) {
