@@ -36,20 +36,23 @@ if(QUORVEL_BENCHMARKS AND NOT CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-# quorvel_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2): the test program
-# NAME is built from NAME.cpp (a test is found by its file name) and any
-# helpers; it links the shared test main (testing/test_main.cpp).
+# quorvel_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LAUNCHER cmd args]):
+# the test program NAME is built from NAME.cpp (a test is found by its file
+# name) and any helpers; it links the shared test main (testing/test_main.cpp).
+# LAUNCHER runs a cross-built test (before the emulator), as xvfb-run does.
 function(quorvel_add_test name)
   if(NOT QUORVEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   if(NOT "${name}.cpp" IN_LIST T_SOURCES)
     message(FATAL_ERROR "quorvel_add_test(${name}): the test's own file ${name}.cpp is not among its sources")
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_main GTest::gtest GTest::gmock)
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING AND T_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${T_LAUNCHER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+  elseif(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)

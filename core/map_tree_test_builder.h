@@ -100,10 +100,10 @@ inline TreeFileBuilder nestedTree() {
   area.push_back(chunk(51, std::string("\x01\0\0\0\x02\0\0\0\x05\0\0\0\x06\0\0\0", 16)));
   tree.node(3, area);
   tree.node(4, mapChunks("Cueva", 2, 3));
-  std::vector<std::string> far = mapChunks("Lejos", 0, 1);
-  far.push_back(chunk(22, std::string(130, 'b')));
-  far.push_back(chunk(300, "two-byte id"));
-  tree.node(200, far);
+  std::vector<std::string> distant = mapChunks("Lejos", 0, 1);
+  distant.push_back(chunk(22, std::string(130, 'b')));
+  distant.push_back(chunk(300, "two-byte id"));
+  tree.node(200, distant);
   tree.order = {0, 1, 2, 4, 3, 200};
   tree.selected = 2;
   tree.startChunks = {chunk(1, number(1)), chunk(2, number(10)), chunk(3, number(12)), chunk(11, number(200)),
