@@ -44,7 +44,7 @@ wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 wine "$@" || status=$?
 # Wine's own loader now and then dies with SIGSEGV as a busy machine ends a
-# program (seen once in about 2,000 runs, after every test had passed): run it
+# program (seen here after every test of the program had passed): run it
 # once more, saying so. A program that crashes by itself crashes again.
 if [ "$status" -eq 139 ]; then
   echo "wine-run.sh: Wine died with SIGSEGV; running $1 once more" >&2
