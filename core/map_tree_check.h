@@ -56,8 +56,9 @@ struct TreeFinding {
   std::int64_t c = 0;
 };
 
-// The kinds above FINDING_DEPTH_MISFIT are serious, and so is an order list
-// entry that is no node (the plain regeneration's own list is a remark).
+// The kinds before FINDING_DEPTH_MISFIT are serious, and so is an order list
+// entry that is no node; the plain regeneration's own list and a start block
+// that places no party are remarks; the rest are warnings.
 TreeFindingLevel findingLevel(TreeFindingKind kind);
 
 // The findings in the order of the list above, each kind by rising number.

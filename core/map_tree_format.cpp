@@ -42,42 +42,46 @@ const std::string MAP_TAIL(
     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
     52);
 
-const std::string BANNER("\x0A" "LcfMapTree", 11);
-
 // "Map" and the number in decimal, filled with leading zeros to four digits.
 }  // namespace
 
 const std::string TREE_TRAILER("\x00\x05\x00\x01\x02\x03\x04\x00\x00", 9);
 
 std::string encodeCompactNumber(std::uint32_t value) {
+  std::string bytes;
+  appendCompactNumber(bytes, value);
+  return bytes;
+}
+
+void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t padding) {
   // Collect the 7-bit groups from the least significant one, then emit them
   // the other way round.
+  char bytes[255 + 5];
+  std::size_t size = padding;
+  std::memset(bytes, 0x80, padding);
   char groups[5];
   int count = 0;
   do {
     groups[count++] = static_cast<char>(value & 0x7F);
     value >>= 7;
   } while (value != 0);
-  std::string bytes;
-  for (int i = count - 1; i >= 0; --i) {
-    bytes.push_back(static_cast<char>(groups[i] | (i > 0 ? 0x80 : 0x00)));
-  }
-  return bytes;
+  for (int i = count - 1; i >= 0; --i) bytes[size++] = static_cast<char>(groups[i] | (i > 0 ? 0x80 : 0x00));
+  out.append(bytes, size);
 }
 
 std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {
-  std::string block = BANNER;
-  block += encodeCompactNumber(static_cast<std::uint32_t>(mapCount) + 1);
+  std::string block(TREE_BANNER, TREE_BANNER_SIZE);
+  appendCompactNumber(block, static_cast<std::uint32_t>(mapCount) + 1);
   block.push_back('\x00');  // root node number
   block.push_back('\x01');  // name chunk
-  block += encodeCompactNumber(static_cast<std::uint32_t>(title.size()));
+  appendCompactNumber(block, static_cast<std::uint32_t>(title.size()));
   block += title;
   block += ROOT_TAIL;
   return block;
 }
 
 void appendMapRecord(std::string& out, std::int32_t mapNumber) {
-  if (mapNumber >= 0 && mapNumber <= 9999) {
+  if (mapNumber >= 0 && mapNumber <= static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)) {
     // The usual record, composed in place: one per map file, so a run of 2048
     // maps copies bytes and makes no string per map.
     char record[64];
@@ -98,9 +102,9 @@ void appendMapRecord(std::string& out, std::int32_t mapNumber) {
   }
   const std::string name = mapName(mapNumber);
   out.push_back('\x00');  // end byte of the node before
-  out += encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));
+  appendCompactNumber(out, static_cast<std::uint32_t>(mapNumber));
   out.push_back('\x01');  // name chunk
-  out += encodeCompactNumber(static_cast<std::uint32_t>(name.size()));
+  appendCompactNumber(out, static_cast<std::uint32_t>(name.size()));
   out += name;
   out += MAP_TAIL;
 }
@@ -115,7 +119,7 @@ std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds) 
   std::int64_t size = static_cast<std::int64_t>(buildHeaderBlock(title, mapIds.count).size());
   for (const std::int32_t mapNumber : mapIds) {
     // 63 bytes, one more for a two-byte number; other numbers as composed.
-    size += mapNumber >= 0 && mapNumber < 128 ? 63 : mapNumber >= 128 && mapNumber <= 9999
+    size += mapNumber >= 0 && mapNumber < 128 ? 63 : mapNumber >= 128 && mapNumber <= static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)
                                                           ? 64
                                                           : static_cast<std::int64_t>(buildMapRecord(mapNumber).size());
   }

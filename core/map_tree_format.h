@@ -11,14 +11,47 @@
 #include <vector>
 
 #include "core/map_id_list.h"
+#include "core/map_tree_record.h"
 
 // The constant nine bytes after the last map record: the last node's end byte,
 // the order list 0 to 4, the selected node 0 and an empty start block.
 extern const std::string TREE_TRAILER;
 
-// Groups of 7 bits, most significant first, with the high bit set on every
-// byte but the last. One byte below 128, two bytes up to 16383.
+// The compact number: groups of 7 bits, most significant first, with the
+// high bit set on every byte but the last. One byte below 128, two bytes up
+// to 16383. A writer may put redundant 0x80 bytes in front (its padding).
 std::string encodeCompactNumber(std::uint32_t value);
+// Appends `padding` bytes 0x80, then the shortest form of `value`.
+void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t padding = 0);
+
+// Reads a compact number of at most `byteLimit` bytes at `pos`, before `end`.
+// On success `pos` moves past it, `value` holds it (in 64 bits: five bytes may
+// go beyond 32) and `padding` counts its leading 0x80 bytes; on failure
+// nothing changes.
+inline bool readCompactNumber(const unsigned char* data, std::size_t end, std::size_t& pos, int byteLimit,
+                              std::uint64_t& value, std::uint8_t& padding) {
+  std::size_t p = pos;
+  std::uint64_t result = 0;
+  std::uint8_t leadingPadding = 0;
+  bool leading = true;
+  for (int k = 0; k < byteLimit; ++k) {
+    if (p >= end) return false;
+    const unsigned char byte = data[p++];
+    if (leading && byte == 0x80) {
+      ++leadingPadding;
+    } else {
+      leading = false;
+    }
+    result = (result << 7) | (byte & 0x7Fu);
+    if ((byte & 0x80) == 0) {
+      value = result;
+      padding = leadingPadding;
+      pos = p;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Banner, node count (mapCount + 1) and the root node without its end byte.
 // The title's bytes are written as they are; its length is a compact number,

@@ -69,22 +69,29 @@ std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
   return dropped;
 }
 
-}  // namespace
+// A tree with nothing serious to fix is kept as it is.
+TreeRescue keepHealthyTree(TreeRecord tree, const std::string& title) {
+  TreeRescue rescue;
+  rescue.tree = std::move(tree);
+  rescue.kept.reserve(rescue.tree.nodes.size());
+  for (const TreeNode& node : rescue.tree.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
+  rescue.unchanged = 1;
+  tellStart(rescue);
+  tellRootName(rescue, title);
+  return rescue;
+}
 
-TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
-                         const std::string& title) {
+bool isHealthy(const TreeRecord& old, const std::vector<TreeFinding>& findings) {
+  return !old.nodes.empty() && !hasSeriousFinding(findings);
+}
+
+bool isHealthy(const TreeRecord& old, const MapIdList& mapNumbers) {
+  return !old.nodes.empty() && !hasSeriousFinding(checkMapTree(old, mapNumbers));
+}
+
+TreeRescue rebuildTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title) {
   TreeRescue rescue;
   const std::set<std::int64_t> files(mapNumbers.begin(), mapNumbers.end());
-
-  // A tree with nothing serious to fix is kept as it is.
-  if (!old.nodes.empty() && !hasSeriousFinding(checkMapTree(old, mapNumbers))) {
-    rescue.tree = old;
-    for (const TreeNode& node : old.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
-    rescue.unchanged = 1;
-    tellStart(rescue);
-    tellRootName(rescue, title);
-    return rescue;
-  }
 
   // Each node's number: its own, but 0 for the node that stands for the root.
   const std::size_t root = rootIndex(old);
@@ -301,4 +308,19 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
   tellStart(rescue);
   tellRootName(rescue, title);
   return rescue;
+}
+
+}  // namespace
+
+TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title) {
+  return isHealthy(old, mapNumbers) ? keepHealthyTree(old, title) : rebuildTree(old, mapNumbers, title);
+}
+
+TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title) {
+  return isHealthy(old, mapNumbers) ? keepHealthyTree(std::move(old), title) : rebuildTree(old, mapNumbers, title);
+}
+
+TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
+                                const std::vector<TreeFinding>& findings) {
+  return isHealthy(old, findings) ? keepHealthyTree(old, title) : rebuildTree(old, mapNumbers, title);
 }

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "core/map_id_list.h"
+#include "core/map_tree_check.h"
 #include "core/map_tree_record.h"
 
 struct TreeRescue {
@@ -65,3 +66,10 @@ bool rescueNeedsTitle(const TreeRecord& old);
 // mapNumbers: the map numbers that the folder's map files give, in any order.
 TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
                          const std::string& title);
+// The same, taking the old tree over: a healthy one becomes the new tree
+// without a copy.
+TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title);
+// The same for a tree already checked: `findings` are checkMapTree's for
+// `old` and `mapNumbers` (with any title), so the tree is not checked again.
+TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
+                                const std::vector<TreeFinding>& findings);

@@ -1,6 +1,7 @@
 #include "core/project_rescue.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/map_scan.h"
 #include "core/map_tree_knowledge.h"
@@ -59,13 +60,16 @@ ProjectCheck checkReading(const ProjectReading& reading) {
     check.findings.push_back({FINDING_NO_FILE, 0, 0, 0});
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
-  const TreeRecord* rescued = &check.record;
   if (ownTree && backupKnowsMore(reading.backup) && backupMayHelp(tree, check.record)) {
     check.backupMerge = mergeWithBackup(check.record, readMapTree(reading.backup.bytes));
     check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
-    if (check.backupHelps) rescued = &check.backupMerge.tree;
   }
-  check.rescue = rescueMapTree(*rescued, check.mapNumbers, check.title);
+  if (check.backupHelps) {
+    check.rescue = rescueMapTree(check.backupMerge.tree, check.mapNumbers, check.title);
+  } else {
+    // The record's findings are those of the tree read (the check's title changes no finding's level).
+    check.rescue = rescueCheckedMapTree(check.record, check.mapNumbers, check.title, check.findings);
+  }
   // Only whether the backup would stay matters here (to ask the question right).
   if (ownTree) check.rescueReplacement = chooseReplacementOfOtherBytes(reading.current, reading.backup);
   return check;
@@ -105,7 +109,7 @@ RescueReport planRescue(const ProjectReading& reading) {
   }
   if (rescueNeedsTitle(old) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
 
-  report.rescue = rescueMapTree(old, reading.mapIds, reading.title);
+  report.rescue = rescueMapTree(std::move(old), reading.mapIds, reading.title);
   report.newTree = writeMapTree(report.rescue.tree);
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
