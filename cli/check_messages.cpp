@@ -288,7 +288,9 @@ std::string checkText(const ProjectCheck& check) {
   }
   text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
   if (check.rescue.rootNameDiffers) {
-    text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.tree.nodes[0].name));
+    // A tree kept unchanged is the one read (or the merge's): the check keeps no copy.
+    const TreeRecord& kept = !check.rescue.unchanged ? check.rescue.tree : check.backupHelps ? check.backupMerge.tree : check.record;
+    text += tr("Nombre del nodo raíz: {1}\n", readableText(kept.nodes[0].name));
   }
   text += tr("Mapas: {1}\n", n(check.mapNumbers.count));
   if (check.cause != REGEN_CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));

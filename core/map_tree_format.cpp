@@ -109,6 +109,29 @@ void appendMapRecord(std::string& out, std::int32_t mapNumber) {
   out += MAP_TAIL;
 }
 
+bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumber, std::size_t& size) {
+  if (mapNumber < 0 || mapNumber > static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)) {
+    const std::string record = buildMapRecord(mapNumber);
+    size = record.size();
+    return pos <= bytes.size() && bytes.compare(pos, record.size(), record) == 0;
+  }
+  // Compared in place, as appendMapRecord composes it.
+  char head[16];
+  std::size_t headSize = 0;
+  head[headSize++] = '\x00';
+  const auto value = static_cast<std::uint32_t>(mapNumber);
+  if (value >= 128) head[headSize++] = static_cast<char>(0x80 | (value >> 7));
+  head[headSize++] = static_cast<char>(value & 0x7F);
+  const char name[] = {'\x01', '\x07', 'M', 'a', 'p',
+                       static_cast<char>('0' + mapNumber / 1000), static_cast<char>('0' + mapNumber / 100 % 10),
+                       static_cast<char>('0' + mapNumber / 10 % 10), static_cast<char>('0' + mapNumber % 10)};
+  std::memcpy(head + headSize, name, sizeof name);
+  headSize += sizeof name;
+  size = headSize + MAP_TAIL.size();
+  return pos <= bytes.size() && bytes.size() - pos >= size && std::memcmp(bytes.data() + pos, head, headSize) == 0 &&
+         std::memcmp(bytes.data() + pos + headSize, MAP_TAIL.data(), MAP_TAIL.size()) == 0;
+}
+
 std::string buildMapRecord(std::int32_t mapNumber) {
   std::string record;
   appendMapRecord(record, mapNumber);

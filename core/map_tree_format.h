@@ -63,6 +63,8 @@ std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount);
 std::string buildMapRecord(std::int32_t mapNumber);
 // The same record appended to `out`.
 void appendMapRecord(std::string& out, std::int32_t mapNumber);
+// Whether that record lies at `pos` in `bytes`; `size` is then its size.
+bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumber, std::size_t& size);
 
 // The size of the whole file that these blocks make for `title` and the maps.
 std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds);

@@ -48,7 +48,6 @@ bool isPlainTreeFile(const std::string& bytes) {
   const std::string header = buildHeaderBlock(bytes.substr(pos, nameLength), static_cast<std::int32_t>(nodeCount) - 1);
   if (!bytesAt(bytes, 0, header)) return false;
   pos = header.size();
-  std::string record;  // one buffer for every map's record
   for (std::uint32_t k = 1; k < nodeCount; ++k) {
     std::size_t at = pos + 1;
     std::uint32_t mapNumber = 0;
@@ -56,10 +55,9 @@ bool isPlainTreeFile(const std::string& bytes) {
         mapNumber > TREE_NODE_NUMBER_LIMIT) {
       return false;
     }
-    record.clear();
-    appendMapRecord(record, static_cast<std::int32_t>(mapNumber));
-    if (!bytesAt(bytes, pos, record)) return false;
-    pos += record.size();
+    std::size_t size = 0;
+    if (!mapRecordAt(bytes, pos, static_cast<std::int32_t>(mapNumber), size)) return false;
+    pos += size;
   }
   return pos + TREE_TRAILER.size() == bytes.size() && bytesAt(bytes, pos, TREE_TRAILER);
 }

@@ -35,16 +35,16 @@ bool rescueNeedsTitle(const TreeRecord& old) { return rootIndex(old) == old.node
 
 namespace {
 
-void tellStart(TreeRescue& rescue) {
-  const TreeRecord& tree = rescue.tree;
+// What the new tree `tree` keeps of the start block and of the root's name.
+void tellStart(TreeRescue& rescue, const TreeRecord& tree) {
   const bool party = startPartyMap(tree) != NODE_FIELD_ABSENT;
   rescue.startKept = party ? 1 : 0;
   rescue.startPartial = !party && !tree.startChunks.empty() ? 1 : 0;
 }
 
-void tellRootName(TreeRescue& rescue, const std::string& title) {
-  if (rescue.rootMade || title.empty() || rescue.tree.nodes.empty()) return;
-  const TreeNode& root = rescue.tree.nodes[0];
+void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string& title) {
+  if (rescue.rootMade || title.empty() || tree.nodes.empty()) return;
+  const TreeNode& root = tree.nodes[0];
   rescue.rootNameDiffers = root.number.value == 0 && root.name != title ? 1 : 0;
 }
 
@@ -69,15 +69,21 @@ std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
   return dropped;
 }
 
-// A tree with nothing serious to fix is kept as it is.
-TreeRescue keepHealthyTree(TreeRecord tree, const std::string& title) {
+// A tree with nothing serious to fix is kept as it is (told from `tree`,
+// which the caller puts in rescue.tree or not).
+TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const std::string& title) {
   TreeRescue rescue;
-  rescue.tree = std::move(tree);
-  rescue.kept.reserve(rescue.tree.nodes.size());
-  for (const TreeNode& node : rescue.tree.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
+  rescue.kept.reserve(tree.nodes.size());
+  for (const TreeNode& node : tree.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
   rescue.unchanged = 1;
-  tellStart(rescue);
-  tellRootName(rescue, title);
+  tellStart(rescue, tree);
+  tellRootName(rescue, tree, title);
+  return rescue;
+}
+
+TreeRescue keepHealthyTree(TreeRecord tree, const std::string& title) {
+  TreeRescue rescue = tellHealthyTreeKept(tree, title);
+  rescue.tree = std::move(tree);
   return rescue;
 }
 
@@ -305,8 +311,8 @@ TreeRescue rebuildTree(const TreeRecord& old, const MapIdList& mapNumbers, const
     }
     tree.startEndPadding = old.startEndPadding;
   }
-  tellStart(rescue);
-  tellRootName(rescue, title);
+  tellStart(rescue, rescue.tree);
+  tellRootName(rescue, rescue.tree, title);
   return rescue;
 }
 
@@ -322,5 +328,5 @@ TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const st
 
 TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
                                 const std::vector<TreeFinding>& findings) {
-  return isHealthy(old, findings) ? keepHealthyTree(old, title) : rebuildTree(old, mapNumbers, title);
+  return isHealthy(old, findings) ? tellHealthyTreeKept(old, title) : rebuildTree(old, mapNumbers, title);
 }

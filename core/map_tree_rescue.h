@@ -69,7 +69,9 @@ TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
 // The same, taking the old tree over: a healthy one becomes the new tree
 // without a copy.
 TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title);
-// The same for a tree already checked: `findings` are checkMapTree's for
-// `old` and `mapNumbers` (with any title), so the tree is not checked again.
+// What the rescue of a tree already checked does: `findings` are
+// checkMapTree's for `old` and `mapNumbers` (with any title), so the tree is
+// not checked again. A healthy tree is not copied: the rescue says it is kept
+// unchanged and leaves its `tree` empty (the new tree is `old`).
 TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
                                 const std::vector<TreeFinding>& findings);

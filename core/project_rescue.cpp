@@ -65,7 +65,8 @@ ProjectCheck checkReading(const ProjectReading& reading) {
     check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
   }
   if (check.backupHelps) {
-    check.rescue = rescueMapTree(check.backupMerge.tree, check.mapNumbers, check.title);
+    check.rescue = rescueCheckedMapTree(check.backupMerge.tree, check.mapNumbers, check.title,
+                                        checkMapTree(check.backupMerge.tree, check.mapNumbers));
   } else {
     // The record's findings are those of the tree read (the check's title changes no finding's level).
     check.rescue = rescueCheckedMapTree(check.record, check.mapNumbers, check.title, check.findings);
