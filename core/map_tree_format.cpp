@@ -54,19 +54,8 @@ std::string encodeCompactNumber(std::uint32_t value) {
 }
 
 void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t padding) {
-  // Collect the 7-bit groups from the least significant one, then emit them
-  // the other way round.
   char bytes[255 + 5];
-  std::size_t size = padding;
-  std::memset(bytes, 0x80, padding);
-  char groups[5];
-  int count = 0;
-  do {
-    groups[count++] = static_cast<char>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  for (int i = count - 1; i >= 0; --i) bytes[size++] = static_cast<char>(groups[i] | (i > 0 ? 0x80 : 0x00));
-  out.append(bytes, size);
+  out.append(bytes, static_cast<std::size_t>(putCompactNumber(bytes, value, padding) - bytes));
 }
 
 std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {

@@ -23,6 +23,20 @@ extern const std::string TREE_TRAILER;
 std::string encodeCompactNumber(std::uint32_t value);
 // Appends `padding` bytes 0x80, then the shortest form of `value`.
 void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t padding = 0);
+// The same written at `out`, which has room for padding + 5 bytes; returns
+// the end of what was written.
+inline char* putCompactNumber(char* out, std::uint32_t value, std::uint8_t padding = 0) {
+  for (std::uint8_t k = 0; k < padding; ++k) *out++ = static_cast<char>(0x80);
+  if (value < 0x80) {
+    *out++ = static_cast<char>(value);
+    return out;
+  }
+  int count = 1;
+  while (count < 5 && (value >> (7 * count)) != 0) ++count;
+  for (int i = count - 1; i > 0; --i) *out++ = static_cast<char>(0x80 | ((value >> (7 * i)) & 0x7F));
+  *out++ = static_cast<char>(value & 0x7F);
+  return out;
+}
 
 // Reads a compact number of at most `byteLimit` bytes at `pos`, before `end`.
 // On success `pos` moves past it, `value` holds it (in 64 bits: five bytes may

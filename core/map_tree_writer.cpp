@@ -1,15 +1,17 @@
 #include "core/map_tree_writer.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "core/map_tree_format.h"
 
 namespace {
 
-void appendChunk(std::string& out, const TreeChunk& chunk) {
-  appendCompactNumber(out, chunk.id.value, chunk.id.padding);
-  appendCompactNumber(out, static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding);
-  out += chunk.bytes;
+char* putChunk(char* out, const TreeChunk& chunk) {
+  out = putCompactNumber(out, chunk.id.value, chunk.id.padding);
+  out = putCompactNumber(out, static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding);
+  std::memcpy(out, chunk.bytes.data(), chunk.bytes.size());
+  return out + chunk.bytes.size();
 }
 
 // An upper bound of the bytes of a chunk: a number takes at most five bytes and its padding.
@@ -30,21 +32,24 @@ std::size_t fileSizeBound(const TreeRecord& record) {
 }  // namespace
 
 std::string writeMapTree(const TreeRecord& record) {
-  std::string out;
-  out.reserve(fileSizeBound(record));
-  out.append(TREE_BANNER, TREE_BANNER_SIZE);
-  appendCompactNumber(out, static_cast<std::uint32_t>(record.nodes.size()), record.nodeCount.padding);
+  // Written into room for the largest file the record can make, then cut to size.
+  std::string file(fileSizeBound(record), '\0');
+  char* out = file.data();
+  std::memcpy(out, TREE_BANNER, TREE_BANNER_SIZE);
+  out += TREE_BANNER_SIZE;
+  out = putCompactNumber(out, static_cast<std::uint32_t>(record.nodes.size()), record.nodeCount.padding);
   for (const TreeNode& node : record.nodes) {
-    appendCompactNumber(out, node.number.value, node.number.padding);
-    for (const TreeChunk& chunk : node.chunks) appendChunk(out, chunk);
-    appendCompactNumber(out, 0, node.endPadding);
+    out = putCompactNumber(out, node.number.value, node.number.padding);
+    for (const TreeChunk& chunk : node.chunks) out = putChunk(out, chunk);
+    out = putCompactNumber(out, 0, node.endPadding);
   }
-  appendCompactNumber(out, static_cast<std::uint32_t>(record.order.size()), record.orderCount.padding);
-  for (const TreeNumber& entry : record.order) appendCompactNumber(out, entry.value, entry.padding);
-  appendCompactNumber(out, record.selected.value, record.selected.padding);
-  for (const TreeChunk& chunk : record.startChunks) appendChunk(out, chunk);
-  appendCompactNumber(out, 0, record.startEndPadding);
-  return out;
+  out = putCompactNumber(out, static_cast<std::uint32_t>(record.order.size()), record.orderCount.padding);
+  for (const TreeNumber& entry : record.order) out = putCompactNumber(out, entry.value, entry.padding);
+  out = putCompactNumber(out, record.selected.value, record.selected.padding);
+  for (const TreeChunk& chunk : record.startChunks) out = putChunk(out, chunk);
+  out = putCompactNumber(out, 0, record.startEndPadding);
+  file.resize(static_cast<std::size_t>(out - file.data()));
+  return file;
 }
 
 std::string encodeTreeNumber(const TreeNumber& number) {

@@ -99,19 +99,24 @@ RescueReport planRescue(const ProjectReading& reading) {
   if (!report.sourceFound && !ownTree) return failed(REGEN_CAUSE_NO_SOURCE);
   TreeRecord old = report.sourceFound ? readMapTree(source.bytes) : TreeRecord();
   report.damageCount = old.damage.size();
+  // A file read without damage writes back to the very bytes read.
+  bool oldIsSource = report.sourceFound && old.damage.empty();
   if (ownTree && backupMayHelp(reading.current, old)) {
     // What the backup knows is needed to decide; one that cannot be read is never passed over.
     if (reading.backup.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_BACKUP_UNREADABLE);
     if (backupKnowsMore(reading.backup)) {
       report.backupRead = 1;
       report.merge = mergeWithBackup(old, readMapTree(reading.backup.bytes));
-      if (mergeTookFromBackup(report.merge)) old = report.merge.tree;
+      if (mergeTookFromBackup(report.merge)) {
+        old = report.merge.tree;
+        oldIsSource = false;
+      }
     }
   }
   if (rescueNeedsTitle(old) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
 
   report.rescue = rescueMapTree(std::move(old), reading.mapIds, reading.title);
-  report.newTree = writeMapTree(report.rescue.tree);
+  report.newTree = report.rescue.unchanged && oldIsSource ? source.bytes : writeMapTree(report.rescue.tree);
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
