@@ -15,7 +15,12 @@ std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_A
 // What every phase of the check reads, and the findings it adds to.
 class TreeCheck {
  public:
-  TreeCheck(const TreeRecord& record, const MapIdList& mapNumbers) : record_(record) {
+  TreeCheck(const TreeRecord& record, const MapIdList& mapNumbers)
+      : record_(record),
+        denseSize_(denseSizeFor(record, mapNumbers)),
+        files_(0, denseSize_),
+        byNumber_(nullptr, denseSize_),
+        repeatedNumbers_(0, denseSize_) {
     for (const std::int32_t m : mapNumbers) files_.set(m, 1);
   }
 
@@ -36,6 +41,14 @@ class TreeCheck {
   }
 
  private:
+  // Past the highest node and map number: the tables hold every usual key in their vectors.
+  static std::size_t denseSizeFor(const TreeRecord& record, const MapIdList& mapNumbers) {
+    std::int64_t highest = 0;
+    for (const TreeNode& node : record.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
+    return static_cast<std::size_t>(highest) + 1;
+  }
+
   void add(TreeFindingKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
     findings_.push_back({kind, a, b, c});
   }
@@ -50,7 +63,7 @@ class TreeCheck {
 
   // The first node of each number stands for it; numbers that more than one node has.
   void indexNodes() {
-    NumberTable<std::uint8_t> repeated;
+    NumberTable<std::uint8_t> repeated(0, denseSize_);
     for (const TreeNode& node : record_.nodes) {
       if (!byNumber_.setFirst(node.number.value, &node)) repeated.set(node.number.value, 1);
     }
@@ -90,9 +103,9 @@ class TreeCheck {
     constexpr std::int64_t UNKNOWN = -3;
     constexpr std::int64_t NO_ROOT = -1;  // a missing parent above
     constexpr std::int64_t IN_LOOP = -2;  // in a loop, or below one
-    NumberTable<std::int64_t> rootDistance(UNKNOWN);
+    NumberTable<std::int64_t> rootDistance(UNKNOWN, denseSize_);
     rootDistance.set(0, 0);
-    NumberTable<std::uint32_t> onWalk;  // the walk that last passed each node (walks count from 1)
+    NumberTable<std::uint32_t> onWalk(0, denseSize_);  // the walk that last passed each node (walks count from 1)
     std::uint32_t walk = 0;
     std::vector<std::int64_t> chain;
     for (const auto& [number, node] : firsts_) {
@@ -149,8 +162,8 @@ class TreeCheck {
       add(FINDING_PLAIN_ORDER_LIST);
       return;
     }
-    NumberTable<std::int64_t> firstAt(-1);
-    NumberTable<std::uint8_t> told;
+    NumberTable<std::int64_t> firstAt(-1, denseSize_);
+    NumberTable<std::uint8_t> told(0, denseSize_);
     for (std::size_t i = 0; i < order.size(); ++i) {
       const std::int64_t entry = order[i].value;
       if (!firstAt.setFirst(entry, static_cast<std::int64_t>(i)) && told.setFirst(entry, 1)) {
@@ -188,8 +201,9 @@ class TreeCheck {
   }
 
   const TreeRecord& record_;
+  std::size_t denseSize_;
   NumberTable<std::uint8_t> files_;
-  NumberTable<const TreeNode*> byNumber_{nullptr};
+  NumberTable<const TreeNode*> byNumber_;
   NumberTable<std::uint8_t> repeatedNumbers_;
   std::vector<std::pair<std::int64_t, const TreeNode*>> firsts_;  // by rising number
   std::vector<TreeFinding> findings_;

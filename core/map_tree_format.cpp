@@ -105,20 +105,20 @@ bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumb
     return pos <= bytes.size() && bytes.compare(pos, record.size(), record) == 0;
   }
   // Compared in place, as appendMapRecord composes it.
-  char head[16];
-  std::size_t headSize = 0;
-  head[headSize++] = '\x00';
   const auto value = static_cast<std::uint32_t>(mapNumber);
-  if (value >= 128) head[headSize++] = static_cast<char>(0x80 | (value >> 7));
-  head[headSize++] = static_cast<char>(value & 0x7F);
-  const char name[] = {'\x01', '\x07', 'M', 'a', 'p',
-                       static_cast<char>('0' + mapNumber / 1000), static_cast<char>('0' + mapNumber / 100 % 10),
-                       static_cast<char>('0' + mapNumber / 10 % 10), static_cast<char>('0' + mapNumber % 10)};
-  std::memcpy(head + headSize, name, sizeof name);
-  headSize += sizeof name;
-  size = headSize + MAP_TAIL.size();
-  return pos <= bytes.size() && bytes.size() - pos >= size && std::memcmp(bytes.data() + pos, head, headSize) == 0 &&
-         std::memcmp(bytes.data() + pos + headSize, MAP_TAIL.data(), MAP_TAIL.size()) == 0;
+  const std::size_t numberSize = value >= 128 ? 2 : 1;
+  size = 1 + numberSize + 9 + MAP_TAIL.size();
+  if (pos > bytes.size() || bytes.size() - pos < size) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
+  if (p[0] != 0x00) return false;  // end byte of the node before
+  if (numberSize == 2 && p[1] != (0x80 | (value >> 7))) return false;
+  p += numberSize;
+  const unsigned char name[] = {static_cast<unsigned char>(value & 0x7F), 0x01, 0x07, 'M', 'a', 'p',
+                                static_cast<unsigned char>('0' + mapNumber / 1000),
+                                static_cast<unsigned char>('0' + mapNumber / 100 % 10),
+                                static_cast<unsigned char>('0' + mapNumber / 10 % 10),
+                                static_cast<unsigned char>('0' + mapNumber % 10)};
+  return std::memcmp(p, name, sizeof name) == 0 && std::memcmp(p + sizeof name, MAP_TAIL.data(), MAP_TAIL.size()) == 0;
 }
 
 std::string buildMapRecord(std::int32_t mapNumber) {

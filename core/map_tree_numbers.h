@@ -1,7 +1,7 @@
 #pragma once
 // A table keyed by node number, for the check and the rescue of a map tree.
-// Node numbers are at most TREE_NODE_NUMBER_LIMIT, so the usual ones are held
-// in a vector indexed by number; any other key (a parent or an order list
+// Node numbers are at most TREE_NODE_NUMBER_LIMIT, so the usual ones (up to
+// the table's dense size) are held in a vector indexed by number; any other key (a parent or an order list
 // entry that is no node number, a number in a record made by hand) goes to a
 // small ordered map, so the table answers like one ordered map of every key.
 
@@ -16,7 +16,9 @@ template <typename T>
 class NumberTable {
  public:
   // empty: the value of a key never set (never stored in the table).
-  explicit NumberTable(T empty = T()) : empty_(empty), dense_(TREE_NODE_NUMBER_LIMIT + 1, empty) {}
+  // denseSize: the keys below it are held in the vector (at most every node number).
+  explicit NumberTable(T empty = T(), std::size_t denseSize = TREE_NODE_NUMBER_LIMIT + 1)
+      : empty_(empty), dense_(denseSize < TREE_NODE_NUMBER_LIMIT + 1 ? denseSize : TREE_NODE_NUMBER_LIMIT + 1, empty) {}
 
   bool has(std::int64_t key) const {
     if (isDense(key)) return !(dense_[static_cast<std::size_t>(key)] == empty_);
@@ -57,7 +59,7 @@ class NumberTable {
   }
 
  private:
-  static bool isDense(std::int64_t key) { return key >= 0 && key <= static_cast<std::int64_t>(TREE_NODE_NUMBER_LIMIT); }
+  bool isDense(std::int64_t key) const { return key >= 0 && key < static_cast<std::int64_t>(dense_.size()); }
 
   T empty_;
   std::vector<T> dense_;
