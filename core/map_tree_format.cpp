@@ -41,8 +41,27 @@ const std::string MAP_TAIL(
     "\x33\x10"
     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
     52);
+constexpr std::size_t MAP_TAIL_SIZE = 52;
 
-// "Map" and the number in decimal, filled with leading zeros to four digits.
+// Whether the `size` bytes at `a` and `b` are the same, compared eight at a
+// time (a map record is compared for every map of a plain run's file).
+template <std::size_t size>
+bool sameBytes(const void* a, const void* b) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  std::uint64_t differ = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    differ |= u ^ v;
+  }
+  for (; i < size; ++i) differ |= static_cast<std::uint64_t>(x[i] ^ y[i]);
+  return differ == 0;
+}
+
 }  // namespace
 
 const std::string TREE_TRAILER("\x00\x05\x00\x01\x02\x03\x04\x00\x00", 9);
@@ -118,7 +137,8 @@ bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumb
                                 static_cast<unsigned char>('0' + mapNumber / 100 % 10),
                                 static_cast<unsigned char>('0' + mapNumber / 10 % 10),
                                 static_cast<unsigned char>('0' + mapNumber % 10)};
-  return std::memcmp(p, name, sizeof name) == 0 && std::memcmp(p + sizeof name, MAP_TAIL.data(), MAP_TAIL.size()) == 0;
+  static_assert(sizeof name == 10, "the number's last byte, the name chunk's id and length, the name");
+  return sameBytes<10>(p, name) && sameBytes<MAP_TAIL_SIZE>(p + sizeof name, MAP_TAIL.data());
 }
 
 std::string buildMapRecord(std::int32_t mapNumber) {

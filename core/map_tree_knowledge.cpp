@@ -97,7 +97,8 @@ TreeKnowledge treeFileKnowledge(const std::string& bytes) {
 }
 
 TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& record) {
-  if (bytes.empty() || isPlainTreeFile(bytes)) return TREE_KNOWS_NOTHING;
+  // The reader has told whether the bytes are the plain run's file.
+  if (bytes.empty() || record.plainFileRead) return TREE_KNOWS_NOTHING;
   // A whole tree that is not the plain run's holds something of its own: a
   // name, a setting, an order, a start position.
   if (record.damage.empty()) return TREE_KNOWS_MORE;

@@ -743,7 +743,11 @@ TreeRecord Reader::read() {
 }  // namespace
 
 TreeRecord readMapTree(const std::string& bytes) {
-  if (isPlainTreeFile(bytes)) return Reader(bytes, false, false, true).read();
+  if (isPlainTreeFile(bytes)) {
+    TreeRecord plain = Reader(bytes, false, false, true).read();
+    plain.plainFileRead = 1;
+    return plain;
+  }
   // A file that reads whole is taken as it is. Only where damage or a broken
   // chunk was met is it worth suspecting unusual nodes of having swallowed
   // others: then the reading that keeps more sound nodes wins.

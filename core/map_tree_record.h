@@ -120,4 +120,7 @@ struct TreeRecord {
   // Nodes that damage cut: their number and the chunks before the cut that
   // were whole, their name first (only where the structure put a node).
   std::vector<TreeNode> cutNodes;
+
+  // The bytes read were exactly the plain run's file (isPlainTreeFile).
+  std::uint8_t plainFileRead = 0;
 };
