@@ -101,7 +101,12 @@ bool isHealthy(const TreeRecord& old, const MapIdList& mapNumbers) {
 class TreeRebuild {
  public:
   TreeRebuild(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title)
-      : old_(old), title_(title), root_(rootIndex(old)), first_(old.nodes.size(), 0), keep_(old.nodes.size(), 0) {
+      : old_(old),
+        title_(title),
+        root_(rootIndex(old)),
+        denseSize_(denseSizeFor(old, mapNumbers)),
+        first_(old.nodes.size(), 0),
+        keep_(old.nodes.size(), 0) {
     for (const std::int32_t m : mapNumbers) files_.set(m, 1);
   }
 
@@ -128,6 +133,15 @@ class TreeRebuild {
 
  private:
   static constexpr std::int64_t NONE = std::numeric_limits<std::int64_t>::min();
+
+  // Past the highest node and map number: the tables hold every usual key in their vectors.
+  static std::size_t denseSizeFor(const TreeRecord& old, const MapIdList& mapNumbers) {
+    std::int64_t highest = 0;
+    for (const TreeNode& node : old.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const TreeNode& node : old.cutNodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
+    return static_cast<std::size_t>(highest) + 1;
+  }
 
   // Each node's number: its own, but 0 for the node that stands for the root.
   std::int64_t numberAt(std::size_t i) const { return i == root_ ? 0 : old_.nodes[i].number.value; }
@@ -232,7 +246,7 @@ class TreeRebuild {
   // A map file with no node gets the plain regeneration's node under the
   // root, or where damage cut its old node, that node's name and parent.
   void addMissingMaps() {
-    NumberTable<const TreeNode*> cut(nullptr);  // the first cut node of each number
+    NumberTable<const TreeNode*> cut(nullptr, denseSize_);  // the first cut node of each number
     for (const TreeNode& node : old_.cutNodes) cut.setFirst(node.number.value, &node);
     files_.forEach([&](std::int64_t m, std::uint8_t) {
       if (numbers_.has(m) || m <= 0) return;
@@ -255,7 +269,7 @@ class TreeRebuild {
   // The children of each node, by rising number.
   void gatherChildren() {
     children_.clear();
-    childrenAt_ = NumberTable<std::int64_t>(-1);
+    childrenAt_ = NumberTable<std::int64_t>(-1, denseSize_);
     newParent_.forEach([&](std::int64_t number, std::int64_t parent) { childrenOf(parent).push_back(number); });
   }
 
@@ -272,7 +286,7 @@ class TreeRebuild {
   // Break parent loops: a node the root cannot reach goes under the root.
   void breakParentLoops() {
     gatherChildren();
-    NumberTable<std::uint8_t> reached;
+    NumberTable<std::uint8_t> reached(0, denseSize_);
     auto reach = [&](std::int64_t from) {
       std::vector<std::int64_t> stack{from};
       while (!stack.empty()) {
@@ -296,7 +310,7 @@ class TreeRebuild {
   // Children in the old order list's order, then the rest of the old nodes in
   // file order, then the added maps by number.
   void rankChildren() {
-    NumberTable<std::int64_t> rank(NONE);
+    NumberTable<std::int64_t> rank(NONE, denseSize_);
     for (std::size_t i = 0; i < old_.order.size(); ++i) {
       const std::int64_t entry = old_.order[i].value;
       const bool again = !rank.setFirst(entry, static_cast<std::int64_t>(i));
@@ -374,21 +388,22 @@ class TreeRebuild {
   const TreeRecord& old_;
   const std::string& title_;
   const std::size_t root_;  // the node that stands for the root (old.nodes.size(): none)
-  NumberTable<std::uint8_t> files_;
-  NumberTable<std::int64_t> indexOf_{-1};   // the node kept of each number
+  const std::size_t denseSize_;
+  NumberTable<std::uint8_t> files_{0, denseSize_};
+  NumberTable<std::int64_t> indexOf_{-1, denseSize_};  // the node kept of each number
   std::vector<std::uint8_t> first_;         // by old node: the one of its number
   std::vector<std::uint8_t> keep_;          // by old node
-  NumberTable<std::uint8_t> keptAreas_;
-  NumberTable<std::int64_t> keptAbove_{NONE};  // of dropped nodes
-  NumberTable<std::uint32_t> onWalk_;          // the walk up that last passed each node
+  NumberTable<std::uint8_t> keptAreas_{0, denseSize_};
+  NumberTable<std::int64_t> keptAbove_{NONE, denseSize_};  // of dropped nodes
+  NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
   std::uint32_t walk_ = 0;
-  NumberTable<std::int64_t> newParent_{NONE};
+  NumberTable<std::int64_t> newParent_{NONE, denseSize_};
   std::vector<TreeNode> nodes_;
-  NumberTable<std::uint8_t> numbers_;       // of nodes_
+  NumberTable<std::uint8_t> numbers_{0, denseSize_};  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
-  NumberTable<std::int64_t> childrenAt_{-1};  // where in children_ a parent's children are
-  NumberTable<std::int64_t> oldEntryAt_{-1};  // the old order list's first entry of each number
-  NumberTable<std::int32_t> depth_{std::numeric_limits<std::int32_t>::min()};
+  NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
+  NumberTable<std::int64_t> oldEntryAt_{-1, denseSize_};  // the old order list's first entry of each number
+  NumberTable<std::int32_t> depth_{std::numeric_limits<std::int32_t>::min(), denseSize_};
   TreeRescue rescue_;
 };
 
