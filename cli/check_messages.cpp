@@ -208,53 +208,53 @@ std::string findingMessage(const TreeFinding& f) {
     case FINDING_NO_FILE:
       return tr("No hay RPG_RT.lmt: el proyecto no tiene árbol de mapas.");
     case FINDING_DAMAGE:
-      return tr("Dañado en el {1}: se esperaba {2}", offsetText(f.a), expectationText(f.b)) +
-             (f.c >= 0 ? tr("; la lectura sigue en el {1}.", offsetText(f.c)) : tr("; no se puede leer nada más."));
+      return tr("Dañado en el {1}: se esperaba {2}", offsetText(f.subject), expectationText(f.detail)) +
+             (f.extra >= 0 ? tr("; la lectura sigue en el {1}.", offsetText(f.extra)) : tr("; no se puede leer nada más."));
     case FINDING_NODES_LOST:
-      return f.a == 1 ? tr("Se ha perdido 1 nodo de los que anuncia el archivo.")
-                      : tr("Se han perdido {1} nodos de los que anuncia el archivo.", n(f.a));
+      return f.subject == 1 ? tr("Se ha perdido 1 nodo de los que anuncia el archivo.")
+                      : tr("Se han perdido {1} nodos de los que anuncia el archivo.", n(f.subject));
     case FINDING_NO_ROOT:
       return tr("Falta el nodo raíz (0), que lleva el título del proyecto.");
     case FINDING_MAP_WITHOUT_NODE:
-      return tr("El archivo de mapa {1} no tiene nodo en el árbol.", mapFile(f.a));
+      return tr("El archivo de mapa {1} no tiene nodo en el árbol.", mapFile(f.subject));
     case FINDING_NODE_WITHOUT_MAP:
-      return tr("El nodo del mapa {1} no tiene archivo de mapa ({2}).", n(f.a), mapFile(f.a));
+      return tr("El nodo del mapa {1} no tiene archivo de mapa ({2}).", n(f.subject), mapFile(f.subject));
     case FINDING_REPEATED_NUMBER:
-      return tr("Hay más de un nodo con el número {1}.", n(f.a));
+      return tr("Hay más de un nodo con el número {1}.", n(f.subject));
     case FINDING_MISSING_PARENT:
-      return tr("El nodo {1} cuelga del nodo {2}, que no existe.", n(f.a), n(f.b));
+      return tr("El nodo {1} cuelga del nodo {2}, que no existe.", n(f.subject), n(f.detail));
     case FINDING_PARENT_LOOP:
-      return tr("Los padres del nodo {1} forman un bucle y no llegan a la raíz.", n(f.a));
+      return tr("Los padres del nodo {1} forman un bucle y no llegan a la raíz.", n(f.subject));
     case FINDING_BROKEN_CHUNK:
-      return f.a < 0 ? tr("En el bloque de inicio, {1} no tiene la forma que le corresponde (dañada en el {2}).",
-                          chunkText(true, f.b), offsetText(f.c))
-                     : tr("En el nodo {1}, {2} no tiene la forma que le corresponde (dañada en el {3}).", n(f.a),
-                          chunkText(false, f.b), offsetText(f.c));
+      return f.subject < 0 ? tr("En el bloque de inicio, {1} no tiene la forma que le corresponde (dañada en el {2}).",
+                          chunkText(true, f.detail), offsetText(f.extra))
+                     : tr("En el nodo {1}, {2} no tiene la forma que le corresponde (dañada en el {3}).", n(f.subject),
+                          chunkText(false, f.detail), offsetText(f.extra));
     case FINDING_KIND_MISFIT:
-      return f.a == 0 ? tr("El nodo raíz (0) tiene el tipo {1}; la raíz debe tener el tipo 0.", n(f.b))
-                      : tr("El nodo {1} tiene el tipo 0, que es solo del nodo raíz.", n(f.a));
+      return f.subject == 0 ? tr("El nodo raíz (0) tiene el tipo {1}; la raíz debe tener el tipo 0.", n(f.detail))
+                      : tr("El nodo {1} tiene el tipo 0, que es solo del nodo raíz.", n(f.subject));
     case FINDING_AREA_PARENT:
-      return tr("El área {1} está sobre el nodo {2}, que no es un mapa.", n(f.a), n(f.b));
+      return tr("El área {1} está sobre el nodo {2}, que no es un mapa.", n(f.subject), n(f.detail));
     case FINDING_AREA_WITH_MAP_FILE:
       return tr("El nodo {1} es un área, pero el archivo de mapa {2} tiene el mismo número: un número no puede ser de "
                 "un mapa y de un área a la vez.",
-                n(f.a), mapFile(f.a));
+                n(f.subject), mapFile(f.subject));
     case FINDING_DEPTH_MISFIT:
-      return (f.b < 0 ? tr("El nodo {1} no tiene profundidad", n(f.a))
-                      : tr("El nodo {1} tiene profundidad {2}", n(f.a), n(f.b))) +
-             tr("; por su padre le corresponde {1}.", n(f.c));
+      return (f.detail < 0 ? tr("El nodo {1} no tiene profundidad", n(f.subject))
+                      : tr("El nodo {1} tiene profundidad {2}", n(f.subject), n(f.detail))) +
+             tr("; por su padre le corresponde {1}.", n(f.extra));
     case FINDING_ORDER_MISSING:
-      return tr("La lista de orden no muestra el nodo {1}.", n(f.a));
+      return tr("La lista de orden no muestra el nodo {1}.", n(f.subject));
     case FINDING_ORDER_REPEATED:
-      return tr("La lista de orden muestra el nodo {1} más de una vez.", n(f.a));
+      return tr("La lista de orden muestra el nodo {1} más de una vez.", n(f.subject));
     case FINDING_ORDER_UNKNOWN:
-      return tr("La lista de orden muestra el nodo {1}, que no existe.", n(f.a));
+      return tr("La lista de orden muestra el nodo {1}, que no existe.", n(f.subject));
     case FINDING_ORDER_CHILD_FIRST:
-      return tr("La lista de orden muestra el nodo {1} antes que su padre, el nodo {2}.", n(f.a), n(f.b));
+      return tr("La lista de orden muestra el nodo {1} antes que su padre, el nodo {2}.", n(f.subject), n(f.detail));
     case FINDING_SELECTED_MISSING:
-      return tr("El nodo seleccionado ({1}) no existe.", n(f.a));
+      return tr("El nodo seleccionado ({1}) no existe.", n(f.subject));
     case FINDING_START_MAP_MISSING:
-      return tr("El mapa de inicio del grupo ({1}) no tiene archivo de mapa ({2}).", n(f.a), mapFile(f.a));
+      return tr("El mapa de inicio del grupo ({1}) no tiene archivo de mapa ({2}).", n(f.subject), mapFile(f.subject));
     case FINDING_ROOT_NAME_DIFFERS:
       return tr("El nombre del nodo raíz no es el título de RPG_RT.ini: puede ser el árbol de mapas de otro proyecto.");
     case FINDING_PLAIN_ORDER_LIST:
@@ -288,7 +288,9 @@ std::string checkText(const ProjectCheck& check) {
   }
   text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
   if (check.rescue.rootNameDiffers) {
-    text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.tree.nodes[0].name));
+    // A tree kept unchanged is the one read (or the merge's): the check keeps no copy.
+    const TreeRecord& kept = !check.rescue.unchanged ? check.rescue.tree : check.backupHelps ? check.backupMerge.tree : check.record;
+    text += tr("Nombre del nodo raíz: {1}\n", readableText(kept.nodes[0].name));
   }
   text += tr("Mapas: {1}\n", n(check.mapNumbers.count));
   if (check.cause != REGEN_CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));

@@ -23,6 +23,7 @@ MapTreeReplacement chooseReplacement(const TreeFile& current, const TreeFile& ba
 
 MapTreeReplacement chooseReplacementOfOtherBytes(const TreeFile& current, const TreeFile& backup) {
   if (current.state == WHOLE_FILE_MISSING) return REPLACE_NEW_FILE;
-  if (backup.state != WHOLE_FILE_MISSING && knowsNothing(current) && !knowsNothing(backup)) return REPLACE_KEEP_BACKUP;
+  // The backup is looked at first: it is most often the one that knows nothing.
+  if (backup.state != WHOLE_FILE_MISSING && !knowsNothing(backup) && knowsNothing(current)) return REPLACE_KEEP_BACKUP;
   return REPLACE_ROTATE;
 }

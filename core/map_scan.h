@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "core/map_id_list.h"
+#include "core/map_tree_record.h"
 
 // Returned by scanMapFiles when a name would need entry 2049.
 constexpr std::int32_t MAP_SCAN_TOO_MANY = -1;
 // Returned by scanMapFiles when the folder could not be listed whole: a list
 // made of part of the names would drop maps from the tree unnoticed.
 constexpr std::int32_t MAP_SCAN_LISTING_FAILED = -2;
-// Map numbers run from 1 to this.
-constexpr std::int32_t MAP_NUMBER_MAX = 9999;
+// Map numbers run from 1 to this: the highest node number of a map tree.
+constexpr std::int32_t MAP_NUMBER_MAX = static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT);
 
 // A map file left out of the list because a name listed before it gave the
 // same number (Map0001.lmu beside map0001.lmu, or Map 001.lmu): a map tree

@@ -1,9 +1,8 @@
 #include "core/map_tree_check.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 
+#include "core/map_tree_numbers.h"
 #include "core/map_tree_reader.h"
 
 namespace {
@@ -13,12 +12,235 @@ bool isMapNode(const TreeNode& node) { return node.number.value != 0 && node.kin
 
 std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_ABSENT ? 0 : node.parent; }
 
+// What every phase of the check reads, and the findings it adds to.
+class TreeCheck {
+ public:
+  TreeCheck(const TreeRecord& record, const MapIdList& mapNumbers)
+      : record_(record),
+        denseSize_(denseSizeFor(record, mapNumbers)),
+        files_(0, denseSize_),
+        byNumber_(nullptr, denseSize_),
+        repeatedNumbers_(0, denseSize_) {
+    for (const std::int32_t m : mapNumbers) files_.set(m, 1);
+  }
+
+  std::vector<TreeFinding> run(const std::string& title) {
+    findDamage();
+    indexNodes();
+    findMapsAndNodesApart();
+    for (const TreeChunkFault& fault : record_.chunkFaults) add(FINDING_BROKEN_CHUNK, fault.node, fault.id, fault.offset);
+    findKindMisfits();
+    findParentsLoopsAndDepths();
+    if (record_.orderListRead) findOrderListFaults();
+    findTrailerFaults();
+    const TreeNode* root = byNumber_.get(0);
+    if (!title.empty() && root != nullptr && root->name != title) add(FINDING_ROOT_NAME_DIFFERS);
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const TreeFinding& x, const TreeFinding& y) { return x.kind < y.kind; });
+    return std::move(findings_);
+  }
+
+ private:
+  // Past the highest node and map number: the tables hold every usual key in their vectors.
+  static std::size_t denseSizeFor(const TreeRecord& record, const MapIdList& mapNumbers) {
+    std::int64_t highest = 0;
+    for (const TreeNode& node : record.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
+    return static_cast<std::size_t>(highest) + 1;
+  }
+
+  void add(TreeFindingKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
+    findings_.push_back({kind, a, b, c});
+  }
+
+  // The stretches the reader could not read, and the nodes the count announced in vain.
+  void findDamage() {
+    for (const TreeDamage& damage : record_.damage) add(FINDING_DAMAGE, damage.offset, damage.expected, damage.resumedAt);
+    if (record_.nodeCountRead && record_.nodeCount.value > record_.nodes.size()) {
+      add(FINDING_NODES_LOST, static_cast<std::int64_t>(record_.nodeCount.value - record_.nodes.size()));
+    }
+  }
+
+  // The first node of each number stands for it; numbers that more than one node has.
+  void indexNodes() {
+    NumberTable<std::uint8_t> repeated(0, denseSize_);
+    for (const TreeNode& node : record_.nodes) {
+      if (!byNumber_.setFirst(node.number.value, &node)) repeated.set(node.number.value, 1);
+    }
+    byNumber_.forEach([&](std::int64_t number, const TreeNode* node) { firsts_.push_back({number, node}); });
+    if (!record_.nodes.empty() && !byNumber_.has(0)) add(FINDING_NO_ROOT);
+    repeatedNumbers_ = std::move(repeated);
+  }
+
+  // Map files without a node, map nodes without a file, repeated numbers.
+  void findMapsAndNodesApart() {
+    files_.forEach([&](std::int64_t m, std::uint8_t) {
+      if (!byNumber_.has(m)) add(FINDING_MAP_WITHOUT_NODE, m);
+    });
+    for (const auto& [number, node] : firsts_) {
+      if (isMapNode(*node) && !files_.has(number)) add(FINDING_NODE_WITHOUT_MAP, number);
+    }
+    repeatedNumbers_.forEach([&](std::int64_t number, std::uint8_t) { add(FINDING_REPEATED_NUMBER, number); });
+  }
+
+  // Kinds: 0 is the root's alone; an area lies on a map, and its number is no map file's.
+  void findKindMisfits() {
+    for (const auto& [number, node] : firsts_) {
+      if (node->kind == NODE_FIELD_ABSENT) continue;
+      if ((number == 0) != (node->kind == NODE_KIND_ROOT)) add(FINDING_KIND_MISFIT, number, node->kind);
+      if (number == 0 || node->kind != NODE_KIND_AREA) continue;
+      const std::int64_t parent = parentOf(*node);
+      const TreeNode* parentNode = byNumber_.get(parent);
+      if (parentNode != nullptr && !isMapNode(*parentNode)) add(FINDING_AREA_PARENT, number, parent);
+      if (files_.has(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
+    }
+  }
+
+  // Parents, loops and depths, from the first node of each number. Each
+  // node's distance from the root is found once: walking up stops at a node
+  // already known, so a long chain or a loop costs its length only once.
+  void findParentsLoopsAndDepths() {
+    constexpr std::int64_t UNKNOWN = -3;
+    constexpr std::int64_t NO_ROOT = -1;  // a missing parent above
+    constexpr std::int64_t IN_LOOP = -2;  // in a loop, or below one
+    NumberTable<std::int64_t> rootDistance(UNKNOWN, denseSize_);
+    rootDistance.set(0, 0);
+    NumberTable<std::uint32_t> onWalk(0, denseSize_);  // the walk that last passed each node (walks count from 1)
+    std::uint32_t walk = 0;
+    std::vector<std::int64_t> chain;
+    for (const auto& [number, node] : firsts_) {
+      if (number == 0) continue;
+      const std::int64_t parent = parentOf(*node);
+      if (!byNumber_.has(parent)) add(FINDING_MISSING_PARENT, number, parent);
+      ++walk;
+      chain.clear();
+      std::int64_t at = number;
+      std::int64_t distance = NO_ROOT;
+      for (;;) {
+        const std::int64_t known = rootDistance.get(at);
+        if (known != UNKNOWN) {
+          distance = known;
+          break;
+        }
+        const TreeNode* up = byNumber_.get(at);
+        if (up == nullptr) break;  // a missing parent
+        if (onWalk.get(at) == walk) {
+          distance = IN_LOOP;  // neither the loop nor what hangs below it reaches the root
+          break;
+        }
+        onWalk.set(at, walk);
+        chain.push_back(at);
+        at = parentOf(*up);
+      }
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (distance >= 0) ++distance;
+        rootDistance.set(*it, distance);
+      }
+    }
+    for (const auto& [number, node] : firsts_) {
+      if (number == 0) continue;
+      const std::int64_t distance = rootDistance.get(number);
+      if (distance == IN_LOOP) add(FINDING_PARENT_LOOP, number);
+      if (distance > 0 && node->depth != distance) add(FINDING_DEPTH_MISFIT, number, node->depth, distance);
+    }
+  }
+
+  // Whether the nodes are exactly 0 to 4, the nodes the plain order list names.
+  bool nodesAreThePlainListsOwn() const {
+    if (firsts_.size() != 5) return false;
+    for (std::size_t i = 0; i < firsts_.size(); ++i) {
+      if (firsts_[i].first != static_cast<std::int64_t>(i)) return false;
+    }
+    return true;
+  }
+
+  void findOrderListFaults() {
+    const std::vector<TreeNumber>& order = record_.order;
+    bool plain = order.size() == 5;
+    for (std::size_t i = 0; plain && i < order.size(); ++i) plain = order[i].value == i;
+    if (plain && !nodesAreThePlainListsOwn()) {
+      add(FINDING_PLAIN_ORDER_LIST);
+      return;
+    }
+    NumberTable<std::int64_t> firstAt(-1, denseSize_);
+    NumberTable<std::uint8_t> told(0, denseSize_);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::int64_t entry = order[i].value;
+      if (!firstAt.setFirst(entry, static_cast<std::int64_t>(i)) && told.setFirst(entry, 1)) {
+        add(FINDING_ORDER_REPEATED, entry);
+      }
+    }
+    firstAt.forEach([&](std::int64_t number, std::int64_t) {
+      if (!byNumber_.has(number)) add(FINDING_ORDER_UNKNOWN, number);
+    });
+    for (const auto& [number, node] : firsts_) {
+      if (!firstAt.has(number)) add(FINDING_ORDER_MISSING, number);
+    }
+    firstAt.forEach([&](std::int64_t number, std::int64_t at) {
+      const TreeNode* node = byNumber_.get(number);
+      if (number == 0 || node == nullptr) return;
+      const std::int64_t parent = parentOf(*node);
+      const std::int64_t parentAt = firstAt.get(parent);
+      if (parentAt != -1 && parentAt > at) add(FINDING_ORDER_CHILD_FIRST, number, parent);
+    });
+  }
+
+  // The selected node and the party's start map.
+  void findTrailerFaults() {
+    if (record_.selectedRead && !record_.nodes.empty() && !byNumber_.has(record_.selected.value)) {
+      add(FINDING_SELECTED_MISSING, record_.selected.value);
+    }
+    if (record_.startBlockRead) {
+      const std::int32_t party = startPartyMap(record_);
+      if (party == NODE_FIELD_ABSENT) {
+        add(FINDING_NO_START_POSITION);
+      } else if (!files_.has(party)) {
+        add(FINDING_START_MAP_MISSING, party);
+      }
+    }
+  }
+
+  const TreeRecord& record_;
+  std::size_t denseSize_;
+  NumberTable<std::uint8_t> files_;
+  NumberTable<const TreeNode*> byNumber_;
+  NumberTable<std::uint8_t> repeatedNumbers_;
+  std::vector<std::pair<std::int64_t, const TreeNode*>> firsts_;  // by rising number
+  std::vector<TreeFinding> findings_;
+};
+
 }  // namespace
 
 TreeFindingLevel findingLevel(TreeFindingKind kind) {
-  if (kind <= FINDING_AREA_WITH_MAP_FILE || kind == FINDING_ORDER_UNKNOWN) return FINDING_SERIOUS;
-  if (kind <= FINDING_ROOT_NAME_DIFFERS) return FINDING_WARNING;
-  return FINDING_REMARK;
+  switch (kind) {
+    case FINDING_NO_FILE:
+    case FINDING_DAMAGE:
+    case FINDING_NODES_LOST:
+    case FINDING_NO_ROOT:
+    case FINDING_MAP_WITHOUT_NODE:
+    case FINDING_NODE_WITHOUT_MAP:
+    case FINDING_REPEATED_NUMBER:
+    case FINDING_MISSING_PARENT:
+    case FINDING_PARENT_LOOP:
+    case FINDING_BROKEN_CHUNK:
+    case FINDING_KIND_MISFIT:
+    case FINDING_AREA_PARENT:
+    case FINDING_AREA_WITH_MAP_FILE:
+    case FINDING_ORDER_UNKNOWN:
+      return FINDING_SERIOUS;
+    case FINDING_DEPTH_MISFIT:
+    case FINDING_ORDER_MISSING:
+    case FINDING_ORDER_REPEATED:
+    case FINDING_ORDER_CHILD_FIRST:
+    case FINDING_SELECTED_MISSING:
+    case FINDING_START_MAP_MISSING:
+    case FINDING_ROOT_NAME_DIFFERS:
+      return FINDING_WARNING;
+    case FINDING_PLAIN_ORDER_LIST:
+    case FINDING_NO_START_POSITION:
+      return FINDING_REMARK;
+  }
+  return FINDING_SERIOUS;  // not reached: every kind has its case above
 }
 
 bool hasSeriousFinding(const std::vector<TreeFinding>& findings) {
@@ -28,134 +250,5 @@ bool hasSeriousFinding(const std::vector<TreeFinding>& findings) {
 
 std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers,
                                       const std::string& title) {
-  std::vector<TreeFinding> findings;
-  auto add = [&](TreeFindingKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
-    findings.push_back({kind, a, b, c});
-  };
-
-  for (const TreeDamage& damage : record.damage) add(FINDING_DAMAGE, damage.offset, damage.expected, damage.resumedAt);
-  if (record.nodeCountRead && record.nodeCount.value > record.nodes.size()) {
-    add(FINDING_NODES_LOST, static_cast<std::int64_t>(record.nodeCount.value - record.nodes.size()));
-  }
-
-  // The first node of each number stands for it.
-  std::map<std::int64_t, const TreeNode*> byNumber;
-  std::set<std::int64_t> repeated;
-  for (const TreeNode& node : record.nodes) {
-    if (!byNumber.emplace(node.number.value, &node).second) repeated.insert(node.number.value);
-  }
-  if (!record.nodes.empty() && byNumber.count(0) == 0) add(FINDING_NO_ROOT);
-
-  const std::set<std::int64_t> files(mapNumbers.begin(), mapNumbers.end());
-  for (std::int64_t m : files) {
-    if (byNumber.count(m) == 0) add(FINDING_MAP_WITHOUT_NODE, m);
-  }
-  for (const auto& [number, node] : byNumber) {
-    if (isMapNode(*node) && files.count(number) == 0) add(FINDING_NODE_WITHOUT_MAP, number);
-  }
-  for (std::int64_t number : repeated) add(FINDING_REPEATED_NUMBER, number);
-  for (const TreeChunkFault& fault : record.chunkFaults) add(FINDING_BROKEN_CHUNK, fault.node, fault.id, fault.offset);
-
-  // Kinds: 0 is the root's alone; an area lies on a map, and its number is no map file's.
-  for (const auto& [number, node] : byNumber) {
-    if (node->kind == NODE_FIELD_ABSENT) continue;
-    if ((number == 0) != (node->kind == NODE_KIND_ROOT)) add(FINDING_KIND_MISFIT, number, node->kind);
-    if (number == 0 || node->kind != NODE_KIND_AREA) continue;
-    const std::int64_t parent = parentOf(*node);
-    const auto parentNode = byNumber.find(parent);
-    if (parentNode != byNumber.end() && !isMapNode(*parentNode->second)) add(FINDING_AREA_PARENT, number, parent);
-    if (files.count(number) != 0) add(FINDING_AREA_WITH_MAP_FILE, number);
-  }
-
-  // Parents, loops and depths, from the first node of each number. Each
-  // node's distance from the root is found once: walking up stops at a node
-  // already known, so a long chain or a loop costs its length only once.
-  constexpr std::int64_t NO_ROOT = -1;  // a missing parent above
-  constexpr std::int64_t IN_LOOP = -2;  // in a loop, or below one
-  std::map<std::int64_t, std::int64_t> rootDistance{{0, 0}};
-  for (const auto& [number, node] : byNumber) {
-    if (number == 0) continue;
-    const std::int64_t parent = parentOf(*node);
-    if (byNumber.count(parent) == 0) add(FINDING_MISSING_PARENT, number, parent);
-    std::vector<std::int64_t> chain;
-    std::map<std::int64_t, std::size_t> onChain;
-    std::int64_t at = number;
-    std::int64_t distance = NO_ROOT;
-    for (;;) {
-      const auto known = rootDistance.find(at);
-      if (known != rootDistance.end()) {
-        distance = known->second;
-        break;
-      }
-      const auto node = byNumber.find(at);
-      if (node == byNumber.end()) break;  // a missing parent
-      if (!onChain.emplace(at, chain.size()).second) {
-        distance = IN_LOOP;  // neither the loop nor what hangs below it reaches the root
-        break;
-      }
-      chain.push_back(at);
-      at = parentOf(*node->second);
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      if (distance >= 0) ++distance;
-      rootDistance[*it] = distance;
-    }
-  }
-  for (const auto& [number, node] : byNumber) {
-    if (number == 0) continue;
-    const std::int64_t distance = rootDistance[number];
-    if (distance == IN_LOOP) add(FINDING_PARENT_LOOP, number);
-    if (distance > 0 && node->depth != distance) add(FINDING_DEPTH_MISFIT, number, node->depth, distance);
-  }
-
-  if (record.orderListRead) {
-    std::vector<std::int64_t> order;
-    for (const TreeNumber& entry : record.order) order.push_back(entry.value);
-    const std::vector<std::int64_t> plain{0, 1, 2, 3, 4};
-    std::set<std::int64_t> numbers;
-    for (const auto& entry : byNumber) numbers.insert(entry.first);
-    if (order == plain && numbers != std::set<std::int64_t>(plain.begin(), plain.end())) {
-      add(FINDING_PLAIN_ORDER_LIST);
-    } else {
-      std::map<std::int64_t, std::size_t> firstAt;
-      std::set<std::int64_t> told;
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        if (!firstAt.emplace(order[i], i).second && told.insert(order[i]).second) {
-          add(FINDING_ORDER_REPEATED, order[i]);
-        }
-      }
-      for (const auto& [number, at] : firstAt) {
-        if (byNumber.count(number) == 0) add(FINDING_ORDER_UNKNOWN, number);
-      }
-      for (const auto& [number, node] : byNumber) {
-        if (firstAt.count(number) == 0) add(FINDING_ORDER_MISSING, number);
-      }
-      for (const auto& [number, at] : firstAt) {
-        const auto node = byNumber.find(number);
-        if (number == 0 || node == byNumber.end()) continue;
-        const std::int64_t parent = parentOf(*node->second);
-        const auto parentAt = firstAt.find(parent);
-        if (parentAt != firstAt.end() && parentAt->second > at) add(FINDING_ORDER_CHILD_FIRST, number, parent);
-      }
-    }
-  }
-
-  if (record.selectedRead && !record.nodes.empty() && byNumber.count(record.selected.value) == 0) {
-    add(FINDING_SELECTED_MISSING, record.selected.value);
-  }
-  if (record.startBlockRead) {
-    const std::int32_t party = startPartyMap(record);
-    if (party == NODE_FIELD_ABSENT) {
-      add(FINDING_NO_START_POSITION);
-    } else if (files.count(party) == 0) {
-      add(FINDING_START_MAP_MISSING, party);
-    }
-  }
-
-  const auto root = byNumber.find(0);
-  if (!title.empty() && root != byNumber.end() && root->second->name != title) add(FINDING_ROOT_NAME_DIFFERS);
-
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const TreeFinding& x, const TreeFinding& y) { return x.kind < y.kind; });
-  return findings;
+  return TreeCheck(record, mapNumbers).run(title);
 }

@@ -17,26 +17,26 @@
 enum TreeFindingKind : std::uint8_t {
   // Serious.
   FINDING_NO_FILE,            // there is no map tree file to read
-  FINDING_DAMAGE,             // a: offset, b: TreeExpectation, c: where reading went on (-1: nowhere)
-  FINDING_NODES_LOST,         // a: how many nodes the count announced that were not read
+  FINDING_DAMAGE,             // subject: offset, detail: TreeExpectation, extra: where reading went on (-1: nowhere)
+  FINDING_NODES_LOST,         // subject: how many nodes the count announced that were not read
   FINDING_NO_ROOT,            // no node 0
-  FINDING_MAP_WITHOUT_NODE,   // a: the number of a map file that no node stands for
-  FINDING_NODE_WITHOUT_MAP,   // a: a map node whose map file is not in the folder
-  FINDING_REPEATED_NUMBER,    // a: a number that more than one node has
-  FINDING_MISSING_PARENT,     // a: node, b: its parent, which no node is
-  FINDING_PARENT_LOOP,        // a: a node whose parents lead back to it, never to the root
-  FINDING_BROKEN_CHUNK,       // a: node (-1: the start block), b: chunk id, c: offset of the chunk
-  FINDING_KIND_MISFIT,        // a: node, b: its kind (the root's kind other than 0, or 0 on another node)
-  FINDING_AREA_PARENT,        // a: an area, b: its parent, which is no map
-  FINDING_AREA_WITH_MAP_FILE, // a: an area's number, which a map file has too
+  FINDING_MAP_WITHOUT_NODE,   // subject: the number of a map file that no node stands for
+  FINDING_NODE_WITHOUT_MAP,   // subject: a map node whose map file is not in the folder
+  FINDING_REPEATED_NUMBER,    // subject: a number that more than one node has
+  FINDING_MISSING_PARENT,     // subject: node, detail: its parent, which no node is
+  FINDING_PARENT_LOOP,        // subject: a node whose parents lead back to it, never to the root
+  FINDING_BROKEN_CHUNK,       // subject: node (-1: the start block), detail: chunk id, extra: offset of the chunk
+  FINDING_KIND_MISFIT,        // subject: node, detail: its kind (the root's kind other than 0, or 0 on another node)
+  FINDING_AREA_PARENT,        // subject: an area, detail: its parent, which is no map
+  FINDING_AREA_WITH_MAP_FILE, // subject: an area's number, which a map file has too
   // Warnings.
-  FINDING_DEPTH_MISFIT,       // a: node, b: its depth (-1: none), c: the depth its parent gives
-  FINDING_ORDER_MISSING,      // a: a node that the order list does not show
-  FINDING_ORDER_REPEATED,     // a: a node that the order list shows more than once
-  FINDING_ORDER_UNKNOWN,      // a: an order list entry that is no node (serious: see findingLevel)
-  FINDING_ORDER_CHILD_FIRST,  // a: node, b: its parent, shown after it
-  FINDING_SELECTED_MISSING,   // a: the selected node, which is no node
-  FINDING_START_MAP_MISSING,  // a: the party's start map, which has no map file
+  FINDING_DEPTH_MISFIT,       // subject: node, detail: its depth (-1: none), extra: the depth its parent gives
+  FINDING_ORDER_MISSING,      // subject: a node that the order list does not show
+  FINDING_ORDER_REPEATED,     // subject: a node that the order list shows more than once
+  FINDING_ORDER_UNKNOWN,      // subject: an order list entry that is no node (serious: see findingLevel)
+  FINDING_ORDER_CHILD_FIRST,  // subject: node, detail: its parent, shown after it
+  FINDING_SELECTED_MISSING,   // subject: the selected node, which is no node
+  FINDING_START_MAP_MISSING,  // subject: the party's start map, which has no map file
   FINDING_ROOT_NAME_DIFFERS,  // the root's name is not the project's title: perhaps another project's tree
   // Remarks.
   FINDING_PLAIN_ORDER_LIST,   // the five-entry order list 0 to 4 of the plain regeneration
@@ -49,15 +49,17 @@ enum TreeFindingLevel : std::uint8_t {
   FINDING_SERIOUS,
 };
 
+// What each field holds is told for each kind above.
 struct TreeFinding {
   TreeFindingKind kind = FINDING_DAMAGE;
-  std::int64_t a = 0;
-  std::int64_t b = 0;
-  std::int64_t c = 0;
+  std::int64_t subject = 0;  // the node, map number, count or offset the finding is about
+  std::int64_t detail = 0;   // a second number: a parent, kind, depth, expectation or chunk id
+  std::int64_t extra = 0;    // a third: where reading went on, a chunk's offset, the depth called for
 };
 
-// The kinds above FINDING_DEPTH_MISFIT are serious, and so is an order list
-// entry that is no node (the plain regeneration's own list is a remark).
+// The kinds before FINDING_DEPTH_MISFIT are serious, and so is an order list
+// entry that is no node; the plain regeneration's own list and a start block
+// that places no party are remarks; the rest are warnings.
 TreeFindingLevel findingLevel(TreeFindingKind kind);
 
 // The findings in the order of the list above, each kind by rising number.

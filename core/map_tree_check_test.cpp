@@ -16,7 +16,7 @@ using Found = std::vector<std::pair<TreeFindingKind, std::int64_t>>;
 
 Found kindsAndNumbers(const std::vector<TreeFinding>& findings) {
   Found found;
-  for (const TreeFinding& f : findings) found.push_back({f.kind, f.a});
+  for (const TreeFinding& f : findings) found.push_back({f.kind, f.subject});
   return found;
 }
 
@@ -153,7 +153,7 @@ TEST(MapTreeCheck, DamageAndLostNodesAreSerious) {
   ASSERT_GE(findings.size(), 3u);
   EXPECT_EQ(findings[0].kind, FINDING_DAMAGE);
   EXPECT_EQ(findings[1].kind, FINDING_NODES_LOST);
-  EXPECT_EQ(findings[1].a, 3);  // the area, the cave and map 200
+  EXPECT_EQ(findings[1].subject, 3);  // the area, the cave and map 200
   EXPECT_TRUE(hasSeriousFinding(findings));
 }
 

@@ -41,43 +41,55 @@ const std::string MAP_TAIL(
     "\x33\x10"
     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
     52);
+constexpr std::size_t MAP_TAIL_SIZE = 52;
 
-const std::string BANNER("\x0A" "LcfMapTree", 11);
+// Whether the `size` bytes at `a` and `b` are the same, compared eight at a
+// time (a map record is compared for every map of a plain run's file).
+template <std::size_t size>
+bool sameBytes(const void* a, const void* b) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  std::uint64_t differ = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    differ |= u ^ v;
+  }
+  for (; i < size; ++i) differ |= static_cast<std::uint64_t>(x[i] ^ y[i]);
+  return differ == 0;
+}
 
-// "Map" and the number in decimal, filled with leading zeros to four digits.
 }  // namespace
 
 const std::string TREE_TRAILER("\x00\x05\x00\x01\x02\x03\x04\x00\x00", 9);
 
 std::string encodeCompactNumber(std::uint32_t value) {
-  // Collect the 7-bit groups from the least significant one, then emit them
-  // the other way round.
-  char groups[5];
-  int count = 0;
-  do {
-    groups[count++] = static_cast<char>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
   std::string bytes;
-  for (int i = count - 1; i >= 0; --i) {
-    bytes.push_back(static_cast<char>(groups[i] | (i > 0 ? 0x80 : 0x00)));
-  }
+  appendCompactNumber(bytes, value);
   return bytes;
 }
 
+void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t padding) {
+  char bytes[255 + 5];
+  out.append(bytes, static_cast<std::size_t>(putCompactNumber(bytes, value, padding) - bytes));
+}
+
 std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {
-  std::string block = BANNER;
-  block += encodeCompactNumber(static_cast<std::uint32_t>(mapCount) + 1);
+  std::string block(TREE_BANNER, TREE_BANNER_SIZE);
+  appendCompactNumber(block, static_cast<std::uint32_t>(mapCount) + 1);
   block.push_back('\x00');  // root node number
   block.push_back('\x01');  // name chunk
-  block += encodeCompactNumber(static_cast<std::uint32_t>(title.size()));
+  appendCompactNumber(block, static_cast<std::uint32_t>(title.size()));
   block += title;
   block += ROOT_TAIL;
   return block;
 }
 
 void appendMapRecord(std::string& out, std::int32_t mapNumber) {
-  if (mapNumber >= 0 && mapNumber <= 9999) {
+  if (mapNumber >= 0 && mapNumber <= static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)) {
     // The usual record, composed in place: one per map file, so a run of 2048
     // maps copies bytes and makes no string per map.
     char record[64];
@@ -98,11 +110,35 @@ void appendMapRecord(std::string& out, std::int32_t mapNumber) {
   }
   const std::string name = mapName(mapNumber);
   out.push_back('\x00');  // end byte of the node before
-  out += encodeCompactNumber(static_cast<std::uint32_t>(mapNumber));
+  appendCompactNumber(out, static_cast<std::uint32_t>(mapNumber));
   out.push_back('\x01');  // name chunk
-  out += encodeCompactNumber(static_cast<std::uint32_t>(name.size()));
+  appendCompactNumber(out, static_cast<std::uint32_t>(name.size()));
   out += name;
   out += MAP_TAIL;
+}
+
+bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumber, std::size_t& size) {
+  if (mapNumber < 0 || mapNumber > static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)) {
+    const std::string record = buildMapRecord(mapNumber);
+    size = record.size();
+    return pos <= bytes.size() && bytes.compare(pos, record.size(), record) == 0;
+  }
+  // Compared in place, as appendMapRecord composes it.
+  const auto value = static_cast<std::uint32_t>(mapNumber);
+  const std::size_t numberSize = value >= 128 ? 2 : 1;
+  size = 1 + numberSize + 9 + MAP_TAIL.size();
+  if (pos > bytes.size() || bytes.size() - pos < size) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
+  if (p[0] != 0x00) return false;  // end byte of the node before
+  if (numberSize == 2 && p[1] != (0x80 | (value >> 7))) return false;
+  p += numberSize;
+  const unsigned char name[] = {static_cast<unsigned char>(value & 0x7F), 0x01, 0x07, 'M', 'a', 'p',
+                                static_cast<unsigned char>('0' + mapNumber / 1000),
+                                static_cast<unsigned char>('0' + mapNumber / 100 % 10),
+                                static_cast<unsigned char>('0' + mapNumber / 10 % 10),
+                                static_cast<unsigned char>('0' + mapNumber % 10)};
+  static_assert(sizeof name == 10, "the number's last byte, the name chunk's id and length, the name");
+  return sameBytes<10>(p, name) && sameBytes<MAP_TAIL_SIZE>(p + sizeof name, MAP_TAIL.data());
 }
 
 std::string buildMapRecord(std::int32_t mapNumber) {
@@ -115,7 +151,7 @@ std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds) 
   std::int64_t size = static_cast<std::int64_t>(buildHeaderBlock(title, mapIds.count).size());
   for (const std::int32_t mapNumber : mapIds) {
     // 63 bytes, one more for a two-byte number; other numbers as composed.
-    size += mapNumber >= 0 && mapNumber < 128 ? 63 : mapNumber >= 128 && mapNumber <= 9999
+    size += mapNumber >= 0 && mapNumber < 128 ? 63 : mapNumber >= 128 && mapNumber <= static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)
                                                           ? 64
                                                           : static_cast<std::int64_t>(buildMapRecord(mapNumber).size());
   }

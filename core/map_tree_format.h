@@ -11,14 +11,61 @@
 #include <vector>
 
 #include "core/map_id_list.h"
+#include "core/map_tree_record.h"
 
 // The constant nine bytes after the last map record: the last node's end byte,
 // the order list 0 to 4, the selected node 0 and an empty start block.
 extern const std::string TREE_TRAILER;
 
-// Groups of 7 bits, most significant first, with the high bit set on every
-// byte but the last. One byte below 128, two bytes up to 16383.
+// The compact number: groups of 7 bits, most significant first, with the
+// high bit set on every byte but the last. One byte below 128, two bytes up
+// to 16383. A writer may put redundant 0x80 bytes in front (its padding).
 std::string encodeCompactNumber(std::uint32_t value);
+// Appends `padding` bytes 0x80, then the shortest form of `value`.
+void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t padding = 0);
+// The same written at `out`, which has room for padding + 5 bytes; returns
+// the end of what was written.
+inline char* putCompactNumber(char* out, std::uint32_t value, std::uint8_t padding = 0) {
+  for (std::uint8_t k = 0; k < padding; ++k) *out++ = static_cast<char>(0x80);
+  if (value < 0x80) {
+    *out++ = static_cast<char>(value);
+    return out;
+  }
+  int count = 1;
+  while (count < 5 && (value >> (7 * count)) != 0) ++count;
+  for (int i = count - 1; i > 0; --i) *out++ = static_cast<char>(0x80 | ((value >> (7 * i)) & 0x7F));
+  *out++ = static_cast<char>(value & 0x7F);
+  return out;
+}
+
+// Reads a compact number of at most `byteLimit` bytes at `pos`, before `end`.
+// On success `pos` moves past it, `value` holds it (in 64 bits: five bytes may
+// go beyond 32) and `padding` counts its leading 0x80 bytes; on failure
+// nothing changes.
+inline bool readCompactNumber(const unsigned char* data, std::size_t end, std::size_t& pos, int byteLimit,
+                              std::uint64_t& value, std::uint8_t& padding) {
+  std::size_t p = pos;
+  std::uint64_t result = 0;
+  std::uint8_t leadingPadding = 0;
+  bool leading = true;
+  for (int k = 0; k < byteLimit; ++k) {
+    if (p >= end) return false;
+    const unsigned char byte = data[p++];
+    if (leading && byte == 0x80) {
+      ++leadingPadding;
+    } else {
+      leading = false;
+    }
+    result = (result << 7) | (byte & 0x7Fu);
+    if ((byte & 0x80) == 0) {
+      value = result;
+      padding = leadingPadding;
+      pos = p;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Banner, node count (mapCount + 1) and the root node without its end byte.
 // The title's bytes are written as they are; its length is a compact number,
@@ -30,6 +77,8 @@ std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount);
 std::string buildMapRecord(std::int32_t mapNumber);
 // The same record appended to `out`.
 void appendMapRecord(std::string& out, std::int32_t mapNumber);
+// Whether that record lies at `pos` in `bytes`; `size` is then its size.
+bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumber, std::size_t& size);
 
 // The size of the whole file that these blocks make for `title` and the maps.
 std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds);

@@ -7,26 +7,21 @@
 
 namespace {
 
-const char BANNER[] = "\x0A" "LcfMapTree";
-constexpr std::size_t BANNER_SIZE = 11;
 // Banner, a one-byte node count and the root's number: what precedes the
 // root's chunks in a header block of one map.
-constexpr std::size_t ONE_MAP_HEADER_PREFIX = BANNER_SIZE + 2;
+constexpr std::size_t ONE_MAP_HEADER_PREFIX = TREE_BANNER_SIZE + 2;
 
 // A compact number in its shortest form at `pos` (at most 5 bytes); false
 // when there is none there.
 bool shortestNumberAt(const std::string& bytes, std::size_t& pos, std::uint32_t& value) {
-  value = 0;
-  for (std::size_t i = 0; i < 5 && pos + i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[pos + i]);
-    if (i == 0 && byte == 0x80) return false;  // padded: not the plain run's
-    value = (value << 7) | (byte & 0x7Fu);
-    if ((byte & 0x80) == 0) {
-      pos += i + 1;
-      return true;
-    }
+  std::uint64_t result = 0;
+  std::uint8_t padding = 0;
+  if (!readCompactNumber(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), pos, 5, result, padding) ||
+      padding != 0) {
+    return false;  // none, or padded: not the plain run's
   }
-  return false;
+  value = static_cast<std::uint32_t>(result);
+  return true;
 }
 
 bool bytesAt(const std::string& bytes, std::size_t pos, const std::string& expected) {
@@ -34,19 +29,19 @@ bool bytesAt(const std::string& bytes, std::size_t pos, const std::string& expec
 }
 
 void appendChunk(std::string& out, const TreeChunk& chunk) {
-  out += encodeTreeNumber(chunk.id);
-  out += encodeTreeNumber({static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding});
+  appendCompactNumber(out, chunk.id.value, chunk.id.padding);
+  appendCompactNumber(out, static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding);
   out += chunk.bytes;
 }
 
 }  // namespace
 
 bool isPlainTreeFile(const std::string& bytes) {
-  if (bytes.size() < BANNER_SIZE || std::memcmp(bytes.data(), BANNER, BANNER_SIZE) != 0) return false;
-  std::size_t pos = BANNER_SIZE;
+  if (bytes.size() < TREE_BANNER_SIZE || std::memcmp(bytes.data(), TREE_BANNER, TREE_BANNER_SIZE) != 0) return false;
+  std::size_t pos = TREE_BANNER_SIZE;
   std::uint32_t nodeCount = 0;
   std::uint32_t nameLength = 0;
-  if (!shortestNumberAt(bytes, pos, nodeCount) || nodeCount < 1 || nodeCount > 10000) return false;
+  if (!shortestNumberAt(bytes, pos, nodeCount) || nodeCount < 1 || nodeCount > TREE_NODE_NUMBER_LIMIT + 1) return false;
   if (!bytesAt(bytes, pos, std::string("\x00\x01", 2))) return false;
   pos += 2;
   if (!shortestNumberAt(bytes, pos, nameLength) || nameLength > bytes.size() - pos) return false;
@@ -56,13 +51,13 @@ bool isPlainTreeFile(const std::string& bytes) {
   for (std::uint32_t k = 1; k < nodeCount; ++k) {
     std::size_t at = pos + 1;
     std::uint32_t mapNumber = 0;
-    if (!bytesAt(bytes, pos, std::string(1, '\x00')) || !shortestNumberAt(bytes, at, mapNumber) ||
-        mapNumber < 1 || mapNumber > 9999) {
+    if (pos >= bytes.size() || bytes[pos] != '\x00' || !shortestNumberAt(bytes, at, mapNumber) || mapNumber < 1 ||
+        mapNumber > TREE_NODE_NUMBER_LIMIT) {
       return false;
     }
-    const std::string record = buildMapRecord(static_cast<std::int32_t>(mapNumber));
-    if (!bytesAt(bytes, pos, record)) return false;
-    pos += record.size();
+    std::size_t size = 0;
+    if (!mapRecordAt(bytes, pos, static_cast<std::int32_t>(mapNumber), size)) return false;
+    pos += size;
   }
   return pos + TREE_TRAILER.size() == bytes.size() && bytesAt(bytes, pos, TREE_TRAILER);
 }
@@ -73,9 +68,9 @@ bool nodeIsPlain(const TreeNode& node) {
   std::string expected;
   if (number == 0) {
     expected = buildHeaderBlock(node.name, 1).substr(ONE_MAP_HEADER_PREFIX);
-  } else if (number <= 9999) {
-    const std::string record = buildMapRecord(static_cast<std::int32_t>(number));
-    expected = record.substr(1 + encodeCompactNumber(number).size());
+  } else if (number <= TREE_NODE_NUMBER_LIMIT) {
+    appendMapRecord(expected, static_cast<std::int32_t>(number));
+    expected.erase(0, 1 + (number < 128 ? 1 : 2));  // the end byte before and the number
   } else {
     return false;
   }
@@ -102,7 +97,8 @@ TreeKnowledge treeFileKnowledge(const std::string& bytes) {
 }
 
 TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& record) {
-  if (bytes.empty() || isPlainTreeFile(bytes)) return TREE_KNOWS_NOTHING;
+  // The reader has told whether the bytes are the plain run's file.
+  if (bytes.empty() || record.plainFileRead) return TREE_KNOWS_NOTHING;
   // A whole tree that is not the plain run's holds something of its own: a
   // name, a setting, an order, a start position.
   if (record.damage.empty()) return TREE_KNOWS_MORE;

@@ -29,5 +29,5 @@ bool orderListIsPlain(const TreeRecord& record);
 
 // What the file `bytes` (read whole) knows.
 TreeKnowledge treeFileKnowledge(const std::string& bytes);
-// The same for a file already read into `record`.
+// The same for a file already read into `record` (by readMapTree from `bytes`).
 TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& record);

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "core/map_tree_format.h"
+#include "core/map_tree_knowledge.h"
 
 namespace {
-
-const std::string BANNER("\x0A" "LcfMapTree", 11);
 
 constexpr int NUMBER_BYTE_LIMIT = 4;
 constexpr int VALUE_NUMBER_BYTE_LIMIT = 5;  // a number inside a chunk: any 32-bit value
@@ -31,16 +30,10 @@ bool isStartChunkId(std::uint32_t id) { return id % 10 >= 1 && id % 10 <= 3 && i
 // before `end`; on success `p` moves past it.
 bool readValueNumber(const unsigned char* data, std::size_t end, std::size_t& p, std::uint32_t* value) {
   std::uint64_t result = 0;
-  for (int k = 0; k < VALUE_NUMBER_BYTE_LIMIT && p < end; ++k) {
-    const unsigned char byte = data[p++];
-    result = (result << 7) | (byte & 0x7F);
-    if ((byte & 0x80) == 0) {
-      if (result > 0xFFFFFFFFu) return false;
-      if (value != nullptr) *value = static_cast<std::uint32_t>(result);
-      return true;
-    }
-  }
-  return false;
+  std::uint8_t padding = 0;
+  if (!readCompactNumber(data, end, p, VALUE_NUMBER_BYTE_LIMIT, result, padding) || result > 0xFFFFFFFFu) return false;
+  if (value != nullptr) *value = static_cast<std::uint32_t>(result);
+  return true;
 }
 
 // Exactly one compact number fills the bytes.
@@ -100,38 +93,25 @@ class Reader {
  public:
   // light: the nodes keep their number, offset and kind only (enough to
   // weigh one reading against another without holding two whole records).
-  Reader(const std::string& bytes, bool refuseSwallowers, bool light = false)
+  // plain: the bytes are the plain run's file (isPlainTreeFile), whose map
+  // nodes differ only in their number and name: each after the first is
+  // made from the first, which gives the very node a reading would.
+  Reader(const std::string& bytes, bool refuseSwallowers, bool light = false, bool plain = false)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
         size_(bytes.size()),
         refuseSwallowers_(refuseSwallowers),
-        light_(light) {}
+        light_(light),
+        plain_(plain) {}
 
   TreeRecord read();
 
  private:
   // A compact number at `pos`; on success `pos` moves past it.
   bool readNumber(std::size_t& pos, TreeNumber& number) const {
-    std::size_t p = pos;
-    std::uint32_t value = 0;
-    std::uint8_t padding = 0;
-    bool leading = true;
-    for (int k = 0; k < NUMBER_BYTE_LIMIT; ++k) {
-      if (p >= size_) return false;
-      const unsigned char byte = data_[p++];
-      if (leading && byte == 0x80) {
-        ++padding;
-      } else {
-        leading = false;
-      }
-      value = (value << 7) | (byte & 0x7F);
-      if ((byte & 0x80) == 0) {
-        number.value = value;
-        number.padding = padding;
-        pos = p;
-        return true;
-      }
-    }
-    return false;
+    std::uint64_t value = 0;
+    if (!readCompactNumber(data_, size_, pos, NUMBER_BYTE_LIMIT, value, number.padding)) return false;
+    number.value = static_cast<std::uint32_t>(value);
+    return true;
   }
 
   // Where the compact number whose last byte lies just before `end` begins;
@@ -146,11 +126,12 @@ class Reader {
     return begin;
   }
 
-  bool scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical) const;
+  bool scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical, std::size_t* chunkCount = nullptr) const;
   bool nodeAt(std::size_t pos, std::size_t& end, bool* typical = nullptr) const;
   bool holdsNode(std::size_t pos, std::size_t end) const;
-  TreeNode buildNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
+  TreeNode buildNode(std::size_t pos, std::size_t& end, bool typical, TreeRecord& record) const;
   void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
+  void copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
   bool parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const;
   bool parseTrailer(std::size_t pos, TreeRecord* record, bool loose = false) const;
   void findTrailerFromEnd();
@@ -165,6 +146,7 @@ class Reader {
   std::size_t size_;
   bool refuseSwallowers_;
   bool light_;
+  bool plain_;
 
   // The trailer as found from the end of the file, looked for on the first
   // damage only, so that a well-formed file costs nothing for it.
@@ -173,6 +155,8 @@ class Reader {
   std::size_t selectedAt_ = NO_OFFSET;  // the selected node
   std::size_t startAt_ = NO_OFFSET;     // the start block's first chunk (or its end byte)
   std::size_t looseTries_ = 0;
+  mutable std::size_t scannedChunks_ = 0;  // the chunks of the node nodeAt last accepted
+  std::size_t plainMapNodeSize_ = 0;       // in the plain run's file, the bytes of the first map node
   mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
 };
 
@@ -180,7 +164,7 @@ class Reader {
 // byte. Strict, it also wants what a node found by looking must show (see
 // the header), and gives up as soon as it cannot; otherwise `typical` tells
 // whether the node would have passed that too.
-bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical) const {
+bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical, std::size_t* chunkCount) const {
   std::size_t p = pos;
   TreeNumber number;
   if (!readNumber(p, number) || number.value > TREE_NODE_NUMBER_LIMIT) return false;
@@ -189,7 +173,8 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
   bool hasDepth = false;
   std::int64_t kind = NODE_FIELD_ABSENT;
   std::uint32_t previousId = 0;
-  for (int count = 0;; ++count) {
+  int count = 0;
+  for (;; ++count) {
     TreeNumber id;
     if (!readNumber(p, id)) return false;
     if (id.value == 0) break;
@@ -225,6 +210,7 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
   const bool kindFits = kind == NODE_KIND_ROOT ? number.value == 0 : kind != NODE_FIELD_ABSENT && hasDepth;
   if (strict && !kindFits) return false;
   if (typical != nullptr) *typical = usual && kindFits;
+  if (chunkCount != nullptr) *chunkCount = static_cast<std::size_t>(count);
   end = p;
   return true;
 }
@@ -236,7 +222,7 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
 // into step by themselves, so what follows it looks fine).
 bool Reader::nodeAt(std::size_t pos, std::size_t& end, bool* typical) const {
   bool usual = false;
-  if (!scanNode(pos, false, end, &usual)) return false;
+  if (!scanNode(pos, false, end, &usual, &scannedChunks_)) return false;
   if (typical != nullptr) *typical = usual;
   return usual || !refuseSwallowers_ || !holdsNode(pos, end);
 }
@@ -255,24 +241,15 @@ bool Reader::holdsNode(std::size_t pos, std::size_t end) const {
   return false;
 }
 
-// Builds the node at `pos`, which scanNode has accepted, and records the
-// chunks that break their layout.
-TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, TreeRecord& record) const {
+// Builds the node at `pos`, which nodeAt has just accepted, and records the
+// chunks that break their layout (a node of the usual shape has none: each
+// of its chunks was found to fit).
+TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, bool typical, TreeRecord& record) const {
   TreeNode node;
   node.offset = static_cast<std::int64_t>(pos);
   std::size_t p = pos;
   readNumber(p, node.number);
-  std::size_t chunkCount = 0;
-  for (std::size_t q = p;;) {  // counted first, so the chunks take one allocation
-    TreeNumber id;
-    TreeNumber length;
-    readNumber(q, id);
-    if (id.value == 0) break;
-    readNumber(q, length);
-    q += length.value;
-    ++chunkCount;
-  }
-  if (!light_) node.chunks.reserve(chunkCount);
+  if (!light_) node.chunks.reserve(scannedChunks_);
   for (;;) {
     const std::size_t chunkAt = p;
     TreeNumber id;
@@ -283,7 +260,7 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, TreeRecord& record
     }
     TreeNumber length;
     readNumber(p, length);
-    if (!nodeChunkFitsAt(id.value, data_ + p, length.value)) {
+    if (!typical && !nodeChunkFitsAt(id.value, data_ + p, length.value)) {
       record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
       node.suspect = 1;
     }
@@ -296,21 +273,59 @@ TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, TreeRecord& record
       p += length.value;
       continue;
     }
-    TreeChunk chunk;
+    TreeChunk& chunk = node.chunks.emplace_back();
     chunk.id = id;
     chunk.lengthPadding = length.padding;
     chunk.bytes.assign(reinterpret_cast<const char*>(data_ + p), length.value);
     p += length.value;
-    node.chunks.push_back(std::move(chunk));
   }
   end = p;
   // The first chunk of an id is the one that counts (setNodeNumberChunk keeps
   // any repeated ones equal to it).
-  if (const TreeChunk* name = findNodeChunk(node, NODE_CHUNK_NAME)) node.name = name->bytes;
-  if (const TreeChunk* parent = findNodeChunk(node, NODE_CHUNK_PARENT)) decodeChunkNumber(parent->bytes, node.parent);
-  if (const TreeChunk* depth = findNodeChunk(node, NODE_CHUNK_DEPTH)) decodeChunkNumber(depth->bytes, node.depth);
-  if (const TreeChunk* kind = findNodeChunk(node, NODE_CHUNK_KIND)) decodeChunkNumber(kind->bytes, node.kind);
+  bool named = false;
+  bool parented = false;
+  bool deep = false;
+  bool kinded = false;
+  for (const TreeChunk& chunk : node.chunks) {
+    switch (chunk.id.value) {
+      case NODE_CHUNK_NAME:
+        if (!named) node.name = chunk.bytes;
+        named = true;
+        break;
+      case NODE_CHUNK_PARENT:
+        if (!parented) decodeChunkNumber(chunk.bytes, node.parent);
+        parented = true;
+        break;
+      case NODE_CHUNK_DEPTH:
+        if (!deep) decodeChunkNumber(chunk.bytes, node.depth);
+        deep = true;
+        break;
+      case NODE_CHUNK_KIND:
+        if (!kinded) decodeChunkNumber(chunk.bytes, node.kind);
+        kinded = true;
+        break;
+      default:
+        break;
+    }
+  }
   return node;
+}
+
+// In the plain run's file, the map node at `pos`, made from the first map
+// node read (record.nodes[1]): the same chunks, but its number and its name,
+// "Map" and four digits.
+void Reader::copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& record) const {
+  const TreeNode& first = record.nodes[1];
+  std::size_t p = pos;
+  TreeNode node = first;
+  readNumber(p, node.number);
+  const std::size_t firstNumberSize = first.number.value < 128 ? 1 : 2;
+  node.offset = static_cast<std::int64_t>(pos);
+  // The name chunk comes first: its id, its length (7), then the name.
+  node.chunks[0].bytes.assign(reinterpret_cast<const char*>(data_ + p + 2), first.chunks[0].bytes.size());
+  node.name = node.chunks[0].bytes;
+  end = p + (plainMapNodeSize_ - firstNumberSize);
+  record.nodes.push_back(std::move(node));
 }
 
 // Where the structure puts a node and none lies whole: keeps its number and
@@ -476,7 +491,7 @@ void Reader::findTrailerFromEnd() {
     entries.clear();
     for (std::size_t end = selected; entries.size() < ORDER_ENTRY_LIMIT;) {
       const std::size_t begin = numberStartBefore(end);
-      if (begin == NO_OFFSET || begin < BANNER.size()) break;
+      if (begin == NO_OFFSET || begin < TREE_BANNER_SIZE) break;
       std::size_t r = begin;
       if (!readNumber(r, value)) break;
       if (!entries.empty() && entries.back() == 0 && value.value == entries.size()) {
@@ -648,14 +663,15 @@ TreeRecord Reader::read() {
   // Takes the node that nodeAt found at `pos` (typical: its shape is the usual one).
   auto takeNode = [&](bool typical) {
     lastNodeTypical = typical;
-    record.nodes.push_back(buildNode(pos, end, record));
+    record.nodes.push_back(buildNode(pos, end, typical, record));
+    if (record.nodes.size() == 2) plainMapNodeSize_ = end - pos;
     if (pos == resumedAt) record.nodes.back().suspect = 1;
     pos = lastNodeEnd = end;
   };
 
-  if (size_ >= BANNER.size() && std::equal(BANNER.begin(), BANNER.end(), data_)) {
+  if (size_ >= TREE_BANNER_SIZE && std::equal(TREE_BANNER, TREE_BANNER + TREE_BANNER_SIZE, data_)) {
     record.bannerRead = 1;
-    pos = BANNER.size();
+    pos = TREE_BANNER_SIZE;
     TreeNumber count;
     std::size_t p = pos;
     if (readNumber(p, count)) {
@@ -674,6 +690,12 @@ TreeRecord Reader::read() {
 
   for (;;) {
     bool typical = false;
+    if (plain_ && remaining > 0 && record.nodes.size() >= 2) {
+      copyPlainMapNode(pos, end, record);
+      pos = lastNodeEnd = end;
+      --remaining;
+      continue;
+    }
     if (!damaged && remaining > 0) {
       if (nodeAt(pos, end, &typical)) {
         takeNode(typical);
@@ -721,6 +743,11 @@ TreeRecord Reader::read() {
 }  // namespace
 
 TreeRecord readMapTree(const std::string& bytes) {
+  if (isPlainTreeFile(bytes)) {
+    TreeRecord plain = Reader(bytes, false, false, true).read();
+    plain.plainFileRead = 1;
+    return plain;
+  }
   // A file that reads whole is taken as it is. Only where damage or a broken
   // chunk was met is it worth suspecting unusual nodes of having swallowed
   // others: then the reading that keeps more sound nodes wins.
@@ -759,45 +786,6 @@ bool isKnownNodeChunk(std::uint32_t id) {
          id == NODE_CHUNK_ENCOUNTERS || id == NODE_CHUNK_AREA || isNodeNumberChunk(id);
 }
 
-std::string encodeTreeNumber(const TreeNumber& number) {
-  std::string bytes(number.padding, '\x80');
-  char groups[5];
-  int count = 0;
-  std::uint32_t value = number.value;
-  do {
-    groups[count++] = static_cast<char>(value & 0x7F);
-    value >>= 7;
-  } while (value != 0);
-  for (int i = count - 1; i >= 0; --i) bytes.push_back(static_cast<char>(groups[i] | (i > 0 ? 0x80 : 0x00)));
-  return bytes;
-}
-
-namespace {
-
-void appendChunk(std::string& out, const TreeChunk& chunk) {
-  out += encodeTreeNumber(chunk.id);
-  out += encodeTreeNumber({static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding});
-  out += chunk.bytes;
-}
-
-}  // namespace
-
-std::string writeMapTree(const TreeRecord& record) {
-  std::string out = BANNER;
-  out += encodeTreeNumber({static_cast<std::uint32_t>(record.nodes.size()), record.nodeCount.padding});
-  for (const TreeNode& node : record.nodes) {
-    out += encodeTreeNumber(node.number);
-    for (const TreeChunk& chunk : node.chunks) appendChunk(out, chunk);
-    out += encodeTreeNumber({0, node.endPadding});
-  }
-  out += encodeTreeNumber({static_cast<std::uint32_t>(record.order.size()), record.orderCount.padding});
-  for (const TreeNumber& entry : record.order) out += encodeTreeNumber(entry);
-  out += encodeTreeNumber(record.selected);
-  for (const TreeChunk& chunk : record.startChunks) appendChunk(out, chunk);
-  out += encodeTreeNumber({0, record.startEndPadding});
-  return out;
-}
-
 const TreeChunk* findNodeChunk(const TreeNode& node, std::uint32_t id) {
   for (const TreeChunk& chunk : node.chunks) {
     if (chunk.id.value == id) return &chunk;
@@ -806,38 +794,16 @@ const TreeChunk* findNodeChunk(const TreeNode& node, std::uint32_t id) {
 }
 
 bool decodeChunkNumber(const std::string& bytes, std::int32_t& value) {
-  std::uint32_t result = 0;
-  for (std::size_t i = 0; i < bytes.size() && i < NUMBER_BYTE_LIMIT; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    result = (result << 7) | (byte & 0x7F);
-    if ((byte & 0x80) == 0) {
-      if (i + 1 != bytes.size()) return false;
-      value = static_cast<std::int32_t>(result);
-      return true;
-    }
+  std::size_t p = 0;
+  std::uint64_t result = 0;
+  std::uint8_t padding = 0;
+  if (!readCompactNumber(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p, NUMBER_BYTE_LIMIT,
+                         result, padding) ||
+      p != bytes.size()) {
+    return false;
   }
-  return false;
-}
-
-void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value) {
-  const std::string bytes = encodeTreeNumber({static_cast<std::uint32_t>(value), 0});
-  if (id == NODE_CHUNK_PARENT) node.parent = value;
-  if (id == NODE_CHUNK_DEPTH) node.depth = value;
-  if (id == NODE_CHUNK_KIND) node.kind = value;
-  std::size_t insertAt = node.chunks.size();
-  bool found = false;
-  for (std::size_t i = 0; i < node.chunks.size(); ++i) {
-    if (node.chunks[i].id.value == id) {
-      node.chunks[i].bytes = bytes;
-      found = true;
-    }
-    if (node.chunks[i].id.value > id && insertAt == node.chunks.size()) insertAt = i;
-  }
-  if (found) return;
-  TreeChunk chunk;
-  chunk.id.value = id;
-  chunk.bytes = bytes;
-  node.chunks.insert(node.chunks.begin() + static_cast<std::ptrdiff_t>(insertAt), chunk);
+  value = static_cast<std::int32_t>(result);
+  return true;
 }
 
 std::int32_t startPartyMap(const TreeRecord& record) {

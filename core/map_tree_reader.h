@@ -1,5 +1,6 @@
 #pragma once
-// Reads a whole map tree file into a tree record and writes a record back.
+// Reads a whole map tree file into a tree record (the writer is in
+// core/map_tree_writer.h).
 // Pure: bytes in, record out; no I/O.
 //
 // The reader never trusts a length or a count: each is checked against the
@@ -38,27 +39,12 @@
 #include <string>
 
 #include "core/map_tree_record.h"
-
-constexpr std::uint32_t TREE_NODE_NUMBER_LIMIT = 9999;
+#include "core/map_tree_writer.h"  // the writer and the reader go together
 
 TreeRecord readMapTree(const std::string& bytes);
 
-// The file of `record`: a record read from a well-formed file gives back the
-// very bytes read. The banner is always written whole; the node count and the
-// order list's count are those of the record's vectors.
-std::string writeMapTree(const TreeRecord& record);
-
-std::string encodeTreeNumber(const TreeNumber& number);
-
 // The chunk with `id`, nullptr when the node has none.
 const TreeChunk* findNodeChunk(const TreeNode& node, std::uint32_t id);
-
-// Sets the value of a number chunk (parent, depth) and its decoded field,
-// adding the chunk before the first chunk of a higher id when it is missing.
-// A node with the id repeated gets every one of them set, so no reader of the
-// file can take another value. The chunk's length padding is kept; every other
-// chunk is left as it is.
-void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value);
 
 // The value of a chunk that holds exactly one compact number.
 bool decodeChunkNumber(const std::string& bytes, std::int32_t& value);

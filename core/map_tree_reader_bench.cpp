@@ -109,7 +109,7 @@ BENCHMARK(BM_ReadDamaged2048)->Unit(benchmark::kMicrosecond);
 
 // The worst case for resynchronisation: nothing after the banner parses.
 void BM_ReadGarbage128KiB(benchmark::State& state) {
-  std::string file("\x0A" "LcfMapTree", 11);
+  std::string file(TREE_BANNER, TREE_BANNER_SIZE);
   for (std::size_t i = 0; file.size() < (128u << 10); ++i) file.push_back(static_cast<char>((i * 7919) >> 3));
   for (auto _ : state) benchmark::DoNotOptimize(readMapTree(file));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

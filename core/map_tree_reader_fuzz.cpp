@@ -68,7 +68,7 @@ void exercise(const std::string& bytes) {
   if (!maps.empty()) maps.erase(maps.begin() + static_cast<std::ptrdiff_t>(bytes.size() % maps.size()));
   // A folder gives at most MAP_ID_LIMIT map numbers (the scan refuses more).
   if (maps.size() >= static_cast<std::size_t>(MAP_ID_LIMIT)) maps.resize(MAP_ID_LIMIT - 1);
-  maps.push_back(static_cast<std::int32_t>(bytes.size() % 9999) + 1);
+  maps.push_back(static_cast<std::int32_t>(bytes.size() % TREE_NODE_NUMBER_LIMIT) + 1);
   MapIdList mapIds;
   for (const std::int32_t number : maps) mapIdListAppend(mapIds, number);
   const bool healthy = !hasSeriousFinding(checkMapTree(record, mapIds));
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   exercise(bytes);
   // The same bytes behind a good banner reach the nodes sooner.
-  exercise(std::string("\x0A" "LcfMapTree", 11) + bytes);
+  exercise(std::string(TREE_BANNER, TREE_BANNER_SIZE) + bytes);
   return 0;
 }
 

@@ -8,9 +8,17 @@
 // how many it had as `padding`, so a file read and written back is identical
 // byte for byte; a number the tool makes itself has no padding.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The banner that opens every map tree file.
+constexpr char TREE_BANNER[] = "\x0A" "LcfMapTree";
+constexpr std::size_t TREE_BANNER_SIZE = sizeof TREE_BANNER - 1;
+
+// The highest node number, and so the highest map number, a map tree holds.
+constexpr std::uint32_t TREE_NODE_NUMBER_LIMIT = 9999;
 
 struct TreeNumber {
   std::uint32_t value = 0;
@@ -112,4 +120,7 @@ struct TreeRecord {
   // Nodes that damage cut: their number and the chunks before the cut that
   // were whole, their name first (only where the structure put a node).
   std::vector<TreeNode> cutNodes;
+
+  // The bytes read were exactly the plain run's file (isPlainTreeFile).
+  std::uint8_t plainFileRead = 0;
 };

@@ -1,11 +1,12 @@
 #include "core/map_tree_rescue.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <limits>
+#include <utility>
 
 #include "core/map_tree_check.h"
 #include "core/map_tree_format.h"
+#include "core/map_tree_numbers.h"
 #include "core/map_tree_reader.h"
 
 namespace {
@@ -35,16 +36,16 @@ bool rescueNeedsTitle(const TreeRecord& old) { return rootIndex(old) == old.node
 
 namespace {
 
-void tellStart(TreeRescue& rescue) {
-  const TreeRecord& tree = rescue.tree;
+// What the new tree `tree` keeps of the start block and of the root's name.
+void tellStart(TreeRescue& rescue, const TreeRecord& tree) {
   const bool party = startPartyMap(tree) != NODE_FIELD_ABSENT;
   rescue.startKept = party ? 1 : 0;
   rescue.startPartial = !party && !tree.startChunks.empty() ? 1 : 0;
 }
 
-void tellRootName(TreeRescue& rescue, const std::string& title) {
-  if (rescue.rootMade || title.empty() || rescue.tree.nodes.empty()) return;
-  const TreeNode& root = rescue.tree.nodes[0];
+void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string& title) {
+  if (rescue.rootMade || title.empty() || tree.nodes.empty()) return;
+  const TreeNode& root = tree.nodes[0];
   rescue.rootNameDiffers = root.number.value == 0 && root.name != title ? 1 : 0;
 }
 
@@ -69,236 +70,358 @@ std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
   return dropped;
 }
 
-}  // namespace
-
-TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
-                         const std::string& title) {
+// A tree with nothing serious to fix is kept as it is (told from `tree`,
+// which the caller puts in rescue.tree or not).
+TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const std::string& title) {
   TreeRescue rescue;
-  const std::set<std::int64_t> files(mapNumbers.begin(), mapNumbers.end());
+  rescue.kept.reserve(tree.nodes.size());
+  for (const TreeNode& node : tree.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
+  rescue.unchanged = 1;
+  tellStart(rescue, tree);
+  tellRootName(rescue, tree, title);
+  return rescue;
+}
 
-  // A tree with nothing serious to fix is kept as it is.
-  if (!old.nodes.empty() && !hasSeriousFinding(checkMapTree(old, mapNumbers))) {
-    rescue.tree = old;
-    for (const TreeNode& node : old.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
-    rescue.unchanged = 1;
-    tellStart(rescue);
-    tellRootName(rescue, title);
-    return rescue;
+TreeRescue keepHealthyTree(TreeRecord tree, const std::string& title) {
+  TreeRescue rescue = tellHealthyTreeKept(tree, title);
+  rescue.tree = std::move(tree);
+  return rescue;
+}
+
+bool isHealthy(const TreeRecord& old, const std::vector<TreeFinding>& findings) {
+  return !old.nodes.empty() && !hasSeriousFinding(findings);
+}
+
+bool isHealthy(const TreeRecord& old, const MapIdList& mapNumbers) {
+  return !old.nodes.empty() && !hasSeriousFinding(checkMapTree(old, mapNumbers));
+}
+
+// A rescue that builds a new tree, in phases that each read what the
+// earlier ones decided.
+class TreeRebuild {
+ public:
+  TreeRebuild(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title)
+      : old_(old),
+        title_(title),
+        root_(rootIndex(old)),
+        denseSize_(denseSizeFor(old, mapNumbers)),
+        first_(old.nodes.size(), 0),
+        keep_(old.nodes.size(), 0) {
+    for (const std::int32_t m : mapNumbers) files_.set(m, 1);
+  }
+
+  TreeRescue run() {
+    chooseOneNodePerNumber();
+    keepMapsRootAndAreas();
+    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+      if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(old_.nodes[i])));
+    }
+    const TreeRecord plain = plainTree(title_, 1);
+    takeKeptNodes(plain);
+    addMissingMaps();
+    // The root goes first even when an old file had it further down.
+    std::stable_partition(nodes_.begin(), nodes_.end(), [](const TreeNode& n) { return n.number.value == 0; });
+    breakParentLoops();
+    rankChildren();
+    writeOrderListAndDepths();
+    setParentAndDepthChunks();
+    finishTree();
+    tellStart(rescue_, rescue_.tree);
+    tellRootName(rescue_, rescue_.tree, title_);
+    return std::move(rescue_);
+  }
+
+ private:
+  static constexpr std::int64_t NONE = std::numeric_limits<std::int64_t>::min();
+
+  // Past the highest node and map number: the tables hold every usual key in their vectors.
+  static std::size_t denseSizeFor(const TreeRecord& old, const MapIdList& mapNumbers) {
+    std::int64_t highest = 0;
+    for (const TreeNode& node : old.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const TreeNode& node : old.cutNodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
+    return static_cast<std::size_t>(highest) + 1;
   }
 
   // Each node's number: its own, but 0 for the node that stands for the root.
-  const std::size_t root = rootIndex(old);
-  auto numberAt = [&](std::size_t i) -> std::int64_t { return i == root ? 0 : old.nodes[i].number.value; };
+  std::int64_t numberAt(std::size_t i) const { return i == root_ ? 0 : old_.nodes[i].number.value; }
+
   // Of several nodes with one number, one is kept: the first whose kind fits
   // the number (0 for the root alone) and whose number lies between its
   // neighbours' in the file (nodes are written by rising number, so a number
   // out of step is a damaged one), else the first whose kind fits, else the
   // first. The others are dropped.
-  const std::size_t count = old.nodes.size();
-  auto fitness = [&](std::size_t i) {
-    const std::int32_t kind = old.nodes[i].kind;
-    const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
-    const bool inStep = (i == 0 || numberAt(i - 1) < numberAt(i)) && (i + 1 == count || numberAt(i) < numberAt(i + 1));
-    return (kindFits ? 2 : 0) + (inStep ? 1 : 0);
-  };
-  std::map<std::int64_t, std::size_t> indexOf;
-  std::vector<std::uint8_t> first(count, 0);
-  for (int wanted = 3; wanted >= 0; --wanted) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (fitness(i) == wanted && indexOf.emplace(numberAt(i), i).second) first[i] = 1;
+  void chooseOneNodePerNumber() {
+    const std::size_t count = old_.nodes.size();
+    auto fitness = [&](std::size_t i) {
+      const std::int32_t kind = old_.nodes[i].kind;
+      const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
+      const bool inStep =
+          (i == 0 || numberAt(i - 1) < numberAt(i)) && (i + 1 == count || numberAt(i) < numberAt(i + 1));
+      return (kindFits ? 2 : 0) + (inStep ? 1 : 0);
+    };
+    for (int wanted = 3; wanted >= 0; --wanted) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (fitness(i) == wanted && indexOf_.setFirst(numberAt(i), static_cast<std::int64_t>(i))) first_[i] = 1;
+      }
     }
   }
 
   // Maps and the root first: a node whose map file exists is a map, whatever
   // its kind says. Areas depend on the map they lie on.
-  std::vector<std::uint8_t> keep(old.nodes.size(), 0);
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    if (first[i] && (numberAt(i) == 0 || files.count(numberAt(i)) != 0)) keep[i] = 1;
-  }
-  std::set<std::int64_t> keptAreas;
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    const TreeNode& node = old.nodes[i];
-    if (!first[i] || keep[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
-    const std::int64_t parent = parentOf(node);
-    if (parent != 0 && files.count(parent) != 0) {
-      keep[i] = 1;
-      keptAreas.insert(numberAt(i));
+  void keepMapsRootAndAreas() {
+    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+      if (first_[i] && (numberAt(i) == 0 || files_.has(numberAt(i)))) keep_[i] = 1;
+    }
+    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+      const TreeNode& node = old_.nodes[i];
+      if (!first_[i] || keep_[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
+      const std::int64_t parent = parentOf(node);
+      if (parent != 0 && files_.has(parent)) {
+        keep_[i] = 1;
+        keptAreas_.set(numberAt(i), 1);
+      }
     }
   }
+
   // What stands in the new tree: the root, every map file's node (kept or
   // added) and the kept areas.
-  auto stands = [&](std::int64_t number) {
-    return number == 0 || files.count(number) != 0 || keptAreas.count(number) != 0;
-  };
+  bool stands(std::int64_t number) const { return number == 0 || files_.has(number) || keptAreas_.has(number); }
 
   // The new parent: the nearest node up the old chain that stands, else the
   // root. What a dropped node leads to is found once, so long chains of
   // dropped nodes cost their length only once.
-  std::map<std::int64_t, std::int64_t> keptAbove;  // of dropped nodes
-  auto standingParent = [&](std::int64_t at) {
+  std::int64_t standingParent(std::int64_t at) {
     std::vector<std::int64_t> passed;
-    std::set<std::int64_t> seen;
+    ++walk_;
     while (!stands(at)) {
-      const auto known = keptAbove.find(at);
-      if (known != keptAbove.end()) {
-        at = known->second;
+      const std::int64_t known = keptAbove_.get(at);
+      if (known != NONE) {
+        at = known;
         break;
       }
-      const auto index = indexOf.find(at);
-      if (index == indexOf.end() || !seen.insert(at).second) {
+      const std::int64_t index = indexOf_.get(at);
+      if (index < 0 || onWalk_.get(at) == walk_) {
         at = 0;  // a missing parent, or dropped nodes in a loop
         break;
       }
+      onWalk_.set(at, walk_);
       passed.push_back(at);
-      at = parentOf(old.nodes[index->second]);
+      at = parentOf(old_.nodes[static_cast<std::size_t>(index)]);
     }
-    for (std::int64_t dropped : passed) keptAbove[dropped] = at;
+    for (std::int64_t dropped : passed) keptAbove_.set(dropped, at);
     return at;
-  };
-  std::map<std::int64_t, std::int64_t> newParent;
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    if (keep[i] && numberAt(i) != 0) newParent[numberAt(i)] = standingParent(parentOf(old.nodes[i]));
   }
 
-  // The nodes of the new tree: the root, the kept nodes in file order, the added maps.
-  const TreeRecord plain = plainTree(title, 1);
-  std::vector<TreeNode> nodes;
-  if (rescueNeedsTitle(old)) {
-    nodes.push_back(plain.nodes[0]);
-    rescue.rootMade = 1;
-  }
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    (keep[i] ? rescue.kept : rescue.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
-    if (!keep[i]) continue;
-    nodes.push_back(old.nodes[i]);
-    TreeNode& node = nodes.back();
-    const bool isRoot = numberAt(i) == 0;
-    if (isRoot && node.number.value != 0) {
-      node.number = TreeNumber();  // a root whose number was damaged
-      rescue.retyped.push_back(0);
+  // The root (made when there is none), then the kept nodes in file order,
+  // each cleaned and given the kind its number calls for.
+  void takeKeptNodes(const TreeRecord& plain) {
+    if (rescueNeedsTitle(old_)) {
+      nodes_.push_back(plain.nodes[0]);
+      rescue_.rootMade = 1;
     }
-    rescue.chunksDropped += cleanChunks(node, plain.nodes[isRoot ? 0 : 1]);
-    // The kind the number calls for: the root's 0, a map file's 1.
-    const std::int32_t kind = isRoot ? NODE_KIND_ROOT : keptAreas.count(node.number.value) ? NODE_KIND_AREA : NODE_KIND_MAP;
-    if (node.kind != NODE_FIELD_ABSENT && node.kind != kind) {
-      setNodeNumberChunk(node, NODE_CHUNK_KIND, kind);
-      rescue.retyped.push_back(static_cast<std::int32_t>(node.number.value));
+    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+      (keep_[i] ? rescue_.kept : rescue_.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
+      if (!keep_[i]) continue;
+      nodes_.push_back(old_.nodes[i]);
+      TreeNode& node = nodes_.back();
+      const bool isRoot = numberAt(i) == 0;
+      if (isRoot && node.number.value != 0) {
+        node.number = TreeNumber();  // a root whose number was damaged
+        rescue_.retyped.push_back(0);
+      }
+      rescue_.chunksDropped += cleanChunks(node, plain.nodes[isRoot ? 0 : 1]);
+      // The kind the number calls for: the root's 0, a map file's 1.
+      const std::int32_t kind = isRoot                               ? NODE_KIND_ROOT
+                                : keptAreas_.has(node.number.value) ? NODE_KIND_AREA
+                                                                     : NODE_KIND_MAP;
+      if (node.kind != NODE_FIELD_ABSENT && node.kind != kind) {
+        setNodeNumberChunk(node, NODE_CHUNK_KIND, kind);
+        rescue_.retyped.push_back(static_cast<std::int32_t>(node.number.value));
+      }
     }
+    for (const TreeNode& node : nodes_) numbers_.set(node.number.value, 1);
   }
-  std::set<std::int64_t> numbers;
-  for (const TreeNode& node : nodes) numbers.insert(node.number.value);
-  std::map<std::int64_t, const TreeNode*> cut;  // the first cut node of each number
-  for (const TreeNode& node : old.cutNodes) cut.emplace(node.number.value, &node);
-  for (std::int64_t m : files) {
-    if (numbers.count(m) != 0 || m <= 0) continue;
-    nodes.push_back(plainTree(std::string(), static_cast<std::int32_t>(m)).nodes[1]);
-    newParent[m] = 0;
-    numbers.insert(m);
-    rescue.added.push_back(static_cast<std::int32_t>(m));
-    const auto salvage = cut.find(m);
-    if (salvage == cut.end()) continue;
-    // What damage left whole of its old node: the name, and the parent.
-    const TreeNode& cutNode = *salvage->second;
-    for (TreeChunk& chunk : nodes.back().chunks) {
-      if (chunk.id.value == NODE_CHUNK_NAME) chunk.bytes = cutNode.name;
+
+  // A map file with no node gets the plain regeneration's node under the
+  // root, or where damage cut its old node, that node's name and parent.
+  void addMissingMaps() {
+    NumberTable<const TreeNode*> cut(nullptr, denseSize_);  // the first cut node of each number
+    for (const TreeNode& node : old_.cutNodes) cut.setFirst(node.number.value, &node);
+    files_.forEach([&](std::int64_t m, std::uint8_t) {
+      if (numbers_.has(m) || m <= 0) return;
+      nodes_.push_back(plainTree(std::string(), static_cast<std::int32_t>(m)).nodes[1]);
+      newParent_.set(m, 0);
+      numbers_.set(m, 1);
+      rescue_.added.push_back(static_cast<std::int32_t>(m));
+      const TreeNode* cutNode = cut.get(m);
+      if (cutNode == nullptr) return;
+      // What damage left whole of its old node: the name, and the parent.
+      for (TreeChunk& chunk : nodes_.back().chunks) {
+        if (chunk.id.value == NODE_CHUNK_NAME) chunk.bytes = cutNode->name;
+      }
+      nodes_.back().name = cutNode->name;
+      newParent_.set(m, standingParent(parentOf(*cutNode)));
+      rescue_.salvaged.push_back(static_cast<std::int32_t>(m));
+    });
+  }
+
+  // The children of each node, by rising number.
+  void gatherChildren() {
+    children_.clear();
+    childrenAt_ = NumberTable<std::int64_t>(-1, denseSize_);
+    newParent_.forEach([&](std::int64_t number, std::int64_t parent) { childrenOf(parent).push_back(number); });
+  }
+
+  std::vector<std::int64_t>& childrenOf(std::int64_t parent) {
+    std::int64_t at = childrenAt_.get(parent);
+    if (at < 0) {
+      at = static_cast<std::int64_t>(children_.size());
+      childrenAt_.set(parent, at);
+      children_.emplace_back();
     }
-    nodes.back().name = cutNode.name;
-    newParent[m] = standingParent(parentOf(cutNode));
-    rescue.salvaged.push_back(static_cast<std::int32_t>(m));
+    return children_[static_cast<std::size_t>(at)];
   }
-  // The root goes first even when an old file had it further down.
-  std::stable_partition(nodes.begin(), nodes.end(), [](const TreeNode& n) { return n.number.value == 0; });
 
   // Break parent loops: a node the root cannot reach goes under the root.
-  std::map<std::int64_t, std::vector<std::int64_t>> children;
-  for (const auto& [number, parent] : newParent) children[parent].push_back(number);
-  std::set<std::int64_t> reached;
-  auto reach = [&](std::int64_t from) {
-    std::vector<std::int64_t> stack{from};
-    while (!stack.empty()) {
-      const std::int64_t at = stack.back();
-      stack.pop_back();
-      if (!reached.insert(at).second) continue;
-      for (std::int64_t child : children[at]) stack.push_back(child);
-    }
-  };
-  reach(0);
-  // Maps first: an area is reached through its map once the map is.
-  for (const bool areas : {false, true}) {
-    for (const TreeNode& node : nodes) {
-      if (reached.count(node.number.value) != 0 || (keptAreas.count(node.number.value) != 0) != areas) continue;
-      newParent[node.number.value] = 0;
-      reach(node.number.value);
+  void breakParentLoops() {
+    gatherChildren();
+    NumberTable<std::uint8_t> reached(0, denseSize_);
+    auto reach = [&](std::int64_t from) {
+      std::vector<std::int64_t> stack{from};
+      while (!stack.empty()) {
+        const std::int64_t at = stack.back();
+        stack.pop_back();
+        if (!reached.setFirst(at, 1)) continue;
+        for (std::int64_t child : childrenOf(at)) stack.push_back(child);
+      }
+    };
+    reach(0);
+    // Maps first: an area is reached through its map once the map is.
+    for (const bool areas : {false, true}) {
+      for (const TreeNode& node : nodes_) {
+        if (reached.has(node.number.value) || keptAreas_.has(node.number.value) != areas) continue;
+        newParent_.set(node.number.value, 0);
+        reach(node.number.value);
+      }
     }
   }
 
   // Children in the old order list's order, then the rest of the old nodes in
   // file order, then the added maps by number.
-  std::map<std::int64_t, std::int64_t> rank;
-  std::map<std::int64_t, TreeNumber> oldEntry;
-  for (std::size_t i = 0; i < old.order.size(); ++i) {
-    const std::int64_t entry = old.order[i].value;
-    const bool again = !rank.emplace(entry, static_cast<std::int64_t>(i)).second;
-    oldEntry.emplace(entry, old.order[i]);
-    // A node dropped is told as such; an entry that named no node, or one again, is dropped here.
-    if (again || (numbers.count(entry) == 0 && indexOf.count(entry) == 0)) ++rescue.orderEntriesDropped;
-  }
-  const std::int64_t afterList = static_cast<std::int64_t>(old.order.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) rank.emplace(nodes[i].number.value, afterList + static_cast<std::int64_t>(i));
-  children.clear();
-  for (const auto& [number, parent] : newParent) children[parent].push_back(number);
-  for (auto& entry : children) {
-    std::sort(entry.second.begin(), entry.second.end(),
-              [&](std::int64_t x, std::int64_t y) { return rank[x] < rank[y]; });
+  void rankChildren() {
+    NumberTable<std::int64_t> rank(NONE, denseSize_);
+    for (std::size_t i = 0; i < old_.order.size(); ++i) {
+      const std::int64_t entry = old_.order[i].value;
+      const bool again = !rank.setFirst(entry, static_cast<std::int64_t>(i));
+      oldEntryAt_.setFirst(entry, static_cast<std::int64_t>(i));
+      // A node dropped is told as such; an entry that named no node, or one again, is dropped here.
+      if (again || (!numbers_.has(entry) && !indexOf_.has(entry))) ++rescue_.orderEntriesDropped;
+    }
+    const std::int64_t afterList = static_cast<std::int64_t>(old_.order.size());
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      rank.setFirst(nodes_[i].number.value, afterList + static_cast<std::int64_t>(i));
+    }
+    gatherChildren();
+    for (std::vector<std::int64_t>& below : children_) {
+      std::sort(below.begin(), below.end(), [&](std::int64_t x, std::int64_t y) { return rank.get(x) < rank.get(y); });
+    }
   }
 
   // Depth first from the root: the order list and every node's depth.
-  TreeRecord& tree = rescue.tree;
-  std::map<std::int64_t, std::int32_t> depth;
-  std::vector<std::pair<std::int64_t, std::int32_t>> stack{{0, 0}};
-  while (!stack.empty()) {
-    const auto [at, d] = stack.back();
-    stack.pop_back();
-    depth[at] = d;
-    const auto entry = oldEntry.find(at);
-    tree.order.push_back(entry != oldEntry.end() ? entry->second : TreeNumber{static_cast<std::uint32_t>(at), 0});
-    const std::vector<std::int64_t>& below = children[at];
-    for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back({*it, d + 1});
-  }
-
-  for (TreeNode& node : nodes) {
-    const std::int64_t number = node.number.value;
-    if (number == 0) continue;
-    const std::int64_t parent = newParent[number];
-    const bool hadParent = node.parent != NODE_FIELD_ABSENT;
-    const bool added = std::binary_search(rescue.added.begin(), rescue.added.end(), static_cast<std::int32_t>(number));
-    if (parent != parentOf(node) && !added) rescue.moved.push_back(static_cast<std::int32_t>(number));
-    if (hadParent ? node.parent != parent : parent != 0) {
-      setNodeNumberChunk(node, NODE_CHUNK_PARENT, static_cast<std::int32_t>(parent));
+  void writeOrderListAndDepths() {
+    std::vector<std::pair<std::int64_t, std::int32_t>> stack{{0, 0}};
+    while (!stack.empty()) {
+      const auto [at, d] = stack.back();
+      stack.pop_back();
+      depth_.set(at, d);
+      const std::int64_t entry = oldEntryAt_.get(at);
+      rescue_.tree.order.push_back(entry >= 0 ? old_.order[static_cast<std::size_t>(entry)]
+                                              : TreeNumber{static_cast<std::uint32_t>(at), 0});
+      const std::vector<std::int64_t>& below = childrenOf(at);
+      for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back({*it, d + 1});
     }
-    if (node.depth != depth[number]) setNodeNumberChunk(node, NODE_CHUNK_DEPTH, depth[number]);
   }
 
-  tree.bannerRead = 1;
-  tree.nodeCountRead = 1;
-  tree.nodeCount = {static_cast<std::uint32_t>(nodes.size()), old.nodeCount.padding};
-  tree.nodes = std::move(nodes);
-  tree.orderListRead = 1;
-  tree.orderCount = {static_cast<std::uint32_t>(tree.order.size()), old.orderCount.padding};
-  tree.selectedRead = 1;
-  if (old.selectedRead && depth.count(old.selected.value) != 0) tree.selected = old.selected;
-  tree.startBlockRead = 1;
-  if (old.startBlockRead) {
-    for (const TreeChunk& chunk : old.startChunks) {
-      if (startChunkFits(chunk.id.value, chunk.bytes)) {
-        tree.startChunks.push_back(chunk);
-      } else {
-        ++rescue.chunksDropped;
+  // Only the parent and depth chunks that no longer fit are rewritten.
+  void setParentAndDepthChunks() {
+    for (TreeNode& node : nodes_) {
+      const std::int64_t number = node.number.value;
+      if (number == 0) continue;
+      const std::int64_t parent = newParent_.get(number);
+      const bool hadParent = node.parent != NODE_FIELD_ABSENT;
+      const bool added =
+          std::binary_search(rescue_.added.begin(), rescue_.added.end(), static_cast<std::int32_t>(number));
+      if (parent != parentOf(node) && !added) rescue_.moved.push_back(static_cast<std::int32_t>(number));
+      if (hadParent ? node.parent != parent : parent != 0) {
+        setNodeNumberChunk(node, NODE_CHUNK_PARENT, static_cast<std::int32_t>(parent));
       }
+      const std::int32_t depth = depth_.get(number);
+      if (node.depth != depth) setNodeNumberChunk(node, NODE_CHUNK_DEPTH, depth);
     }
-    tree.startEndPadding = old.startEndPadding;
   }
-  tellStart(rescue);
-  tellRootName(rescue, title);
-  return rescue;
+
+  // The counts, the selected node and the start block.
+  void finishTree() {
+    TreeRecord& tree = rescue_.tree;
+    tree.bannerRead = 1;
+    tree.nodeCountRead = 1;
+    tree.nodeCount = {static_cast<std::uint32_t>(nodes_.size()), old_.nodeCount.padding};
+    tree.nodes = std::move(nodes_);
+    tree.orderListRead = 1;
+    tree.orderCount = {static_cast<std::uint32_t>(tree.order.size()), old_.orderCount.padding};
+    tree.selectedRead = 1;
+    if (old_.selectedRead && depth_.has(old_.selected.value)) tree.selected = old_.selected;
+    tree.startBlockRead = 1;
+    if (old_.startBlockRead) {
+      for (const TreeChunk& chunk : old_.startChunks) {
+        if (startChunkFits(chunk.id.value, chunk.bytes)) {
+          tree.startChunks.push_back(chunk);
+        } else {
+          ++rescue_.chunksDropped;
+        }
+      }
+      tree.startEndPadding = old_.startEndPadding;
+    }
+  }
+
+  const TreeRecord& old_;
+  const std::string& title_;
+  const std::size_t root_;  // the node that stands for the root (old.nodes.size(): none)
+  const std::size_t denseSize_;
+  NumberTable<std::uint8_t> files_{0, denseSize_};
+  NumberTable<std::int64_t> indexOf_{-1, denseSize_};  // the node kept of each number
+  std::vector<std::uint8_t> first_;         // by old node: the one of its number
+  std::vector<std::uint8_t> keep_;          // by old node
+  NumberTable<std::uint8_t> keptAreas_{0, denseSize_};
+  NumberTable<std::int64_t> keptAbove_{NONE, denseSize_};  // of dropped nodes
+  NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
+  std::uint32_t walk_ = 0;
+  NumberTable<std::int64_t> newParent_{NONE, denseSize_};
+  std::vector<TreeNode> nodes_;
+  NumberTable<std::uint8_t> numbers_{0, denseSize_};  // of nodes_
+  std::vector<std::vector<std::int64_t>> children_;
+  NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
+  NumberTable<std::int64_t> oldEntryAt_{-1, denseSize_};  // the old order list's first entry of each number
+  NumberTable<std::int32_t> depth_{std::numeric_limits<std::int32_t>::min(), denseSize_};
+  TreeRescue rescue_;
+};
+
+TreeRescue rebuildTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title) {
+  return TreeRebuild(old, mapNumbers, title).run();
+}
+
+}  // namespace
+
+TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title) {
+  return isHealthy(old, mapNumbers) ? keepHealthyTree(old, title) : rebuildTree(old, mapNumbers, title);
+}
+
+TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title) {
+  return isHealthy(old, mapNumbers) ? keepHealthyTree(std::move(old), title) : rebuildTree(old, mapNumbers, title);
+}
+
+TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
+                                const std::vector<TreeFinding>& findings) {
+  return isHealthy(old, findings) ? tellHealthyTreeKept(old, title) : rebuildTree(old, mapNumbers, title);
 }

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "core/map_id_list.h"
+#include "core/map_tree_check.h"
 #include "core/map_tree_record.h"
 
 struct TreeRescue {
@@ -65,3 +66,12 @@ bool rescueNeedsTitle(const TreeRecord& old);
 // mapNumbers: the map numbers that the folder's map files give, in any order.
 TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
                          const std::string& title);
+// The same, taking the old tree over: a healthy one becomes the new tree
+// without a copy.
+TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title);
+// What the rescue of a tree already checked does: `findings` are
+// checkMapTree's for `old` and `mapNumbers` (with any title), so the tree is
+// not checked again. A healthy tree is not copied: the rescue says it is kept
+// unchanged and leaves its `tree` empty (the new tree is `old`).
+TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
+                                const std::vector<TreeFinding>& findings);

@@ -47,7 +47,7 @@ void expectSoundTree(const TreeRescue& rescue, const Numbers& maps) {
   EXPECT_BYTES(writeMapTree(again), bytes);
   for (const TreeFinding& f : checkMapTree(again, mapIdListOf(maps))) {
     EXPECT_TRUE(findingLevel(f.kind) == FINDING_REMARK || f.kind == FINDING_START_MAP_MISSING)
-        << "finding " << int(f.kind) << " about " << f.a;
+        << "finding " << int(f.kind) << " about " << f.subject;
   }
 }
 

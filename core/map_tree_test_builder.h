@@ -49,7 +49,7 @@ struct TreeFileBuilder {
   }
 
   std::string bytes() const {
-    std::string file("\x0A" "LcfMapTree", 11);
+    std::string file(TREE_BANNER, TREE_BANNER_SIZE);
     file += number(static_cast<std::uint32_t>(nodes.size()));
     for (const std::string& n : nodes) file += n;
     file += number(static_cast<std::uint32_t>(order.size()));

@@ -1,6 +1,7 @@
 #include "core/project_rescue.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/map_scan.h"
 #include "core/map_tree_knowledge.h"
@@ -59,13 +60,17 @@ ProjectCheck checkReading(const ProjectReading& reading) {
     check.findings.push_back({FINDING_NO_FILE, 0, 0, 0});
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
-  const TreeRecord* rescued = &check.record;
   if (ownTree && backupKnowsMore(reading.backup) && backupMayHelp(tree, check.record)) {
     check.backupMerge = mergeWithBackup(check.record, readMapTree(reading.backup.bytes));
     check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
-    if (check.backupHelps) rescued = &check.backupMerge.tree;
   }
-  check.rescue = rescueMapTree(*rescued, check.mapNumbers, check.title);
+  if (check.backupHelps) {
+    check.rescue = rescueCheckedMapTree(check.backupMerge.tree, check.mapNumbers, check.title,
+                                        checkMapTree(check.backupMerge.tree, check.mapNumbers));
+  } else {
+    // The record's findings are those of the tree read (the check's title changes no finding's level).
+    check.rescue = rescueCheckedMapTree(check.record, check.mapNumbers, check.title, check.findings);
+  }
   // Only whether the backup would stay matters here (to ask the question right).
   if (ownTree) check.rescueReplacement = chooseReplacementOfOtherBytes(reading.current, reading.backup);
   return check;
@@ -94,19 +99,24 @@ RescueReport planRescue(const ProjectReading& reading) {
   if (!report.sourceFound && !ownTree) return failed(REGEN_CAUSE_NO_SOURCE);
   TreeRecord old = report.sourceFound ? readMapTree(source.bytes) : TreeRecord();
   report.damageCount = old.damage.size();
+  // A file read without damage writes back to the very bytes read.
+  bool oldIsSource = report.sourceFound && old.damage.empty();
   if (ownTree && backupMayHelp(reading.current, old)) {
     // What the backup knows is needed to decide; one that cannot be read is never passed over.
     if (reading.backup.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_BACKUP_UNREADABLE);
     if (backupKnowsMore(reading.backup)) {
       report.backupRead = 1;
       report.merge = mergeWithBackup(old, readMapTree(reading.backup.bytes));
-      if (mergeTookFromBackup(report.merge)) old = report.merge.tree;
+      if (mergeTookFromBackup(report.merge)) {
+        old = report.merge.tree;
+        oldIsSource = false;
+      }
     }
   }
   if (rescueNeedsTitle(old) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
 
-  report.rescue = rescueMapTree(old, reading.mapIds, reading.title);
-  report.newTree = writeMapTree(report.rescue.tree);
+  report.rescue = rescueMapTree(std::move(old), reading.mapIds, reading.title);
+  report.newTree = report.rescue.unchanged && oldIsSource ? source.bytes : writeMapTree(report.rescue.tree);
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);

@@ -30,7 +30,8 @@ struct ProjectCheck {
   std::int64_t fileSize = 0;
   TreeRecord record;
   std::vector<TreeFinding> findings;      // FINDING_NO_FILE first when there is no map tree file
-  TreeRescue rescue;                      // what --rescue would write
+  TreeRescue rescue;                      // what --rescue would write; its tree is empty when
+                                          // unchanged: --rescue would keep `record` (or the merge's tree)
   // What the backup holds that the map tree file lacks (only looked at for
   // the project's own map tree file); backupHelps: it holds something.
   std::uint8_t backupHelps = 0;
