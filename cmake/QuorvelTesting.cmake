@@ -39,7 +39,7 @@ endif()
 # quorvel_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LAUNCHER cmd args]):
 # the test program NAME is built from NAME.cpp (a test is found by its file
 # name) and any helpers; it links the shared test main (testing/test_main.cpp).
-# LAUNCHER runs a cross-built test (before the emulator), as xvfb-run does.
+# LAUNCHER is the command that runs a cross-built test in place of the emulator.
 function(quorvel_add_test name)
   if(NOT QUORVEL_TESTS)
     return()
@@ -51,7 +51,7 @@ function(quorvel_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} quorvel_test_main GTest::gtest GTest::gmock)
   if(CMAKE_CROSSCOMPILING AND T_LAUNCHER)
-    add_test(NAME ${name} COMMAND ${T_LAUNCHER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${name}>)
   elseif(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
   else()
