@@ -265,7 +265,7 @@ TEST(MapTreeRescue, RepairsTable) {
 }
 
 // ---------------------------------------------------------------------------
-// A seeded damage sweep over trees built here: every rescued tree must pass the
+// A damage sweep from a fixed random start over trees built here: every rescued tree must pass the
 // strict reader of the tests; a healthy verdict must mean a file the strict
 // reader accepts and the same bytes out of the rescue; every node the damage
 // did not touch keeps its name and its parent (every map file is there); every
