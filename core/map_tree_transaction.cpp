@@ -103,23 +103,6 @@ bool closedTemporary(MapTreeTransaction& transaction) {
 
 }  // namespace
 
-RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction) {
-  // The close flushes the new file to the disk and reports a failed flush or close.
-  if (!closedTemporary(transaction)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
-  if (!fileIsAt(transaction.mapTreePath)) {
-    // No map tree file to take the backup's place: the backup stays, it may
-    // be the only copy of the previous tree. The rename never replaces, so a
-    // map tree file that could not be seen is not lost either.
-    FileSystem& fs = fileSystem();
-    if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
-      return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
-    }
-    transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;
-    return syncedFolder(transaction);
-  }
-  return rotate(transaction);
-}
-
 RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected) {
   if (!closedTemporary(transaction)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);

@@ -7,14 +7,10 @@
 // complete new one, never a part of one, and the previous file is always at
 // the map tree path or the backup path.
 //
-// Usage (the regeneration writes its blocks, a rescue one whole byte string):
+// Usage (the regeneration hands its blocks, a rescue one whole byte string):
 //   MapTreeTransaction transaction;
-//   RegenerationCause cause = mapTreeTransactionBegin(transaction, projectFolder);
-//   if (cause != REGEN_CAUSE_NONE) return cause;        // nothing changed
-//   fileTableWrite(mapTreeTransactionFileNumber(transaction), 1, ...);  // then at 0
-//   if (aWriteFailed) { mapTreeTransactionRollback(transaction); return REGEN_CAUSE_WRITE_FAILED; }
-//   cause = mapTreeTransactionCommit(transaction);      // rolls back itself on failure
-//   report.backupKept = transaction.previousAtBackup;
+//   RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, blocks, replacement);
+//   report.backupKept = transaction.previousAtBackup;  // rolled back itself on failure
 //
 // Commit, when a map tree file is there: delete an older backup (only now,
 // when a complete map tree file is about to take its place), give the map tree
@@ -58,18 +54,14 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
 // The file-table number of the temporary file, to write the new map tree file at.
 std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction);
 
-// Closes the temporary file (flushing it to the disk) and rotates it into
-// place. On failure everything is rolled back as far as it can be:
+// Closes the temporary file (flushing it to the disk), checks that it holds
+// exactly `expected` (a file that is not this run's own is never moved into
+// place) and puts it in place as `replacement` says (never REPLACE_NOTHING).
+// On failure everything is rolled back as far as it can be:
 // REGEN_CAUSE_WRITE_FAILED when the temporary file did not reach the disk or
 // could not be moved into place, REGEN_CAUSE_BACKUP_NOT_POSSIBLE when the map
 // tree file could not be moved aside (it is then untouched). previousAtBackup
-// tells where the previous map tree file lies afterwards.
-RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction);
-
-// The same, putting the file in place as `replacement` says (never
-// REPLACE_NOTHING), after checking that the temporary file holds exactly
-// `expected`: a file that is not this run's own is never moved into place.
-// Where the previous map tree file lies is told only once it has been seen there.
+// tells where the previous map tree file lies afterwards, once seen there.
 RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected);
 

@@ -25,18 +25,24 @@ RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::
   return cause;
 }
 
-// A backup that knows nothing (see core/map_tree_knowledge.h) has nothing to give.
-bool backupKnowsMore(const TreeFile& backup) {
-  return backup.state == WHOLE_FILE_READ && treeFileKnowledge(backup.bytes) == TREE_KNOWS_MORE;
+// The backup's record, read once, when it knows more than the plain run
+// writes; a backup that knows nothing (core/map_tree_knowledge.h) has nothing to give.
+std::optional<TreeRecord> backupThatKnowsMore(const TreeFile& backup) {
+  if (backup.state != WHOLE_FILE_READ) return std::nullopt;
+  TreeRecord record = readMapTree(backup.bytes);
+  if (treeFileKnowledge(backup.bytes, record) != TREE_KNOWS_MORE) return std::nullopt;
+  return record;
 }
 
-}  // namespace
-
+// Whether the backup may know what the map tree file lacks: the map tree file
+// is missing, knows nothing beyond the plain run's tree, or is damaged.
 bool backupMayHelp(const TreeFile& current, const TreeRecord& currentRecord) {
   if (current.state == WHOLE_FILE_MISSING) return true;
   if (current.state != WHOLE_FILE_READ) return false;
   return !currentRecord.damage.empty() || treeFileKnowledge(current.bytes, currentRecord) == TREE_KNOWS_NOTHING;
 }
+
+}  // namespace
 
 ProjectCheck checkReading(const ProjectReading& reading) {
   ProjectCheck check;
@@ -60,9 +66,11 @@ ProjectCheck checkReading(const ProjectReading& reading) {
     check.findings.push_back({FINDING_NO_FILE, 0, 0, 0});
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
-  if (ownTree && backupKnowsMore(reading.backup) && backupMayHelp(tree, check.record)) {
-    check.backupMerge = mergeWithBackup(check.record, readMapTree(reading.backup.bytes));
-    check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
+  if (ownTree && backupMayHelp(tree, check.record)) {
+    if (const std::optional<TreeRecord> backup = backupThatKnowsMore(reading.backup)) {
+      check.backupMerge = mergeWithBackup(check.record, *backup);
+      check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
+    }
   }
   if (check.backupHelps) {
     check.rescue = rescueCheckedMapTree(check.backupMerge.tree, check.mapNumbers, check.title,
@@ -104,9 +112,9 @@ RescueReport planRescue(const ProjectReading& reading) {
   if (ownTree && backupMayHelp(reading.current, old)) {
     // What the backup knows is needed to decide; one that cannot be read is never passed over.
     if (reading.backup.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_BACKUP_UNREADABLE);
-    if (backupKnowsMore(reading.backup)) {
+    if (const std::optional<TreeRecord> backup = backupThatKnowsMore(reading.backup)) {
       report.backupRead = 1;
-      report.merge = mergeWithBackup(old, readMapTree(reading.backup.bytes));
+      report.merge = mergeWithBackup(old, *backup);
       if (mergeTookFromBackup(report.merge)) {
         old = report.merge.tree;
         oldIsSource = false;

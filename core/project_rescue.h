@@ -16,9 +16,6 @@
 #include "core/map_tree_rescue.h"
 #include "core/regeneration.h"
 
-// Whether the backup may know what the map tree file lacks: the map tree file
-// is missing, knows nothing beyond the plain run's tree, or is damaged.
-bool backupMayHelp(const TreeFile& current, const TreeRecord& currentRecord);
 
 struct ProjectCheck {
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
