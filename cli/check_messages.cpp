@@ -290,7 +290,7 @@ std::string checkText(const ProjectCheck& check) {
   if (check.rescue.rootNameDiffers) {
     // A tree kept unchanged is the one read (or the merge's): the check keeps no copy.
     const TreeRecord& kept = !check.rescue.unchanged ? check.rescue.tree : check.backupHelps ? check.backupMerge.tree : check.record;
-    text += tr("Nombre del nodo raíz: {1}\n", readableText(kept.nodes[0].name));
+    text += tr("Nombre del nodo raíz: {1}\n", readableText(std::string(kept.nodes[0].name())));
   }
   text += tr("Mapas: {1}\n", n(check.mapNumbers.count));
   if (check.cause != REGEN_CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
@@ -362,7 +362,7 @@ std::string rescueText(const RescueReport& report) {
   if (r.rootNameDiffers) {
     text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
                "otro proyecto.\n",
-               readableText(r.tree.nodes[0].name));
+               readableText(std::string(r.tree.nodes[0].name())));
   }
   if (report.dryRun) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.fileSize));

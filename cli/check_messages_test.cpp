@@ -7,6 +7,7 @@
 
 #include "cli/cli_messages.h"
 #include "cli/translation.h"
+#include "core/map_tree_writer.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   report.damageCount = 2;
   report.rescue.kept = {0, 1};
   report.rescue.tree.nodes.resize(1);
-  report.rescue.tree.nodes[0].name = "Otro\xF1o";  // a title in Windows-1252
+  appendNodeChunk(report.rescue.tree.nodes[0], NODE_CHUNK_NAME, "Otro\xF1o");  // a title in Windows-1252
   report.rescue.added = {4, 5};
   report.rescue.salvaged = {5};
   report.rescue.retyped = {1};

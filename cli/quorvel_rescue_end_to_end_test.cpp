@@ -65,8 +65,8 @@ TEST(QuorvelRescueTool, RescueOfACutOffTreeKeepsTheWholeNodesAndPassesTheCheck) 
   const TreeRecord rescued = readMapTree(project.readFile("RPG_RT.lmt").value_or(""));
   EXPECT_TRUE(rescued.damage.empty());
   ASSERT_EQ(rescued.nodes.size(), 6u);
-  EXPECT_EQ(rescued.nodes[1].name, "Pueblo");
-  EXPECT_EQ(rescued.nodes[4].name, "Cueva");
+  EXPECT_EQ(rescued.nodes[1].name(), "Pueblo");
+  EXPECT_EQ(rescued.nodes[4].name(), "Cueva");
   EXPECT_EQ(rescued.nodes[4].parent, 2);
   run = runQuorvel("--check " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -129,7 +129,7 @@ TEST(QuorvelRescueTool, BrokenChunkAnotherProjectsRootAndALegacyTitle) {
   const TreeRecord rescued = readMapTree(project.readFile("RPG_RT.lmt").value_or(""));
   EXPECT_TRUE(rescued.chunkFaults.empty());
   ASSERT_FALSE(rescued.nodes.empty());
-  EXPECT_EQ(rescued.nodes[0].name, "Otro");
+  EXPECT_EQ(rescued.nodes[0].name(), "Otro");
   run = runQuorvel("--check " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.out;
 }

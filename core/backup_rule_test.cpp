@@ -162,7 +162,7 @@ TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
   ASSERT_TRUE(rescued.damage.empty());
   ASSERT_EQ(rescued.nodes.size(), original.nodes.size() + 1);
   for (std::size_t i = 0; i < original.nodes.size(); ++i) {
-    EXPECT_EQ(rescued.nodes[i].name, original.nodes[i].name);
+    EXPECT_EQ(rescued.nodes[i].name(), original.nodes[i].name());
     EXPECT_EQ(rescued.nodes[i].parent, original.nodes[i].parent);
   }
   EXPECT_EQ(writeMapTree(rescued).substr(writeMapTree(rescued).size() - 20),

@@ -34,7 +34,7 @@ class TreeCheck {
     if (record_.orderListRead) findOrderListFaults();
     findTrailerFaults();
     const TreeNode* root = byNumber_.get(0);
-    if (!title.empty() && root != nullptr && root->name != title) add(FINDING_ROOT_NAME_DIFFERS);
+    if (!title.empty() && root != nullptr && root->name() != title) add(FINDING_ROOT_NAME_DIFFERS);
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const TreeFinding& x, const TreeFinding& y) { return x.kind < y.kind; });
     return std::move(findings_);

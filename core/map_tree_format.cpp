@@ -77,6 +77,19 @@ void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t pad
   out.append(bytes, static_cast<std::size_t>(putCompactNumber(bytes, value, padding) - bytes));
 }
 
+std::string_view TreeNode::name() const {
+  for (const TreeChunkView& chunk : nodeChunks(*this)) {
+    if (chunk.id.value == NODE_CHUNK_NAME) return chunk.bytes;
+  }
+  return std::string_view();
+}
+
+void appendChunkBytes(std::string& out, const TreeNumber& id, std::uint8_t lengthPadding, std::string_view value) {
+  appendCompactNumber(out, id.value, id.padding);
+  appendCompactNumber(out, static_cast<std::uint32_t>(value.size()), lengthPadding);
+  out.append(value);
+}
+
 std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {
   std::string block(TREE_BANNER, TREE_BANNER_SIZE);
   appendCompactNumber(block, static_cast<std::uint32_t>(mapCount) + 1);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/map_id_list.h"
@@ -44,6 +45,11 @@ inline char* putCompactNumber(char* out, std::uint32_t value, std::uint8_t paddi
 // nothing changes.
 inline bool readCompactNumber(const unsigned char* data, std::size_t end, std::size_t& pos, int byteLimit,
                               std::uint64_t& value, std::uint8_t& padding) {
+  if (pos < end && data[pos] < 0x80 && byteLimit > 0) {  // most numbers: one byte
+    value = data[pos++];
+    padding = 0;
+    return true;
+  }
   std::size_t p = pos;
   std::uint64_t result = 0;
   std::uint8_t leadingPadding = 0;
@@ -66,6 +72,68 @@ inline bool readCompactNumber(const unsigned char* data, std::size_t end, std::s
   }
   return false;
 }
+
+// The chunks of a node, in file order: `for (const TreeChunkView& c : nodeChunks(node))`.
+// The node's chunk bytes are well formed (the reader and the setters keep
+// them so); should they not be, the walk stops where they stop making sense.
+class TreeChunkRange {
+ public:
+  class Iterator {
+   public:
+    Iterator(const unsigned char* data, std::size_t size, std::size_t pos) : data_(data), size_(size), pos_(pos) {
+      load();
+    }
+    const TreeChunkView& operator*() const { return view_; }
+    const TreeChunkView* operator->() const { return &view_; }
+    Iterator& operator++() {
+      pos_ = next_;
+      load();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return pos_ == other.pos_; }
+
+   private:
+    void load() {
+      if (pos_ >= size_) {
+        pos_ = size_;
+        return;
+      }
+      std::size_t p = pos_;
+      std::uint64_t id = 0;
+      std::uint64_t length = 0;
+      std::uint8_t lengthPadding = 0;
+      if (!readCompactNumber(data_, size_, p, 5, id, view_.id.padding) ||
+          !readCompactNumber(data_, size_, p, 5, length, lengthPadding) || length > size_ - p) {
+        pos_ = size_;
+        return;
+      }
+      view_.id.value = static_cast<std::uint32_t>(id);
+      view_.lengthPadding = lengthPadding;
+      view_.bytes = std::string_view(reinterpret_cast<const char*>(data_) + p, static_cast<std::size_t>(length));
+      next_ = p + static_cast<std::size_t>(length);
+    }
+
+    const unsigned char* data_;
+    std::size_t size_;
+    std::size_t pos_;
+    std::size_t next_ = 0;
+    TreeChunkView view_;
+  };
+
+  explicit TreeChunkRange(const std::string& bytes)
+      : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
+  Iterator begin() const { return Iterator(data_, size_, 0); }
+  Iterator end() const { return Iterator(data_, size_, size_); }
+
+ private:
+  const unsigned char* data_;
+  std::size_t size_;
+};
+
+inline TreeChunkRange nodeChunks(const TreeNode& node) { return TreeChunkRange(node.chunkBytes); }
+
+// Appends one chunk `id length value` to chunk bytes.
+void appendChunkBytes(std::string& out, const TreeNumber& id, std::uint8_t lengthPadding, std::string_view value);
 
 // Banner, node count (mapCount + 1) and the root node without its end byte.
 // The title's bytes are written as they are; its length is a compact number,

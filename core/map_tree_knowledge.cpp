@@ -28,12 +28,6 @@ bool bytesAt(const std::string& bytes, std::size_t pos, const std::string& expec
   return pos + expected.size() <= bytes.size() && std::memcmp(bytes.data() + pos, expected.data(), expected.size()) == 0;
 }
 
-void appendChunk(std::string& out, const TreeChunk& chunk) {
-  appendCompactNumber(out, chunk.id.value, chunk.id.padding);
-  appendCompactNumber(out, static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding);
-  out += chunk.bytes;
-}
-
 }  // namespace
 
 bool isPlainTreeFile(const std::string& bytes) {
@@ -67,20 +61,14 @@ bool nodeIsPlain(const TreeNode& node) {
   const std::uint32_t number = node.number.value;
   std::string expected;
   if (number == 0) {
-    expected = buildHeaderBlock(node.name, 1).substr(ONE_MAP_HEADER_PREFIX);
+    expected = buildHeaderBlock(std::string(node.name()), 1).substr(ONE_MAP_HEADER_PREFIX);
   } else if (number <= TREE_NODE_NUMBER_LIMIT) {
     appendMapRecord(expected, static_cast<std::int32_t>(number));
     expected.erase(0, 1 + (number < 128 ? 1 : 2));  // the end byte before and the number
   } else {
     return false;
   }
-  std::string chunks;
-  chunks.reserve(expected.size());
-  for (const TreeChunk& chunk : node.chunks) {
-    appendChunk(chunks, chunk);
-    if (chunks.size() > expected.size()) return false;
-  }
-  return chunks == expected;
+  return node.chunkBytes == expected;
 }
 
 bool orderListIsPlain(const TreeRecord& record) {

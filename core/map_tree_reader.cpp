@@ -28,7 +28,7 @@ bool isStartChunkId(std::uint32_t id) { return id % 10 >= 1 && id % 10 <= 3 && i
 
 // A compact number of at most five bytes whose value fits 32 bits, at `p`
 // before `end`; on success `p` moves past it.
-bool readValueNumber(const unsigned char* data, std::size_t end, std::size_t& p, std::uint32_t* value) {
+[[gnu::noinline]] bool readLongValueNumber(const unsigned char* data, std::size_t end, std::size_t& p, std::uint32_t* value) {
   std::uint64_t result = 0;
   std::uint8_t padding = 0;
   if (!readCompactNumber(data, end, p, VALUE_NUMBER_BYTE_LIMIT, result, padding) || result > 0xFFFFFFFFu) return false;
@@ -36,15 +36,26 @@ bool readValueNumber(const unsigned char* data, std::size_t end, std::size_t& p,
   return true;
 }
 
+inline bool readValueNumber(const unsigned char* data, std::size_t end, std::size_t& p, std::uint32_t* value) {
+  if (p < end && data[p] < 0x80) {  // most numbers: one byte
+    if (value != nullptr) *value = data[p];
+    ++p;
+    return true;
+  }
+  return readLongValueNumber(data, end, p, value);
+}
+
 // Exactly one compact number fills the bytes.
 bool holdsOneNumber(const unsigned char* data, std::size_t size) {
+  if (size == 1) return data[0] < 0x80;
   std::size_t p = 0;
   return readValueNumber(data, size, p, nullptr) && p == size;
 }
 
 // Chunks `id length bytes` from `p` up to a 0, within `end`; each id that
 // `isNumber` names holds one number. On success `p` is past the 0.
-bool chunkListFits(const unsigned char* data, std::size_t end, std::size_t& p, bool (*isNumber)(std::uint32_t)) {
+template <typename IsNumber>
+bool chunkListFits(const unsigned char* data, std::size_t end, std::size_t& p, IsNumber isNumber) {
   for (;;) {
     std::uint32_t id = 0;
     std::uint32_t length = 0;
@@ -56,8 +67,12 @@ bool chunkListFits(const unsigned char* data, std::size_t end, std::size_t& p, b
   }
 }
 
-bool isMusicNumber(std::uint32_t id) { return id >= 2 && id <= 5; }  // fade-in, volume, tempo, balance
-bool isEncounterNumber(std::uint32_t id) { return id == 1; }         // troop
+struct IsMusicNumber {
+  bool operator()(std::uint32_t id) const { return id >= 2 && id <= 5; }  // fade-in, volume, tempo, balance
+};
+struct IsEncounterNumber {
+  bool operator()(std::uint32_t id) const { return id == 1; }  // troop
+};
 
 bool isNodeNumberChunk(std::uint32_t id) {
   switch (id) {
@@ -73,12 +88,12 @@ bool nodeChunkFitsAt(std::uint32_t id, const unsigned char* data, std::size_t si
     case NODE_CHUNK_EXPANDED:
       return size == 1 && data[0] <= 1;
     case NODE_CHUNK_MUSIC:
-      return chunkListFits(data, size, p, isMusicNumber) && p == size;
+      return chunkListFits(data, size, p, IsMusicNumber()) && p == size;
     case NODE_CHUNK_ENCOUNTERS: {
       std::uint32_t count = 0;
       if (!readValueNumber(data, size, p, &count) || count > size) return false;  // an entry takes two bytes
       for (std::uint32_t k = 0; k < count; ++k) {
-        if (!readValueNumber(data, size, p, nullptr) || !chunkListFits(data, size, p, isEncounterNumber)) return false;
+        if (!readValueNumber(data, size, p, nullptr) || !chunkListFits(data, size, p, IsEncounterNumber())) return false;
       }
       return p == size;
     }
@@ -88,6 +103,19 @@ bool nodeChunkFitsAt(std::uint32_t id, const unsigned char* data, std::size_t si
       return true;  // names and chunks of no known layout: any bytes
   }
 }
+
+// What a look at a node finds: enough to build it without reading it again.
+struct NodeShape {
+  TreeNumber number;
+  std::size_t chunksAt = 0;   // past its number
+  std::size_t chunksEnd = 0;  // at its end byte
+  std::size_t end = 0;        // past its end byte
+  std::uint8_t endPadding = 0;
+  std::int32_t parent = NODE_FIELD_ABSENT;  // the first parent, depth and kind chunks' values
+  std::int32_t depth = NODE_FIELD_ABSENT;
+  std::int32_t kind = NODE_FIELD_ABSENT;
+  bool typical = false;       // it also shows what a node found by looking must
+};
 
 class Reader {
  public:
@@ -108,6 +136,11 @@ class Reader {
  private:
   // A compact number at `pos`; on success `pos` moves past it.
   bool readNumber(std::size_t& pos, TreeNumber& number) const {
+    if (pos < size_ && data_[pos] < 0x80) {  // most numbers: one byte
+      number.value = data_[pos++];
+      number.padding = 0;
+      return true;
+    }
     std::uint64_t value = 0;
     if (!readCompactNumber(data_, size_, pos, NUMBER_BYTE_LIMIT, value, number.padding)) return false;
     number.value = static_cast<std::uint32_t>(value);
@@ -126,10 +159,10 @@ class Reader {
     return begin;
   }
 
-  bool scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical, std::size_t* chunkCount = nullptr) const;
-  bool nodeAt(std::size_t pos, std::size_t& end, bool* typical = nullptr) const;
+  bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
+  bool nodeAt(std::size_t pos, NodeShape& shape) const;
   bool holdsNode(std::size_t pos, std::size_t end) const;
-  TreeNode buildNode(std::size_t pos, std::size_t& end, bool typical, TreeRecord& record) const;
+  void buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& record) const;
   void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
   void copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
   bool parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const;
@@ -155,29 +188,32 @@ class Reader {
   std::size_t selectedAt_ = NO_OFFSET;  // the selected node
   std::size_t startAt_ = NO_OFFSET;     // the start block's first chunk (or its end byte)
   std::size_t looseTries_ = 0;
-  mutable std::size_t scannedChunks_ = 0;  // the chunks of the node nodeAt last accepted
   std::size_t plainMapNodeSize_ = 0;       // in the plain run's file, the bytes of the first map node
   mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
 };
 
-// Checks the node at `pos` without keeping anything; `end` is past its end
-// byte. Strict, it also wants what a node found by looking must show (see
-// the header), and gives up as soon as it cannot; otherwise `typical` tells
-// whether the node would have passed that too.
-bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typical, std::size_t* chunkCount) const {
+// Checks the node at `pos` and tells its shape. Strict, it also wants what
+// a node found by looking must show (see the header), and gives up as soon as
+// it cannot; otherwise `shape.typical` tells whether the node would have
+// passed that too.
+bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
   std::size_t p = pos;
-  TreeNumber number;
-  if (!readNumber(p, number) || number.value > TREE_NODE_NUMBER_LIMIT) return false;
+  if (!readNumber(p, shape.number) || shape.number.value > TREE_NODE_NUMBER_LIMIT) return false;
+  shape.chunksAt = p;
+  shape.parent = shape.depth = shape.kind = NODE_FIELD_ABSENT;
   bool named = false;
   bool usual = true;
-  bool hasDepth = false;
-  std::int64_t kind = NODE_FIELD_ABSENT;
   std::uint32_t previousId = 0;
   int count = 0;
   for (;; ++count) {
+    const std::size_t chunkAt = p;
     TreeNumber id;
     if (!readNumber(p, id)) return false;
-    if (id.value == 0) break;
+    if (id.value == 0) {
+      shape.chunksEnd = chunkAt;
+      shape.endPadding = id.padding;
+      break;
+    }
     if (count >= RESYNC_CHUNK_LIMIT || id.value <= previousId || (count == 0 && id.value != NODE_CHUNK_NAME)) {
       if (strict) return false;
       usual = false;
@@ -187,31 +223,43 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
     if (!readNumber(p, length) || length.value > size_ - p) return false;
     const std::size_t valueStart = p;
     p += length.value;
-    if (id.value == NODE_CHUNK_NAME) named = true;
-    if (id.value == NODE_CHUNK_DEPTH) hasDepth = true;
-    if (id.value == NODE_CHUNK_PARENT || id.value == NODE_CHUNK_DEPTH || id.value == NODE_CHUNK_KIND) {
-      std::size_t q = valueStart;
-      TreeNumber value;
-      if (!readNumber(q, value) || q != p) return false;
-      if (id.value == NODE_CHUNK_KIND) {
-        if (value.value > static_cast<std::uint32_t>(NODE_KIND_AREA)) return false;
-        if (kind == NODE_FIELD_ABSENT) kind = value.value;
+    switch (id.value) {
+      case NODE_CHUNK_NAME:
+        named = true;
+        break;
+      case NODE_CHUNK_PARENT:
+      case NODE_CHUNK_DEPTH:
+      case NODE_CHUNK_KIND: {
+        std::size_t q = valueStart;
+        TreeNumber value;
+        if (!readNumber(q, value) || q != p) return false;
+        if (id.value == NODE_CHUNK_KIND && value.value > static_cast<std::uint32_t>(NODE_KIND_AREA)) return false;
+        std::int32_t& field = id.value == NODE_CHUNK_PARENT ? shape.parent
+                              : id.value == NODE_CHUNK_DEPTH ? shape.depth
+                                                             : shape.kind;
+        if (field == NODE_FIELD_ABSENT) field = static_cast<std::int32_t>(value.value);
+        break;
       }
-    } else if (!nodeChunkFitsAt(id.value, data_ + valueStart, length.value)) {
-      // A chunk that breaks its layout: never in a node found by looking,
-      // and a sign of a length that swallowed what follows.
-      if (strict) return false;
-      usual = false;
+      default:
+        // Most chunks hold one small number: those fit without a closer look.
+        if (length.value == 1 && data_[valueStart] < 0x80 && isNodeNumberChunk(id.value)) break;
+        if (!nodeChunkFitsAt(id.value, data_ + valueStart, length.value)) {
+          // A chunk that breaks its layout: never in a node found by looking,
+          // and a sign of a length that swallowed what follows.
+          if (strict) return false;
+          usual = false;
+        }
+        break;
     }
   }
   if (!named) return false;
   // A node must also say what it is: nested chunk lists (music, encounters)
   // look like nodes but have no kind and depth. The root has no depth.
-  const bool kindFits = kind == NODE_KIND_ROOT ? number.value == 0 : kind != NODE_FIELD_ABSENT && hasDepth;
+  const bool kindFits = shape.kind == NODE_KIND_ROOT ? shape.number.value == 0
+                                                     : shape.kind != NODE_FIELD_ABSENT && shape.depth != NODE_FIELD_ABSENT;
   if (strict && !kindFits) return false;
-  if (typical != nullptr) *typical = usual && kindFits;
-  if (chunkCount != nullptr) *chunkCount = static_cast<std::size_t>(count);
-  end = p;
+  shape.typical = usual && kindFits;
+  shape.end = p;
   return true;
 }
 
@@ -220,11 +268,9 @@ bool Reader::scanNode(std::size_t pos, bool strict, std::size_t& end, bool* typi
 // an unusual one is not taken when a node of the usual shape lies inside it:
 // a damaged length made it swallow the nodes after it (chunk lists fall back
 // into step by themselves, so what follows it looks fine).
-bool Reader::nodeAt(std::size_t pos, std::size_t& end, bool* typical) const {
-  bool usual = false;
-  if (!scanNode(pos, false, end, &usual, &scannedChunks_)) return false;
-  if (typical != nullptr) *typical = usual;
-  return usual || !refuseSwallowers_ || !holdsNode(pos, end);
+bool Reader::nodeAt(std::size_t pos, NodeShape& shape) const {
+  if (!scanNode(pos, false, shape)) return false;
+  return shape.typical || !refuseSwallowers_ || !holdsNode(pos, shape.end);
 }
 
 // Whether a node of the usual shape lies inside the chunks of the node at
@@ -234,81 +280,40 @@ bool Reader::holdsNode(std::size_t pos, std::size_t end) const {
   std::size_t chunksAt = pos;
   TreeNumber number;
   readNumber(chunksAt, number);
-  std::size_t innerEnd = 0;
+  NodeShape inner;
   for (std::size_t q = chunksAt; q < end; ++q) {
-    if (scanNode(q, true, innerEnd, nullptr) && innerEnd <= end) return true;
+    if (scanNode(q, true, inner) && inner.end <= end) return true;
   }
   return false;
 }
 
-// Builds the node at `pos`, which nodeAt has just accepted, and records the
-// chunks that break their layout (a node of the usual shape has none: each
-// of its chunks was found to fit).
-TreeNode Reader::buildNode(std::size_t pos, std::size_t& end, bool typical, TreeRecord& record) const {
-  TreeNode node;
+// Adds the node at `pos` of the shape nodeAt has just found, and records
+// the chunks that break their layout (a node of the usual shape has none:
+// each of its chunks was found to fit).
+void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& record) const {
+  TreeNode& node = record.nodes.emplace_back();
   node.offset = static_cast<std::int64_t>(pos);
-  std::size_t p = pos;
-  readNumber(p, node.number);
-  if (!light_) node.chunks.reserve(scannedChunks_);
-  for (;;) {
-    const std::size_t chunkAt = p;
-    TreeNumber id;
-    readNumber(p, id);
-    if (id.value == 0) {
-      node.endPadding = id.padding;
-      break;
-    }
-    TreeNumber length;
-    readNumber(p, length);
-    if (!typical && !nodeChunkFitsAt(id.value, data_ + p, length.value)) {
-      record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
-      node.suspect = 1;
-    }
-    if (light_) {
-      std::size_t q = p;
-      TreeNumber kind;
-      if (id.value == NODE_CHUNK_KIND && node.kind == NODE_FIELD_ABSENT && readNumber(q, kind)) {
-        node.kind = static_cast<std::int32_t>(kind.value);
+  node.number = shape.number;
+  node.endPadding = shape.endPadding;
+  node.kind = shape.kind;
+  if (!shape.typical) {
+    for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
+      const std::size_t chunkAt = p;
+      TreeNumber id;
+      TreeNumber length;
+      readNumber(p, id);
+      readNumber(p, length);
+      if (!nodeChunkFitsAt(id.value, data_ + p, length.value)) {
+        record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
+        node.suspect = 1;
       }
       p += length.value;
-      continue;
-    }
-    TreeChunk& chunk = node.chunks.emplace_back();
-    chunk.id = id;
-    chunk.lengthPadding = length.padding;
-    chunk.bytes.assign(reinterpret_cast<const char*>(data_ + p), length.value);
-    p += length.value;
-  }
-  end = p;
-  // The first chunk of an id is the one that counts (setNodeNumberChunk keeps
-  // any repeated ones equal to it).
-  bool named = false;
-  bool parented = false;
-  bool deep = false;
-  bool kinded = false;
-  for (const TreeChunk& chunk : node.chunks) {
-    switch (chunk.id.value) {
-      case NODE_CHUNK_NAME:
-        if (!named) node.name = chunk.bytes;
-        named = true;
-        break;
-      case NODE_CHUNK_PARENT:
-        if (!parented) decodeChunkNumber(chunk.bytes, node.parent);
-        parented = true;
-        break;
-      case NODE_CHUNK_DEPTH:
-        if (!deep) decodeChunkNumber(chunk.bytes, node.depth);
-        deep = true;
-        break;
-      case NODE_CHUNK_KIND:
-        if (!kinded) decodeChunkNumber(chunk.bytes, node.kind);
-        kinded = true;
-        break;
-      default:
-        break;
     }
   }
-  return node;
+  if (light_) return;
+  node.chunkBytes.assign(reinterpret_cast<const char*>(data_) + shape.chunksAt, shape.chunksEnd - shape.chunksAt);
+  node.parent = shape.parent;
+  node.depth = shape.depth;
 }
 
 // In the plain run's file, the map node at `pos`, made from the first map
@@ -322,8 +327,7 @@ void Reader::copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& rec
   const std::size_t firstNumberSize = first.number.value < 128 ? 1 : 2;
   node.offset = static_cast<std::int64_t>(pos);
   // The name chunk comes first: its id, its length (7), then the name.
-  node.chunks[0].bytes.assign(reinterpret_cast<const char*>(data_ + p + 2), first.chunks[0].bytes.size());
-  node.name = node.chunks[0].bytes;
+  std::copy_n(data_ + p + 2, first.name().size(), node.chunkBytes.begin() + 2);
   end = p + (plainMapNodeSize_ - firstNumberSize);
   record.nodes.push_back(std::move(node));
 }
@@ -348,17 +352,12 @@ void Reader::salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit)
     if (!readNumber(p, length) || p > limit || length.value > limit - p) break;
     if (!nodeChunkFitsAt(id.value, data_ + p, length.value)) break;
     if (id.value == NODE_CHUNK_NAME || id.value == NODE_CHUNK_PARENT) {
-      TreeChunk chunk;
-      chunk.id.value = id.value;
-      chunk.bytes.assign(reinterpret_cast<const char*>(data_ + p), length.value);
-      node.chunks.push_back(std::move(chunk));
+      appendNodeChunk(node, id.value, std::string_view(reinterpret_cast<const char*>(data_ + p), length.value));
     }
     previousId = id.value;
     p += length.value;
   }
-  if (node.chunks.empty()) return;
-  node.name = node.chunks[0].bytes;
-  if (const TreeChunk* parent = findNodeChunk(node, NODE_CHUNK_PARENT)) decodeChunkNumber(parent->bytes, node.parent);
+  if (node.chunkBytes.empty()) return;
   record.cutNodes.push_back(std::move(node));
 }
 
@@ -590,13 +589,13 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
 
 Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
   const std::size_t limit = nodesEnd();
-  std::size_t end = 0;
+  NodeShape shape;
   for (std::size_t q = from; q < limit; ++q) {
     if (q == orderAt_) {
       at = q;
       return FOUND_TRAILER;
     }
-    if (scanNode(q, true, end, nullptr) && end <= limit && !holdsNode(q, end)) {
+    if (scanNode(q, true, shape) && shape.end <= limit && !holdsNode(q, shape.end)) {
       at = q;
       return FOUND_NODE;
     }
@@ -635,9 +634,11 @@ TreeRecord Reader::read() {
       std::size_t chunksAt = begin;
       TreeNumber number;
       readNumber(chunksAt, number);  // not inside its number: its last bytes read as a number too
-      std::size_t end = 0;
+      NodeShape inner;
       for (std::size_t q = chunksAt; q < offset; ++q) {
-        if (!scanNode(q, true, end, nullptr) || end <= offset || end > nodesEnd() || holdsNode(q, end)) continue;
+        if (!scanNode(q, true, inner) || inner.end <= offset || inner.end > nodesEnd() || holdsNode(q, inner.end)) {
+          continue;
+        }
         record.nodes.pop_back();
         record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
                                                 [&](const TreeChunkFault& fault) {
@@ -660,10 +661,12 @@ TreeRecord Reader::read() {
     resumedAt = at;
     return true;
   };
-  // Takes the node that nodeAt found at `pos` (typical: its shape is the usual one).
-  auto takeNode = [&](bool typical) {
-    lastNodeTypical = typical;
-    record.nodes.push_back(buildNode(pos, end, typical, record));
+  // Takes the node of the shape that nodeAt found at `pos`.
+  NodeShape shape;
+  auto takeNode = [&]() {
+    lastNodeTypical = shape.typical;
+    buildNode(pos, shape, record);
+    end = shape.end;
     if (record.nodes.size() == 2) plainMapNodeSize_ = end - pos;
     if (pos == resumedAt) record.nodes.back().suspect = 1;
     pos = lastNodeEnd = end;
@@ -689,7 +692,6 @@ TreeRecord Reader::read() {
   }
 
   for (;;) {
-    bool typical = false;
     if (plain_ && remaining > 0 && record.nodes.size() >= 2) {
       copyPlainMapNode(pos, end, record);
       pos = lastNodeEnd = end;
@@ -697,8 +699,8 @@ TreeRecord Reader::read() {
       continue;
     }
     if (!damaged && remaining > 0) {
-      if (nodeAt(pos, end, &typical)) {
-        takeNode(typical);
+      if (nodeAt(pos, shape)) {
+        takeNode();
         --remaining;
         continue;
       }
@@ -722,8 +724,8 @@ TreeRecord Reader::read() {
       fillTrailerFromEnd(record);
       return record;
     }
-    if (nodeAt(pos, end, &typical) && end <= nodesEnd()) {
-      takeNode(typical);
+    if (nodeAt(pos, shape) && shape.end <= nodesEnd()) {
+      takeNode();
       continue;
     }
     salvageNode(pos, record);
@@ -773,11 +775,11 @@ TreeRecord readMapTree(const std::string& bytes) {
   return Reader(bytes, true).read();
 }
 
-bool nodeChunkFits(std::uint32_t id, const std::string& bytes) {
+bool nodeChunkFits(std::uint32_t id, std::string_view bytes) {
   return nodeChunkFitsAt(id, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-bool startChunkFits(std::uint32_t id, const std::string& bytes) {
+bool startChunkFits(std::uint32_t id, std::string_view bytes) {
   return !isStartChunkId(id) || holdsOneNumber(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
@@ -786,14 +788,14 @@ bool isKnownNodeChunk(std::uint32_t id) {
          id == NODE_CHUNK_ENCOUNTERS || id == NODE_CHUNK_AREA || isNodeNumberChunk(id);
 }
 
-const TreeChunk* findNodeChunk(const TreeNode& node, std::uint32_t id) {
-  for (const TreeChunk& chunk : node.chunks) {
-    if (chunk.id.value == id) return &chunk;
+std::optional<TreeChunkView> findNodeChunk(const TreeNode& node, std::uint32_t id) {
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (chunk.id.value == id) return chunk;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-bool decodeChunkNumber(const std::string& bytes, std::int32_t& value) {
+bool decodeChunkNumber(std::string_view bytes, std::int32_t& value) {
   std::size_t p = 0;
   std::uint64_t result = 0;
   std::uint8_t padding = 0;

@@ -36,18 +36,20 @@
 // (chunkFaults); its node is kept, marked suspect.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/map_tree_record.h"
 #include "core/map_tree_writer.h"  // the writer and the reader go together
 
 TreeRecord readMapTree(const std::string& bytes);
 
-// The chunk with `id`, nullptr when the node has none.
-const TreeChunk* findNodeChunk(const TreeNode& node, std::uint32_t id);
+// The first chunk with `id`, none when the node has none.
+std::optional<TreeChunkView> findNodeChunk(const TreeNode& node, std::uint32_t id);
 
 // The value of a chunk that holds exactly one compact number.
-bool decodeChunkNumber(const std::string& bytes, std::int32_t& value);
+bool decodeChunkNumber(std::string_view bytes, std::int32_t& value);
 
 // Whether a node chunk's value fits the layout of its id: number chunks (2
 // parent, 3 depth, 4 kind, 5 and 6 scroll, 11 music kind, 21 background kind,
@@ -57,11 +59,11 @@ bool decodeChunkNumber(const std::string& bytes, std::int32_t& value);
 // 2 to 5 numbers; 41 (encounters) is a count, then per entry an index and
 // chunks up to a 0 (1: a number), filling the chunk; 51 (area) is 16 bytes.
 // Names and ids of no known layout take any bytes.
-bool nodeChunkFits(std::uint32_t id, const std::string& bytes);
+bool nodeChunkFits(std::uint32_t id, std::string_view bytes);
 
 // Whether a start block chunk fits: a party, boat, ship or airship chunk holds
 // exactly one compact number; other ids take any bytes.
-bool startChunkFits(std::uint32_t id, const std::string& bytes);
+bool startChunkFits(std::uint32_t id, std::string_view bytes);
 
 // Whether the node chunk id is one whose meaning is known (those above, the
 // name and the background name 22).

@@ -44,7 +44,7 @@ TEST(MapTreeReader, PlainRegenerationFilesReadWholeAndWriteBackIdentically) {
     EXPECT_TRUE(record.damage.empty());
     ASSERT_EQ(record.nodes.size(), c.maps.size() + 1);
     EXPECT_EQ(record.nodes[0].number.value, 0u);
-    EXPECT_EQ(record.nodes[0].name, c.title);
+    EXPECT_EQ(record.nodes[0].name(), c.title);
     EXPECT_EQ(record.nodes[0].kind, NODE_KIND_ROOT);
     for (std::size_t k = 0; k < c.maps.size(); ++k) {
       EXPECT_EQ(record.nodes[k + 1].number.value, static_cast<std::uint32_t>(c.maps[k]));
@@ -64,10 +64,10 @@ TEST(MapTreeReader, NestedTreeKeepsEveryChunkAndWritesBackIdentically) {
   EXPECT_TRUE(record.damage.empty());
   ASSERT_EQ(record.nodes.size(), 6u);
   const TreeNode& town = record.nodes[1];
-  EXPECT_EQ(town.name, "Pueblo");
-  EXPECT_EQ(town.chunks.size(), 9u);
-  EXPECT_EQ(town.chunks.back().id.value, 77u);
-  EXPECT_EQ(town.chunks.back().bytes, "unknown");
+  EXPECT_EQ(town.name(), "Pueblo");
+  EXPECT_EQ(chunkList(town).size(), 9u);
+  EXPECT_EQ(chunkList(town).back().id.value, 77u);
+  EXPECT_EQ(chunkList(town).back().bytes, "unknown");
   EXPECT_EQ(record.nodes[3].kind, NODE_KIND_AREA);
   EXPECT_EQ(record.nodes[3].parent, 1);
   EXPECT_EQ(record.nodes[4].parent, 2);
@@ -91,7 +91,7 @@ TEST(MapTreeReader, RedundantLeadingGroupsAreKeptForAnExactRoundTrip) {
   const TreeRecord record = readMapTree(file);
   EXPECT_TRUE(record.damage.empty());
   ASSERT_EQ(record.nodes.size(), 1u);
-  EXPECT_EQ(record.nodes[0].name, "OK");
+  EXPECT_EQ(record.nodes[0].name(), "OK");
   EXPECT_EQ(record.nodes[0].kind, NODE_KIND_ROOT);
   EXPECT_EQ(record.nodes[0].number.padding, 2u);
   EXPECT_BYTES(writeMapTree(record), file);
@@ -252,13 +252,13 @@ TEST(MapTreeReader, EmptyAndForeignFilesGiveNoNodes) {
 TEST(MapTreeReader, NumberChunksAreSetInPlaceOrAddedInIdOrder) {
   TreeNode node = readMapTree(nestedTree().bytes()).nodes[1];  // name, depth, kind, ...
   setNodeNumberChunk(node, NODE_CHUNK_PARENT, 200);
-  ASSERT_EQ(node.chunks[1].id.value, NODE_CHUNK_PARENT);
-  EXPECT_BYTES(node.chunks[1].bytes, bytesOf("81 48"));
+  ASSERT_EQ(chunkList(node)[1].id.value, NODE_CHUNK_PARENT);
+  EXPECT_BYTES(chunkList(node)[1].bytes, bytesOf("81 48"));
   EXPECT_EQ(node.parent, 200);
   setNodeNumberChunk(node, NODE_CHUNK_DEPTH, 2);
-  EXPECT_BYTES(node.chunks[2].bytes, bytesOf("02"));
+  EXPECT_BYTES(chunkList(node)[2].bytes, bytesOf("02"));
   EXPECT_EQ(node.depth, 2);
-  EXPECT_EQ(node.chunks.size(), 10u);
+  EXPECT_EQ(chunkList(node).size(), 10u);
 }
 
 }  // namespace

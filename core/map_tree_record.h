@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The banner that opens every map tree file.
@@ -31,6 +32,14 @@ struct TreeChunk {
   TreeNumber id;
   std::uint8_t lengthPadding = 0;
   std::string bytes;
+};
+
+// One chunk of a node, seen in the node's chunk bytes: valid while the node
+// is not changed.
+struct TreeChunkView {
+  TreeNumber id;
+  std::uint8_t lengthPadding = 0;
+  std::string_view bytes;
 };
 
 // Node chunk ids that the tool reads or changes; every other chunk is carried
@@ -56,7 +65,11 @@ constexpr std::int32_t NODE_FIELD_ABSENT = -1;
 
 struct TreeNode {
   TreeNumber number;
-  std::vector<TreeChunk> chunks;  // in file order, unknown ids included
+  // Every chunk `id length value` in file order, unknown ids included, as the
+  // file holds them (without the end byte): one string per node keeps a large
+  // tree small in memory and is written back with one copy. Always well
+  // formed; read it with nodeChunks and change it with the writer's setters.
+  std::string chunkBytes;
   std::uint8_t endPadding = 0;    // of the node's end byte (chunk id 0)
   std::int64_t offset = -1;       // where the node began in the file read; -1 when made
   // The node lies in a damaged stretch: it was found by looking after damage,
@@ -64,8 +77,10 @@ struct TreeNode {
   // keeps only the chunks it knows from such a node.
   std::uint8_t suspect = 0;
 
-  // Decoded from the chunks by the reader (and kept in step by setNodeNumberChunk).
-  std::string name;
+  // The value of the first name chunk (empty when none), seen in chunkBytes.
+  std::string_view name() const;
+
+  // Decoded from the chunks by the reader (and kept in step by setNodeChunk).
   std::int32_t parent = NODE_FIELD_ABSENT;  // absent: under the root
   std::int32_t depth = NODE_FIELD_ABSENT;
   std::int32_t kind = NODE_FIELD_ABSENT;

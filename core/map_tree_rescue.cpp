@@ -46,7 +46,7 @@ void tellStart(TreeRescue& rescue, const TreeRecord& tree) {
 void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string& title) {
   if (rescue.rootMade || title.empty() || tree.nodes.empty()) return;
   const TreeNode& root = tree.nodes[0];
-  rescue.rootNameDiffers = root.number.value == 0 && root.name != title ? 1 : 0;
+  rescue.rootNameDiffers = root.number.value == 0 && root.name() != title ? 1 : 0;
 }
 
 // Drops the chunks of `node` that break their layout, and in a node of a
@@ -55,18 +55,22 @@ void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string&
 // takes the place. Returns how many were dropped.
 std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
   std::uint32_t dropped = 0;
-  std::vector<TreeChunk> chunks;
-  chunks.reserve(node.chunks.size());
-  for (TreeChunk& chunk : node.chunks) {
+  std::string chunks;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    const std::uint32_t id = chunk.id.value;
+    if (nodeChunkFits(id, chunk.bytes) && (!node.suspect || isKnownNodeChunk(id))) continue;
+    if (dropped++ == 0) chunks.reserve(node.chunkBytes.size());
+  }
+  if (dropped == 0) return 0;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
     const std::uint32_t id = chunk.id.value;
     if (nodeChunkFits(id, chunk.bytes) && (!node.suspect || isKnownNodeChunk(id))) {
-      chunks.push_back(std::move(chunk));
-      continue;
+      appendChunkBytes(chunks, chunk.id, chunk.lengthPadding, chunk.bytes);
+    } else if (const auto stand = findNodeChunk(plain, id)) {
+      appendChunkBytes(chunks, stand->id, stand->lengthPadding, stand->bytes);
     }
-    ++dropped;
-    if (const TreeChunk* stand = findNodeChunk(plain, id)) chunks.push_back(*stand);
   }
-  node.chunks = std::move(chunks);
+  node.chunkBytes = std::move(chunks);
   return dropped;
 }
 
@@ -257,10 +261,7 @@ class TreeRebuild {
       const TreeNode* cutNode = cut.get(m);
       if (cutNode == nullptr) return;
       // What damage left whole of its old node: the name, and the parent.
-      for (TreeChunk& chunk : nodes_.back().chunks) {
-        if (chunk.id.value == NODE_CHUNK_NAME) chunk.bytes = cutNode->name;
-      }
-      nodes_.back().name = cutNode->name;
+      setNodeChunk(nodes_.back(), NODE_CHUNK_NAME, cutNode->name());
       newParent_.set(m, standingParent(parentOf(*cutNode)));
       rescue_.salvaged.push_back(static_cast<std::int32_t>(m));
     });

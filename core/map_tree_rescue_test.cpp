@@ -145,16 +145,18 @@ TEST(MapTreeRescue, KeptNodesKeepEveryChunkButParentAndDepth) {
   const TreeRecord old = readMapTree(nestedTree().bytes());
   const TreeRescue rescue = rescueMapTree(old, mapIdListOf({1, 4, 200}), "Demo");
   const TreeNode& cave = rescue.tree.nodes[3];
-  ASSERT_EQ(cave.name, "Cueva");
+  ASSERT_EQ(cave.name(), "Cueva");
   const TreeNode& oldCave = old.nodes[4];
-  ASSERT_EQ(cave.chunks.size(), oldCave.chunks.size());
-  for (std::size_t i = 0; i < cave.chunks.size(); ++i) {
-    const std::uint32_t id = cave.chunks[i].id.value;
+  const std::vector<TreeChunk> chunks = chunkList(cave);
+  const std::vector<TreeChunk> oldChunks = chunkList(oldCave);
+  ASSERT_EQ(chunks.size(), oldChunks.size());
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const std::uint32_t id = chunks[i].id.value;
     if (id == NODE_CHUNK_PARENT || id == NODE_CHUNK_DEPTH) continue;
-    EXPECT_BYTES(cave.chunks[i].bytes, oldCave.chunks[i].bytes);
+    EXPECT_BYTES(chunks[i].bytes, oldChunks[i].bytes);
   }
   // The town keeps music, encounters and its unknown chunk, untouched.
-  EXPECT_EQ(rescue.tree.nodes[1].chunks.size(), old.nodes[1].chunks.size());
+  EXPECT_EQ(chunkList(rescue.tree.nodes[1]).size(), chunkList(old.nodes[1]).size());
 }
 
 TEST(MapTreeRescue, AddedMapsAndAMadeRootAreThePlainRegenerationsBytes) {
@@ -215,7 +217,7 @@ TEST(MapTreeRescue, RepairsTable) {
          EXPECT_EQ(placementOf(r.tree)[4], (std::pair<std::int32_t, std::int32_t>{2, 3}));
          for (const TreeNode& node : r.tree.nodes) {
            if (node.number.value == 4) {
-             EXPECT_EQ(node.name, "Cueva");
+             EXPECT_EQ(node.name(), "Cueva");
            }
          }
        }},
@@ -224,11 +226,11 @@ TEST(MapTreeRescue, RepairsTable) {
        [](const TreeRescue& r) {
          EXPECT_EQ(r.chunksDropped, 2u);
          const TreeNode& house = r.tree.nodes[2];
-         ASSERT_NE(findNodeChunk(house, 12), nullptr);
-         EXPECT_BYTES(findNodeChunk(house, 12)->bytes, bytesOf("01 05 28 4F 46 46 29 00"));
-         EXPECT_EQ(findNodeChunk(house, 77), nullptr);
+         ASSERT_TRUE(findNodeChunk(house, 12));
+         EXPECT_BYTES(std::string(findNodeChunk(house, 12)->bytes), bytesOf("01 05 28 4F 46 46 29 00"));
+         EXPECT_FALSE(findNodeChunk(house, 77));
          // The town, untouched by damage, keeps its unknown chunk.
-         EXPECT_NE(findNodeChunk(r.tree.nodes[1], 77), nullptr);
+         EXPECT_TRUE(findNodeChunk(r.tree.nodes[1], 77));
        }},
       {"a map of the root's kind, an area beside a map file: both made maps", retyped.bytes(), {1, 2, 3, 4, 200},
        [](const TreeRescue& r) {

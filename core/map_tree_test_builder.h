@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/map_tree_format.h"
+#include "core/map_tree_record.h"
 
 // A compact number in its shortest form.
 inline std::string number(std::uint32_t value) { return encodeCompactNumber(value); }
@@ -31,6 +32,13 @@ inline std::vector<std::string> mapChunks(const std::string& name, std::uint32_t
   chunks.push_back(chunk(3, number(depth)));
   chunks.push_back(chunk(4, number(kind)));
   return chunks;
+}
+
+// The chunks of a node as a list, each value copied (for tests that index them).
+inline std::vector<TreeChunk> chunkList(const TreeNode& node) {
+  std::vector<TreeChunk> list;
+  for (const TreeChunkView& view : nodeChunks(node)) list.push_back({view.id, view.lengthPadding, std::string(view.bytes)});
+  return list;
 }
 
 struct TreeFileBuilder {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/map_tree_format.h"
+#include "core/map_tree_reader.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ std::size_t chunkSizeBound(const TreeChunk& chunk) { return 10 + chunk.id.paddin
 std::size_t fileSizeBound(const TreeRecord& record) {
   std::size_t size = TREE_BANNER_SIZE + 20 + record.nodeCount.padding + record.orderCount.padding;
   for (const TreeNode& node : record.nodes) {
-    size += 10 + node.number.padding + node.endPadding;
-    for (const TreeChunk& chunk : node.chunks) size += chunkSizeBound(chunk);
+    size += 10 + node.number.padding + node.endPadding + node.chunkBytes.size();
   }
   for (const TreeNumber& entry : record.order) size += 5 + entry.padding;
   size += 10 + record.selected.padding + record.startEndPadding;
@@ -40,7 +40,8 @@ std::string writeMapTree(const TreeRecord& record) {
   out = putCompactNumber(out, static_cast<std::uint32_t>(record.nodes.size()), record.nodeCount.padding);
   for (const TreeNode& node : record.nodes) {
     out = putCompactNumber(out, node.number.value, node.number.padding);
-    for (const TreeChunk& chunk : node.chunks) out = putChunk(out, chunk);
+    std::memcpy(out, node.chunkBytes.data(), node.chunkBytes.size());
+    out += node.chunkBytes.size();
     out = putCompactNumber(out, 0, node.endPadding);
   }
   out = putCompactNumber(out, static_cast<std::uint32_t>(record.order.size()), record.orderCount.padding);
@@ -58,23 +59,40 @@ std::string encodeTreeNumber(const TreeNumber& number) {
   return bytes;
 }
 
-void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value) {
-  const std::string bytes = encodeCompactNumber(static_cast<std::uint32_t>(value));
-  if (id == NODE_CHUNK_PARENT) node.parent = value;
-  if (id == NODE_CHUNK_DEPTH) node.depth = value;
-  if (id == NODE_CHUNK_KIND) node.kind = value;
-  std::size_t insertAt = node.chunks.size();
-  bool found = false;
-  for (std::size_t i = 0; i < node.chunks.size(); ++i) {
-    if (node.chunks[i].id.value == id) {
-      node.chunks[i].bytes = bytes;
-      found = true;
+namespace {
+
+// Keeps a decoded field in step with the first chunk of its id.
+void decodeField(TreeNode& node, std::uint32_t id, std::string_view bytes) {
+  if (id != NODE_CHUNK_PARENT && id != NODE_CHUNK_DEPTH && id != NODE_CHUNK_KIND) return;
+  std::int32_t value = NODE_FIELD_ABSENT;
+  if (!decodeChunkNumber(bytes, value)) value = NODE_FIELD_ABSENT;
+  (id == NODE_CHUNK_PARENT ? node.parent : id == NODE_CHUNK_DEPTH ? node.depth : node.kind) = value;
+}
+
+}  // namespace
+
+void setNodeChunk(TreeNode& node, std::uint32_t id, std::string_view bytes) {
+  decodeField(node, id, bytes);
+  const bool present = findNodeChunk(node, id).has_value();
+  std::string chunks;
+  chunks.reserve(node.chunkBytes.size() + bytes.size() + 4);
+  bool placed = present;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (!placed && chunk.id.value > id) {
+      appendChunkBytes(chunks, TreeNumber{id, 0}, 0, bytes);
+      placed = true;
     }
-    if (node.chunks[i].id.value > id && insertAt == node.chunks.size()) insertAt = i;
+    appendChunkBytes(chunks, chunk.id, chunk.lengthPadding, chunk.id.value == id ? bytes : chunk.bytes);
   }
-  if (found) return;
-  TreeChunk chunk;
-  chunk.id.value = id;
-  chunk.bytes = bytes;
-  node.chunks.insert(node.chunks.begin() + static_cast<std::ptrdiff_t>(insertAt), chunk);
+  if (!placed) appendChunkBytes(chunks, TreeNumber{id, 0}, 0, bytes);
+  node.chunkBytes = std::move(chunks);
+}
+
+void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value) {
+  setNodeChunk(node, id, encodeCompactNumber(static_cast<std::uint32_t>(value)));
+}
+
+void appendNodeChunk(TreeNode& node, std::uint32_t id, std::string_view bytes) {
+  if (!findNodeChunk(node, id)) decodeField(node, id, bytes);
+  appendChunkBytes(node.chunkBytes, TreeNumber{id, 0}, 0, bytes);
 }

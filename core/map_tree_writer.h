@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/map_tree_record.h"
 
@@ -21,3 +22,12 @@ std::string encodeTreeNumber(const TreeNumber& number);
 // file can take another value. The chunk's length padding is kept; every other
 // chunk is left as it is.
 void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value);
+
+// Sets the value of every chunk `id` of the node (their paddings kept), or
+// adds the chunk before the first chunk of a higher id when it has none; the
+// decoded field of that id follows.
+void setNodeChunk(TreeNode& node, std::uint32_t id, std::string_view bytes);
+
+// Appends a chunk to the node (the decoded field follows when it is the
+// first of its id).
+void appendNodeChunk(TreeNode& node, std::uint32_t id, std::string_view bytes);
