@@ -120,7 +120,7 @@ class TreeChunkRange {
     TreeChunkView view_;
   };
 
-  explicit TreeChunkRange(const std::string& bytes)
+  explicit TreeChunkRange(std::string_view bytes)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())), size_(bytes.size()) {}
   Iterator begin() const { return Iterator(data_, size_, 0); }
   Iterator end() const { return Iterator(data_, size_, size_); }

@@ -1,6 +1,7 @@
 #include "core/map_tree_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -28,80 +29,147 @@ bool isStartChunkId(std::uint32_t id) { return id % 10 >= 1 && id % 10 <= 3 && i
 
 // A compact number of at most five bytes whose value fits 32 bits, at `p`
 // before `end`; on success `p` moves past it.
-[[gnu::noinline]] bool readLongValueNumber(const unsigned char* data, std::size_t end, std::size_t& p, std::uint32_t* value) {
+[[gnu::noinline]] bool readLongValueNumber(const unsigned char*& p, const unsigned char* end, std::uint32_t& value) {
+  std::size_t at = 0;
   std::uint64_t result = 0;
   std::uint8_t padding = 0;
-  if (!readCompactNumber(data, end, p, VALUE_NUMBER_BYTE_LIMIT, result, padding) || result > 0xFFFFFFFFu) return false;
-  if (value != nullptr) *value = static_cast<std::uint32_t>(result);
+  if (!readCompactNumber(p, static_cast<std::size_t>(end - p), at, VALUE_NUMBER_BYTE_LIMIT, result, padding) ||
+      result > 0xFFFFFFFFu) {
+    return false;
+  }
+  value = static_cast<std::uint32_t>(result);
+  p += at;
   return true;
 }
 
-inline bool readValueNumber(const unsigned char* data, std::size_t end, std::size_t& p, std::uint32_t* value) {
-  if (p < end && data[p] < 0x80) {  // most numbers: one byte
-    if (value != nullptr) *value = data[p];
-    ++p;
+inline bool readValueNumber(const unsigned char*& p, const unsigned char* end, std::uint32_t& value) {
+  if (p < end && *p < 0x80) {  // most numbers: one byte
+    value = *p++;
     return true;
   }
-  return readLongValueNumber(data, end, p, value);
+  return readLongValueNumber(p, end, value);
 }
 
 // Exactly one compact number fills the bytes.
-bool holdsOneNumber(const unsigned char* data, std::size_t size) {
+inline bool holdsOneNumber(const unsigned char* data, std::size_t size) {
   if (size == 1) return data[0] < 0x80;
-  std::size_t p = 0;
-  return readValueNumber(data, size, p, nullptr) && p == size;
+  const unsigned char* p = data;
+  std::uint32_t value = 0;
+  return readLongValueNumber(p, data + size, value) && p == data + size;
 }
 
-// Chunks `id length bytes` from `p` up to a 0, within `end`; each id that
-// `isNumber` names holds one number. On success `p` is past the 0.
+// A chunk's id and length at `p` before `end` (any compact numbers): `next`
+// is past them, nullptr when they do not read.
+struct ChunkHead {
+  const unsigned char* next;
+  std::uint32_t id;
+  std::uint32_t length;
+};
+[[gnu::noinline]] ChunkHead readChunkHead(const unsigned char* p, const unsigned char* end) {
+  ChunkHead head{nullptr, 0, 0};
+  if (!readValueNumber(p, end, head.id)) return head;
+  if (head.id != 0 && !readValueNumber(p, end, head.length)) return head;
+  head.next = p;
+  return head;
+}
+
+// Chunks `id length bytes` from `at` up to a 0, within `end`; each id that
+// `isNumber` names holds one number. On success `at` is past the 0.
 template <typename IsNumber>
-bool chunkListFits(const unsigned char* data, std::size_t end, std::size_t& p, IsNumber isNumber) {
+bool chunkListFits(const unsigned char*& at, const unsigned char* end, IsNumber isNumber) {
+  const unsigned char* p = at;
   for (;;) {
     std::uint32_t id = 0;
     std::uint32_t length = 0;
-    if (!readValueNumber(data, end, p, &id)) return false;
-    if (id == 0) return true;
-    if (!readValueNumber(data, end, p, &length) || length > end - p) return false;
-    if (isNumber(id) && !holdsOneNumber(data + p, length)) return false;
+    if (p < end && *p == 0) {  // the end byte, often the last of the chunk
+      at = p + 1;
+      return true;
+    }
+    if (end - p >= 2 && (p[0] | p[1]) < 0x80) {  // most ids and lengths: one byte each
+      id = p[0];
+      length = p[1];
+      p += 2;
+    } else {
+      const ChunkHead head = readChunkHead(p, end);
+      if (head.next == nullptr) return false;
+      id = head.id;
+      length = head.length;
+      p = head.next;
+    }
+    if (id == 0) {
+      at = p;
+      return true;
+    }
+    if (length > static_cast<std::size_t>(end - p)) return false;
+    if (isNumber(id) && !holdsOneNumber(p, length)) return false;
     p += length;
   }
 }
 
 struct IsMusicNumber {
-  bool operator()(std::uint32_t id) const { return id >= 2 && id <= 5; }  // fade-in, volume, tempo, balance
+  bool operator()(std::uint32_t id) const { return id - 2 <= 3; }  // fade-in, volume, tempo, balance
 };
 struct IsEncounterNumber {
   bool operator()(std::uint32_t id) const { return id == 1; }  // troop
 };
 
-bool isNodeNumberChunk(std::uint32_t id) {
-  switch (id) {
-    case 2: case 3: case 4: case 5: case 6: case 11: case 21: case 31: case 32: case 33: case 44: return true;
-    default: return false;
+// How a node's chunk of each id is looked at.
+enum ChunkClass : std::uint8_t {
+  CHUNK_ANY,         // names and chunks of no known layout: any bytes
+  CHUNK_FIELD,       // parent, depth, kind: one number the reader keeps
+  CHUNK_NUMBER,      // one compact number
+  CHUNK_EXPANDED,    // one byte, 0 or 1
+  CHUNK_MUSIC,       // chunks up to a 0
+  CHUNK_ENCOUNTERS,  // a count, then per entry an index and chunks up to a 0
+  CHUNK_AREA,        // 16 bytes
+};
+constexpr std::uint32_t CHUNK_CLASS_IDS = 64;
+constexpr std::array<std::uint8_t, CHUNK_CLASS_IDS> CHUNK_CLASSES = [] {
+  std::array<std::uint8_t, CHUNK_CLASS_IDS> classes{};
+  for (std::uint32_t id : {2, 3, 4}) classes[id] = CHUNK_FIELD;
+  for (std::uint32_t id : {5, 6, 11, 21, 31, 32, 33, 44}) classes[id] = CHUNK_NUMBER;
+  classes[NODE_CHUNK_EXPANDED] = CHUNK_EXPANDED;
+  classes[NODE_CHUNK_MUSIC] = CHUNK_MUSIC;
+  classes[NODE_CHUNK_ENCOUNTERS] = CHUNK_ENCOUNTERS;
+  classes[NODE_CHUNK_AREA] = CHUNK_AREA;
+  return classes;
+}();
+
+inline ChunkClass chunkClass(std::uint32_t id) {
+  return id < CHUNK_CLASS_IDS ? static_cast<ChunkClass>(CHUNK_CLASSES[id]) : CHUNK_ANY;
+}
+
+bool isNodeNumberChunk(std::uint32_t id) { return chunkClass(id) == CHUNK_FIELD || chunkClass(id) == CHUNK_NUMBER; }
+
+bool encountersFit(const unsigned char* data, std::size_t size) {
+  const unsigned char* p = data;
+  const unsigned char* const end = data + size;
+  std::uint32_t count = 0;
+  if (!readValueNumber(p, end, count) || count > size) return false;  // an entry takes two bytes
+  for (std::uint32_t k = 0; k < count; ++k) {
+    std::uint32_t index = 0;
+    if (!readValueNumber(p, end, index) || !chunkListFits(p, end, IsEncounterNumber())) return false;
   }
+  return p == end;
+}
+
+// Whether a chunk of the class fits its layout.
+inline bool chunkFits(ChunkClass chunkClass, const unsigned char* data, std::size_t size) {
+  const unsigned char* p = data;
+  switch (chunkClass) {
+    case CHUNK_ANY: return true;
+    case CHUNK_FIELD:
+    case CHUNK_NUMBER: return holdsOneNumber(data, size);
+    case CHUNK_EXPANDED: return size == 1 && data[0] <= 1;
+    case CHUNK_MUSIC: return chunkListFits(p, data + size, IsMusicNumber()) && p == data + size;
+    case CHUNK_ENCOUNTERS: return encountersFit(data, size);
+    case CHUNK_AREA: return size == 16;
+  }
+  return true;
 }
 
 bool nodeChunkFitsAt(std::uint32_t id, const unsigned char* data, std::size_t size) {
-  if (isNodeNumberChunk(id)) return holdsOneNumber(data, size);
-  std::size_t p = 0;
-  switch (id) {
-    case NODE_CHUNK_EXPANDED:
-      return size == 1 && data[0] <= 1;
-    case NODE_CHUNK_MUSIC:
-      return chunkListFits(data, size, p, IsMusicNumber()) && p == size;
-    case NODE_CHUNK_ENCOUNTERS: {
-      std::uint32_t count = 0;
-      if (!readValueNumber(data, size, p, &count) || count > size) return false;  // an entry takes two bytes
-      for (std::uint32_t k = 0; k < count; ++k) {
-        if (!readValueNumber(data, size, p, nullptr) || !chunkListFits(data, size, p, IsEncounterNumber())) return false;
-      }
-      return p == size;
-    }
-    case NODE_CHUNK_AREA:
-      return size == 16;
-    default:
-      return true;  // names and chunks of no known layout: any bytes
-  }
+  return chunkFits(chunkClass(id), data, size);
 }
 
 // What a look at a node finds: enough to build it without reading it again.
@@ -190,6 +258,7 @@ class Reader {
   std::size_t looseTries_ = 0;
   std::size_t plainMapNodeSize_ = 0;       // in the plain run's file, the bytes of the first map node
   mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
+  const char* store_ = nullptr;  // the record's copy of the bytes, which its nodes look into
 };
 
 // Checks the node at `pos` and tells its shape. Strict, it also wants what
@@ -197,69 +266,94 @@ class Reader {
 // it cannot; otherwise `shape.typical` tells whether the node would have
 // passed that too.
 bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
-  std::size_t p = pos;
-  if (!readNumber(p, shape.number) || shape.number.value > TREE_NODE_NUMBER_LIMIT) return false;
-  shape.chunksAt = p;
-  shape.parent = shape.depth = shape.kind = NODE_FIELD_ABSENT;
+  std::size_t at = pos;
+  if (!readNumber(at, shape.number) || shape.number.value > TREE_NODE_NUMBER_LIMIT) return false;
+  shape.chunksAt = at;
+  // parent, depth and kind, by chunk id less 2
+  std::int32_t fields[3] = {NODE_FIELD_ABSENT, NODE_FIELD_ABSENT, NODE_FIELD_ABSENT};
   bool named = false;
   bool usual = true;
   std::uint32_t previousId = 0;
-  int count = 0;
-  for (;; ++count) {
-    const std::size_t chunkAt = p;
-    TreeNumber id;
-    if (!readNumber(p, id)) return false;
-    if (id.value == 0) {
-      shape.chunksEnd = chunkAt;
-      shape.endPadding = id.padding;
-      break;
-    }
-    if (count >= RESYNC_CHUNK_LIMIT || id.value <= previousId || (count == 0 && id.value != NODE_CHUNK_NAME)) {
-      if (strict) return false;
-      usual = false;
-    }
-    previousId = id.value;
-    TreeNumber length;
-    if (!readNumber(p, length) || length.value > size_ - p) return false;
-    const std::size_t valueStart = p;
-    p += length.value;
-    switch (id.value) {
-      case NODE_CHUNK_NAME:
-        named = true;
+  const unsigned char* const end = data_ + size_;
+  const unsigned char* p = data_ + at;
+  // Strict, give up at once on a first id that cannot be the name's (a
+  // padded id begins with 0x80).
+  if (strict && (p == end || (*p != NODE_CHUNK_NAME && *p < 0x80))) return false;
+  for (int count = 0;; ++count) {
+    const unsigned char* const chunkAt = p;
+    std::uint32_t id = 0;
+    std::uint32_t length = 0;
+    // Ids rise, the name first: with rising ids, a node that has a name
+    // (which it must) has it first, as 1 is the lowest id.
+    if (end - p >= 2 && (p[0] | p[1]) < 0x80 && p[0] > previousId && count < RESYNC_CHUNK_LIMIT) {
+      id = p[0];  // most chunks: a rising one-byte id and a one-byte length
+      length = p[1];
+      p += 2;
+    } else {
+      TreeNumber number;
+      at = static_cast<std::size_t>(p - data_);
+      if (!readNumber(at, number)) return false;
+      id = number.value;
+      if (id == 0) {
+        shape.endPadding = number.padding;
+        shape.chunksEnd = static_cast<std::size_t>(chunkAt - data_);
+        p = data_ + at;
         break;
-      case NODE_CHUNK_PARENT:
-      case NODE_CHUNK_DEPTH:
-      case NODE_CHUNK_KIND: {
-        std::size_t q = valueStart;
-        TreeNumber value;
-        if (!readNumber(q, value) || q != p) return false;
-        if (id.value == NODE_CHUNK_KIND && value.value > static_cast<std::uint32_t>(NODE_KIND_AREA)) return false;
-        std::int32_t& field = id.value == NODE_CHUNK_PARENT ? shape.parent
-                              : id.value == NODE_CHUNK_DEPTH ? shape.depth
-                                                             : shape.kind;
-        if (field == NODE_FIELD_ABSENT) field = static_cast<std::int32_t>(value.value);
+      }
+      if (id <= previousId || count >= RESYNC_CHUNK_LIMIT) {
+        if (strict) return false;
+        usual = false;
+      }
+      if (!readNumber(at, number)) return false;
+      length = number.value;
+      p = data_ + at;
+    }
+    previousId = id;
+    if (length > static_cast<std::size_t>(end - p)) return false;
+    const unsigned char* const value = p;
+    p += length;
+    if (id == NODE_CHUNK_NAME) {
+      named = true;
+      continue;
+    }
+    switch (chunkClass(id)) {
+      case CHUNK_ANY:
+        break;
+      case CHUNK_FIELD: {
+        std::uint32_t number = 0;
+        if (length == 1 && *value < 0x80) {
+          number = *value;
+        } else {
+          TreeNumber read;
+          std::size_t q = static_cast<std::size_t>(value - data_);
+          if (!readNumber(q, read) || data_ + q != p) return false;
+          number = read.value;
+        }
+        if (id == NODE_CHUNK_KIND && number > static_cast<std::uint32_t>(NODE_KIND_AREA)) return false;
+        std::int32_t& field = fields[id - NODE_CHUNK_PARENT];
+        if (field == NODE_FIELD_ABSENT) field = static_cast<std::int32_t>(number);
         break;
       }
       default:
-        // Most chunks hold one small number: those fit without a closer look.
-        if (length.value == 1 && data_[valueStart] < 0x80 && isNodeNumberChunk(id.value)) break;
-        if (!nodeChunkFitsAt(id.value, data_ + valueStart, length.value)) {
-          // A chunk that breaks its layout: never in a node found by looking,
-          // and a sign of a length that swallowed what follows.
-          if (strict) return false;
-          usual = false;
-        }
+        if (chunkFits(chunkClass(id), value, length)) break;
+        // A chunk that breaks its layout: never in a node found by looking,
+        // and a sign of a length that swallowed what follows.
+        if (strict) return false;
+        usual = false;
         break;
     }
   }
   if (!named) return false;
+  shape.parent = fields[0];
+  shape.depth = fields[1];
+  shape.kind = fields[2];
   // A node must also say what it is: nested chunk lists (music, encounters)
   // look like nodes but have no kind and depth. The root has no depth.
   const bool kindFits = shape.kind == NODE_KIND_ROOT ? shape.number.value == 0
                                                      : shape.kind != NODE_FIELD_ABSENT && shape.depth != NODE_FIELD_ABSENT;
   if (strict && !kindFits) return false;
   shape.typical = usual && kindFits;
-  shape.end = p;
+  shape.end = static_cast<std::size_t>(p - data_);
   return true;
 }
 
@@ -311,25 +405,31 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
     }
   }
   if (light_) return;
-  node.chunkBytes.assign(reinterpret_cast<const char*>(data_) + shape.chunksAt, shape.chunksEnd - shape.chunksAt);
+  node.chunkBytes.see(store_ + shape.chunksAt, shape.chunksEnd - shape.chunksAt);
   node.parent = shape.parent;
   node.depth = shape.depth;
 }
 
 // In the plain run's file, the map node at `pos`, made from the first map
 // node read (record.nodes[1]): the same chunks, but its number and its name,
-// "Map" and four digits.
+// "Map" and four digits, which its bytes in the file hold.
 void Reader::copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& record) const {
   const TreeNode& first = record.nodes[1];
-  std::size_t p = pos;
-  TreeNode node = first;
-  readNumber(p, node.number);
   const std::size_t firstNumberSize = first.number.value < 128 ? 1 : 2;
+  const std::uint8_t endPadding = first.endPadding;
+  const std::int32_t parent = first.parent;
+  const std::int32_t depth = first.depth;
+  const std::int32_t kind = first.kind;
+  TreeNode& node = record.nodes.emplace_back();
+  std::size_t p = pos;
+  readNumber(p, node.number);
   node.offset = static_cast<std::int64_t>(pos);
-  // The name chunk comes first: its id, its length (7), then the name.
-  std::copy_n(data_ + p + 2, first.name().size(), node.chunkBytes.begin() + 2);
+  node.endPadding = endPadding;
+  node.parent = parent;
+  node.depth = depth;
+  node.kind = kind;
   end = p + (plainMapNodeSize_ - firstNumberSize);
-  record.nodes.push_back(std::move(node));
+  node.chunkBytes.see(store_ + p, end - 1 - p);  // before the end byte
 }
 
 // Where the structure puts a node and none lies whole: keeps its number and
@@ -608,6 +708,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
 
 TreeRecord Reader::read() {
   TreeRecord record;
+  if (!light_) store_ = record.fileBytes.hold(reinterpret_cast<const char*>(data_), size_);
   std::size_t pos = 0;
   std::size_t end = 0;
   std::uint32_t remaining = 0;
@@ -709,8 +810,21 @@ TreeRecord Reader::read() {
       continue;
     }
     if (!damaged) {
-      // Every counted node is read: the trailer must follow.
-      if (parseTrailer(pos, nullptr)) break;
+      // Every counted node is read: the trailer must follow, read into the
+      // record at once (undone when it does not parse whole).
+      const std::size_t damageBefore = record.damage.size();
+      const std::size_t faultsBefore = record.chunkFaults.size();
+      if (parseTrailer(pos, &record)) {
+        if (record.damage.empty()) checkTrailerFromEnd(pos, record);
+        return record;
+      }
+      record.damage.resize(damageBefore);
+      record.chunkFaults.resize(faultsBefore);
+      record.orderListRead = record.selectedRead = record.startBlockRead = 0;
+      record.orderCount = record.selected = TreeNumber();
+      record.order.clear();
+      record.startChunks.clear();
+      record.startEndPadding = 0;
       const std::size_t trailerAt = pos;
       if (recover(pos, TREE_EXPECTED_ORDER_LIST, pos)) continue;
       // Nothing further parses whole: keep what the trailer still gives,

@@ -8,8 +8,10 @@
 // how many it had as `padding`, so a file read and written back is identical
 // byte for byte; a number the tool makes itself has no padding.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,13 +65,98 @@ constexpr std::uint32_t START_CHUNK_PARTY_MAP = 1;
 // What the decoded fields hold when their chunk is absent.
 constexpr std::int32_t NODE_FIELD_ABSENT = -1;
 
+// A node's chunk bytes. A node the reader makes looks into its record's copy
+// of the file, so a tree costs one allocation rather than one per node; a
+// node copied, moved or changed holds bytes of its own, so no node ever
+// outlives the bytes it shows.
+class NodeChunkBytes {
+ public:
+  NodeChunkBytes() = default;
+  NodeChunkBytes(std::string_view bytes) { hold(bytes); }  // NOLINT: a node's bytes are made from a string
+  NodeChunkBytes(const NodeChunkBytes& other) { hold(other.view()); }
+  NodeChunkBytes(NodeChunkBytes&& other) { take(other); }
+  NodeChunkBytes& operator=(const NodeChunkBytes& other) {
+    if (this != &other) hold(other.view());
+    return *this;
+  }
+  NodeChunkBytes& operator=(NodeChunkBytes&& other) {
+    if (this != &other) take(other);
+    return *this;
+  }
+  NodeChunkBytes& operator=(std::string_view bytes) {
+    hold(bytes);
+    return *this;
+  }
+
+  // Shows `size` bytes at `data`, which must outlive this node where it stands.
+  void see(const char* data, std::size_t size) {
+    own_.reset();
+    data_ = data;
+    size_ = static_cast<std::uint32_t>(size);
+  }
+  std::string_view view() const { return std::string_view(data_ == nullptr ? "" : data_, size_); }
+  operator std::string_view() const { return view(); }  // NOLINT: read like a string
+  const char* data() const { return view().data(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  friend bool operator==(const NodeChunkBytes& bytes, std::string_view other) { return bytes.view() == other; }
+
+ private:
+  void hold(std::string_view bytes) {
+    std::unique_ptr<char[]> own;
+    if (!bytes.empty()) {
+      own = std::make_unique_for_overwrite<char[]>(bytes.size());
+      std::copy(bytes.begin(), bytes.end(), own.get());
+    }
+    own_ = std::move(own);
+    data_ = own_.get();
+    size_ = static_cast<std::uint32_t>(bytes.size());
+  }
+  // Takes the bytes the other holds, or a copy of those it shows.
+  void take(NodeChunkBytes& other) {
+    if (other.own_ == nullptr) {
+      hold(other.view());
+      return;
+    }
+    own_ = std::move(other.own_);
+    data_ = own_.get();
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+
+  const char* data_ = nullptr;  // into own_, or into the record's copy of the file
+  std::uint32_t size_ = 0;
+  std::unique_ptr<char[]> own_;
+};
+
+// The reader's copy of the file that its nodes look into. It moves with its
+// record; a copied record's nodes hold their own bytes, so a copy is empty.
+class TreeByteStore {
+ public:
+  TreeByteStore() = default;
+  TreeByteStore(const TreeByteStore&) {}
+  TreeByteStore(TreeByteStore&&) = default;
+  TreeByteStore& operator=(const TreeByteStore&) { return *this; }
+  TreeByteStore& operator=(TreeByteStore&&) = default;
+
+  const char* hold(const char* data, std::size_t size) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(size == 0 ? 1 : size);
+    std::copy_n(data, size, bytes_.get());
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
 struct TreeNode {
   TreeNumber number;
   // Every chunk `id length value` in file order, unknown ids included, as the
-  // file holds them (without the end byte): one string per node keeps a large
-  // tree small in memory and is written back with one copy. Always well
-  // formed; read it with nodeChunks and change it with the writer's setters.
-  std::string chunkBytes;
+  // file holds them (without the end byte), written back with one copy.
+  // Always well formed; read it with nodeChunks and change it with the
+  // writer's setters.
+  NodeChunkBytes chunkBytes;
   std::uint8_t endPadding = 0;    // of the node's end byte (chunk id 0)
   std::int64_t offset = -1;       // where the node began in the file read; -1 when made
   // The node lies in a damaged stretch: it was found by looking after damage,
@@ -117,6 +204,7 @@ struct TreeRecord {
   std::uint8_t nodeCountRead = 0;
   TreeNumber nodeCount;            // as read; the writer writes nodes.size()
   std::vector<TreeNode> nodes;     // every node that parsed whole, in file order
+  TreeByteStore fileBytes;         // what the nodes read look into
 
   std::uint8_t orderListRead = 0;
   TreeNumber orderCount;           // padding kept; the writer writes order.size()

@@ -94,5 +94,7 @@ void setNodeNumberChunk(TreeNode& node, std::uint32_t id, std::int32_t value) {
 
 void appendNodeChunk(TreeNode& node, std::uint32_t id, std::string_view bytes) {
   if (!findNodeChunk(node, id)) decodeField(node, id, bytes);
-  appendChunkBytes(node.chunkBytes, TreeNumber{id, 0}, 0, bytes);
+  std::string chunks(node.chunkBytes.view());
+  appendChunkBytes(chunks, TreeNumber{id, 0}, 0, bytes);
+  node.chunkBytes = chunks;
 }
