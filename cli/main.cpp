@@ -15,6 +15,7 @@
 #include "core/project_file_names.h"
 #include "core/regeneration.h"
 #include "lib/file_system.h"
+#include "lib/memory_use.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  returnLargeBlocksToTheSystem();
   // The POSIX file system finds and creates the project's files in the project's spelling.
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -869,24 +869,28 @@ TreeRecord readMapTree(const std::string& bytes) {
   // others: then the reading that keeps more sound nodes wins.
   TreeRecord trusting = Reader(bytes, false).read();
   if (trusting.damage.empty() && trusting.chunkFaults.empty()) return trusting;
-  // Weighed first without the chunks, so two whole records never coexist.
-  const TreeRecord suspicious = Reader(bytes, true, true).read();
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
-  // kind is often a stretch of other bytes read as a node.
-  auto sound = [](const TreeRecord& r) {
-    std::int64_t count = -static_cast<std::int64_t>(r.chunkFaults.size());
-    for (const TreeNode& node : r.nodes) {
-      if (node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0)) ++count;
-    }
-    return count;
+  // kind is often a stretch of other bytes read as a node. Then the nodes kept.
+  struct Score {
+    std::int64_t sound = 0;
+    std::size_t kept = 0;
   };
-  auto kept = [](const TreeRecord& r) { return r.nodes.size() + r.cutNodes.size(); };
-  const bool better = sound(suspicious) != sound(trusting) ? sound(suspicious) > sound(trusting)
-                                                           : kept(suspicious) > kept(trusting);
-  if (!better) return trusting;
+  auto score = [](const TreeRecord& r) {
+    Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), r.nodes.size() + r.cutNodes.size()};
+    for (const TreeNode& node : r.nodes) {
+      if (node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0)) ++s.sound;
+    }
+    return s;
+  };
+  // Weighed one at a time, the suspicious reading without the chunks, so no
+  // two records ever coexist: the winner is read again whole.
+  const Score trustingScore = score(trusting);
   trusting = TreeRecord();
-  return Reader(bytes, true).read();
+  const Score suspiciousScore = score(Reader(bytes, true, true).read());
+  const bool better = suspiciousScore.sound != trustingScore.sound ? suspiciousScore.sound > trustingScore.sound
+                                                                   : suspiciousScore.kept > trustingScore.kept;
+  return Reader(bytes, better).read();
 }
 
 bool nodeChunkFits(std::uint32_t id, std::string_view bytes) {

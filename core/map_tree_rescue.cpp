@@ -112,6 +112,7 @@ class TreeRebuild {
         first_(old.nodes.size(), 0),
         keep_(old.nodes.size(), 0) {
     for (const std::int32_t m : mapNumbers) files_.set(m, 1);
+    mapCount_ = static_cast<std::size_t>(mapNumbers.count);
   }
 
   TreeRescue run() {
@@ -220,6 +221,8 @@ class TreeRebuild {
   // The root (made when there is none), then the kept nodes in file order,
   // each cleaned and given the kind its number calls for.
   void takeKeptNodes(const TreeRecord& plain) {
+    // Room for every node at once: nodes that grow their list copy their bytes.
+    nodes_.reserve(old_.nodes.size() + mapCount_ + 1);
     if (rescueNeedsTitle(old_)) {
       nodes_.push_back(plain.nodes[0]);
       rescue_.rootMade = 1;
@@ -400,6 +403,7 @@ class TreeRebuild {
   std::uint32_t walk_ = 0;
   NumberTable<std::int64_t> newParent_{NONE, denseSize_};
   std::vector<TreeNode> nodes_;
+  std::size_t mapCount_ = 0;
   NumberTable<std::uint8_t> numbers_{0, denseSize_};  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
   NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are

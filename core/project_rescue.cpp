@@ -124,6 +124,7 @@ RescueReport planRescue(const ProjectReading& reading) {
   if (rescueNeedsTitle(old) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
 
   report.rescue = rescueMapTree(std::move(old), reading.mapIds, reading.title);
+  old = TreeRecord();  // the rescued tree holds what it took: free the reading before writing
   report.newTree = report.rescue.unchanged && oldIsSource ? source.bytes : writeMapTree(report.rescue.tree);
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
