@@ -23,6 +23,10 @@ constexpr std::uint32_t ORDER_ENTRY_LIMIT = TREE_NODE_NUMBER_LIMIT + 1;
 // at most this many entries and start chunks, and this many tries in a file.
 constexpr std::uint32_t LOOSE_START_CHUNK_LIMIT = 64;
 constexpr std::size_t LOOSE_TRAILER_TRIES = 4096;
+// Unusual nodes that damage follows are looked into back to this many, within
+// this many bytes of the damage.
+constexpr std::size_t UNUSUAL_RUN_LIMIT = 8;
+constexpr std::size_t UNUSUAL_RUN_REACH = 4096;
 
 // The start block's chunk ids: party, boat, ship and airship, each map, x, y.
 bool isStartChunkId(std::uint32_t id) { return id % 10 >= 1 && id % 10 <= 3 && id <= 33; }
@@ -183,7 +187,11 @@ struct NodeShape {
   std::int32_t depth = NODE_FIELD_ABSENT;
   std::int32_t kind = NODE_FIELD_ABSENT;
   bool typical = false;       // it also shows what a node found by looking must
+  bool opaque = false;        // a chunk of any bytes is long enough to hold a node
 };
+
+// The fewest bytes of a node: its number, a name chunk, a kind chunk, the end byte.
+constexpr std::uint32_t NODE_BYTES_LEAST = 7;
 
 class Reader {
  public:
@@ -273,6 +281,7 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
   std::int32_t fields[3] = {NODE_FIELD_ABSENT, NODE_FIELD_ABSENT, NODE_FIELD_ABSENT};
   bool named = false;
   bool usual = true;
+  bool opaque = false;
   std::uint32_t previousId = 0;
   const unsigned char* const end = data_ + size_;
   const unsigned char* p = data_ + at;
@@ -314,10 +323,12 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
     p += length;
     if (id == NODE_CHUNK_NAME) {
       named = true;
+      opaque = opaque || length >= NODE_BYTES_LEAST;
       continue;
     }
     switch (chunkClass(id)) {
       case CHUNK_ANY:
+        opaque = opaque || length >= NODE_BYTES_LEAST;
         break;
       case CHUNK_FIELD: {
         std::uint32_t number = 0;
@@ -353,18 +364,22 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
                                                      : shape.kind != NODE_FIELD_ABSENT && shape.depth != NODE_FIELD_ABSENT;
   if (strict && !kindFits) return false;
   shape.typical = usual && kindFits;
+  shape.opaque = opaque;
   shape.end = static_cast<std::size_t>(p - data_);
   return true;
 }
 
 // Whether a whole node lies at `pos`, where the file's structure puts one. A
 // node of the usual shape is taken at its word; when swallowers are refused,
-// an unusual one is not taken when a node of the usual shape lies inside it:
-// a damaged length made it swallow the nodes after it (chunk lists fall back
-// into step by themselves, so what follows it looks fine).
+// an unusual one, or one with a chunk of any bytes long enough, is not taken
+// when a node of the usual shape lies inside it: a damaged length made it
+// swallow the nodes after it (chunk lists fall back into step by themselves,
+// so what follows it looks fine; a name or an unknown chunk can swallow whole
+// nodes and still leave the node looking usual).
 bool Reader::nodeAt(std::size_t pos, NodeShape& shape) const {
   if (!scanNode(pos, false, shape)) return false;
-  return shape.typical || !refuseSwallowers_ || !holdsNode(pos, shape.end);
+  if (!refuseSwallowers_ || (shape.typical && !shape.opaque)) return true;
+  return !holdsNode(pos, shape.end);
 }
 
 // Whether a node of the usual shape lies inside the chunks of the node at
@@ -716,7 +731,10 @@ TreeRecord Reader::read() {
   bool damaged = false;
   std::size_t resumedAt = NO_OFFSET;
   std::size_t lastNodeEnd = NO_OFFSET;
-  bool lastNodeTypical = true;
+  // The nodes from this one on were read after the last node of the usual
+  // shape and the last damage, each of an unusual shape.
+  std::size_t unusualFrom = 0;
+  std::size_t countEnd = NO_OFFSET;  // past the node count
 
   // Records damage at `offset` and moves `pos` to where reading goes on;
   // returns false when nothing further can be read.
@@ -727,33 +745,54 @@ TreeRecord Reader::read() {
     damaged = true;
     findTrailerFromEnd();
     std::size_t at = 0;
-    // A node of an unusual shape that the damage follows may have run into
-    // the node after it: a node of the usual shape that begins inside it is
-    // taken, and what came before is kept as a cut node.
-    if (lastNodeEnd == offset && !lastNodeTypical && !record.nodes.empty()) {
-      const auto begin = static_cast<std::size_t>(record.nodes.back().offset);
-      std::size_t chunksAt = begin;
-      TreeNumber number;
-      readNumber(chunksAt, number);  // not inside its number: its last bytes read as a number too
-      NodeShape inner;
-      for (std::size_t q = chunksAt; q < offset; ++q) {
-        if (!scanNode(q, true, inner) || inner.end <= offset || inner.end > nodesEnd() || holdsNode(q, inner.end)) {
-          continue;
-        }
-        record.nodes.pop_back();
-        record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
-                                                [&](const TreeChunkFault& fault) {
-                                                  return fault.node == number.value &&
-                                                         fault.offset >= static_cast<std::int64_t>(begin);
-                                                }),
-                                 record.chunkFaults.end());
-        salvageNode(begin, record, q);
-        record.damage.back().offset = static_cast<std::int64_t>(begin);
-        record.damage.back().resumedAt = static_cast<std::int64_t>(q);
-        pos = resumedAt = q;
-        lastNodeEnd = NO_OFFSET;
-        return true;
+    // Nodes of an unusual shape that the damage follows (the last few, read
+    // one after the other) may have run into the node after them: a node of
+    // the usual shape that begins inside one of them and runs past the damage
+    // is taken; the node it begins in is kept as a cut node, and those after
+    // it, which lay inside the node taken, are dropped.
+    if (lastNodeEnd == offset) {
+      std::size_t from = record.nodes.size();
+      while (from > unusualFrom && from > 0 &&
+             record.nodes.size() - from < UNUSUAL_RUN_LIMIT &&
+             offset - static_cast<std::size_t>(record.nodes[from - 1].offset) <= UNUSUAL_RUN_REACH) {
+        --from;
       }
+      for (std::size_t k = from; k < record.nodes.size(); ++k) {
+        const auto begin = static_cast<std::size_t>(record.nodes[k].offset);
+        const std::size_t nodeEnd = k + 1 < record.nodes.size() ? static_cast<std::size_t>(record.nodes[k + 1].offset)
+                                                                : offset;
+        std::size_t chunksAt = begin;
+        TreeNumber number;
+        readNumber(chunksAt, number);  // not inside its number: its last bytes read as a number too
+        NodeShape inner;
+        for (std::size_t q = chunksAt; q < nodeEnd; ++q) {
+          if (!scanNode(q, true, inner) || inner.end <= offset || inner.end > nodesEnd() ||
+              holdsNode(q, inner.end)) {
+            continue;
+          }
+          record.nodes.erase(record.nodes.begin() + static_cast<std::ptrdiff_t>(k), record.nodes.end());
+          record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
+                                                  [&](const TreeChunkFault& fault) {
+                                                    return fault.node >= 0 &&
+                                                           fault.offset >= static_cast<std::int64_t>(begin);
+                                                  }),
+                                   record.chunkFaults.end());
+          salvageNode(begin, record, q);
+          record.damage.back().offset = static_cast<std::int64_t>(begin);
+          record.damage.back().resumedAt = static_cast<std::int64_t>(q);
+          pos = resumedAt = q;
+          lastNodeEnd = NO_OFFSET;
+          unusualFrom = record.nodes.size();
+          return true;
+        }
+      }
+    }
+    unusualFrom = record.nodes.size();
+    // Damage right after the node count, before any node: the count may be
+    // what was lost, and the root's number read as it.
+    if (record.nodes.empty() && record.nodeCountRead && from == countEnd) {
+      from = TREE_BANNER_SIZE;
+      record.damage.back().offset = static_cast<std::int64_t>(from);
     }
     const Found found = resync(from, at);
     if (found == FOUND_NOTHING) return false;
@@ -765,7 +804,7 @@ TreeRecord Reader::read() {
   // Takes the node of the shape that nodeAt found at `pos`.
   NodeShape shape;
   auto takeNode = [&]() {
-    lastNodeTypical = shape.typical;
+    if (shape.typical) unusualFrom = record.nodes.size() + 1;
     buildNode(pos, shape, record);
     end = shape.end;
     if (record.nodes.size() == 2) plainMapNodeSize_ = end - pos;
@@ -782,7 +821,7 @@ TreeRecord Reader::read() {
       record.nodeCountRead = 1;
       record.nodeCount = count;
       remaining = count.value;
-      pos = p;
+      pos = countEnd = p;
       // A node takes at least four bytes; never reserve more than the file holds.
       record.nodes.reserve(std::min<std::size_t>(count.value, (size_ - pos) / 4));
     } else if (!recover(pos, TREE_EXPECTED_NODE_COUNT, pos)) {
@@ -871,15 +910,23 @@ TreeRecord readMapTree(const std::string& bytes) {
   if (trusting.damage.empty() && trusting.chunkFaults.empty()) return trusting;
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
-  // kind is often a stretch of other bytes read as a node. Then the nodes kept.
+  // kind is often a stretch of other bytes read as a node. Then the nodes the
+  // order list names (bytes read as a node seldom carry a listed number), then
+  // the nodes kept.
   struct Score {
     std::int64_t sound = 0;
+    std::size_t listed = 0;
     std::size_t kept = 0;
   };
   auto score = [](const TreeRecord& r) {
-    Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), r.nodes.size() + r.cutNodes.size()};
+    Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), 0, r.nodes.size() + r.cutNodes.size()};
+    std::vector<std::uint8_t> inOrder(ORDER_ENTRY_LIMIT, 0);
+    for (const TreeNumber& entry : r.order) {
+      if (entry.value < ORDER_ENTRY_LIMIT) inOrder[entry.value] = 1;
+    }
     for (const TreeNode& node : r.nodes) {
       if (node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0)) ++s.sound;
+      if (node.number.value < ORDER_ENTRY_LIMIT && inOrder[node.number.value]) ++s.listed;
     }
     return s;
   };
@@ -888,8 +935,9 @@ TreeRecord readMapTree(const std::string& bytes) {
   const Score trustingScore = score(trusting);
   trusting = TreeRecord();
   const Score suspiciousScore = score(Reader(bytes, true, true).read());
-  const bool better = suspiciousScore.sound != trustingScore.sound ? suspiciousScore.sound > trustingScore.sound
-                                                                   : suspiciousScore.kept > trustingScore.kept;
+  const bool better = suspiciousScore.sound != trustingScore.sound     ? suspiciousScore.sound > trustingScore.sound
+                     : suspiciousScore.listed != trustingScore.listed ? suspiciousScore.listed > trustingScore.listed
+                                                                      : suspiciousScore.kept > trustingScore.kept;
   return Reader(bytes, better).read();
 }
 

@@ -155,15 +155,37 @@ class TreeRebuild {
   // the number (0 for the root alone) and whose number lies between its
   // neighbours' in the file (nodes are written by rising number, so a number
   // out of step is a damaged one), else the first whose kind fits, else the
-  // first. The others are dropped.
+  // first. The others are dropped. Of two neighbours with one number, the one
+  // on the side of a map with no node is that map's node with a damaged number.
   void chooseOneNodePerNumber() {
     const std::size_t count = old_.nodes.size();
+    NumberTable<std::uint8_t> present(0, denseSize_);
+    for (std::size_t i = 0; i < count; ++i) present.set(numberAt(i), 1);
+    auto mapWithoutNodeBetween = [&](std::int64_t low, std::int64_t high) {
+      for (std::int64_t m = low + 1; m < high; ++m) {
+        if (files_.has(m) && !present.has(m)) return true;
+      }
+      return false;
+    };
+    std::vector<std::uint8_t> inStepWithTwin(count, 0);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      const std::int64_t number = numberAt(i);
+      if (numberAt(i + 1) != number) continue;
+      const std::int64_t below = i == 0 ? -1 : numberAt(i - 1);
+      const std::int64_t above = i + 2 == count ? TREE_NODE_NUMBER_LIMIT + 1 : numberAt(i + 2);
+      const bool lowerLost = mapWithoutNodeBetween(below, number);
+      const bool higherLost = mapWithoutNodeBetween(number, above);
+      if (lowerLost && !higherLost) inStepWithTwin[i + 1] = 1;  // the first was the lower map's
+      if (higherLost && !lowerLost) inStepWithTwin[i] = 1;      // the second was the higher map's
+    }
     auto fitness = [&](std::size_t i) {
       const std::int32_t kind = old_.nodes[i].kind;
       const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
-      const bool inStep =
-          (i == 0 || numberAt(i - 1) < numberAt(i)) && (i + 1 == count || numberAt(i) < numberAt(i + 1));
-      return (kindFits ? 2 : 0) + (inStep ? 1 : 0);
+      const bool lowInStep = i == 0 || numberAt(i - 1) < numberAt(i) ||
+                             (numberAt(i - 1) == numberAt(i) && inStepWithTwin[i]);
+      const bool highInStep = i + 1 == count || numberAt(i) < numberAt(i + 1) ||
+                              (numberAt(i) == numberAt(i + 1) && inStepWithTwin[i]);
+      return (kindFits ? 2 : 0) + (lowInStep && highInStep ? 1 : 0);
     };
     for (int wanted = 3; wanted >= 0; --wanted) {
       for (std::size_t i = 0; i < count; ++i) {
