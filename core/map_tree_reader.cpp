@@ -359,9 +359,11 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
   shape.depth = fields[1];
   shape.kind = fields[2];
   // A node must also say what it is: nested chunk lists (music, encounters)
-  // look like nodes but have no kind and depth. The root has no depth.
+  // look like nodes but have no kind and depth. The root has no depth, and
+  // only the root has the number 0.
   const bool kindFits = shape.kind == NODE_KIND_ROOT ? shape.number.value == 0
-                                                     : shape.kind != NODE_FIELD_ABSENT && shape.depth != NODE_FIELD_ABSENT;
+                                                     : shape.kind != NODE_FIELD_ABSENT && shape.depth != NODE_FIELD_ABSENT &&
+                                                           shape.number.value != 0;
   if (strict && !kindFits) return false;
   shape.typical = usual && kindFits;
   shape.opaque = opaque;
@@ -732,7 +734,8 @@ TreeRecord Reader::read() {
   std::size_t resumedAt = NO_OFFSET;
   std::size_t lastNodeEnd = NO_OFFSET;
   // The nodes from this one on were read after the last node of the usual
-  // shape and the last damage, each of an unusual shape.
+  // shape without a long chunk of any bytes and the last damage: any of
+  // them may have swallowed what came after it.
   std::size_t unusualFrom = 0;
   std::size_t countEnd = NO_OFFSET;  // past the node count
 
@@ -745,11 +748,12 @@ TreeRecord Reader::read() {
     damaged = true;
     findTrailerFromEnd();
     std::size_t at = 0;
-    // Nodes of an unusual shape that the damage follows (the last few, read
-    // one after the other) may have run into the node after them: a node of
-    // the usual shape that begins inside one of them and runs past the damage
-    // is taken; the node it begins in is kept as a cut node, and those after
-    // it, which lay inside the node taken, are dropped.
+    // Nodes of an unusual shape, or with a long chunk of any bytes, that the
+    // damage follows (the last few, read one after the other) may have run
+    // into the node after them: a node of the usual shape that begins inside
+    // one of them and runs past the damage is taken; the node it begins in is
+    // kept as a cut node, and those after it, which lay inside the node
+    // taken, are dropped.
     if (lastNodeEnd == offset) {
       std::size_t from = record.nodes.size();
       while (from > unusualFrom && from > 0 &&
@@ -765,7 +769,7 @@ TreeRecord Reader::read() {
         TreeNumber number;
         readNumber(chunksAt, number);  // not inside its number: its last bytes read as a number too
         NodeShape inner;
-        for (std::size_t q = chunksAt; q < nodeEnd; ++q) {
+        for (std::size_t q = chunksAt; q + 1 < nodeEnd; ++q) {  // not at its end byte
           if (!scanNode(q, true, inner) || inner.end <= offset || inner.end > nodesEnd() ||
               holdsNode(q, inner.end)) {
             continue;
@@ -804,7 +808,7 @@ TreeRecord Reader::read() {
   // Takes the node of the shape that nodeAt found at `pos`.
   NodeShape shape;
   auto takeNode = [&]() {
-    if (shape.typical) unusualFrom = record.nodes.size() + 1;
+    if (shape.typical && !shape.opaque) unusualFrom = record.nodes.size() + 1;
     buildNode(pos, shape, record);
     end = shape.end;
     if (record.nodes.size() == 2) plainMapNodeSize_ = end - pos;
@@ -906,26 +910,34 @@ TreeRecord readMapTree(const std::string& bytes) {
   // A file that reads whole is taken as it is. Only where damage or a broken
   // chunk was met is it worth suspecting unusual nodes of having swallowed
   // others: then the reading that keeps more sound nodes wins.
-  TreeRecord trusting = Reader(bytes, false).read();
-  if (trusting.damage.empty() && trusting.chunkFaults.empty()) return trusting;
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
   // kind is often a stretch of other bytes read as a node. Then the nodes the
   // order list names (bytes read as a node seldom carry a listed number), then
   // the nodes kept.
+  auto saysWhatItIs = [](const TreeNode& node) {
+    return node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0);
+  };
+  TreeRecord trusting = Reader(bytes, false).read();
+  // A length that swallowed whole nodes can leave a file that reads to its
+  // end: the nodes it left behind do not say what they are.
+  if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
+      std::all_of(trusting.nodes.begin(), trusting.nodes.end(), saysWhatItIs)) {
+    return trusting;
+  }
   struct Score {
     std::int64_t sound = 0;
     std::size_t listed = 0;
     std::size_t kept = 0;
   };
-  auto score = [](const TreeRecord& r) {
+  auto score = [&](const TreeRecord& r) {
     Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), 0, r.nodes.size() + r.cutNodes.size()};
     std::vector<std::uint8_t> inOrder(ORDER_ENTRY_LIMIT, 0);
     for (const TreeNumber& entry : r.order) {
       if (entry.value < ORDER_ENTRY_LIMIT) inOrder[entry.value] = 1;
     }
     for (const TreeNode& node : r.nodes) {
-      if (node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0)) ++s.sound;
+      if (saysWhatItIs(node)) ++s.sound;
       if (node.number.value < ORDER_ENTRY_LIMIT && inOrder[node.number.value]) ++s.listed;
     }
     return s;
