@@ -250,6 +250,7 @@ class Reader {
 
   enum Found { FOUND_NOTHING, FOUND_NODE, FOUND_TRAILER };
   Found resync(std::size_t from, std::size_t& at) const;
+  std::size_t likelierNumberStart(std::size_t pos, const NodeShape& shape) const;
 
   const unsigned char* data_;
   std::size_t size_;
@@ -646,7 +647,8 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
 // A trailer read in its place can still be misread: a damaged order list count
 // shifts the selected node and the start block. When what was read does not
 // hold together (an order list entry that is no node, or one twice; or a start
-// chunk that breaks its layout) and the trailer found from the end has its
+// chunk that breaks its layout, or start chunk ids that do not rise) and the
+// trailer found from the end has its
 // start block elsewhere, the one from the end is taken and the other is damage:
 // the whole trailer when its order list was found after the nodes; else the
 // selected node and the start block, when a start chunk read breaks or (the
@@ -665,7 +667,13 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   }
   const bool startBroken = std::any_of(record.chunkFaults.begin(), record.chunkFaults.end(),
                                       [](const TreeChunkFault& fault) { return fault.node < 0; });
-  if (holds && !startBroken) return;
+  // Chunk ids always rise: a start block read whose ids do not was read from
+  // the wrong byte (a stray byte before the selected node shifts it).
+  bool startOutOfOrder = false;
+  for (std::size_t k = 1; k < record.startChunks.size(); ++k) {
+    startOutOfOrder = startOutOfOrder || record.startChunks[k].id.value <= record.startChunks[k - 1].id.value;
+  }
+  if (holds && !startBroken && !startOutOfOrder) return;
   const std::size_t startRead = parsedStartAt_;
   findTrailerFromEnd();
   if (startAt_ == NO_OFFSET || startAt_ == startRead) return;
@@ -680,7 +688,7 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
     startOdd = startOdd || !isStartChunkId(chunk.id.value) || chunk.id.value <= previousId;
     previousId = chunk.id.value;
   }
-  if (!wholeFromEnd && !startBroken && (holds || !startOdd)) return;
+  if (!wholeFromEnd && !startBroken && !startOutOfOrder && (holds || !startOdd)) return;
   record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
                                           [](const TreeChunkFault& fault) { return fault.node < 0; }),
                            record.chunkFaults.end());
@@ -704,6 +712,22 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   }
 }
 
+// A node found by looking at `pos` whose number takes several bytes may be a
+// node whose number is only the last of them, damage having left a byte of
+// 0x80 or more just before it: both read to the same end. The later start is
+// taken when its number is in step with the node after it (nodes are written
+// by rising number) and the longer one is not.
+std::size_t Reader::likelierNumberStart(std::size_t pos, const NodeShape& shape) const {
+  std::size_t next = shape.end;
+  TreeNumber nextNumber;
+  if (!readNumber(next, nextNumber) || nextNumber.value >= shape.number.value) return pos;
+  NodeShape later;
+  for (std::size_t q = pos + 1; q < shape.chunksAt; ++q) {
+    if (scanNode(q, true, later) && later.end == shape.end && later.number.value < nextNumber.value) return q;
+  }
+  return pos;
+}
+
 Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
   const std::size_t limit = nodesEnd();
   NodeShape shape;
@@ -713,7 +737,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
       return FOUND_TRAILER;
     }
     if (scanNode(q, true, shape) && shape.end <= limit && !holdsNode(q, shape.end)) {
-      at = q;
+      at = likelierNumberStart(q, shape);
       return FOUND_NODE;
     }
   }

@@ -309,7 +309,20 @@ class TreeRebuild {
     return children_[static_cast<std::size_t>(at)];
   }
 
-  // Break parent loops: a node the root cannot reach goes under the root.
+  // Whether following parents up from `number` comes back to it.
+  bool onParentLoop(std::int64_t number) const {
+    std::int64_t at = number;
+    for (std::size_t steps = 0; steps <= nodes_.size(); ++steps) {
+      at = newParent_.get(at);
+      if (at == number) return true;
+      if (at == NONE || at == 0) return false;
+    }
+    return false;
+  }
+
+  // Break parent loops: a node the root cannot reach goes under the root. A
+  // loop is broken first where its parent is least sure: at a map that kept
+  // what damage left of its node, then at a node read in a damaged stretch.
   void breakParentLoops() {
     gatherChildren();
     NumberTable<std::uint8_t> reached(0, denseSize_);
@@ -323,12 +336,21 @@ class TreeRebuild {
       }
     };
     reach(0);
+    auto moveUp = [&](std::int64_t number) {
+      newParent_.set(number, 0);
+      reach(number);
+    };
+    for (const std::int32_t m : rescue_.salvaged) {
+      if (!reached.has(m) && onParentLoop(m)) moveUp(m);
+    }
+    for (const TreeNode& node : nodes_) {
+      if (node.suspect && !reached.has(node.number.value) && onParentLoop(node.number.value)) moveUp(node.number.value);
+    }
     // Maps first: an area is reached through its map once the map is.
     for (const bool areas : {false, true}) {
       for (const TreeNode& node : nodes_) {
         if (reached.has(node.number.value) || keptAreas_.has(node.number.value) != areas) continue;
-        newParent_.set(node.number.value, 0);
-        reach(node.number.value);
+        moveUp(node.number.value);
       }
     }
   }

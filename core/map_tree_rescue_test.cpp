@@ -197,6 +197,29 @@ TEST(MapTreeRescue, RepairsTable) {
   std::string middleZeroed = nested;  // every node but the root, up to the trailer
   std::fill(middleZeroed.begin() + static_cast<std::ptrdiff_t>(nodeAt(1)),
             middleZeroed.begin() + static_cast<std::ptrdiff_t>(nodeAt(6)), '\0');
+  std::string countLost = nested;
+  countLost.erase(11, 1);
+  // The town's end byte moved past the house: the house is the value of an
+  // unknown chunk of the town, whose node looks usual; one node is missing.
+  const std::string houseSwallowed = nested.substr(0, nodeAt(2) - 1) + number(90) +
+                                     number(static_cast<std::uint32_t>(builder.nodes[2].size())) + builder.nodes[2] +
+                                     std::string(1, '\0') + nested.substr(nodeAt(3));
+  std::string twinNumbers = nested;  // the house's number read as the square's
+  twinNumbers[nodeAt(2)] = 3;
+  std::string strayBeforeCave = nested;  // the square's end byte became 0xC6: "C6 04" reads as 8964
+  strayBeforeCave[nodeAt(4) - 1] = '\xC6';
+  // A stray byte before the selected node (4): the start block read from the
+  // selected node's byte on gives chunks that each fit ("04 01 01", "04 02 01 0A"...).
+  TreeFileBuilder partyInCave = nestedTree();
+  partyInCave.selected = 4;
+  partyInCave.startChunks[0] = chunk(1, number(4));
+  std::string strayBeforeSelected = partyInCave.bytes();
+  std::size_t startSize = 1;
+  for (const std::string& c : partyInCave.startChunks) startSize += c.size();
+  strayBeforeSelected.insert(strayBeforeSelected.size() - startSize - 1, 1, '\x59');
+  // The town cut after a parent chunk naming the cave, which lies below it.
+  const std::string townCutUnderCave = nested.substr(0, nodeAt(1)) + number(1) + chunk(1, "Pueblo") +
+                                       chunk(2, number(4)) + bytesOf("03 02 FF FF 00") + nested.substr(nodeAt(2));
 
   struct Case {
     const char* what;
@@ -253,6 +276,50 @@ TEST(MapTreeRescue, RepairsTable) {
          EXPECT_EQ(r.startKept, 1);
          EXPECT_EQ(r.tree.startChunks.size(), 6u);
          EXPECT_EQ(r.tree.selected.value, 2u);
+       }},
+      {"the node count lost: the root, read as the count's place, keeps its name", countLost, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.rootMade, 0);
+         EXPECT_EQ(r.tree.nodes[0].name(), "Demo");
+         EXPECT_TRUE(r.added.empty());
+       }},
+      {"a node inside another's unknown chunk: read as a node, its parent kept", houseSwallowed, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(placementOf(r.tree)[2], (std::pair<std::int32_t, std::int32_t>{1, 2}));
+         EXPECT_EQ(placementOf(r.tree)[4], (std::pair<std::int32_t, std::int32_t>{2, 3}));
+         EXPECT_EQ(r.salvaged, Numbers{1});
+       }},
+      {"two neighbours with one number beside a map with no node: the one in step is kept", twinNumbers,
+       NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.added, Numbers{2});
+         EXPECT_EQ(placementOf(r.tree)[3], (std::pair<std::int32_t, std::int32_t>{1, 2}));
+         for (const TreeNode& node : r.tree.nodes) {
+           if (node.number.value == 3) {
+             EXPECT_EQ(node.name(), "Plaza");
+             EXPECT_EQ(node.kind, NODE_KIND_AREA);
+           }
+         }
+       }},
+      {"a stray byte before a one-byte number: the node is read at its number", strayBeforeCave, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(placementOf(r.tree)[4], (std::pair<std::int32_t, std::int32_t>{2, 3}));
+         EXPECT_TRUE(r.added.empty());
+       }},
+      {"a stray byte before the selected node: the start block is kept exactly", strayBeforeSelected, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.startKept, 1);
+         Numbers ids;
+         for (const TreeChunk& c : r.tree.startChunks) ids.push_back(static_cast<std::int32_t>(c.id.value));
+         EXPECT_EQ(ids, (Numbers{1, 2, 3, 11, 12, 13}));
+         EXPECT_EQ(startPartyMap(r.tree), 4);
+         EXPECT_EQ(r.tree.selected.value, 4u);
+       }},
+      {"a cut node's parent makes a loop: the loop is broken at the cut node", townCutUnderCave, NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.salvaged, Numbers{1});
+         EXPECT_EQ(placementOf(r.tree),
+                   (Placement{{1, {-1, 1}}, {2, {1, 2}}, {3, {1, 2}}, {4, {2, 3}}, {200, {-1, 1}}}));
        }},
   };
   for (const Case& c : cases) {
@@ -471,12 +538,8 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   EXPECT_EQ(figures.rescuedAccepted, figures.files);
   EXPECT_EQ(figures.healthyButRefused, 0u);
   EXPECT_EQ(figures.healthySameBytes, figures.healthyVerdicts);
-  // Bytes can still be read two ways: a damaged length that runs exactly to
-  // the end of a later node, or a stray byte that joins the number before the
-  // start block. Such readings cost at most one untouched node or start block
-  // in two thousand here (the figures above tell how many).
-  EXPECT_LE(figures.untouchedNodes - figures.untouchedNamesKept, figures.untouchedNodes / 2000);
-  EXPECT_LE(figures.untouchedNodes - figures.untouchedParentsKept, figures.untouchedNodes / 2000);
-  EXPECT_LE(figures.untouchedStarts - figures.untouchedStartsKept, figures.untouchedStarts / 2000);
+  EXPECT_EQ(figures.untouchedNamesKept, figures.untouchedNodes);
+  EXPECT_EQ(figures.untouchedParentsKept, figures.untouchedNodes);
+  EXPECT_EQ(figures.untouchedStartsKept, figures.untouchedStarts);
   EXPECT_EQ(figures.startsToldKeptWithoutParty, 0u);
 }
