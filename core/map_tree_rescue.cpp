@@ -244,7 +244,7 @@ class TreeRebuild {
   // each cleaned and given the kind its number calls for.
   void takeKeptNodes(const TreeRecord& plain) {
     // Room for every node at once: nodes that grow their list copy their bytes.
-    nodes_.reserve(old_.nodes.size() + mapCount_ + 1);
+    nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);
     if (rescueNeedsTitle(old_)) {
       nodes_.push_back(plain.nodes[0]);
       rescue_.rootMade = 1;
