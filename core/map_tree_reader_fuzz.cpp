@@ -20,6 +20,7 @@
 #include "core/map_tree_check.h"
 #include "core/map_tree_reader.h"
 #include "core/map_tree_rescue.h"
+#include "testing/hex_bytes.h"
 #include "testing/strict_map_tree_reader.h"
 
 #ifdef MAP_TREE_FUZZ_CORPUS
@@ -108,10 +109,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string nested = nestedTree().bytes();
+  // Inputs the fuzzer once found wrong: a trailer read with its start chunks
+  // out of order, whose rescued tree must still read back whole.
+  const std::string startOutOfOrder = bytesOf(
+      "0a4c63664d6170547265650120010444656d6f0401000701010b01000c080105284f4646290000010126507565626c6f"
+      "0301010401010501030b01020c0d0104546f8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c"
+      "8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c776e02010003016400290b020101010700028c8c8c8c8c8c8c8c8c8c"
+      "8c8c8c8c776e02010003016400290b02010101070002010900012c01194d07756e410000006b6e6f776e000201044361"
+      "730104546f8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c776e02010003016400290b02010101070002010903");
   const std::vector<std::string> starters{plainTreeFile("Demo", {1, 2}),
                                           plainTreeFile("Diez", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
                                           plainTreeFile("Lejos", {127, 128, 200, 9999}), nested,
-                                          nested.substr(0, nested.size() / 2)};
+                                          nested.substr(0, nested.size() / 2), startOutOfOrder};
   for (std::size_t i = 0; i < starters.size(); ++i) {
     exercise(starters[i]);
     const std::string path = std::string(argv[1]) + "/start" + std::to_string(i) + ".lmt";

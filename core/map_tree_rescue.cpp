@@ -260,13 +260,15 @@ class TreeRebuild {
         rescue_.retyped.push_back(0);
       }
       rescue_.chunksDropped += cleanChunks(node, plain.nodes[isRoot ? 0 : 1]);
-      // The kind the number calls for: the root's 0, a map file's 1.
+      // The kind the number calls for: the root's 0, a map file's 1. A node
+      // without a kind chunk gets one, as the plain run writes it, so that
+      // every node of the new tree says what it is.
       const std::int32_t kind = isRoot                               ? NODE_KIND_ROOT
                                 : keptAreas_.has(node.number.value) ? NODE_KIND_AREA
                                                                      : NODE_KIND_MAP;
-      if (node.kind != NODE_FIELD_ABSENT && node.kind != kind) {
+      if (node.kind != kind) {
+        if (node.kind != NODE_FIELD_ABSENT) rescue_.retyped.push_back(static_cast<std::int32_t>(node.number.value));
         setNodeNumberChunk(node, NODE_CHUNK_KIND, kind);
-        rescue_.retyped.push_back(static_cast<std::int32_t>(node.number.value));
       }
     }
     for (const TreeNode& node : nodes_) numbers_.set(node.number.value, 1);
@@ -429,6 +431,14 @@ class TreeRebuild {
           ++rescue_.chunksDropped;
         }
       }
+      // Chunk ids rise in a start block; one read out of order after damage
+      // is put in order, the first chunk of an id kept.
+      std::stable_sort(tree.startChunks.begin(), tree.startChunks.end(),
+                       [](const TreeChunk& a, const TreeChunk& b) { return a.id.value < b.id.value; });
+      const auto repeated = std::unique(tree.startChunks.begin(), tree.startChunks.end(),
+                                        [](const TreeChunk& a, const TreeChunk& b) { return a.id.value == b.id.value; });
+      rescue_.chunksDropped += static_cast<std::uint32_t>(tree.startChunks.end() - repeated);
+      tree.startChunks.erase(repeated, tree.startChunks.end());
       tree.startEndPadding = old_.startEndPadding;
     }
   }

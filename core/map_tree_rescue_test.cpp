@@ -217,6 +217,9 @@ TEST(MapTreeRescue, RepairsTable) {
   std::size_t startSize = 1;
   for (const std::string& c : partyInCave.startChunks) startSize += c.size();
   strayBeforeSelected.insert(strayBeforeSelected.size() - startSize - 1, 1, '\x59');
+  TreeFileBuilder kindless = nestedTree();  // the house has no kind chunk, and a node is missing
+  kindless.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + std::string(1, '\0');
+  kindless.nodes.erase(kindless.nodes.begin() + 5);
   // The town cut after a parent chunk naming the cave, which lies below it.
   const std::string townCutUnderCave = nested.substr(0, nodeAt(1)) + number(1) + chunk(1, "Pueblo") +
                                        chunk(2, number(4)) + bytesOf("03 02 FF FF 00") + nested.substr(nodeAt(2));
@@ -314,6 +317,13 @@ TEST(MapTreeRescue, RepairsTable) {
          EXPECT_EQ(ids, (Numbers{1, 2, 3, 11, 12, 13}));
          EXPECT_EQ(startPartyMap(r.tree), 4);
          EXPECT_EQ(r.tree.selected.value, 4u);
+       }},
+      {"a kept node without a kind chunk: given the kind its number calls for", kindless.bytes(), NESTED_MAPS,
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.unchanged, 0);
+         EXPECT_TRUE(r.retyped.empty());
+         EXPECT_EQ(r.tree.nodes[2].name(), "Casa");
+         EXPECT_EQ(r.tree.nodes[2].kind, NODE_KIND_MAP);
        }},
       {"a cut node's parent makes a loop: the loop is broken at the cut node", townCutUnderCave, NESTED_MAPS,
        [](const TreeRescue& r) {
