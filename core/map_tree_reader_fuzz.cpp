@@ -10,6 +10,7 @@
 // a first corpus (trees of the plain regeneration and a nested hand-made one) into
 // the folder named on its command line.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,10 +53,18 @@ void exercise(const std::string& bytes) {
   const std::string written = writeMapTree(record);
   if (record.damage.empty()) require(written == bytes, "a file read whole wrote back other bytes");
   // A node with a broken chunk that holds a whole node is damage wherever it
-  // stands, and a trailer whose order list does not hold together is checked
-  // against the one found from the end: only what was read without either
-  // must read back whole.
-  if (record.chunkFaults.empty() && orderListHolds(record)) {
+  // stands, a node that does not say what it is may have swallowed nodes, and
+  // a trailer whose order list does not hold together or whose start chunk
+  // ids do not rise is checked against the one found from the end: only what
+  // was read without any of these must read back whole.
+  const bool nodesSayWhatTheyAre = std::all_of(record.nodes.begin(), record.nodes.end(), [](const TreeNode& node) {
+    return node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0);
+  });
+  const bool startRises =
+      std::adjacent_find(record.startChunks.begin(), record.startChunks.end(), [](const TreeChunk& a, const TreeChunk& b) {
+        return a.id.value >= b.id.value;
+      }) == record.startChunks.end();
+  if (record.chunkFaults.empty() && nodesSayWhatTheyAre && startRises && orderListHolds(record)) {
     const TreeRecord again = readMapTree(written);
     require(again.damage.empty(), "what was read wrote a damaged file");
     require(writeMapTree(again) == written, "what was read did not write back identically");
