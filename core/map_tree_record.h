@@ -72,7 +72,7 @@ constexpr std::int32_t NODE_FIELD_ABSENT = -1;
 class NodeChunkBytes {
  public:
   NodeChunkBytes() = default;
-  NodeChunkBytes(std::string_view bytes) { hold(bytes); }  // NOLINT: a node's bytes are made from a string
+  NodeChunkBytes(std::string_view bytes) { hold(bytes); }  // implicit: a node's bytes are made from a string
   NodeChunkBytes(const NodeChunkBytes& other) { hold(other.view()); }
   NodeChunkBytes(NodeChunkBytes&& other) { take(other); }
   NodeChunkBytes& operator=(const NodeChunkBytes& other) {
@@ -95,7 +95,7 @@ class NodeChunkBytes {
     size_ = static_cast<std::uint32_t>(size);
   }
   std::string_view view() const { return std::string_view(data_ == nullptr ? "" : data_, size_); }
-  operator std::string_view() const { return view(); }  // NOLINT: read like a string
+  operator std::string_view() const { return view(); }  // read like a string
   const char* data() const { return view().data(); }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
