@@ -157,12 +157,7 @@ struct TreeNode {
   // Always well formed; read it with nodeChunks and change it with the
   // writer's setters.
   NodeChunkBytes chunkBytes;
-  std::uint8_t endPadding = 0;    // of the node's end byte (chunk id 0)
   std::int64_t offset = -1;       // where the node began in the file read; -1 when made
-  // The node lies in a damaged stretch: it was found by looking after damage,
-  // damage follows it, or one of its chunks breaks its layout. The rescue
-  // keeps only the chunks it knows from such a node.
-  std::uint8_t suspect = 0;
 
   // The value of the first name chunk (empty when none), seen in chunkBytes.
   std::string_view name() const;
@@ -171,6 +166,12 @@ struct TreeNode {
   std::int32_t parent = NODE_FIELD_ABSENT;  // absent: under the root
   std::int32_t depth = NODE_FIELD_ABSENT;
   std::int32_t kind = NODE_FIELD_ABSENT;
+
+  std::uint8_t endPadding = 0;    // of the node's end byte (chunk id 0)
+  // The node lies in a damaged stretch: it was found by looking after damage,
+  // damage follows it, or one of its chunks breaks its layout. The rescue
+  // keeps only the chunks it knows from such a node.
+  std::uint8_t suspect = 0;
 };
 
 // What the reader expected where the bytes stopped making sense.
