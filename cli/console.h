@@ -14,7 +14,8 @@ void consoleWrite(std::FILE* stream, const std::string& text);
 
 // True when the tool owns its console alone with both input and output on it:
 // on Windows, a window opened for it by dropping a folder onto the program.
-// Never natively, nor when input or output is redirected.
+// Never natively, nor when input or output is redirected. Decided at the first
+// call, which main makes first.
 bool consoleStartedByDrop();
 
 // A line typed at the console, without its line end; empty when none can be read.

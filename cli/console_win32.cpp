@@ -46,10 +46,15 @@ void consoleWrite(std::FILE* stream, const std::string& text) {
 }
 
 bool consoleStartedByDrop() {
-  DWORD processes[2];
-  const DWORD count = GetConsoleProcessList(processes, 2);
-  return waitsForEnterAtEnd(count, isConsole(GetStdHandle(STD_INPUT_HANDLE)),
-                            isConsole(GetStdHandle(STD_OUTPUT_HANDLE)));
+  // Decided once, at the first call (main makes it first of all): a process
+  // that attaches to the console later, a helper or a test, changes nothing.
+  static const bool startedByDrop = [] {
+    DWORD processes[2];
+    const DWORD count = GetConsoleProcessList(processes, 2);
+    return waitsForEnterAtEnd(count, isConsole(GetStdHandle(STD_INPUT_HANDLE)),
+                              isConsole(GetStdHandle(STD_OUTPUT_HANDLE)));
+  }();
+  return startedByDrop;
 }
 
 std::string consoleReadLine() {

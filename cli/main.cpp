@@ -113,6 +113,7 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  consoleStartedByDrop();  // before anything else, while the console shows how the tool was started
   returnLargeBlocksToTheSystem();
   // The POSIX file system finds and creates the project's files in the project's spelling.
   const ScopedFileNameSpelling projectNames{conventionalFileName};

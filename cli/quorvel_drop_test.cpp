@@ -51,41 +51,59 @@ bool typeIntoConsole(const std::wstring& text) {
   return typed;
 }
 
-TEST(QuorvelDrop, AfterAPlainRunADropAndAnSBringTheNamedTreeBack) {
-  TemporaryFolder project;
-  const std::string nested = nestedTree().bytes();
-  writeNestedProject(project, nested);
-  // The dialog's run: the same engine as the tool's plain run.
-  ASSERT_EQ(toolRun(QUORVEL_BINARY, quoted(project.path())).exitCode, 0);
-  ASSERT_NE(project.readFile("RPG_RT.lmt"), nested);
-
-  // A drop starts the tool with the folder as its argument and a console of its own.
+// One drop onto a fresh project after a plain run: starts the tool with a
+// console of its own, types the answer and the closing Enter into it, and
+// gives back the tool's exit code (-1 when it did not finish).
+long dropAndAnswerYes(const TemporaryFolder& project) {
   std::string command = quoted(windowsPathOf(QUORVEL_BINARY)) + " " + quoted(project.path());
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                             &startup, &process));
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                      &startup, &process)) {
+    return -1;
+  }
   FreeConsole();
   bool attached = false;
   for (int tries = 0; tries < 100 && !attached; ++tries) {
     attached = AttachConsole(process.dwProcessId) != 0;
     if (!attached) Sleep(50);
   }
-  EXPECT_TRUE(attached);
-  // The answer, then the Enter that closes the window.
-  EXPECT_TRUE(attached && typeIntoConsole(L"s\r\r"));
+  // Typed keys wait in the console's input; the test leaves at once, as the
+  // tool tells a drop by being alone on its console.
+  const bool typed = attached && typeIntoConsole(L"s\r\r");
+  FreeConsole();
   const DWORD waited = WaitForSingleObject(process.hProcess, 60000);
   if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
   DWORD exitCode = 1;
   GetExitCodeProcess(process.hProcess, &exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  FreeConsole();
-  ASSERT_EQ(waited, WAIT_OBJECT_0) << "the tool did not finish";
-  EXPECT_EQ(exitCode, 0u);
-  EXPECT_BYTES(project.readFile("RPG_RT.lmt").value_or(""), nested);
-  EXPECT_BYTES(project.readFile("RPG_RT.lmt.bak").value_or(""), nested);
+  return typed && waited == WAIT_OBJECT_0 ? static_cast<long>(exitCode) : -1;
+}
+
+TEST(QuorvelDrop, AfterAPlainRunADropAndAnSBringTheNamedTreeBack) {
+  const std::string nested = nestedTree().bytes();
+  // The test is a second process on the tool's console while it types: if
+  // the tool looks at its console in that moment it takes itself for a run
+  // from a command prompt. Such a try says nothing of the tool; it is made
+  // again, a few times at most.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    TemporaryFolder project;
+    writeNestedProject(project, nested);
+    // The dialog's run: the same engine as the tool's plain run.
+    ASSERT_EQ(toolRun(QUORVEL_BINARY, quoted(project.path())).exitCode, 0);
+    ASSERT_NE(project.readFile("RPG_RT.lmt"), nested);
+    const long exitCode = dropAndAnswerYes(project);
+    ASSERT_GE(exitCode, 0) << "the tool did not start or did not finish";
+    EXPECT_EQ(exitCode, 0);
+    const std::string tree = project.readFile("RPG_RT.lmt").value_or("");
+    if (tree != nested && attempt < 3) continue;
+    EXPECT_BYTES(tree, nested);
+    EXPECT_BYTES(project.readFile("RPG_RT.lmt.bak").value_or(""), nested);
+    return;
+  }
 }
 
 }  // namespace
