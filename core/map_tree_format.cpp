@@ -90,6 +90,26 @@ void appendChunkBytes(std::string& out, const TreeNumber& id, std::uint8_t lengt
   out.append(value);
 }
 
+std::optional<TreeChunkView> findNodeChunk(const TreeNode& node, std::uint32_t id) {
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (chunk.id.value == id) return chunk;
+  }
+  return std::nullopt;
+}
+
+bool decodeChunkNumber(std::string_view bytes, std::int32_t& value) {
+  std::size_t p = 0;
+  std::uint64_t result = 0;
+  std::uint8_t padding = 0;
+  if (!readCompactNumber(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p, TREE_NUMBER_BYTE_LIMIT,
+                         result, padding) ||
+      p != bytes.size()) {
+    return false;
+  }
+  value = static_cast<std::int32_t>(result);
+  return true;
+}
+
 std::string buildHeaderBlock(const std::string& title, std::int32_t mapCount) {
   std::string block(TREE_BANNER, TREE_BANNER_SIZE);
   appendCompactNumber(block, static_cast<std::uint32_t>(mapCount) + 1);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,15 @@ class TreeChunkRange {
 };
 
 inline TreeChunkRange nodeChunks(const TreeNode& node) { return TreeChunkRange(node.chunkBytes); }
+
+// The first chunk with `id`, none when the node has none.
+std::optional<TreeChunkView> findNodeChunk(const TreeNode& node, std::uint32_t id);
+
+// A node number, chunk id or field value: at most four bytes.
+constexpr int TREE_NUMBER_BYTE_LIMIT = 4;
+
+// The value of a chunk that holds exactly one compact number.
+bool decodeChunkNumber(std::string_view bytes, std::int32_t& value);
 
 // Appends one chunk `id length value` to chunk bytes.
 void appendChunkBytes(std::string& out, const TreeNumber& id, std::uint8_t lengthPadding, std::string_view value);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int NUMBER_BYTE_LIMIT = 4;
 constexpr int VALUE_NUMBER_BYTE_LIMIT = 5;  // a number inside a chunk: any 32-bit value
 constexpr int RESYNC_CHUNK_LIMIT = 64;
 constexpr std::size_t NO_OFFSET = static_cast<std::size_t>(-1);
@@ -212,13 +211,8 @@ class Reader {
  private:
   // A compact number at `pos`; on success `pos` moves past it.
   bool readNumber(std::size_t& pos, TreeNumber& number) const {
-    if (pos < size_ && data_[pos] < 0x80) {  // most numbers: one byte
-      number.value = data_[pos++];
-      number.padding = 0;
-      return true;
-    }
     std::uint64_t value = 0;
-    if (!readCompactNumber(data_, size_, pos, NUMBER_BYTE_LIMIT, value, number.padding)) return false;
+    if (!readCompactNumber(data_, size_, pos, TREE_NUMBER_BYTE_LIMIT, value, number.padding)) return false;
     number.value = static_cast<std::uint32_t>(value);
     return true;
   }
@@ -230,7 +224,7 @@ class Reader {
     std::size_t begin = end - 1;
     while (begin > 0 && (data_[begin - 1] & 0x80) != 0) {
       --begin;
-      if (end - begin > static_cast<std::size_t>(NUMBER_BYTE_LIMIT)) return NO_OFFSET;
+      if (end - begin > static_cast<std::size_t>(TREE_NUMBER_BYTE_LIMIT)) return NO_OFFSET;
     }
     return begin;
   }
@@ -779,13 +773,12 @@ TreeRecord Reader::read() {
     // kept as a cut node, and those after it, which lay inside the node
     // taken, are dropped.
     if (lastNodeEnd == offset) {
-      std::size_t from = record.nodes.size();
-      while (from > unusualFrom && from > 0 &&
-             record.nodes.size() - from < UNUSUAL_RUN_LIMIT &&
-             offset - static_cast<std::size_t>(record.nodes[from - 1].offset) <= UNUSUAL_RUN_REACH) {
-        --from;
+      std::size_t first = record.nodes.size();
+      while (first > unusualFrom && first > 0 && record.nodes.size() - first < UNUSUAL_RUN_LIMIT &&
+             offset - static_cast<std::size_t>(record.nodes[first - 1].offset) <= UNUSUAL_RUN_REACH) {
+        --first;
       }
-      for (std::size_t k = from; k < record.nodes.size(); ++k) {
+      for (std::size_t k = first; k < record.nodes.size(); ++k) {
         const auto begin = static_cast<std::size_t>(record.nodes[k].offset);
         const std::size_t nodeEnd = k + 1 < record.nodes.size() ? static_cast<std::size_t>(record.nodes[k + 1].offset)
                                                                 : offset;
@@ -931,37 +924,34 @@ TreeRecord readMapTree(const std::string& bytes) {
     plain.plainFileRead = 1;
     return plain;
   }
-  // A file that reads whole is taken as it is. Only where damage or a broken
-  // chunk was met is it worth suspecting unusual nodes of having swallowed
-  // others: then the reading that keeps more sound nodes wins.
+  // A file that reads whole, every node saying what it is, is taken as it
+  // is. Only where damage or a broken chunk was met, or a node does not say
+  // what it is (a length that swallowed whole nodes can leave a file that
+  // reads to its end), is it worth suspecting unusual nodes of having
+  // swallowed others: then the reading that keeps more sound nodes wins.
+  TreeRecord trusting = Reader(bytes, false).read();
+  if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
+      std::all_of(trusting.nodes.begin(), trusting.nodes.end(), nodeSaysWhatItIs)) {
+    return trusting;
+  }
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
   // kind is often a stretch of other bytes read as a node. Then the nodes the
   // order list names (bytes read as a node seldom carry a listed number), then
   // the nodes kept.
-  auto saysWhatItIs = [](const TreeNode& node) {
-    return node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0);
-  };
-  TreeRecord trusting = Reader(bytes, false).read();
-  // A length that swallowed whole nodes can leave a file that reads to its
-  // end: the nodes it left behind do not say what they are.
-  if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
-      std::all_of(trusting.nodes.begin(), trusting.nodes.end(), saysWhatItIs)) {
-    return trusting;
-  }
   struct Score {
     std::int64_t sound = 0;
     std::size_t listed = 0;
     std::size_t kept = 0;
   };
-  auto score = [&](const TreeRecord& r) {
+  auto score = [](const TreeRecord& r) {
     Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), 0, r.nodes.size() + r.cutNodes.size()};
     std::vector<std::uint8_t> inOrder(ORDER_ENTRY_LIMIT, 0);
     for (const TreeNumber& entry : r.order) {
       if (entry.value < ORDER_ENTRY_LIMIT) inOrder[entry.value] = 1;
     }
     for (const TreeNode& node : r.nodes) {
-      if (saysWhatItIs(node)) ++s.sound;
+      if (nodeSaysWhatItIs(node)) ++s.sound;
       if (node.number.value < ORDER_ENTRY_LIMIT && inOrder[node.number.value]) ++s.listed;
     }
     return s;
@@ -977,6 +967,10 @@ TreeRecord readMapTree(const std::string& bytes) {
   return Reader(bytes, better).read();
 }
 
+bool nodeSaysWhatItIs(const TreeNode& node) {
+  return node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0);
+}
+
 bool nodeChunkFits(std::uint32_t id, std::string_view bytes) {
   return nodeChunkFitsAt(id, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
@@ -990,25 +984,6 @@ bool isKnownNodeChunk(std::uint32_t id) {
          id == NODE_CHUNK_ENCOUNTERS || id == NODE_CHUNK_AREA || isNodeNumberChunk(id);
 }
 
-std::optional<TreeChunkView> findNodeChunk(const TreeNode& node, std::uint32_t id) {
-  for (const TreeChunkView& chunk : nodeChunks(node)) {
-    if (chunk.id.value == id) return chunk;
-  }
-  return std::nullopt;
-}
-
-bool decodeChunkNumber(std::string_view bytes, std::int32_t& value) {
-  std::size_t p = 0;
-  std::uint64_t result = 0;
-  std::uint8_t padding = 0;
-  if (!readCompactNumber(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p, NUMBER_BYTE_LIMIT,
-                         result, padding) ||
-      p != bytes.size()) {
-    return false;
-  }
-  value = static_cast<std::int32_t>(result);
-  return true;
-}
 
 std::int32_t startPartyMap(const TreeRecord& record) {
   for (const TreeChunk& chunk : record.startChunks) {

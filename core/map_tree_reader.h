@@ -40,16 +40,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/map_tree_format.h"
 #include "core/map_tree_record.h"
 #include "core/map_tree_writer.h"  // the writer and the reader go together
 
 TreeRecord readMapTree(const std::string& bytes);
 
-// The first chunk with `id`, none when the node has none.
-std::optional<TreeChunkView> findNodeChunk(const TreeNode& node, std::uint32_t id);
-
-// The value of a chunk that holds exactly one compact number.
-bool decodeChunkNumber(std::string_view bytes, std::int32_t& value);
+// Whether the node says what it is: a kind, 0 for the root (number 0) alone.
+bool nodeSaysWhatItIs(const TreeNode& node);
 
 // Whether a node chunk's value fits the layout of its id: number chunks (2
 // parent, 3 depth, 4 kind, 5 and 6 scroll, 11 music kind, 21 background kind,

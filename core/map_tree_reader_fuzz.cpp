@@ -57,9 +57,7 @@ void exercise(const std::string& bytes) {
   // a trailer whose order list does not hold together or whose start chunk
   // ids do not rise is checked against the one found from the end: only what
   // was read without any of these must read back whole.
-  const bool nodesSayWhatTheyAre = std::all_of(record.nodes.begin(), record.nodes.end(), [](const TreeNode& node) {
-    return node.kind != NODE_FIELD_ABSENT && (node.kind == NODE_KIND_ROOT) == (node.number.value == 0);
-  });
+  const bool nodesSayWhatTheyAre = std::all_of(record.nodes.begin(), record.nodes.end(), nodeSaysWhatItIs);
   const bool startRises =
       std::adjacent_find(record.startChunks.begin(), record.startChunks.end(), [](const TreeChunk& a, const TreeChunk& b) {
         return a.id.value >= b.id.value;

@@ -38,6 +38,14 @@ Placement placementOf(const TreeRecord& tree) {
   return placement;
 }
 
+// The node of the tree with `number`, nullptr when there is none.
+const TreeNode* nodeNumbered(const TreeRecord& tree, std::uint32_t number) {
+  for (const TreeNode& node : tree.nodes) {
+    if (node.number.value == number) return &node;
+  }
+  return nullptr;
+}
+
 // What every rescue must give: a tree that reads back whole and identical,
 // with nothing for the check to find but remarks and a lost start map.
 void expectSoundTree(const TreeRescue& rescue, const Numbers& maps) {
@@ -241,10 +249,8 @@ TEST(MapTreeRescue, RepairsTable) {
        [](const TreeRescue& r) {
          EXPECT_EQ(r.salvaged, Numbers{4});
          EXPECT_EQ(placementOf(r.tree)[4], (std::pair<std::int32_t, std::int32_t>{2, 3}));
-         for (const TreeNode& node : r.tree.nodes) {
-           if (node.number.value == 4) {
-             EXPECT_EQ(node.name(), "Cueva");
-           }
+         if (const TreeNode* cave = nodeNumbered(r.tree, 4)) {
+           EXPECT_EQ(cave->name(), "Cueva");
          }
        }},
       {"a broken music chunk: the plain run's music instead, and an unknown chunk beside it goes", brokenMusic.bytes(),
@@ -297,11 +303,9 @@ TEST(MapTreeRescue, RepairsTable) {
        [](const TreeRescue& r) {
          EXPECT_EQ(r.added, Numbers{2});
          EXPECT_EQ(placementOf(r.tree)[3], (std::pair<std::int32_t, std::int32_t>{1, 2}));
-         for (const TreeNode& node : r.tree.nodes) {
-           if (node.number.value == 3) {
-             EXPECT_EQ(node.name(), "Plaza");
-             EXPECT_EQ(node.kind, NODE_KIND_AREA);
-           }
+         if (const TreeNode* square = nodeNumbered(r.tree, 3)) {
+           EXPECT_EQ(square->name(), "Plaza");
+           EXPECT_EQ(square->kind, NODE_KIND_AREA);
          }
        }},
       {"a stray byte before a one-byte number: the node is read at its number", strayBeforeCave, NESTED_MAPS,

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/map_tree_format.h"
-#include "core/map_tree_reader.h"
 
 namespace {
 
