@@ -288,9 +288,7 @@ std::string checkText(const ProjectCheck& check) {
   }
   text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
   if (check.rescue.rootNameDiffers) {
-    // A tree kept unchanged is the one read (or the merge's): the check keeps no copy.
-    const TreeRecord& kept = !check.rescue.unchanged ? check.rescue.tree : check.backupHelps ? check.backupMerge.tree : check.record;
-    text += tr("Nombre del nodo raíz: {1}\n", readableText(std::string(kept.nodes[0].name())));
+    text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.rootName));
   }
   text += tr("Mapas: {1}\n", n(check.mapNumbers.count));
   if (check.cause != REGEN_CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
@@ -358,11 +356,12 @@ std::string rescueText(const RescueReport& report) {
   text += r.startKept      ? tr("Bloque de inicio: conservado\n")
           : r.startPartial ? tr("Bloque de inicio: conservado, pero sin la posición del grupo\n")
                            : tr("Bloque de inicio: vacío\n");
-  if (r.unchanged) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
+  if (report.writtenAsRead == 1) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
+  if (report.writtenAsRead == 2) text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
   if (r.rootNameDiffers) {
     text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
                "otro proyecto.\n",
-               readableText(std::string(r.tree.nodes[0].name())));
+               readableText(r.rootName));
   }
   if (report.dryRun) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.fileSize));

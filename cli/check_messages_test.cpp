@@ -132,8 +132,7 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   report.sourceFound = 1;
   report.damageCount = 2;
   report.rescue.kept = {0, 1};
-  report.rescue.tree.nodes.resize(1);
-  appendNodeChunk(report.rescue.tree.nodes[0], NODE_CHUNK_NAME, "Otro\xF1o");  // a title in Windows-1252
+  report.rescue.rootName = "Otro\xF1o";  // a title in Windows-1252
   report.rescue.added = {4, 5};
   report.rescue.salvaged = {5};
   report.rescue.retyped = {1};

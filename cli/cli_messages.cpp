@@ -39,8 +39,8 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
     return tr("RPG_RT.lmt ya tenía exactamente este árbol: no se ha cambiado ningún archivo.\n");
   }
   if (backupKnewMore) {
-    return tr("Copia de seguridad: RPG_RT.lmt.bak se ha conservado; guarda más que el RPG_RT.lmt anterior, que solo "
-              "tenía lo que escribe la regeneración simple.\n");
+    return tr("Copia de seguridad: RPG_RT.lmt.bak se ha conservado; ya guardaba todo lo que sabía el RPG_RT.lmt "
+              "anterior.\n");
   }
   std::string text = backupKept ? tr("Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n")
                                 : tr("Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
@@ -56,8 +56,9 @@ std::string backupPlanText(MapTreeReplacement replacement) {
     case REPLACE_NEW_FILE:
       return tr("No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n");
     case REPLACE_KEEP_BACKUP:
-      return tr("RPG_RT.lmt.bak se conservaría: guarda más que el RPG_RT.lmt actual, que solo tiene lo que escribe "
-                "la regeneración simple.\n");
+      return tr("RPG_RT.lmt.bak se conservaría: ya guarda todo lo que sabe el RPG_RT.lmt actual.\n");
+    case REPLACE_REFUSED:
+      return tr("No se cambiaría nada: hay un archivo del árbol que no se puede leer.\n");
     case REPLACE_ROTATE:
       break;
   }

@@ -1,21 +1,5 @@
 #include "core/backup_rule.h"
 
-#include "core/map_tree_knowledge.h"
-
-namespace {
-
-bool knowsNothing(const TreeFile& file) {
-  return file.state == WHOLE_FILE_READ && treeFileKnowledge(file.bytes) == TREE_KNOWS_NOTHING;
-}
-
-}  // namespace
-
-TreeFile readTreeFile(const std::string& path) {
-  TreeFile file;
-  file.state = readWholeFile(path, file.bytes, MAP_TREE_READ_LIMIT);
-  return file;
-}
-
 MapTreeReplacement chooseReplacement(const TreeFile& current, const TreeFile& backup, const std::string& newBytes) {
   if (current.state == WHOLE_FILE_READ && current.bytes == newBytes) return REPLACE_NOTHING;
   return chooseReplacementOfOtherBytes(current, backup);
@@ -23,7 +7,17 @@ MapTreeReplacement chooseReplacement(const TreeFile& current, const TreeFile& ba
 
 MapTreeReplacement chooseReplacementOfOtherBytes(const TreeFile& current, const TreeFile& backup) {
   if (current.state == WHOLE_FILE_MISSING) return REPLACE_NEW_FILE;
-  // The backup is looked at first: it is most often the one that knows nothing.
-  if (backup.state != WHOLE_FILE_MISSING && !knowsNothing(backup) && knowsNothing(current)) return REPLACE_KEEP_BACKUP;
-  return REPLACE_ROTATE;
+  if (backup.state == WHOLE_FILE_MISSING) return REPLACE_ROTATE;
+  if (treeFileUnreadable(current)) {
+    // It may know anything: it takes the slot only from a backup that knows nothing.
+    return backup.state == WHOLE_FILE_READ && backup.knowledge == TREE_KNOWS_NOTHING ? REPLACE_ROTATE : REPLACE_REFUSED;
+  }
+  if (treeFileUnreadable(backup)) {
+    // It may know anything: only a file that knows nothing is replaced beside it.
+    return current.knowledge == TREE_KNOWS_NOTHING ? REPLACE_KEEP_BACKUP : REPLACE_REFUSED;
+  }
+  // Two files that know nothing: the slot turns over as it always did.
+  if (backup.knowledge == TREE_KNOWS_NOTHING) return REPLACE_ROTATE;
+  if (current.knowledge == TREE_KNOWS_NOTHING) return REPLACE_KEEP_BACKUP;
+  return treeKnowsBeyond(current.record, backup.record) ? REPLACE_ROTATE : REPLACE_KEEP_BACKUP;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/map_tree_knowledge.h"
+#include "core/plain_tree.h"
 #include "core/map_tree_reader.h"
 #include "core/map_tree_test_builder.h"
 #include "core/project_rescue.h"
@@ -74,7 +75,7 @@ TEST(TreeKnowledge, OnlyWhatThePlainRunWouldWriteAgainKnowsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(treeFileKnowledge(c.bytes), c.knowledge);
+    EXPECT_EQ(treeFileOf(c.bytes).knowledge, c.knowledge);
   }
   EXPECT_TRUE(isPlainTreeFile(plain));
   EXPECT_FALSE(isPlainTreeFile(plain + "x"));

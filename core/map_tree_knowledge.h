@@ -4,7 +4,7 @@
 // all of which the next plain run writes again; a file that holds no more
 // (an empty file, one that is no map tree, a plain tree, or a damaged tree
 // whose readable nodes are all plain) knows nothing worth a backup slot.
-// Pure: bytes in, verdict out.
+// Pure: a record in, a verdict out.
 
 #include <cstdint>
 #include <string>
@@ -16,18 +16,13 @@ enum TreeKnowledge : std::uint8_t {
   TREE_KNOWS_MORE,     // names, a hierarchy, settings, areas, a start position...
 };
 
-// Whether `bytes` are exactly the plain run's file for their own root name and
-// map numbers.
-bool isPlainTreeFile(const std::string& bytes);
-
-// Whether a node is exactly what the plain run writes for its number (the root
-// for its own name).
-bool nodeIsPlain(const TreeNode& node);
-
-// Whether the order list is the plain run's fixed one (0 to 4).
-bool orderListIsPlain(const TreeRecord& record);
-
-// What the file `bytes` (read whole) knows.
-TreeKnowledge treeFileKnowledge(const std::string& bytes);
-// The same for a file already read into `record` (by readMapTree from `bytes`).
+// What the file `bytes`, read into `record` (by readMapTree), knows.
 TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& record);
+
+// Whether `tree` knows something that `other` does not: for some number a
+// node (or what damage left of one) holding more than the plain run writes,
+// which `other` holds no sound node of and no node with all of its chunks; a
+// start block whose chunks `other` lacks; or, for a whole tree, another order.
+// A damaged or cut copy of `other`, or a tree that knows nothing, knows
+// nothing beyond it.
+bool treeKnowsBeyond(const TreeRecord& tree, const TreeRecord& other);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/map_tree_format.h"
-#include "core/map_tree_knowledge.h"
+#include "core/plain_tree.h"
 
 namespace {
 

@@ -47,6 +47,7 @@ void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string&
   if (rescue.rootMade || title.empty() || tree.nodes.empty()) return;
   const TreeNode& root = tree.nodes[0];
   rescue.rootNameDiffers = root.number.value == 0 && root.name() != title ? 1 : 0;
+  if (rescue.rootNameDiffers) rescue.rootName = std::string(root.name());
 }
 
 // Drops the chunks of `node` that break their layout, and in a node of a

@@ -57,6 +57,7 @@ struct TreeRescue {
   std::uint8_t startKept = 0;         // 1 when the old start block was carried over with the party's start
   std::uint8_t startPartial = 0;      // 1 when what was carried over of it places no party
   std::uint8_t rootNameDiffers = 0;   // 1 when the kept root's name is not the title (another project's tree?)
+  std::string rootName;               // the kept root's name, when it is not the title
   std::uint8_t unchanged = 0;         // 1 when the tree was healthy and is kept as it is
 };
 

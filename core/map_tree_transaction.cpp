@@ -113,6 +113,9 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
     case REPLACE_NOTHING:
       mapTreeTransactionRollback(transaction);
       return REGEN_CAUSE_NONE;
+    case REPLACE_REFUSED:
+      // A plan never hands this over; if one did, nothing may move.
+      return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
     case REPLACE_NEW_FILE:
       // The rename never replaces: a map tree file that came meanwhile is not lost.
       if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
@@ -122,8 +125,8 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
       transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;
       return cause;
     case REPLACE_KEEP_BACKUP:
-      // The map tree file knows nothing that the new one or the backup lacks;
-      // the backup is never touched.
+      // The map tree file knows nothing that the backup lacks; the backup is
+      // never touched.
       if (!fs.replace(transaction.temporaryPath, transaction.mapTreePath)) {
         return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
       }

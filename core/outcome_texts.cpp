@@ -43,7 +43,11 @@ std::string causeMessage(RegenerationCause cause) {
     case REGEN_CAUSE_SOURCE_UNREADABLE:
       return "El árbol de mapas está, pero no se pudo leer entero.";
     case REGEN_CAUSE_BACKUP_UNREADABLE:
-      return "RPG_RT.lmt.bak está, pero no se pudo leer entero: sin saber lo que guarda no se rescata nada.";
+      return "RPG_RT.lmt.bak está, pero no se pudo leer entero: sin saber lo que guarda no se cambia nada.";
+    case REGEN_CAUSE_MAP_TREE_UNREADABLE:
+      return "RPG_RT.lmt está, pero no se pudo leer entero, y RPG_RT.lmt.bak puede guardar lo que no tiene: no se "
+             "ha cambiado nada. Compruebe que se puede leer (permisos, disco) o ponga RPG_RT.lmt.bak a salvo, y "
+             "pruebe de nuevo.";
   }
   return "";
 }

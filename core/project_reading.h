@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/backup_rule.h"
+#include "core/tree_file.h"
 #include "core/map_id_list.h"
 #include "core/map_scan.h"
 #include "core/regeneration.h"
@@ -22,6 +22,7 @@ struct ProjectReading {
   RegenerationCause mapsCause = REGEN_CAUSE_NONE;  // why the map list cannot be used (then it is empty)
   MapIdList mapIds;                                // in listing order
   std::vector<LeftOutMapFile> leftOut;             // map files whose number an earlier one gave
+  // Each map tree file read once and decoded once.
   TreeFile current;                                // RPG_RT.lmt
   TreeFile backup;                                 // RPG_RT.lmt.bak
   std::string copyPath;                            // the copy named to rescue from; empty for none

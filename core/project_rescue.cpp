@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/map_scan.h"
-#include "core/map_tree_knowledge.h"
-#include "core/map_tree_reader.h"
+#include "core/map_tree_writer.h"
+#include "core/rescue_choice.h"
 #include "core/map_tree_transaction.h"
 #include "core/project_reading.h"
 #include "core/regeneration.h"
@@ -25,21 +25,57 @@ RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::
   return cause;
 }
 
-// The backup's record, read once, when it knows more than the plain run
-// writes; a backup that knows nothing (core/map_tree_knowledge.h) has nothing to give.
-std::optional<TreeRecord> backupThatKnowsMore(const TreeFile& backup) {
-  if (backup.state != WHOLE_FILE_READ) return std::nullopt;
-  TreeRecord record = readMapTree(backup.bytes);
-  if (treeFileKnowledge(backup.bytes, record) != TREE_KNOWS_MORE) return std::nullopt;
-  return record;
-}
+// The rescue's plan from the one choice of what to rescue from. sourceFindings:
+// the check's findings for the source's own record, when already made.
+RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice,
+                            const std::vector<TreeFinding>* sourceFindings) {
+  RescueReport report;
+  report.sourcePath = reading.copyPath;
+  auto failed = [&](RegenerationCause cause) {
+    report.result = REGEN_FAILED;
+    report.cause = cause;
+    return report;
+  };
+  if (reading.mapsCause != REGEN_CAUSE_NONE) return failed(reading.mapsCause);
+  if (choice.cause != REGEN_CAUSE_NONE) {
+    if (choice.cause == REGEN_CAUSE_SOURCE_UNREADABLE) report.unreadableFailure = choice.source->failure;
+    if (choice.cause == REGEN_CAUSE_BACKUP_UNREADABLE) report.unreadableFailure = reading.backup.failure;
+    return failed(choice.cause);
+  }
+  const TreeFile& source = *choice.source;
+  report.sourceFound = choice.sourceFound;
+  report.damageCount = choice.sourceFound ? source.record.damage.size() : 0;
+  report.backupRead = choice.backupRead;
+  report.backupForeign = choice.backupForeign;
+  const TreeRecord& input = rescueInput(choice);
+  if (rescueNeedsTitle(input) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
 
-// Whether the backup may know what the map tree file lacks: the map tree file
-// is missing, knows nothing beyond the plain run's tree, or is damaged.
-bool backupMayHelp(const TreeFile& current, const TreeRecord& currentRecord) {
-  if (current.state == WHOLE_FILE_MISSING) return true;
-  if (current.state != WHOLE_FILE_READ) return false;
-  return !currentRecord.damage.empty() || treeFileKnowledge(current.bytes, currentRecord) == TREE_KNOWS_NOTHING;
+  const std::vector<TreeFinding> findings =
+      sourceFindings != nullptr && !choice.merged ? *sourceFindings : checkMapTree(input, reading.mapIds);
+  report.rescue = rescueCheckedMapTree(input, reading.mapIds, reading.title, findings);
+  if (!report.rescue.unchanged) {
+    report.newTree = writeMapTree(report.rescue.tree);
+  } else if (choice.merge.wholeBackup) {
+    report.newTree = reading.backup.bytes;
+    report.writtenAsRead = 2;
+  } else if (!choice.merged && input.damage.empty()) {
+    // A file read without damage writes back to the very bytes read.
+    report.newTree = source.bytes;
+    report.writtenAsRead = 1;
+  } else {
+    report.newTree = writeMapTree(input);
+  }
+  report.merge = std::move(choice.merge);
+  report.fileSize = static_cast<std::int64_t>(report.newTree.size());
+  report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
+  report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
+  if (report.replacement == REPLACE_REFUSED) {
+    const bool currentUnreadable = treeFileUnreadable(reading.current);
+    report.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
+    return failed(currentUnreadable ? REGEN_CAUSE_SOURCE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE);
+  }
+  report.result = REGEN_OK;
+  return report;
 }
 
 }  // namespace
@@ -58,7 +94,7 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   }
   check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
   check.fileSize = static_cast<std::int64_t>(tree.bytes.size());
-  if (check.hasMapTreeFile) check.record = readMapTree(tree.bytes);
+  if (check.hasMapTreeFile) check.record = tree.record;
   check.findings = checkMapTree(check.record, check.mapNumbers, check.title);
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
@@ -66,21 +102,14 @@ ProjectCheck checkReading(const ProjectReading& reading) {
     check.findings.push_back({FINDING_NO_FILE, 0, 0, 0});
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
-  if (ownTree && backupMayHelp(tree, check.record)) {
-    if (const std::optional<TreeRecord> backup = backupThatKnowsMore(reading.backup)) {
-      check.backupMerge = mergeWithBackup(check.record, *backup);
-      check.backupHelps = mergeTookFromBackup(check.backupMerge) ? 1 : 0;
-    }
-  }
-  if (check.backupHelps) {
-    check.rescue = rescueCheckedMapTree(check.backupMerge.tree, check.mapNumbers, check.title,
-                                        checkMapTree(check.backupMerge.tree, check.mapNumbers));
-  } else {
-    // The record's findings are those of the tree read (the check's title changes no finding's level).
-    check.rescue = rescueCheckedMapTree(check.record, check.mapNumbers, check.title, check.findings);
-  }
-  // Only whether the backup would stay matters here (to ask the question right).
-  if (ownTree) check.rescueReplacement = chooseReplacementOfOtherBytes(reading.current, reading.backup);
+  // The preview is the rescue's own plan (the title changes no finding's level).
+  RescueReport plan = planFromChoice(reading, chooseRescueSource(reading), check.hasMapTreeFile ? &check.findings : nullptr);
+  check.rescueCause = plan.result == REGEN_OK ? REGEN_CAUSE_NONE : plan.cause;
+  check.rescue = std::move(plan.rescue);
+  check.backupHelps = mergeTookFromBackup(plan.merge) ? 1 : 0;
+  check.backupForeign = plan.backupForeign;
+  check.backupMerge = std::move(plan.merge);
+  if (ownTree) check.rescueReplacement = plan.replacement;
   return check;
 }
 
@@ -89,48 +118,7 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
 }
 
 RescueReport planRescue(const ProjectReading& reading) {
-  RescueReport report;
-  report.sourcePath = reading.copyPath;
-  auto failed = [&](RegenerationCause cause) {
-    report.result = REGEN_FAILED;
-    report.cause = cause;
-    return report;
-  };
-  if (reading.mapsCause != REGEN_CAUSE_NONE) return failed(reading.mapsCause);
-  const bool ownTree = reading.copyPath.empty();
-  if (reading.copyIsNotAFile) return failed(REGEN_CAUSE_SOURCE_NOT_A_FILE);
-  const TreeFile& source = ownTree ? reading.current : reading.copy;
-  // A tree that is there but cannot be read is never taken for a missing one.
-  if (source.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_SOURCE_UNREADABLE);
-  report.sourceFound = source.state == WHOLE_FILE_READ ? 1 : 0;
-  // A copy named on purpose must be there; the project's own may be missing.
-  if (!report.sourceFound && !ownTree) return failed(REGEN_CAUSE_NO_SOURCE);
-  TreeRecord old = report.sourceFound ? readMapTree(source.bytes) : TreeRecord();
-  report.damageCount = old.damage.size();
-  // A file read without damage writes back to the very bytes read.
-  bool oldIsSource = report.sourceFound && old.damage.empty();
-  if (ownTree && backupMayHelp(reading.current, old)) {
-    // What the backup knows is needed to decide; one that cannot be read is never passed over.
-    if (reading.backup.state == WHOLE_FILE_UNREADABLE) return failed(REGEN_CAUSE_BACKUP_UNREADABLE);
-    if (const std::optional<TreeRecord> backup = backupThatKnowsMore(reading.backup)) {
-      report.backupRead = 1;
-      report.merge = mergeWithBackup(old, *backup);
-      if (mergeTookFromBackup(report.merge)) {
-        old = report.merge.tree;
-        oldIsSource = false;
-      }
-    }
-  }
-  if (rescueNeedsTitle(old) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
-
-  report.rescue = rescueMapTree(std::move(old), reading.mapIds, reading.title);
-  old = TreeRecord();  // the rescued tree holds what it took: free the reading before writing
-  report.newTree = report.rescue.unchanged && oldIsSource ? source.bytes : writeMapTree(report.rescue.tree);
-  report.fileSize = static_cast<std::int64_t>(report.newTree.size());
-  report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
-  report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
-  report.result = REGEN_OK;
-  return report;
+  return planFromChoice(reading, chooseRescueSource(reading), nullptr);
 }
 
 RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun) {

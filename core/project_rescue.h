@@ -11,6 +11,7 @@
 
 #include "core/backup_rule.h"
 #include "core/map_tree_check.h"
+#include "lib/file_system.h"
 #include "core/map_tree_merge.h"
 #include "core/map_tree_record.h"
 #include "core/map_tree_rescue.h"
@@ -27,15 +28,17 @@ struct ProjectCheck {
   std::int64_t fileSize = 0;
   TreeRecord record;
   std::vector<TreeFinding> findings;      // FINDING_NO_FILE first when there is no map tree file
-  TreeRescue rescue;                      // what --rescue would write; its tree is empty when
-                                          // unchanged: --rescue would keep `record` (or the merge's tree)
+  // What --rescue would do: its plan, taken whole from planRescue.
+  // rescueCause: why it would refuse (REGEN_CAUSE_NONE: it would not).
+  RegenerationCause rescueCause = REGEN_CAUSE_NONE;
+  TreeRescue rescue;                      // what --rescue would write
   // What the backup holds that the map tree file lacks (only looked at for
   // the project's own map tree file); backupHelps: it holds something.
   std::uint8_t backupHelps = 0;
+  std::uint8_t backupForeign = 0;         // the backup seems another project's tree: --rescue leaves it out
   TreeMerge backupMerge;
   std::string projectFolder;              // as the check was given it
-  // How --rescue would put its file in place (for the project's own file),
-  // unless it finds its bytes already there.
+  // How --rescue would put its file in place (for the project's own file).
   MapTreeReplacement rescueReplacement = REPLACE_ROTATE;
 };
 
@@ -61,7 +64,12 @@ struct RescueReport {
   // Without --rescue-from, the rescue reads the backup too: how many nodes
   // (and which trailer parts) came from each file.
   std::uint8_t backupRead = 0;
+  std::uint8_t backupForeign = 0;     // the backup seems another project's tree and was left out
   TreeMerge merge;
+  // The new tree is a file read whole, unchanged: 1 the one rescued from, 2
+  // the backup; 0 when the rescue made it.
+  std::uint8_t writtenAsRead = 0;
+  FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   std::string newTree;                // the bytes that are (or would be) written
 };
 

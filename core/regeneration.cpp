@@ -26,6 +26,13 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
   plan.tree = composeMapTree(plan.title, plan.mapIds);
   plan.fileSize = static_cast<std::int64_t>(plan.tree.bytes.size());
   plan.replacement = chooseReplacement(reading.current, reading.backup, plan.tree.bytes);
+  if (plan.replacement == REPLACE_REFUSED) {
+    // A file that cannot be read may hold the only named tree: nothing moves on a guess.
+    const bool currentUnreadable = treeFileUnreadable(reading.current);
+    plan.cause = currentUnreadable ? REGEN_CAUSE_MAP_TREE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE;
+    plan.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
+    return plan;
+  }
   plan.result = REGEN_OK;
   return plan;
 }

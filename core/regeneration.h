@@ -44,6 +44,7 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_SOURCE_NOT_A_FILE,     // the copy named to rescue from is a folder, a pipe or a device
   REGEN_CAUSE_SOURCE_UNREADABLE,     // the map tree file (or the copy) is there but cannot be read
   REGEN_CAUSE_BACKUP_UNREADABLE,     // the backup is there but cannot be read, so what it knows is unknown
+  REGEN_CAUSE_MAP_TREE_UNREADABLE,   // the map tree file is there but cannot be read, and the backup may know more
 };
 
 // What one regeneration did. On every failure the folder holds its previous
@@ -66,6 +67,7 @@ struct RegenerationReport {
   // 1 when the backup was kept because the previous map tree file knew
   // nothing beyond what the plain run writes, and the backup knew more.
   std::uint8_t backupKnewMore = 0;
+  FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
 };
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
@@ -82,6 +84,7 @@ struct RegenerationPlan {
   std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
   MapTreeReplacement replacement = REPLACE_ROTATE;  // how a run would put the new file in place
   MapTreeBlocks tree;                  // the new map tree file, in the blocks it is written in
+  FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
 };
 
 struct ProjectReading;

@@ -558,8 +558,8 @@ TEST(RegenerationFaults, NewFileThatCannotBeOpenedRestoresThePreviousOne) {
   MemoryFileSystem disk;
   addProject(disk, Project{true});
   FaultingFileSystem faulty(disk);
-  // Every open after the settings file fails: the probe, and the map tree file.
-  faulty.failNthCall(FileSystemCall::Open, 2, true);
+  // Every open after the reading fails: the new map tree file, and the probe.
+  faulty.failNthCall(FileSystemCall::Open, 4, true);
   ScopedFileSystem installed(faulty);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
   EXPECT_EQ(report.result, REGEN_FAILED);

@@ -32,6 +32,14 @@ enum class EntryKind {
   Unknown,  // the system could not tell (no permission, a read error)
 };
 
+// Why the last call that failed failed, as far as the system tells: enough to
+// say it to a user ("permission denied", "input/output error").
+enum class FileFailure : std::uint8_t {
+  Unknown,
+  NoPermission,
+  InputOutput,
+};
+
 // What lockFolder found.
 enum class LockOutcome {
   Held,         // this process holds the folder until unlockFolder
@@ -100,6 +108,9 @@ class FileSystem {
   // without regard to case like open's; a trailing separator names the
   // folder itself, so a folder is asked for as joinPath(folder, "").
   virtual EntryKind entryKind(const std::string& path) = 0;
+
+  // Why the last failed call failed; only meaningful right after the failure.
+  virtual FileFailure lastFailure() { return FileFailure::Unknown; }
 
   // Holds `folderPath` (no trailing separator) for one run that changes it:
   // while held, another process asking for it gets Busy at once. The system

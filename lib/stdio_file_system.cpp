@@ -1,5 +1,7 @@
 #include "lib/stdio_file_system.h"
 
+#include <cerrno>
+
 namespace {
 
 StdioStream& stdio(FileStream& stream) { return static_cast<StdioStream&>(stream); }
@@ -86,4 +88,13 @@ bool StdioFileSystem::close(FileStream& stream) {
   const bool closed = std::fclose(s->file) == 0;
   delete s;
   return closed;
+}
+
+FileFailure StdioFileSystem::lastFailure() {
+  switch (errno) {
+    case EACCES:
+    case EPERM: return FileFailure::NoPermission;
+    case EIO: return FileFailure::InputOutput;
+    default: return FileFailure::Unknown;
+  }
 }

@@ -35,6 +35,8 @@ class StdioFileSystem : public FileSystem {
   std::int64_t tell(FileStream& stream) override;
   bool flush(FileStream& stream) override;
   bool close(FileStream& stream) override;
+  // From errno, which the C runtime and the system calls beneath it set on both platforms.
+  FileFailure lastFailure() override;
 
  protected:
   // Opens a path in the platform's own form; nullptr on failure.

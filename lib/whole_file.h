@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/file_system.h"
+
 enum WholeFileRead : std::uint8_t {
   WHOLE_FILE_READ,
   WHOLE_FILE_MISSING,
@@ -15,7 +17,9 @@ enum WholeFileRead : std::uint8_t {
 // Reads the file at `path` into `bytes`, up to `limit` bytes (a longer file
 // counts as read, cut at the limit). A read that stops before the end it can
 // tell is a failure, so a failing disk is never taken for a short file.
-WholeFileRead readWholeFile(const std::string& path, std::string& bytes, std::size_t limit);
+// `why`, when given, is set to the system's reason for WHOLE_FILE_UNREADABLE.
+WholeFileRead readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
+                            FileFailure* why = nullptr);
 
 // Whether a file lies at `path`: one that opens for reading, or one that the
 // listing shows (a file without read permission still blocks a rename).

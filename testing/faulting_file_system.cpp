@@ -24,6 +24,7 @@ bool FaultingFileSystem::fails(FileSystemCall kind) {
     if (kind == plan.kind && (count == plan.n || (plan.andLater && count > plan.n))) fail = true;
   }
   if (fail) ++injected_;
+  lastInjected_ = fail;
   return fail;
 }
 

@@ -91,6 +91,8 @@ class FaultingFileSystem : public FileSystem {
   void unlockFolder(FolderLock& lock) override { inner_.unlockFolder(lock); }
   void beginRun() override { inner_.beginRun(); }
   void endRun() override { inner_.endRun(); }
+  // A failure this file system made is told as a failing disk's.
+  FileFailure lastFailure() override { return lastInjected_ ? FileFailure::InputOutput : inner_.lastFailure(); }
 
  private:
   // Counts the call and tells whether it must fail.
@@ -108,4 +110,5 @@ class FaultingFileSystem : public FileSystem {
   std::vector<Plan> plans_;
   int stopAfter_ = -1;
   int injected_ = 0;
+  bool lastInjected_ = false;  // the last call was made to fail here
 };

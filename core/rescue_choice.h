@@ -1,0 +1,43 @@
+#pragma once
+// The one choice of what a rescue rescues from: the map tree file (or the
+// copy named with --rescue-from), merged with what the backup knows that it
+// lacks. The check previews exactly this choice and the rescue applies it, so
+// what the check says the rescue would do is what it does. Pure.
+
+#include <cstdint>
+#include <string>
+
+#include "core/map_id_list.h"
+#include "core/map_tree_merge.h"
+#include "core/map_tree_record.h"
+#include "core/regeneration.h"
+#include "core/tree_file.h"
+
+struct ProjectReading;
+
+struct RescueChoice {
+  RegenerationCause cause = REGEN_CAUSE_NONE;  // why no rescue is possible
+  const TreeFile* source = nullptr;            // the file rescued from (in the reading)
+  std::uint8_t sourceFound = 0;                // it was read (the project's own may be missing)
+  std::uint8_t backupRead = 0;                 // the backup was weighed
+  std::uint8_t backupForeign = 0;              // it was left out: it seems to be another project's tree
+  std::uint8_t merged = 0;                     // the rescue rescues merge.tree
+  TreeMerge merge;
+};
+
+// What a rescue of `reading` rescues from. The backup is weighed when the map
+// tree file is missing, damaged or holds nothing of its own; a backup that
+// cannot be read then stops the rescue, one from another project is left out.
+RescueChoice chooseRescueSource(const ProjectReading& reading);
+
+// The record the rescue rescues: the merge's, or the source's (empty when none).
+const TreeRecord& rescueInput(const RescueChoice& choice);
+
+// Whether `tree` seems to be another project's map tree: its root is named
+// neither `title` nor `otherRootName` (either may be empty: unknown), and most
+// of its map nodes have no map file among `mapNumbers`.
+bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
+                      const MapIdList& mapNumbers);
+
+// The name of the tree's root node (node 0); empty when it has none.
+std::string rootNameOf(const TreeRecord& tree);
