@@ -8,6 +8,7 @@
 #include "cli/translation.h"
 #include "core/outcome_texts.h"
 #include "lib/ascii_case.h"
+#include "lib/file_names.h"
 
 namespace {
 
@@ -197,6 +198,25 @@ std::string readableText(const std::string& text) {
   return out;
 }
 
+namespace {
+
+std::string startMapMissingText(const TreeRescue& r) {
+  if (r.startMapMissing == NODE_FIELD_ABSENT) return "";
+  return tr("La posición de inicio apunta al mapa {1}, que no tiene archivo de mapa ({2}): «Nueva partida» no "
+            "empezará hasta que se vuelva a poner la posición de inicio en el editor.\n",
+            n(r.startMapMissing), mapFile(r.startMapMissing));
+}
+
+std::string foreignBackupText(std::uint8_t foreign, const std::string& projectFolder) {
+  if (!foreign) return "";
+  return tr("RPG_RT.lmt.bak parece el árbol de mapas de otro proyecto (otro nombre de raíz, y la mayoría de sus "
+            "mapas no tienen archivo aquí): el rescate no lo usa. Para usarlo de todos modos: {1} --rescue "
+            "--rescue-from \"{2}\" \"{3}\"\n",
+            TOOL_COMMAND, joinPath(projectFolder, "RPG_RT.lmt.bak"), projectFolder);
+}
+
+}  // namespace
+
 std::string backupNoticeText(const ProjectCheck& check) {
   if (!check.backupHelps) return "";
   return tr("¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt:\n") + backupHoldings(check.backupMerge) +
@@ -307,8 +327,14 @@ std::string checkText(const ProjectCheck& check) {
     if (r.chunksDropped > 0) text += tr("; partes dañadas quitadas: {1}", n(r.chunksDropped));
     text += r.startKept      ? tr("; el bloque de inicio se conservaría.\n")
             : r.startPartial ? tr("; el bloque de inicio se conservaría, pero sin la posición del grupo.\n")
+            : r.startMapMissing != NODE_FIELD_ABSENT ? tr("; el bloque de inicio se conservaría tal cual.\n")
                              : tr("; el bloque de inicio quedaría vacío.\n");
+    text += startMapMissingText(r);
   }
+  if (check.rescueCause != REGEN_CAUSE_NONE && check.cause == REGEN_CAUSE_NONE) {
+    text += tr("Con --rescue no se podría rescatar:\n") + causeText(check.rescueCause);
+  }
+  text += foreignBackupText(check.backupForeign, check.projectFolder);
   return text;
 }
 
@@ -316,7 +342,7 @@ std::string rescueText(const RescueReport& report) {
   if (report.result != REGEN_OK) {
     std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                      : tr("No se ha podido rescatar el árbol de mapas.\n");
-    text += tr("Causa: {1}\n", translated(causeMessage(report.cause)));
+    text += causeText(report.cause, report.unreadableFailure);
     if (report.cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE || report.cause == REGEN_CAUSE_CANNOT_OPEN ||
         report.cause == REGEN_CAUSE_WRITE_FAILED) {
       text += report.backupKept ? tr("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n")
@@ -355,7 +381,10 @@ std::string rescueText(const RescueReport& report) {
   }
   text += r.startKept      ? tr("Bloque de inicio: conservado\n")
           : r.startPartial ? tr("Bloque de inicio: conservado, pero sin la posición del grupo\n")
+          : r.startMapMissing != NODE_FIELD_ABSENT ? tr("Bloque de inicio: escrito tal como se leyó\n")
                            : tr("Bloque de inicio: vacío\n");
+  text += startMapMissingText(r);
+  text += foreignBackupText(report.backupForeign, report.projectFolder);
   if (report.writtenAsRead == 1) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
   if (report.writtenAsRead == 2) text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
   if (r.rootNameDiffers) {

@@ -65,11 +65,20 @@ std::string backupPlanText(MapTreeReplacement replacement) {
   return tr("El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
 }
 
+std::string causeText(RegenerationCause cause, FileFailure failure) {
+  std::string text = tr("Causa: {1}\n", translated(causeMessage(cause)));
+  const bool unreadable = cause == REGEN_CAUSE_SOURCE_UNREADABLE || cause == REGEN_CAUSE_BACKUP_UNREADABLE ||
+                          cause == REGEN_CAUSE_MAP_TREE_UNREADABLE;
+  if (unreadable && failure == FileFailure::NoPermission) text += tr("El sistema dice: permiso denegado.\n");
+  if (unreadable && failure == FileFailure::InputOutput) text += tr("El sistema dice: error de entrada/salida (el disco puede estar fallando).\n");
+  return text;
+}
+
 std::string regenerationText(const RegenerationReport& report) {
   std::string text = translated(outcomeMessage(report.result));
   text += "\n";
   if (report.result != REGEN_OK) {
-    text += tr("Causa: {1}\n", translated(causeMessage(report.cause)));
+    text += causeText(report.cause, report.unreadableFailure);
     if (touchedPreviousFile(report.cause)) {
       text += report.backupKept ? tr("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n")
                                 : tr("El RPG_RT.lmt anterior sigue en su sitio.\n");
@@ -85,7 +94,7 @@ std::string regenerationText(const RegenerationReport& report) {
 
 std::string planText(const RegenerationPlan& plan) {
   if (plan.result != REGEN_OK) {
-    return tr("No se puede regenerar el mapa.\n") + tr("Causa: {1}\n", translated(causeMessage(plan.cause)));
+    return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure);
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n");
   text += tr("Título: {1}\n", readableText(plan.title));

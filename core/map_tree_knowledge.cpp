@@ -1,37 +1,13 @@
 #include "core/map_tree_knowledge.h"
 
 #include <algorithm>
+#include <vector>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/map_tree_format.h"
 #include "core/plain_tree.h"
 
 namespace {
-
-// The first node of each number (as the rescue keeps them), cut nodes after.
-std::unordered_map<std::uint32_t, const TreeNode*> nodesByNumber(const TreeRecord& record) {
-  std::unordered_map<std::uint32_t, const TreeNode*> byNumber;
-  byNumber.reserve(record.nodes.size() + record.cutNodes.size());
-  for (const TreeNode& node : record.nodes) byNumber.emplace(node.number.value, &node);
-  for (const TreeNode& node : record.cutNodes) byNumber.emplace(node.number.value, &node);
-  return byNumber;
-}
-
-// Whether every chunk of `node` stands in `other` with the same id and value.
-bool chunksWithin(const TreeNode& node, const TreeNode& other) {
-  for (const TreeChunkView& chunk : nodeChunks(node)) {
-    bool found = false;
-    for (const TreeChunkView& candidate : nodeChunks(other)) {
-      if (candidate.id.value == chunk.id.value && candidate.bytes == chunk.bytes) {
-        found = true;
-        break;
-      }
-    }
-    if (!found) return false;
-  }
-  return true;
-}
 
 bool startChunksWithin(const TreeRecord& tree, const TreeRecord& other) {
   return std::all_of(tree.startChunks.begin(), tree.startChunks.end(), [&](const TreeChunk& chunk) {
@@ -46,12 +22,65 @@ bool sameOrder(const TreeRecord& a, const TreeRecord& b) {
                     [](const TreeNumber& x, const TreeNumber& y) { return x.value == y.value; });
 }
 
-bool isCut(const TreeRecord& record, const TreeNode* node) {
-  return !record.cutNodes.empty() && node >= record.cutNodes.data() &&
-         node < record.cutNodes.data() + record.cutNodes.size();
+// A sound node never holds one chunk id twice: where one does, damage has
+// shifted its bytes (a length read short or long).
+bool holdsAChunkIdTwice(const TreeNode& node) {
+  std::vector<std::uint32_t> ids;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (std::find(ids.begin(), ids.end(), chunk.id.value) != ids.end()) return true;
+    ids.push_back(chunk.id.value);
+  }
+  return false;
 }
 
 }  // namespace
+
+NodeCandidates nodeCandidates(const TreeRecord& record) {
+  NodeCandidates byNumber;
+  byNumber.reserve(record.nodes.size() + record.cutNodes.size());
+  const std::size_t count = record.nodes.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TreeNode& node = record.nodes[i];
+    const bool touched = node.suspect != 0 || holdsAChunkIdTwice(node);
+    const bool first = byNumber.emplace(node.number.value, NodeCandidate{&node, false, touched}).second;
+    if (!first && i > 0) {
+      const auto before = byNumber.find(record.nodes[i - 1].number.value);
+      if (before != byNumber.end() && before->second.node == &record.nodes[i - 1]) before->second.touched = true;
+    }
+  }
+  for (const TreeNode& node : record.cutNodes) byNumber.emplace(node.number.value, NodeCandidate{&node, true, true});
+  return byNumber;
+}
+
+NodeCandidate candidateOf(const NodeCandidates& candidates, std::uint32_t number) {
+  const auto found = candidates.find(number);
+  return found == candidates.end() ? NodeCandidate() : found->second;
+}
+
+int rankOf(const NodeCandidate& candidate) {
+  if (candidate.node == nullptr) return 0;
+  if (!candidate.cut && nodeIsPlain(*candidate.node)) return 1;
+  return candidate.touched ? 2 : 3;
+}
+
+bool nodeChunksWithin(const TreeNode& node, const TreeNode& other) {
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    bool found = false;
+    for (const TreeChunkView& candidate : nodeChunks(other)) {
+      if (candidate.id.value == chunk.id.value && candidate.bytes == chunk.bytes) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool trailerDamaged(const TreeRecord& record) {
+  return std::any_of(record.damage.begin(), record.damage.end(),
+                     [](const TreeDamage& damage) { return damage.expected >= TREE_EXPECTED_ORDER_LIST; });
+}
 
 TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& record) {
   // The reader has told whether the bytes are the plain run's file.
@@ -64,7 +93,7 @@ TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& reco
   }
   // What damage left of a node is known when it is more than a piece of the plain node.
   for (const TreeNode& node : record.cutNodes) {
-    if (node.number.value > TREE_NODE_NUMBER_LIMIT || !chunksWithin(node, plainNode(node.number.value, node.name()))) {
+    if (node.number.value > TREE_NODE_NUMBER_LIMIT || !nodeChunksWithin(node, plainNode(node.number.value, node.name()))) {
       return TREE_KNOWS_MORE;
     }
   }
@@ -73,22 +102,18 @@ TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& reco
 
 bool treeKnowsBeyond(const TreeRecord& tree, const TreeRecord& other) {
   if (tree.plainFileRead) return false;
-  const auto others = nodesByNumber(other);
-  const auto own = nodesByNumber(tree);
-  for (const auto& [number, node] : own) {
-    if (!isCut(tree, node) && nodeIsPlain(*node)) continue;
-    const auto found = others.find(number);
-    if (found == others.end()) return true;
-    const TreeNode& theirs = *found->second;
-    const bool theirsSound = !isCut(other, &theirs) && !theirs.suspect;
-    const bool oursDamaged = isCut(tree, node) || node->suspect;
-    // What damage left of a node adds nothing to a sound node of its number.
-    if (oursDamaged && theirsSound) continue;
-    if (!chunksWithin(*node, theirs)) return true;
+  const NodeCandidates theirs = nodeCandidates(other);
+  for (const auto& [number, ours] : nodeCandidates(tree)) {
+    if (rankOf(ours) <= 1) continue;  // the plain run writes it again
+    const NodeCandidate found = candidateOf(theirs, number);
+    if (found.node == nullptr) return true;
+    // What damage touched adds nothing to a sound node of its number.
+    if (ours.touched && !found.touched) continue;
+    if (!nodeChunksWithin(*ours.node, *found.node)) return true;
   }
-  const bool ownStartWhole = tree.startBlockRead != 0;
-  if (!tree.startChunks.empty() && !startChunksWithin(tree, other) &&
-      (ownStartWhole || !other.startBlockRead || other.startChunks.empty())) {
+  // A start block read beside damage adds nothing to one the other read without any.
+  const bool oursSound = tree.startBlockRead && (tree.damage.empty() || !other.damage.empty()) && !trailerDamaged(tree);
+  if (!tree.startChunks.empty() && !startChunksWithin(tree, other) && (oursSound || other.startChunks.empty())) {
     return true;
   }
   // A whole tree that orders its nodes otherwise knows that order.

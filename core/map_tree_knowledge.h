@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "core/map_tree_record.h"
 
@@ -15,6 +16,35 @@ enum TreeKnowledge : std::uint8_t {
   TREE_KNOWS_NOTHING,  // a rescue of it keeps nothing the plain run does not write
   TREE_KNOWS_MORE,     // names, a hierarchy, settings, areas, a start position...
 };
+
+// One file's node of a number: the first node that parsed whole, else what
+// damage left of one.
+struct NodeCandidate {
+  const TreeNode* node = nullptr;
+  bool cut = false;
+  // Damage touched it: it lies in a damaged stretch, was cut, holds one chunk
+  // id twice, or a node repeating a number follows it (the bytes between were
+  // damaged, its end perhaps among them).
+  bool touched = false;
+};
+
+using NodeCandidates = std::unordered_map<std::uint32_t, NodeCandidate>;
+
+// Every number's candidate in `record`.
+NodeCandidates nodeCandidates(const TreeRecord& record);
+
+// `number`'s candidate; one without a node when there is none.
+NodeCandidate candidateOf(const NodeCandidates& candidates, std::uint32_t number);
+
+// 3: untouched by damage and holding more than the plain run writes; 2:
+// touched or cut by damage and holding more; 1: the plain run's node; 0: none.
+int rankOf(const NodeCandidate& candidate);
+
+// Whether every chunk of `node` stands in `other` with the same id and value.
+bool nodeChunksWithin(const TreeNode& node, const TreeNode& other);
+
+// Damage met in or after the order list: the trailer read may hold wrong values.
+bool trailerDamaged(const TreeRecord& record);
 
 // What the file `bytes`, read into `record` (by readMapTree), knows.
 TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& record);

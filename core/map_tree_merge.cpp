@@ -11,52 +11,28 @@
 
 namespace {
 
-// One file's node of a number: the first node that parsed whole, else what
-// damage left of one.
-struct Candidate {
-  const TreeNode* node = nullptr;
-  bool cut = false;
-};
-
-using Candidates = std::unordered_map<std::uint32_t, Candidate>;
-
-Candidates candidatesOf(const TreeRecord& record) {
-  Candidates byNumber;
-  byNumber.reserve(record.nodes.size() + record.cutNodes.size());
-  for (const TreeNode& node : record.nodes) byNumber.emplace(node.number.value, Candidate{&node, false});
-  for (const TreeNode& node : record.cutNodes) byNumber.emplace(node.number.value, Candidate{&node, true});
-  return byNumber;
-}
-
-Candidate candidateOf(const Candidates& candidates, std::uint32_t number) {
-  const auto found = candidates.find(number);
-  return found == candidates.end() ? Candidate() : found->second;
-}
-
-// 3: untouched by damage and holding more than the plain run writes; 2:
-// touched or cut by damage and holding more; 1: the plain run's node; 0: none.
-int rankOf(const Candidate& candidate) {
-  if (candidate.node == nullptr) return 0;
-  if (!candidate.cut && nodeIsPlain(*candidate.node)) return 1;
-  return candidate.cut || candidate.node->suspect ? 2 : 3;
-}
-
-// How much of what a sound node holds a damaged one keeps.
-int worthOf(const TreeNode& node) {
-  int worth = node.name().empty() ? 0 : 1;
+// How much of what a sound node holds a damaged one keeps: its name, its
+// parent, and the chunks that fit their layout, by the bytes they hold (damage
+// most often ends a node early or shortens what it hits).
+std::size_t worthOf(const TreeNode& node) {
+  std::size_t worth = node.name().empty() ? 0 : 1;
   if (node.parent != NODE_FIELD_ABSENT) ++worth;
   for (const TreeChunkView& chunk : nodeChunks(node)) {
-    if (nodeChunkFits(chunk.id.value, chunk.bytes)) ++worth;
+    if (nodeChunkFits(chunk.id.value, chunk.bytes)) worth += 1 + chunk.bytes.size();
   }
   return worth;
 }
 
 // Whether the backup's candidate beats the map tree file's.
-bool backupWins(const Candidate& current, const Candidate& backup) {
+bool backupWins(const NodeCandidate& current, const NodeCandidate& backup) {
   const int currentRank = rankOf(current);
   const int backupRank = rankOf(backup);
   if (backupRank != currentRank) return backupRank > currentRank;
-  return backupRank == 2 && worthOf(*backup.node) > worthOf(*current.node);
+  if (backupRank == 2) return worthOf(*backup.node) > worthOf(*current.node);
+  // Of two sound nodes, one holding all the other holds and more (an end byte
+  // read early, say, drops chunks) holds more.
+  return backupRank == 3 && backup.node->chunkBytes.size() > current.node->chunkBytes.size() &&
+         nodeChunksWithin(*current.node, *backup.node);
 }
 
 bool sameNode(const TreeNode& a, const TreeNode& b) {
@@ -80,7 +56,7 @@ bool sameStart(const TreeRecord& a, const TreeRecord& b) {
 }
 
 bool startWhole(const TreeRecord& record) {
-  return record.startBlockRead &&
+  return record.startBlockRead && !trailerDamaged(record) &&
          std::none_of(record.chunkFaults.begin(), record.chunkFaults.end(),
                       [](const TreeChunkFault& fault) { return fault.node == -1; });
 }
@@ -91,9 +67,9 @@ bool mergeIsWhole(const TreeRecord& merged, const TreeRecord& file) {
     return false;
   }
   if (merged.nodes.size() != file.nodes.size()) return false;
-  const Candidates inFile = candidatesOf(file);
+  const NodeCandidates inFile = nodeCandidates(file);
   for (const TreeNode& node : merged.nodes) {
-    const Candidate mine = candidateOf(inFile, node.number.value);
+    const NodeCandidate mine = candidateOf(inFile, node.number.value);
     if (mine.node == nullptr || !sameNode(node, *mine.node)) return false;
   }
   return merged.orderListRead == file.orderListRead && sameNumbers(merged.order, file.order) &&
@@ -122,8 +98,8 @@ bool mergeTookFromBackup(const TreeMerge& merge) {
 
 TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   TreeMerge merge;
-  const Candidates inCurrent = candidatesOf(current);
-  const Candidates inBackup = candidatesOf(backup);
+  const NodeCandidates inCurrent = nodeCandidates(current);
+  const NodeCandidates inBackup = nodeCandidates(backup);
 
   // The merged record is the map tree file's reading, its nodes chosen afresh.
   TreeRecord& tree = merge.tree;
@@ -133,12 +109,12 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   tree.damage = current.damage;
   tree.plainFileRead = 0;
 
-  // Nodes go in the order of the file read without damage when only one was,
-  // else of the map tree file unless it holds nothing of its own; the other's after.
+  // Nodes go in the backup's order when it was read without damage (the map
+  // tree file is merged only when it is missing, plain or damaged), else in
+  // the map tree file's unless it holds nothing of its own; the other's after.
   bool currentHoldsNodes = false;
   for (const auto& entry : inCurrent) currentHoldsNodes = currentHoldsNodes || rankOf(entry.second) >= 2;
-  const bool backupFirst = (current.damage.empty() != backup.damage.empty()) ? current.damage.size() > backup.damage.size()
-                                                                              : !currentHoldsNodes;
+  const bool backupFirst = backup.damage.empty() || !currentHoldsNodes;
   const TreeRecord& first = backupFirst ? backup : current;
   const TreeRecord& second = backupFirst ? current : backup;
 
@@ -147,10 +123,10 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   std::unordered_set<std::uint32_t> fromCurrent;
   auto place = [&](std::uint32_t number) {
     if (!placed.insert(number).second) return;
-    const Candidate c = candidateOf(inCurrent, number);
-    const Candidate b = candidateOf(inBackup, number);
+    const NodeCandidate c = candidateOf(inCurrent, number);
+    const NodeCandidate b = candidateOf(inBackup, number);
     const bool takeBackup = backupWins(c, b);
-    const Candidate& pick = takeBackup ? b : c;
+    const NodeCandidate& pick = takeBackup ? b : c;
     if (pick.node == nullptr) return;
     if (pick.cut) {
       tree.cutNodes.push_back(*pick.node);
@@ -184,7 +160,11 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
     }
   };
 
-  const bool currentOrder = current.orderListRead && !orderListIsPlain(current);
+  // A trailer read beside damage (in it, or found from the end after damage)
+  // loses to one read without any.
+  const bool backupTrailerFirst = (!current.damage.empty() && backup.damage.empty()) ||
+                                  (trailerDamaged(current) && !trailerDamaged(backup));
+  const bool currentOrder = current.orderListRead && !orderListIsPlain(current) && !backupTrailerFirst;
   merge.orderFromBackup = !currentOrder && backup.orderListRead && !orderListIsPlain(backup);
   const TreeRecord& orderSource = merge.orderFromBackup ? backup : current;
   tree.orderListRead = orderSource.orderListRead;
@@ -197,7 +177,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
     tree.order.clear();
   }
 
-  const bool currentSelected = current.selectedRead && current.selected.value != 0;
+  const bool currentSelected = current.selectedRead && current.selected.value != 0 && !backupTrailerFirst;
   merge.selectedFromBackup = !currentSelected && backup.selectedRead && backup.selected.value != 0;
   const TreeRecord& selectedSource = merge.selectedFromBackup ? backup : current;
   tree.selectedRead = selectedSource.selectedRead;
@@ -205,7 +185,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
 
   const bool currentStart = !current.startChunks.empty();
   const bool backupStart = !backup.startChunks.empty();
-  const bool currentWhole = currentStart && startWhole(current);
+  const bool currentWhole = currentStart && startWhole(current) && !(backupTrailerFirst && backupStart);
   const bool backupWhole = backupStart && startWhole(backup);
   bool startFromCurrent = true;
   if (currentWhole || (!backupWhole && !backupStart)) {

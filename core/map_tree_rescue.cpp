@@ -36,11 +36,20 @@ bool rescueNeedsTitle(const TreeRecord& old) { return rootIndex(old) == old.node
 
 namespace {
 
-// What the new tree `tree` keeps of the start block and of the root's name.
-void tellStart(TreeRescue& rescue, const TreeRecord& tree) {
-  const bool party = startPartyMap(tree) != NODE_FIELD_ABSENT;
-  rescue.startKept = party ? 1 : 0;
-  rescue.startPartial = !party && !tree.startChunks.empty() ? 1 : 0;
+// What the new tree `tree` keeps of the start block: kept only when it was read
+// whole and the party's map has its map file, since New Game starts there.
+void tellStart(TreeRescue& rescue, const TreeRecord& tree, bool readWhole, const MapIdList& mapNumbers) {
+  const std::int32_t party = startPartyMap(tree);
+  const bool partyMapHere =
+      party != NODE_FIELD_ABSENT && std::find(mapNumbers.begin(), mapNumbers.end(), party) != mapNumbers.end();
+  rescue.startKept = readWhole && partyMapHere ? 1 : 0;
+  rescue.startMapMissing = party != NODE_FIELD_ABSENT && !partyMapHere ? party : NODE_FIELD_ABSENT;
+  rescue.startPartial = !rescue.startKept && rescue.startMapMissing == NODE_FIELD_ABSENT && !tree.startChunks.empty() ? 1 : 0;
+}
+
+bool startReadWhole(const TreeRecord& tree) {
+  return tree.startBlockRead && std::none_of(tree.chunkFaults.begin(), tree.chunkFaults.end(),
+                                             [](const TreeChunkFault& fault) { return fault.node == -1; });
 }
 
 void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string& title) {
@@ -77,18 +86,18 @@ std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
 
 // A tree with nothing serious to fix is kept as it is (told from `tree`,
 // which the caller puts in rescue.tree or not).
-TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const std::string& title) {
+TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const MapIdList& mapNumbers, const std::string& title) {
   TreeRescue rescue;
   rescue.kept.reserve(tree.nodes.size());
   for (const TreeNode& node : tree.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
   rescue.unchanged = 1;
-  tellStart(rescue, tree);
+  tellStart(rescue, tree, startReadWhole(tree), mapNumbers);
   tellRootName(rescue, tree, title);
   return rescue;
 }
 
-TreeRescue keepHealthyTree(TreeRecord tree, const std::string& title) {
-  TreeRescue rescue = tellHealthyTreeKept(tree, title);
+TreeRescue keepHealthyTree(TreeRecord tree, const MapIdList& mapNumbers, const std::string& title) {
+  TreeRescue rescue = tellHealthyTreeKept(tree, mapNumbers, title);
   rescue.tree = std::move(tree);
   return rescue;
 }
@@ -107,6 +116,7 @@ class TreeRebuild {
  public:
   TreeRebuild(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title)
       : old_(old),
+        mapNumbers_(mapNumbers),
         title_(title),
         root_(rootIndex(old)),
         denseSize_(denseSizeFor(old, mapNumbers)),
@@ -132,7 +142,7 @@ class TreeRebuild {
     writeOrderListAndDepths();
     setParentAndDepthChunks();
     finishTree();
-    tellStart(rescue_, rescue_.tree);
+    tellStart(rescue_, rescue_.tree, startReadWhole(old_), mapNumbers_);
     tellRootName(rescue_, rescue_.tree, title_);
     return std::move(rescue_);
   }
@@ -445,6 +455,7 @@ class TreeRebuild {
   }
 
   const TreeRecord& old_;
+  const MapIdList& mapNumbers_;
   const std::string& title_;
   const std::size_t root_;  // the node that stands for the root (old.nodes.size(): none)
   const std::size_t denseSize_;
@@ -474,14 +485,14 @@ TreeRescue rebuildTree(const TreeRecord& old, const MapIdList& mapNumbers, const
 }  // namespace
 
 TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title) {
-  return isHealthy(old, mapNumbers) ? keepHealthyTree(old, title) : rebuildTree(old, mapNumbers, title);
+  return isHealthy(old, mapNumbers) ? keepHealthyTree(old, mapNumbers, title) : rebuildTree(old, mapNumbers, title);
 }
 
 TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title) {
-  return isHealthy(old, mapNumbers) ? keepHealthyTree(std::move(old), title) : rebuildTree(old, mapNumbers, title);
+  return isHealthy(old, mapNumbers) ? keepHealthyTree(std::move(old), mapNumbers, title) : rebuildTree(old, mapNumbers, title);
 }
 
 TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
                                 const std::vector<TreeFinding>& findings) {
-  return isHealthy(old, findings) ? tellHealthyTreeKept(old, title) : rebuildTree(old, mapNumbers, title);
+  return isHealthy(old, findings) ? tellHealthyTreeKept(old, mapNumbers, title) : rebuildTree(old, mapNumbers, title);
 }

@@ -54,8 +54,9 @@ struct TreeRescue {
   std::uint32_t chunksDropped = 0;    // chunks not copied: broken, or unknown in a damaged stretch
   std::uint32_t orderEntriesDropped = 0;  // old order list entries naming no node, or one again
   std::uint8_t rootMade = 0;          // 1 when the root was made from the title
-  std::uint8_t startKept = 0;         // 1 when the old start block was carried over with the party's start
-  std::uint8_t startPartial = 0;      // 1 when what was carried over of it places no party
+  std::uint8_t startKept = 0;         // 1 when the old start block was carried over whole, its party map present
+  std::uint8_t startPartial = 0;      // 1 when what was carried over of it is not whole or places no party
+  std::int32_t startMapMissing = NODE_FIELD_ABSENT;  // the party's start map, when it has no map file
   std::uint8_t rootNameDiffers = 0;   // 1 when the kept root's name is not the title (another project's tree?)
   std::string rootName;               // the kept root's name, when it is not the title
   std::uint8_t unchanged = 0;         // 1 when the tree was healthy and is kept as it is

@@ -109,7 +109,7 @@ TEST(MapTreeRescue, RulesTable) {
        {{1, {-1, 1}}, {3, {1, 2}}, {4, {1, 2}}, {200, {-1, 1}}}, false, true},
       {"the map an area lies on gone: the area goes too", nested, {2, 4, 200},
        {0, 2, 4, 200}, {1, 3}, {}, {2}, {0, 2, 4, 200},
-       {{2, {0, 1}}, {4, {2, 2}}, {200, {-1, 1}}}, false, true},
+       {{2, {0, 1}}, {4, {2, 2}}, {200, {-1, 1}}}, false, false},  // New Game's map 1 is gone
       {"new map files: added under the root, by number, after the old nodes", nested, {300, 1, 2, 4, 200, 7},
        {0, 1, 2, 3, 4, 200}, {}, {7, 300}, {}, {0, 1, 2, 4, 3, 200, 7, 300},
        {{1, {-1, 1}}, {2, {1, 2}}, {3, {1, 2}}, {4, {2, 3}}, {7, {-1, 1}}, {200, {-1, 1}}, {300, {-1, 1}}},

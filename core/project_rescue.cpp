@@ -25,11 +25,10 @@ RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::
   return cause;
 }
 
-// The rescue's plan from the one choice of what to rescue from. sourceFindings:
-// the check's findings for the source's own record, when already made.
-RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice,
-                            const std::vector<TreeFinding>* sourceFindings) {
+// The rescue's plan from the one choice of what to rescue from.
+RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) {
   RescueReport report;
+  report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
   auto failed = [&](RegenerationCause cause) {
     report.result = REGEN_FAILED;
@@ -51,7 +50,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice,
   if (rescueNeedsTitle(input) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
 
   const std::vector<TreeFinding> findings =
-      sourceFindings != nullptr && !choice.merged ? *sourceFindings : checkMapTree(input, reading.mapIds);
+      choice.merged || !choice.sourceFound ? checkMapTree(input, reading.mapIds) : std::move(choice.sourceFindings);
   report.rescue = rescueCheckedMapTree(input, reading.mapIds, reading.title, findings);
   if (!report.rescue.unchanged) {
     report.newTree = writeMapTree(report.rescue.tree);
@@ -95,7 +94,8 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
   check.fileSize = static_cast<std::int64_t>(tree.bytes.size());
   if (check.hasMapTreeFile) check.record = tree.record;
-  check.findings = checkMapTree(check.record, check.mapNumbers, check.title);
+  RescueChoice choice = chooseRescueSource(reading);
+  check.findings = check.hasMapTreeFile ? choice.sourceFindings : checkMapTree(check.record, check.mapNumbers, check.title);
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
     check.findings.clear();
@@ -103,7 +103,7 @@ ProjectCheck checkReading(const ProjectReading& reading) {
     for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
-  RescueReport plan = planFromChoice(reading, chooseRescueSource(reading), check.hasMapTreeFile ? &check.findings : nullptr);
+  RescueReport plan = planFromChoice(reading, std::move(choice));
   check.rescueCause = plan.result == REGEN_OK ? REGEN_CAUSE_NONE : plan.cause;
   check.rescue = std::move(plan.rescue);
   check.backupHelps = mergeTookFromBackup(plan.merge) ? 1 : 0;
@@ -118,7 +118,7 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
 }
 
 RescueReport planRescue(const ProjectReading& reading) {
-  return planFromChoice(reading, chooseRescueSource(reading), nullptr);
+  return planFromChoice(reading, chooseRescueSource(reading));
 }
 
 RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun) {

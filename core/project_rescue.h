@@ -49,6 +49,7 @@ struct RescueReport {
   std::uint8_t result = REGEN_FAILED;  // REGEN_OK when it was (or would be) done
   std::uint8_t dryRun = 0;
   RegenerationCause cause = REGEN_CAUSE_NONE;
+  std::string projectFolder;          // as the rescue was given it
   std::string sourcePath;             // the copy read; empty for the project's own map tree file
   std::uint8_t sourceFound = 0;
   std::size_t damageCount = 0;        // damaged stretches met in the source

@@ -13,12 +13,12 @@ const TreeRecord& noTree() {
 }
 
 // Whether the backup may know what the map tree file lacks: the map tree file
-// is missing, knows nothing beyond the plain run's tree, or is damaged.
-bool backupMayHelp(const TreeFile& current) {
+// is missing, knows nothing beyond the plain run's tree, or is damaged (its
+// check finds something serious).
+bool backupMayHelp(const TreeFile& current, const std::vector<TreeFinding>& findings) {
   if (current.state == WHOLE_FILE_MISSING) return true;
   if (current.state != WHOLE_FILE_READ) return false;
-  return !current.record.damage.empty() || !current.record.chunkFaults.empty() ||
-         current.knowledge == TREE_KNOWS_NOTHING;
+  return !current.record.damage.empty() || current.knowledge == TREE_KNOWS_NOTHING || hasSeriousFinding(findings);
 }
 
 std::vector<std::int32_t> sortedMapNumbers(const MapIdList& mapNumbers) {
@@ -75,7 +75,8 @@ RescueChoice chooseRescueSource(const ProjectReading& reading) {
     choice.cause = REGEN_CAUSE_NO_SOURCE;
     return choice;
   }
-  if (!ownTree || !backupMayHelp(reading.current)) return choice;
+  if (choice.sourceFound) choice.sourceFindings = checkMapTree(choice.source->record, reading.mapIds, reading.title);
+  if (!ownTree || !backupMayHelp(reading.current, choice.sourceFindings)) return choice;
   // What the backup knows is needed to decide; one that cannot be read is never passed over.
   if (treeFileUnreadable(reading.backup)) {
     choice.cause = REGEN_CAUSE_BACKUP_UNREADABLE;

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/map_id_list.h"
+#include "core/map_tree_check.h"
 #include "core/map_tree_merge.h"
 #include "core/map_tree_record.h"
 #include "core/regeneration.h"
@@ -22,6 +24,7 @@ struct RescueChoice {
   std::uint8_t backupRead = 0;                 // the backup was weighed
   std::uint8_t backupForeign = 0;              // it was left out: it seems to be another project's tree
   std::uint8_t merged = 0;                     // the rescue rescues merge.tree
+  std::vector<TreeFinding> sourceFindings;     // the check of the source's record (with the title)
   TreeMerge merge;
 };
 
