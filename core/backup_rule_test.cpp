@@ -12,6 +12,7 @@
 #include "core/map_tree_test_builder.h"
 #include "core/project_rescue.h"
 #include "core/regeneration.h"
+#include "lib/ascii_case.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_file_system.h"
@@ -36,6 +37,22 @@ std::string plainRun() { return plainTreeFile("Demo", MAPS); }
 std::string named() { return nestedTree().bytes(); }
 // The named tree cut after its third node: damaged, and still holding names.
 std::string damagedNamed() { return named().substr(0, 140); }
+// The named tree with 16 bytes zeroed inside its house (node 2): damaged, a
+// copy of named().
+std::string zeroedNamed() {
+  std::string bytes = named();
+  const std::size_t at = bytes.find("Casa");
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 16), '\0');
+  return bytes;
+}
+// Another project's named tree: none of its maps has a file here.
+std::string foreignNamed() {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, "Otro juego"), chunk(4, number(0))});
+  for (std::uint32_t m = 30; m < 36; ++m) tree.node(m, mapChunks("Sala " + std::to_string(m), 0, 1));
+  tree.order = {0, 30, 31, 32, 33, 34, 35};
+  return tree.bytes();
+}
 // Another named tree: the nested one with its town renamed.
 std::string otherNamed() {
   TreeFileBuilder tree = nestedTree();
@@ -107,6 +124,11 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
       {"named / missing", named(), missing, REPLACE_ROTATE, named()},
       {"identical output / named", plainRun(), named(), REPLACE_NOTHING, named()},
       {"identical output / none", plainRun(), missing, REPLACE_NOTHING, missing},
+      {"damaged copy / intact original", zeroedNamed(), named(), REPLACE_KEEP_BACKUP, named()},
+      {"cut copy / intact original", damagedNamed(), named(), REPLACE_KEEP_BACKUP, named()},
+      {"intact / damaged copy", named(), zeroedNamed(), REPLACE_ROTATE, named()},
+      {"two damages of one tree", zeroedNamed(), damagedNamed(), REPLACE_ROTATE, zeroedNamed()},
+      {"named / foreign", named(), foreignNamed(), REPLACE_ROTATE, named()},
   };
   for (const bool hardLinks : {true, false}) {
     for (const Case& c : cases) {
@@ -126,6 +148,103 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
       EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
       if (c.replacement == REPLACE_NOTHING) {
         EXPECT_EQ(disk.counts().write, 0);
+      }
+    }
+  }
+}
+
+// A disk whose named files cannot be read (a permission, a failing sector):
+// they list, but every open for reading fails.
+class UnreadableFiles : public MemoryFileSystem {
+ public:
+  std::vector<std::string> unreadable;  // file names
+  FileStream* open(const std::string& path, StreamMode mode) override {
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    for (const std::string& file : unreadable) {
+      if (mode == StreamMode::Read && equalIgnoringAsciiCase(name, file)) return nullptr;
+    }
+    return MemoryFileSystem::open(path, mode);
+  }
+  FileFailure lastFailure() override { return FileFailure::InputOutput; }
+};
+
+// What cannot be read is never moved into or out of the backup slot on a
+// guess: the plain run stops when the backup may know more than it can tell.
+TEST(BackupRule, FileThatCannotBeReadNeverCostsANamedBackup) {
+  const std::optional<std::string> missing;
+  struct Case {
+    const char* what;
+    std::optional<std::string> current;
+    std::optional<std::string> backup;
+    bool currentUnreadable, backupUnreadable;
+    RegenerationCause cause;  // REGEN_CAUSE_NONE: the run goes on
+    std::optional<std::string> backupAfter;
+  };
+  const Case cases[] = {
+      {"unreadable / named", plainRun(), named(), true, false, REGEN_CAUSE_MAP_TREE_UNREADABLE, named()},
+      {"unreadable / unreadable", named(), otherNamed(), true, true, REGEN_CAUSE_MAP_TREE_UNREADABLE, otherNamed()},
+      {"unreadable / none", named(), missing, true, false, REGEN_CAUSE_NONE, named()},
+      {"unreadable / plain", named(), plainTreeFile("Demo", {1}), true, false, REGEN_CAUSE_NONE, named()},
+      {"named / unreadable", named(), otherNamed(), false, true, REGEN_CAUSE_BACKUP_UNREADABLE, otherNamed()},
+      {"plain / unreadable", plainTreeFile("Demo", {1}), named(), false, true, REGEN_CAUSE_NONE, named()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnreadableFiles disk;
+    addProject(disk);
+    if (c.current) disk.addFile(TREE, *c.current);
+    if (c.backup) disk.addFile(BACKUP, *c.backup);
+    if (c.currentUnreadable) disk.unreadable.push_back("RPG_RT.lmt");
+    if (c.backupUnreadable) disk.unreadable.push_back("RPG_RT.lmt.bak");
+    ScopedFileSystem installed(disk);
+    const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+    EXPECT_EQ(report.cause, c.cause);
+    EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
+    if (c.cause != REGEN_CAUSE_NONE) {
+      EXPECT_EQ(report.result, REGEN_FAILED);
+      EXPECT_EQ(report.unreadableFailure, FileFailure::InputOutput);
+      EXPECT_EQ(disk.fileContents(TREE), c.current) << "nothing changed";
+    } else {
+      EXPECT_EQ(report.result, REGEN_OK);
+      EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
+    }
+  }
+}
+
+// Every read of the map tree file and the backup failing in turn, once or
+// from then on: the named backup is never lost, and a success is told only
+// when the new tree is in place.
+TEST(BackupRule, ReadFailuresAtEveryPointKeepTheNamedBackup) {
+  for (const FileSystemCall kind : {FileSystemCall::Open, FileSystemCall::Read, FileSystemCall::Seek}) {
+    for (const bool lasting : {false, true}) {
+      int calls = 0;
+      {
+        MemoryFileSystem disk;
+        addProject(disk);
+        disk.addFile(TREE, plainTreeFile("Demo", {1}));
+        disk.addFile(BACKUP, named());
+        FaultingFileSystem counting(disk);
+        ScopedFileSystem installed(counting);
+        ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+        calls = counting.calls(kind);
+      }
+      for (int n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("call " + std::to_string(n) + (lasting ? " and later" : ""));
+        MemoryFileSystem disk;
+        addProject(disk);
+        disk.addFile(TREE, plainTreeFile("Demo", {1}));
+        disk.addFile(BACKUP, named());
+        std::uint8_t result = REGEN_FAILED;
+        {
+          FaultingFileSystem faulty(disk);
+          faulty.failNthCall(kind, n, lasting);
+          ScopedFileSystem installed(faulty);
+          result = regenerateMapTreeWithReport(FOLDER).result;
+        }
+        EXPECT_EQ(disk.fileContents(BACKUP), named());
+        if (result == REGEN_OK) {
+          EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
+        }
       }
     }
   }

@@ -918,7 +918,14 @@ TreeRecord Reader::read() {
 
 }  // namespace
 
+namespace {
+std::uint64_t readCount = 0;
+}  // namespace
+
+std::uint64_t mapTreeReadCount() { return readCount; }
+
 TreeRecord readMapTree(const std::string& bytes) {
+  ++readCount;
   if (isPlainTreeFile(bytes)) {
     TreeRecord plain = Reader(bytes, false, false, true).read();
     plain.plainFileRead = 1;

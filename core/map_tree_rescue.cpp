@@ -8,14 +8,9 @@
 #include "core/map_tree_format.h"
 #include "core/map_tree_numbers.h"
 #include "core/map_tree_reader.h"
+#include "core/plain_tree.h"
 
 namespace {
-
-// The root and a map node exactly as the plain regeneration writes them, read
-// back from its own bytes.
-TreeRecord plainTree(const std::string& title, std::int32_t mapNumber) {
-  return readMapTree(buildHeaderBlock(title, 1) + buildMapRecord(mapNumber) + TREE_TRAILER);
-}
 
 std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_ABSENT ? 0 : node.parent; }
 
@@ -132,8 +127,7 @@ class TreeRebuild {
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
       if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(old_.nodes[i])));
     }
-    const TreeRecord plain = plainTree(title_, 1);
-    takeKeptNodes(plain);
+    takeKeptNodes(plainNode(0, title_), plainNode(1));
     addMissingMaps();
     // The root goes first even when an old file had it further down.
     std::stable_partition(nodes_.begin(), nodes_.end(), [](const TreeNode& n) { return n.number.value == 0; });
@@ -253,11 +247,11 @@ class TreeRebuild {
 
   // The root (made when there is none), then the kept nodes in file order,
   // each cleaned and given the kind its number calls for.
-  void takeKeptNodes(const TreeRecord& plain) {
+  void takeKeptNodes(const TreeNode& plainRoot, const TreeNode& plainMap) {
     // Room for every node at once: nodes that grow their list copy their bytes.
     nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);
     if (rescueNeedsTitle(old_)) {
-      nodes_.push_back(plain.nodes[0]);
+      nodes_.push_back(plainRoot);
       rescue_.rootMade = 1;
     }
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
@@ -270,7 +264,7 @@ class TreeRebuild {
         node.number = TreeNumber();  // a root whose number was damaged
         rescue_.retyped.push_back(0);
       }
-      rescue_.chunksDropped += cleanChunks(node, plain.nodes[isRoot ? 0 : 1]);
+      rescue_.chunksDropped += cleanChunks(node, isRoot ? plainRoot : plainMap);
       // The kind the number calls for: the root's 0, a map file's 1. A node
       // without a kind chunk gets one, as the plain run writes it, so that
       // every node of the new tree says what it is.
@@ -292,7 +286,7 @@ class TreeRebuild {
     for (const TreeNode& node : old_.cutNodes) cut.setFirst(node.number.value, &node);
     files_.forEach([&](std::int64_t m, std::uint8_t) {
       if (numbers_.has(m) || m <= 0) return;
-      nodes_.push_back(plainTree(std::string(), static_cast<std::int32_t>(m)).nodes[1]);
+      nodes_.push_back(plainNode(static_cast<std::uint32_t>(m)));
       newParent_.set(m, 0);
       numbers_.set(m, 1);
       rescue_.added.push_back(static_cast<std::int32_t>(m));

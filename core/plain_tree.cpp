@@ -66,11 +66,15 @@ TreeNode plainNode(std::uint32_t number, std::string_view rootName) {
     chunks.erase(0, 1 + (number < 128 ? 1 : 2));  // the end byte before and the number
   }
   node.chunkBytes = chunks;
-  node.kind = number == 0 ? NODE_KIND_ROOT : NODE_KIND_MAP;
-  if (number != 0) {
-    node.parent = 0;
-    node.depth = 1;
-  }
+  // The decoded fields, as a reading of these chunks gives them.
+  auto field = [&](std::uint32_t id) {
+    std::int32_t value = NODE_FIELD_ABSENT;
+    if (const auto found = findNodeChunk(node, id)) decodeChunkNumber(found->bytes, value);
+    return value;
+  };
+  node.parent = field(NODE_CHUNK_PARENT);
+  node.depth = field(NODE_CHUNK_DEPTH);
+  node.kind = field(NODE_CHUNK_KIND);
   return node;
 }
 

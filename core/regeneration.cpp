@@ -52,6 +52,7 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   const RegenerationPlan plan = planPlainRun(readProject(projectFolder));
   report.title = plan.title;
   report.leftOutMapFiles = plan.leftOutMapFiles;
+  report.unreadableFailure = plan.unreadableFailure;
   if (plan.result != REGEN_OK) return failed(report, plan.cause);
   report.mapCount = plan.mapIds.count;
   report.replacement = plan.replacement;

@@ -1,0 +1,264 @@
+// The rescue's one choice of what to rescue from, on the cases users met:
+// an intact backup beside a damaged tree, a damaged backup, a rescue after a
+// plain run, another project's backup, and a start position that points at a
+// map that is gone.
+
+#include "core/rescue_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/map_tree_check.h"
+#include "core/map_tree_reader.h"
+#include "core/map_tree_test_builder.h"
+#include "core/project_reading.h"
+#include "core/project_rescue.h"
+#include "core/regeneration.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/strict_map_tree_reader.h"
+
+namespace {
+
+const char* const FOLDER = "C:\\Juego";
+const char* const TREE = "C:\\Juego\\RPG_RT.lmt";
+const char* const BACKUP = "C:\\Juego\\RPG_RT.lmt.bak";
+
+// A project's tree of `maps` named maps three deep, with music on every third,
+// an area on every tenth and a start block on map 1.
+TreeFileBuilder projectTree(std::uint32_t maps, const std::string& title = "Demo", std::uint32_t first = 1) {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, title), chunk(4, number(0)), chunk(7, number(1))});
+  std::vector<std::uint32_t> parents(first + maps, 0);
+  std::vector<std::uint32_t> depths(first + maps, 0);
+  for (std::uint32_t m = first; m < first + maps; ++m) {
+    parents[m] = m < first + 4 ? 0 : first + (m - first) / 4;
+    depths[m] = depths[parents[m]] + 1;
+    std::vector<std::string> chunks = mapChunks("Mapa " + std::to_string(m) + " del bosque", parents[m], depths[m]);
+    if (m % 3 == 0) {
+      chunks.push_back(chunk(11, number(2)));
+      chunks.push_back(chunk(12, chunk(1, "Tema " + std::to_string(m)) + chunk(3, number(90)) + std::string(1, '\0')));
+    }
+    tree.node(m, chunks);
+    if (m % 10 == 0) {
+      std::vector<std::string> area = mapChunks("Zona " + std::to_string(m), m, depths[m] + 1, 2);
+      area.push_back(chunk(51, std::string("\x01\0\0\0\x02\0\0\0\x05\0\0\0\x06\0\0\0", 16)));
+      tree.node(5000 + m, area);
+    }
+  }
+  for (std::uint32_t m = 0; m < first + maps; ++m) {
+    if (m == 0 || m >= first) tree.order.push_back(m);
+  }
+  tree.selected = first;
+  tree.startChunks = {chunk(1, number(first)), chunk(2, number(4)), chunk(3, number(7)), chunk(11, number(first))};
+  return tree;
+}
+
+void addProject(MemoryFileSystem& disk, std::uint32_t maps, std::uint32_t first = 1) {
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (std::uint32_t m = first; m < first + maps; ++m) {
+    const std::string digits = std::to_string(m);
+    disk.addFile("C:\\Juego\\Map" + std::string(4 - digits.size(), '0') + digits + ".lmu", "");
+  }
+}
+
+std::string zeroed(std::string bytes, std::size_t from, std::size_t to) {
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to), '\0');
+  return bytes;
+}
+
+const StrictTreeNode* strictNode(const StrictTree& tree, std::uint32_t number) {
+  for (const StrictTreeNode& node : tree.nodes) {
+    if (node.number == number) return &node;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// An intact backup beside a damaged tree: the rescue gives back the whole
+// tree, and the backup stays in its slot.
+TEST(RescueChoice, IntactBackupBesideADamagedTreeGivesItBackWhole) {
+  const std::string original = projectTree(72).bytes();
+  ASSERT_GT(original.size(), 3000u);
+  struct Case {
+    const char* what;
+    std::string damaged;
+  };
+  const Case cases[] = {
+      {"128 bytes zeroed in the middle", zeroed(original, 1371, 1499)},
+      {"cut inside the start block", original.substr(0, original.size() - 7)},
+      {"cut inside a node", original.substr(0, original.size() / 2)},
+      {"12 bytes gone inside a node", original.substr(0, 1200) + original.substr(1212)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, 72);
+    disk.addFile(TREE, c.damaged);
+    disk.addFile(BACKUP, original);
+    ScopedFileSystem installed(disk);
+    const ProjectCheck check = checkProject(FOLDER);
+    EXPECT_EQ(check.backupHelps, 1);
+    EXPECT_EQ(check.rescueReplacement, REPLACE_KEEP_BACKUP);
+    const RescueReport report = rescueProject(FOLDER, "", false);
+    ASSERT_EQ(report.result, REGEN_OK);
+    EXPECT_EQ(report.rescue.startKept, 1);
+    EXPECT_EQ(report.writtenAsRead, 2);
+    EXPECT_BYTES(*disk.fileContents(TREE), original);
+    EXPECT_BYTES(*disk.fileContents(BACKUP), original);
+  }
+}
+
+// A damaged backup is read, judged and repaired as the map tree file is:
+// never written back as it was.
+TEST(RescueChoice, DamagedBackupIsRepairedNotPassedThrough) {
+  const std::string original = projectTree(8).bytes();
+  const std::size_t inMusic = original.find("Tema 3") + 2;
+  const std::string damaged = original.substr(0, inMusic) + original.substr(inMusic + 12);
+  MemoryFileSystem disk;
+  addProject(disk, 8);
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);  // a plain tree in place
+  disk.addFile(BACKUP, damaged);
+  const RescueReport report = rescueProject(FOLDER, "", false);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.writtenAsRead, 0);
+  const std::string rescued = *disk.fileContents(TREE);
+  const StrictTree strict = strictReadMapTree(rescued);
+  EXPECT_TRUE(strict.accepted) << strict.reason << " at " << strict.offset;
+  EXPECT_FALSE(hasSeriousFinding(checkMapTree(readMapTree(rescued), mapIdListOf({1, 2, 3, 4, 5, 6, 7, 8}))));
+  // The nodes the damage did not reach keep their names.
+  EXPECT_EQ(strictNode(strict, 7)->name, "Mapa 7 del bosque");
+  EXPECT_EQ(strictNode(strict, 7)->parent, 2);
+}
+
+// After a plain run the rescue reads the backup's cut nodes too: it is as
+// good as a rescue of the damaged tree itself.
+TEST(RescueChoice, RescueAfterAPlainRunKeepsWhatTheDamageCut) {
+  const std::string cut = bytesOf(
+      "0a4c63664d6170547265650300010444656d6f04010000010106436173746c6502010003010104010100020106466f72657374020101");
+  const std::string other = bytesOf(
+      "0a4c63664d6170547265650200010444656d6f04010000010106436173746c65020100030101040101000200010101010102010503010500");
+  MemoryFileSystem disk;
+  addProject(disk, 2);
+  disk.addFile(TREE, cut);
+  disk.addFile(BACKUP, other);
+  ScopedFileSystem installed(disk);
+  const RescueReport report = rescueProject(FOLDER, "", false);
+  ASSERT_EQ(report.result, REGEN_OK);
+  const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
+  ASSERT_TRUE(strict.accepted) << strict.reason;
+  ASSERT_NE(strictNode(strict, 2), nullptr);
+  EXPECT_EQ(strictNode(strict, 2)->name, "Forest");
+  EXPECT_EQ(strictNode(strict, 2)->parent, 1);
+
+  // The same named tree cut, after one plain run and then after a second.
+  MemoryFileSystem twice;
+  addProject(twice, 8);
+  const std::string named = projectTree(8).bytes();
+  // Cut inside map 6, just after its name.
+  twice.addFile(TREE, named.substr(0, named.find("Mapa 6 del bosque") + 19));
+  ScopedFileSystem onTwice(twice);
+  std::string direct;
+  {
+    const ProjectReading reading = readProject(FOLDER);
+    direct = planRescue(reading).newTree;
+  }
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+  ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+  const StrictTree afterRuns = strictReadMapTree(*twice.fileContents(TREE));
+  const StrictTree fromDirect = strictReadMapTree(direct);
+  ASSERT_NE(strictNode(afterRuns, 6), nullptr);
+  EXPECT_EQ(strictNode(afterRuns, 6)->name, strictNode(fromDirect, 6)->name);
+  EXPECT_EQ(strictNode(afterRuns, 6)->parent, strictNode(fromDirect, 6)->parent);
+  EXPECT_EQ(strictNode(afterRuns, 6)->name.substr(0, 4), "Mapa");
+}
+
+// Another project's tree as the backup is named and left out, and can still
+// be used on purpose.
+TEST(RescueChoice, AnotherProjectsBackupIsLeftOutAndNamed) {
+  const std::string named = projectTree(8).bytes();
+  const std::string foreign = projectTree(60, "Otro juego", 20).bytes();
+  MemoryFileSystem disk;
+  addProject(disk, 8);
+  disk.addFile(TREE, named.substr(0, named.size() * 2 / 3));
+  disk.addFile(BACKUP, foreign);
+  ScopedFileSystem installed(disk);
+  const ProjectCheck check = checkProject(FOLDER);
+  EXPECT_EQ(check.backupForeign, 1);
+  EXPECT_EQ(check.backupHelps, 0);
+  const RescueReport report = rescueProject(FOLDER, "", false);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.backupForeign, 1);
+  EXPECT_EQ(report.merge.nodesFromBackup, 0);
+  const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
+  ASSERT_TRUE(strict.accepted);
+  for (const StrictTreeNode& node : strict.nodes) EXPECT_LT(node.number, 20u) << "no node of the other project";
+  EXPECT_EQ(report.rescue.startKept, 0) << "the start block was cut off";
+
+  const RescueReport onPurpose = rescueProject(FOLDER, "C:\\Juego\\RPG_RT.lmt.bak", true);
+  ASSERT_EQ(onPurpose.result, REGEN_OK);
+  EXPECT_EQ(onPurpose.backupForeign, 0);
+}
+
+// A start block is called kept only when it is whole and New Game's map has
+// its map file; otherwise the rescue names the map and still writes the block.
+TEST(RescueChoice, StartBlockOnAMapWithoutItsFileIsNotCalledKept) {
+  TreeFileBuilder tree = projectTree(8);
+  tree.startChunks[0] = chunk(1, number(30));
+  MemoryFileSystem disk;
+  addProject(disk, 8);
+  disk.addFile(TREE, tree.bytes());
+  ScopedFileSystem installed(disk);
+  const ProjectCheck check = checkProject(FOLDER);
+  EXPECT_EQ(check.rescue.startKept, 0);
+  EXPECT_EQ(check.rescue.startMapMissing, 30);
+  const RescueReport report = rescueProject(FOLDER, "", true);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.rescue.startKept, 0);
+  EXPECT_EQ(report.rescue.startMapMissing, 30);
+  EXPECT_EQ(report.newTree, tree.bytes()) << "the block is written as it was read";
+}
+
+// Each map tree file is decoded once per run, whatever the run decides: the
+// check's preview and the rescue's plan are one choice, and no plan builds a
+// file to read it back.
+TEST(RescueChoice, EachTreeFileIsDecodedOncePerRun) {
+  const std::string named = projectTree(20).bytes();
+  struct Case {
+    const char* what;
+    std::string current;
+    std::string backup;
+  };
+  const Case cases[] = {
+      {"damaged beside its intact backup", named.substr(0, named.size() / 2), named},
+      {"plain beside a named backup", std::string(), named},
+      {"healthy, no backup", named, std::string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, 24);  // four maps more than the tree has: each is added
+    ScopedFileSystem installed(disk);
+    if (c.current.empty()) {
+      ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    } else {
+      disk.addFile(TREE, c.current);
+    }
+    if (!c.backup.empty()) disk.addFile(BACKUP, c.backup);
+    const std::uint64_t files = c.backup.empty() ? 1 : 2;
+    std::uint64_t before = mapTreeReadCount();
+    checkProject(FOLDER);
+    EXPECT_EQ(mapTreeReadCount() - before, files) << "the check";
+    before = mapTreeReadCount();
+    rescueProject(FOLDER, "", true);
+    EXPECT_EQ(mapTreeReadCount() - before, files) << "the rescue's plan";
+    before = mapTreeReadCount();
+    planRegeneration(FOLDER);
+    EXPECT_EQ(mapTreeReadCount() - before, files) << "the plain run's plan";
+  }
+}
