@@ -11,6 +11,19 @@ RegenerationCause rolledBack(MapTreeTransaction& transaction, RegenerationCause 
   return cause;
 }
 
+// Why the temporary file could not be made, named from what is at its path
+// now: a folder, or anything else that the delete before could not take away.
+RegenerationCause whatIsInTheWay(const std::string& temporaryPath) {
+  switch (fileSystem().entryKind(temporaryPath)) {
+    case EntryKind::Folder: return REGEN_CAUSE_TEMPORARY_IS_FOLDER;
+    case EntryKind::File:
+    case EntryKind::Other: return REGEN_CAUSE_TEMPORARY_STUCK;
+    case EntryKind::Missing:
+    case EntryKind::Unknown: break;
+  }
+  return REGEN_CAUSE_CANNOT_OPEN;
+}
+
 // The rotation is done; its entries must reach the disk like the file's bytes did.
 RegenerationCause syncedFolder(const MapTreeTransaction& transaction) {
   return fileSystem().syncFolder(transaction.projectFolder) ? REGEN_CAUSE_NONE : REGEN_CAUSE_WRITE_FAILED;
@@ -35,13 +48,13 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
     fileDestroy(transaction.file);
     // The open can fail after creating the file.
     fs.remove(transaction.temporaryPath);
-    return REGEN_CAUSE_CANNOT_OPEN;
+    return whatIsInTheWay(transaction.temporaryPath);
   }
   // A file with bytes survived the delete above: it is not this run's, so it
   // is neither written into nor deleted.
   if (fileTableLength(transaction.file.fileNumber) != 0) {
     fileDestroy(transaction.file);
-    return REGEN_CAUSE_CANNOT_OPEN;
+    return REGEN_CAUSE_TEMPORARY_STUCK;
   }
   return REGEN_CAUSE_NONE;
 }
@@ -83,7 +96,12 @@ RegenerationCause rotate(MapTreeTransaction& transaction) {
   // which the previous file lies at the backup path only. The first must
   // reach the disk before the second: a disk without a journal (a FAT stick)
   // could otherwise keep the second and lose the first.
-  if (!fs.rename(mapTree, backup)) return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  if (!fs.rename(mapTree, backup)) {
+    // A folder (or a device...) at the backup path is named as the cause.
+    const EntryKind atBackup = fs.entryKind(backup);
+    const bool inTheWay = atBackup == EntryKind::Folder || atBackup == EntryKind::Other;
+    return rolledBack(transaction, inTheWay ? REGEN_CAUSE_BACKUP_IN_THE_WAY : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  }
   transaction.previousAtBackup = 1;
   if (!fs.syncFolder(transaction.projectFolder) || !fs.rename(temporary, mapTree)) {
     // Put the previous file back; the rename refuses to replace, so nothing

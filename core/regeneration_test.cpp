@@ -372,6 +372,8 @@ class BlindDisk : public FileSystem {
     return isMapTree(pattern) || inner_.listFolder(pattern, onName);
   }
   EntryKind entryKind(const std::string& path) override { return inner_.entryKind(path); }
+  LockOutcome lockFolder(const std::string& path, FolderLock*& lock) override { return inner_.lockFolder(path, lock); }
+  void unlockFolder(FolderLock& lock) override { inner_.unlockFolder(lock); }
 
  private:
   static bool isMapTree(const std::string& path) {
