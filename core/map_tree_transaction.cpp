@@ -24,6 +24,12 @@ RegenerationCause whatIsInTheWay(const std::string& temporaryPath) {
   return REGEN_CAUSE_CANNOT_OPEN;
 }
 
+// Whether a folder, a pipe or a device is at `path` (something no rename replaces).
+bool notAFileAt(const std::string& path) {
+  const EntryKind kind = fileSystem().entryKind(path);
+  return kind == EntryKind::Folder || kind == EntryKind::Other;
+}
+
 // The rotation is done; its entries must reach the disk like the file's bytes did.
 RegenerationCause syncedFolder(const MapTreeTransaction& transaction) {
   return fileSystem().syncFolder(transaction.projectFolder) ? REGEN_CAUSE_NONE : REGEN_CAUSE_WRITE_FAILED;
@@ -98,9 +104,8 @@ RegenerationCause rotate(MapTreeTransaction& transaction) {
   // could otherwise keep the second and lose the first.
   if (!fs.rename(mapTree, backup)) {
     // A folder (or a device...) at the backup path is named as the cause.
-    const EntryKind atBackup = fs.entryKind(backup);
-    const bool inTheWay = atBackup == EntryKind::Folder || atBackup == EntryKind::Other;
-    return rolledBack(transaction, inTheWay ? REGEN_CAUSE_BACKUP_IN_THE_WAY : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+    return rolledBack(transaction,
+                      notAFileAt(backup) ? REGEN_CAUSE_BACKUP_IN_THE_WAY : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
   transaction.previousAtBackup = 1;
   if (!fs.syncFolder(transaction.projectFolder) || !fs.rename(temporary, mapTree)) {
@@ -134,7 +139,9 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
     case REPLACE_NEW_FILE:
       // The rename never replaces: a map tree file that came meanwhile is not lost.
       if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
-        return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+        // A folder, a pipe or a device at the map tree path is named as the cause.
+        return rolledBack(transaction, notAFileAt(transaction.mapTreePath) ? REGEN_CAUSE_MAP_TREE_IN_THE_WAY
+                                                                           : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
       }
       cause = syncedFolder(transaction);
       transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;

@@ -64,7 +64,8 @@ std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction)
 // could not be moved into place, REGEN_CAUSE_BACKUP_NOT_POSSIBLE when the map
 // tree file could not be moved aside (it is then untouched), and
 // REGEN_CAUSE_BACKUP_IN_THE_WAY when that was because a folder (or anything
-// but a file) is at the backup path. previousAtBackup
+// but a file) is at the backup path; REGEN_CAUSE_MAP_TREE_IN_THE_WAY when
+// the new file could not take a map tree path that such a thing holds. previousAtBackup
 // tells where the previous map tree file lies afterwards, once seen there.
 RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected);

@@ -57,6 +57,9 @@ std::string causeMessage(RegenerationCause cause) {
     case REGEN_CAUSE_BACKUP_IN_THE_WAY:
       return "No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak: hay una carpeta (o algo que no es un archivo) llamada "
              "RPG_RT.lmt.bak. Quítela o cámbiele el nombre y pruebe de nuevo.";
+    case REGEN_CAUSE_MAP_TREE_IN_THE_WAY:
+      return "No se pudo poner el nuevo RPG_RT.lmt en su sitio: hay una carpeta, una tubería o un dispositivo "
+             "llamado RPG_RT.lmt. Quítelo o cámbiele el nombre y pruebe de nuevo.";
   }
   return "";
 }

@@ -49,6 +49,7 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_TEMPORARY_IS_FOLDER,   // a folder is at the temporary file's name
   REGEN_CAUSE_TEMPORARY_STUCK,       // something at the temporary file's name could not be deleted
   REGEN_CAUSE_BACKUP_IN_THE_WAY,     // a folder (or not a file) is at the backup path
+  REGEN_CAUSE_MAP_TREE_IN_THE_WAY,   // a folder, a pipe or a device is at the map tree path
 };
 
 // Where the previous map tree file was seen once a run had ended, by its
