@@ -1,8 +1,8 @@
 #!/bin/sh
 # The Windows console tool under Wine and the native tool keep each other
 # out of one project folder, both ways. The first run is held inside its run
-# by strace (every flush waits), and once its temporary file shows it is past
-# its lock, the other program runs: it must stop as busy and change nothing,
+# by strace (the native tool's flushes, or the Wine server's hard link, wait),
+# and once its temporary file shows it is past its lock, the other program runs: it must stop as busy and change nothing,
 # and the first must finish with its own bytes in place and the named tree
 # as the backup.
 #
@@ -13,7 +13,8 @@
 set -u
 native=$1
 windows=$2
-export WINEPREFIX=$3
+WINEPREFIX=$(realpath -m "$3")
+export WINEPREFIX
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -29,12 +30,19 @@ if [ ! -x "$native" ]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
 
-# The prefix is made once (scripts/wine-run.sh), and its server kept running,
-# so that starting the Windows tool takes no more than a moment.
+# A prefix of its own (made once by scripts/wine-run.sh), since the second
+# order holds its Wine server, which the other Windows tests must not share.
 "$here/../scripts/wine-run.sh" "$WINEPREFIX" cmd /c exit >/dev/null 2>&1 || true
-wineserver -p30 >/dev/null 2>&1
+timeout 30 wineserver -k >/dev/null 2>&1
+timeout 30 wineserver -w >/dev/null 2>&1
+server_pid=
+stop_server() {
+  timeout 30 wineserver -k >/dev/null 2>&1
+  [ -n "$server_pid" ] && wait "$server_pid" 2>/dev/null
+  server_pid=
+}
+trap 'stop_server; rm -rf "$work"' EXIT INT TERM
 
 named() { printf '\012LcfMapTree\001\000\001\005Viejo\004\001\000\000\001\000\000\000'; }
 make_project() {
@@ -52,11 +60,14 @@ cp "$work/alone/RPG_RT.lmt" "$work/expected"
 
 project="$work/p"
 windowsProject=$(winepath -w "$project" 2>/dev/null)
-# Every flush of the held run waits 3 s: the other program has time to start and meet the lock.
-held='-f -qq -o /dev/null -e trace=fsync,fdatasync -e inject=fsync:delay_enter=3000000 -e inject=fdatasync:delay_enter=3000000'
+# The native run is held by strace: every flush waits 8 s, time for Wine to
+# start the other program. The Windows run is held through its Wine server,
+# which makes the hard link of the backup: that call waits 6 s.
+native_held='-f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=8000000'
+server_held='-f -qq -o /dev/null -e trace=link,linkat -e inject=link:delay_enter=6000000 -e inject=linkat:delay_enter=6000000'
 
 run_native() { LC_ALL=C.UTF-8 timeout 60 "$@" "$native" "$project"; }
-run_windows() { LC_ALL=es_ES.UTF-8 timeout 120 "$@" wine "$windows" "$windowsProject"; }
+run_windows() { LC_ALL=es_ES.UTF-8 timeout 120 wine "$windows" "$windowsProject"; }
 
 failures=0
 fail() {
@@ -64,34 +75,38 @@ fail() {
   echo "FAIL ($1): $2"
 }
 
-# Waits (up to 60 s) until the held run has made its temporary file, so is past its lock.
+# Waits (up to 60 s) until the held run has made its temporary file (its
+# name spelled as the program spells it), so is past its lock.
 wait_inside() {
   tries=0
-  until [ -e "$project/RPG_RT.lmt.tmp" ]; do
+  until ls "$project" | grep -q -i -x 'rpg_rt.lmt.tmp'; do
     tries=$((tries + 1))
     [ "$tries" -le 600 ] || return 1
     sleep 0.1
   done
 }
 
+# The file of the folder whose name is $1 in any case ("" when none).
+named_file() { find "$project" -maxdepth 1 -type f -iname "$1" | head -1; }
+
 # check ORDER FIRST_STATUS FIRST_OUT SECOND_STATUS SECOND_OUT
 check() {
   [ "$2" -eq 0 ] || fail "$1" "the held run failed (exit $2): $(cat "$3")"
   [ "$4" -eq 1 ] || fail "$1" "the second run did not stop (exit $4): $(cat "$5")"
   grep -q -e 'Otra ejecución' -e 'Another run' "$5" || fail "$1" "the second run did not say busy: $(cat "$5")"
-  cmp -s "$project/RPG_RT.lmt" "$work/expected" || fail "$1" "RPG_RT.lmt is not the held run's file"
-  cmp -s "$project/RPG_RT.lmt.bak" "$work/named" || fail "$1" "the named tree is not in RPG_RT.lmt.bak"
-  [ -e "$project/RPG_RT.lmt.tmp" ] && fail "$1" "a temporary file was left"
+  cmp -s "$(named_file RPG_RT.lmt)" "$work/expected" || fail "$1" "RPG_RT.lmt is not the held run's file"
+  cmp -s "$(named_file RPG_RT.lmt.bak)" "$work/named" || fail "$1" "the named tree is not in RPG_RT.lmt.bak"
+  [ -n "$(named_file RPG_RT.lmt.tmp)" ] && fail "$1" "a temporary file was left"
   # The Windows programs leave the lock file, empty.
-  if [ -e "$project/RPG_RT.lmt.lock" ] && [ -s "$project/RPG_RT.lmt.lock" ]; then
-    fail "$1" "the lock file is not empty"
-  fi
+  lock=$(named_file RPG_RT.lmt.lock)
+  [ -n "$lock" ] && [ -s "$lock" ] && fail "$1" "the lock file is not empty"
 }
 
 # The native tool holds; quorvel-cli.exe comes meanwhile.
+wineserver -p60 >/dev/null 2>&1
 make_project "$project"
 # shellcheck disable=SC2086
-run_native strace $held >"$work/out1" 2>&1 &
+run_native strace $native_held >"$work/out1" 2>&1 &
 pid=$!
 if wait_inside; then
   run_windows >"$work/out2" 2>&1
@@ -103,11 +118,15 @@ fi
 wait "$pid"
 status1=$?
 check "native holds, Windows comes" "$status1" "$work/out1" "$status2" "$work/out2"
+stop_server
 
 # quorvel-cli.exe holds; the native tool comes meanwhile.
-make_project "$project"
 # shellcheck disable=SC2086
-run_windows strace $held >"$work/out1" 2>&1 &
+strace $server_held wineserver -f -p60 >/dev/null 2>&1 &
+server_pid=$!
+sleep 1
+make_project "$project"
+run_windows >"$work/out1" 2>&1 &
 pid=$!
 if wait_inside; then
   run_native >"$work/out2" 2>&1
@@ -119,6 +138,7 @@ fi
 wait "$pid"
 status1=$?
 check "Windows holds, native comes" "$status1" "$work/out1" "$status2" "$work/out2"
+stop_server
 
 echo "orders: 2, failures: $failures"
 [ "$failures" -eq 0 ]
