@@ -343,12 +343,7 @@ std::string rescueText(const RescueReport& report) {
     std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                      : tr("No se ha podido rescatar el árbol de mapas.\n");
     text += causeText(report.cause, report.unreadableFailure);
-    if (report.cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE || report.cause == REGEN_CAUSE_CANNOT_OPEN ||
-        report.cause == REGEN_CAUSE_WRITE_FAILED) {
-      text += report.backupKept ? tr("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n")
-                                : tr("El RPG_RT.lmt anterior sigue en su sitio.\n");
-    }
-    return text;
+    return text + previousTreeText(report.previousTree);
   }
   const TreeRescue& r = report.rescue;
   std::string text = report.dryRun ? tr("Simulación del rescate: no se cambia ningún archivo.\n")
@@ -396,7 +391,8 @@ std::string rescueText(const RescueReport& report) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.fileSize));
     text += backupPlanText(report.replacement);
   } else {
-    text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore);
+    text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
+                              report.previousTree);
   }
   return text;
 }

@@ -82,6 +82,7 @@ TEST(CheckMessages, TheSameReportInEnglish) {
   RescueReport report;
   report.result = REGEN_FAILED;
   report.cause = REGEN_CAUSE_WRITE_FAILED;
+  report.previousTree = PREVIOUS_AT_MAP_TREE;
   EXPECT_EQ(rescueText(report),
             "The map tree could not be rescued.\n"
             "Cause: The new RPG_RT.lmt could not be written to the disk.\n"
@@ -120,6 +121,7 @@ TEST(CheckMessages, RescueOutcomes) {
   report.result = REGEN_FAILED;
   report.cause = REGEN_CAUSE_WRITE_FAILED;
   report.backupKept = 0;
+  report.previousTree = PREVIOUS_AT_MAP_TREE;
   EXPECT_EQ(rescueText(report),
             "No se ha podido rescatar el árbol de mapas.\n"
             "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"

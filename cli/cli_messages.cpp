@@ -7,13 +7,6 @@
 
 namespace {
 
-// Only the failures that come after the previous map tree file was touched
-// say where it is now.
-bool touchedPreviousFile(RegenerationCause cause) {
-  return cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE || cause == REGEN_CAUSE_CANNOT_OPEN ||
-         cause == REGEN_CAUSE_WRITE_FAILED;
-}
-
 // One line per map file left out of the tree, saying why.
 std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
   std::string text;
@@ -34,7 +27,7 @@ std::string languageList() {
 }  // namespace
 
 std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
-                              std::uint8_t backupKnewMore) {
+                              std::uint8_t backupKnewMore, PreviousTreePlace previousTree) {
   if (replacement == REPLACE_NOTHING) {
     return tr("RPG_RT.lmt ya tenía exactamente este árbol: no se ha cambiado ningún archivo.\n");
   }
@@ -42,11 +35,37 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
     return tr("Copia de seguridad: RPG_RT.lmt.bak se ha conservado; ya guardaba todo lo que sabía el RPG_RT.lmt "
               "anterior.\n");
   }
-  std::string text = backupKept ? tr("Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n")
-                                : tr("Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
+  if (backupKept) return tr("Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
+  // Only what was seen after the run: a backup that is not what the run left is not claimed.
+  if (previousTree == PREVIOUS_GONE) {
+    return tr("Copia de seguridad: ninguna; RPG_RT.lmt.bak no es lo que esta ejecución dejó en él: se ha cambiado o "
+              "borrado mientras tanto.\n");
+  }
+  if (previousTree == PREVIOUS_UNKNOWN) {
+    return tr("Copia de seguridad: no se pudo leer RPG_RT.lmt.bak para comprobar lo que guarda.\n");
+  }
+  std::string text = tr("Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   // Without a map tree file to take its place, a backup may be the only copy of an earlier tree.
   if (olderBackupKept) text += tr("El RPG_RT.lmt.bak que ya había se ha conservado.\n");
   return text;
+}
+
+std::string previousTreeText(PreviousTreePlace previousTree) {
+  switch (previousTree) {
+    case PREVIOUS_NOT_SAID:
+      return "";
+    case PREVIOUS_AT_MAP_TREE:
+      return tr("El RPG_RT.lmt anterior sigue en su sitio.\n");
+    case PREVIOUS_AT_BACKUP:
+      return tr("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n");
+    case PREVIOUS_GONE:
+      return tr("Ni RPG_RT.lmt ni RPG_RT.lmt.bak guardan ya el RPG_RT.lmt anterior: se han cambiado mientras "
+                "tanto.\n");
+    case PREVIOUS_UNKNOWN:
+      return tr("No se pudo comprobar dónde está el RPG_RT.lmt anterior: RPG_RT.lmt o RPG_RT.lmt.bak no se pudo "
+                "leer.\n");
+  }
+  return "";
 }
 
 std::string backupPlanText(MapTreeReplacement replacement) {
@@ -79,17 +98,13 @@ std::string regenerationText(const RegenerationReport& report) {
   text += "\n";
   if (report.result != REGEN_OK) {
     text += causeText(report.cause, report.unreadableFailure);
-    if (touchedPreviousFile(report.cause)) {
-      text += report.backupKept ? tr("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n")
-                                : tr("El RPG_RT.lmt anterior sigue en su sitio.\n");
-    }
-    return text;
+    return text + previousTreeText(report.previousTree);
   }
   text += tr("Título: {1}\n", readableText(report.title));
   text += tr("Mapas: {1}\n", report.mapCount);
   text += leftOutText(report.leftOutMapFiles);
   return text + backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept,
-                                  report.backupKnewMore);
+                                  report.backupKnewMore, report.previousTree);
 }
 
 std::string planText(const RegenerationPlan& plan) {

@@ -20,9 +20,14 @@ std::string regenerationText(const RegenerationReport& report);
 std::string planText(const RegenerationPlan& plan);
 
 // Where the previous map tree file and the backup are after a run that wrote
-// (or found nothing to write), one line or two.
+// (or found nothing to write), one line or two, as the disk showed them after
+// the run (the report's fields).
 std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
-                              std::uint8_t backupKnewMore);
+                              std::uint8_t backupKnewMore, PreviousTreePlace previousTree);
+
+// After a failed run: where the previous map tree file was seen, one line;
+// empty when there is nothing to say.
+std::string previousTreeText(PreviousTreePlace previousTree);
 
 // What a run would do with the map tree file and the backup, in one line.
 std::string backupPlanText(MapTreeReplacement replacement);

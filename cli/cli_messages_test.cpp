@@ -46,6 +46,16 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
             "Mapas: 2\n"
             "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n"
             "El RPG_RT.lmt.bak que ya había se ha conservado.\n");
+  // A backup that the disk did not show as the run left it is not claimed.
+  report.olderBackupKept = 0;
+  const std::string head = "El mapa se ha regenerado           .\nTítulo: Demo\nMapas: 2\n";
+  report.previousTree = PREVIOUS_GONE;
+  EXPECT_EQ(regenerationText(report), head +
+                                          "Copia de seguridad: ninguna; RPG_RT.lmt.bak no es lo que esta ejecución "
+                                          "dejó en él: se ha cambiado o borrado mientras tanto.\n");
+  report.previousTree = PREVIOUS_UNKNOWN;
+  EXPECT_EQ(regenerationText(report),
+            head + "Copia de seguridad: no se pudo leer RPG_RT.lmt.bak para comprobar lo que guarda.\n");
 }
 
 TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
@@ -70,42 +80,62 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
                                 "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n");
 }
 
-TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {
+// The line about the previous map tree file says where the disk showed it
+// after the run, whatever the cause.
+TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileWasSeen) {
   struct Case {
     RegenerationCause cause;
-    std::uint8_t backupKept;
+    PreviousTreePlace previousTree;
     const char* text;
   };
   const Case cases[] = {
-      {REGEN_CAUSE_NO_TITLE, 0,
+      {REGEN_CAUSE_NO_TITLE, PREVIOUS_NOT_SAID,
        "Error desconocido  .\n"
        "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n"},
-      {REGEN_CAUSE_NO_MAP_FILES, 0,
+      {REGEN_CAUSE_NO_MAP_FILES, PREVIOUS_NOT_SAID,
        "Error desconocido  .\n"
        "Causa: No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.\n"},
-      {REGEN_CAUSE_TOO_MANY_MAP_FILES, 0,
+      {REGEN_CAUSE_TOO_MANY_MAP_FILES, PREVIOUS_NOT_SAID,
        "Error desconocido  .\n"
        "Causa: Hay más de 2048 archivos de mapa en la carpeta del proyecto.\n"},
-      {REGEN_CAUSE_BACKUP_NOT_POSSIBLE, 0,
+      {REGEN_CAUSE_BACKUP_NOT_POSSIBLE, PREVIOUS_AT_MAP_TREE,
        "Error desconocido  .\n"
-       "Causa: No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak; RPG_RT.lmt no se ha tocado.\n"
+       "Causa: No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
-      {REGEN_CAUSE_CANNOT_OPEN, 0,
+      {REGEN_CAUSE_CANNOT_OPEN, PREVIOUS_AT_MAP_TREE,
        "Error desconocido  .\n"
        "Causa: No se pudo crear el nuevo RPG_RT.lmt.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
-      {REGEN_CAUSE_WRITE_FAILED, 1,
+      {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_AT_BACKUP,
        "Error desconocido  .\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"},
-      {REGEN_CAUSE_LISTING_FAILED, 0,
+      {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_GONE,
+       "Error desconocido  .\n"
+       "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
+       "Ni RPG_RT.lmt ni RPG_RT.lmt.bak guardan ya el RPG_RT.lmt anterior: se han cambiado mientras tanto.\n"},
+      {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_UNKNOWN,
+       "Error desconocido  .\n"
+       "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
+       "No se pudo comprobar dónde está el RPG_RT.lmt anterior: RPG_RT.lmt o RPG_RT.lmt.bak no se pudo leer.\n"},
+      {REGEN_CAUSE_TEMPORARY_IS_FOLDER, PREVIOUS_AT_MAP_TREE,
+       "Error desconocido  .\n"
+       "Causa: No se pudo crear el nuevo RPG_RT.lmt: hay una carpeta llamada RPG_RT.lmt.tmp en la carpeta del "
+       "proyecto, donde se escribe primero. Quítela o cámbiele el nombre y pruebe de nuevo.\n"
+       "El RPG_RT.lmt anterior sigue en su sitio.\n"},
+      {REGEN_CAUSE_LOCK_REFUSED, PREVIOUS_NOT_SAID,
+       "Error desconocido  .\n"
+       "Causa: El sistema no deja bloquear la carpeta del proyecto (con el archivo RPG_RT.lmt.lock) para que otra "
+       "ejecución no la cambie a la vez, así que no se ha tocado nada. Pasa en discos de red o sistemas de "
+       "archivos sin bloqueos: copie el proyecto a un disco local y regenérelo allí.\n"},
+      {REGEN_CAUSE_LISTING_FAILED, PREVIOUS_NOT_SAID,
        "Error desconocido  .\n"
        "Causa: No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado "
        "nada.\n"},
-      {REGEN_CAUSE_FOLDER_MISSING, 0,
+      {REGEN_CAUSE_FOLDER_MISSING, PREVIOUS_NOT_SAID,
        "Error desconocido  .\n"
        "Causa: La carpeta del proyecto no existe.\n"},
-      {REGEN_CAUSE_NOT_A_PROJECT, 0,
+      {REGEN_CAUSE_NOT_A_PROJECT, PREVIOUS_NOT_SAID,
        "Error desconocido  .\n"
        "Causa: La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.\n"},
   };
@@ -113,7 +143,7 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {
     RegenerationReport report;
     report.result = REGEN_FAILED;
     report.cause = c.cause;
-    report.backupKept = c.backupKept;
+    report.previousTree = c.previousTree;
     EXPECT_EQ(regenerationText(report), c.text) << static_cast<int>(c.cause);
   }
 }

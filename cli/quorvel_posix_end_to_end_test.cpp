@@ -35,9 +35,10 @@ TEST(QuorvelTool, NeverWaitsOnAPipeInPlaceOfAFile) {
       EXPECT_EQ(run.exitCode, 1) << name;
       EXPECT_NE(run.err.find("RPG_RT.ini"), std::string::npos) << run.err;
     } else {
-      // A pipe is no map tree to rotate: it is left where it is, never opened, and the run says so.
+      // A pipe is no map tree to rotate: it is left where it is, never opened, and the run names it.
       EXPECT_EQ(run.exitCode, 1) << run.err;
-      EXPECT_NE(run.err.find("RPG_RT.lmt no se ha tocado"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("hay una carpeta, una tubería o un dispositivo llamado RPG_RT.lmt"), std::string::npos)
+          << run.err;
       struct stat info;
       ASSERT_EQ(lstat(project.pathOf(name).c_str(), &info), 0);
       EXPECT_TRUE(S_ISFIFO(info.st_mode));

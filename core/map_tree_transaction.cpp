@@ -11,6 +11,25 @@ RegenerationCause rolledBack(MapTreeTransaction& transaction, RegenerationCause 
   return cause;
 }
 
+// Why the temporary file could not be made, named from what is at its path
+// now: a folder, or anything else that the delete before could not take away.
+RegenerationCause whatIsInTheWay(const std::string& temporaryPath) {
+  switch (fileSystem().entryKind(temporaryPath)) {
+    case EntryKind::Folder: return REGEN_CAUSE_TEMPORARY_IS_FOLDER;
+    case EntryKind::File:
+    case EntryKind::Other: return REGEN_CAUSE_TEMPORARY_STUCK;
+    case EntryKind::Missing:
+    case EntryKind::Unknown: break;
+  }
+  return REGEN_CAUSE_CANNOT_OPEN;
+}
+
+// Whether a folder, a pipe or a device is at `path` (something no rename replaces).
+bool notAFileAt(const std::string& path) {
+  const EntryKind kind = fileSystem().entryKind(path);
+  return kind == EntryKind::Folder || kind == EntryKind::Other;
+}
+
 // The rotation is done; its entries must reach the disk like the file's bytes did.
 RegenerationCause syncedFolder(const MapTreeTransaction& transaction) {
   return fileSystem().syncFolder(transaction.projectFolder) ? REGEN_CAUSE_NONE : REGEN_CAUSE_WRITE_FAILED;
@@ -35,13 +54,13 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
     fileDestroy(transaction.file);
     // The open can fail after creating the file.
     fs.remove(transaction.temporaryPath);
-    return REGEN_CAUSE_CANNOT_OPEN;
+    return whatIsInTheWay(transaction.temporaryPath);
   }
   // A file with bytes survived the delete above: it is not this run's, so it
   // is neither written into nor deleted.
   if (fileTableLength(transaction.file.fileNumber) != 0) {
     fileDestroy(transaction.file);
-    return REGEN_CAUSE_CANNOT_OPEN;
+    return REGEN_CAUSE_TEMPORARY_STUCK;
   }
   return REGEN_CAUSE_NONE;
 }
@@ -83,7 +102,11 @@ RegenerationCause rotate(MapTreeTransaction& transaction) {
   // which the previous file lies at the backup path only. The first must
   // reach the disk before the second: a disk without a journal (a FAT stick)
   // could otherwise keep the second and lose the first.
-  if (!fs.rename(mapTree, backup)) return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  if (!fs.rename(mapTree, backup)) {
+    // A folder (or a device...) at the backup path is named as the cause.
+    return rolledBack(transaction,
+                      notAFileAt(backup) ? REGEN_CAUSE_BACKUP_IN_THE_WAY : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  }
   transaction.previousAtBackup = 1;
   if (!fs.syncFolder(transaction.projectFolder) || !fs.rename(temporary, mapTree)) {
     // Put the previous file back; the rename refuses to replace, so nothing
@@ -119,7 +142,9 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
     case REPLACE_NEW_FILE:
       // The rename never replaces: a map tree file that came meanwhile is not lost.
       if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
-        return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+        // A folder, a pipe or a device at the map tree path is named as the cause.
+        return rolledBack(transaction, notAFileAt(transaction.mapTreePath) ? REGEN_CAUSE_MAP_TREE_IN_THE_WAY
+                                                                           : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
       }
       cause = syncedFolder(transaction);
       transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;

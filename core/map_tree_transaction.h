@@ -46,9 +46,11 @@ struct MapTreeTransaction {
   std::uint8_t backupKnewMore = 0;      // 1 when the backup was kept because the map tree file knew nothing it lacked
 };
 
-// Deletes a temporary file left by an interrupted run and opens a fresh one
-// (REGEN_CAUSE_CANNOT_OPEN when that fails). Never touches the map tree file
-// or the backup.
+// Deletes a temporary file left by an interrupted run and opens a fresh one.
+// When that fails: REGEN_CAUSE_TEMPORARY_IS_FOLDER (a folder has the
+// temporary file's name), REGEN_CAUSE_TEMPORARY_STUCK (something there could
+// not be deleted), else REGEN_CAUSE_CANNOT_OPEN. Never touches the map tree
+// file or the backup.
 RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder);
 
 // The file-table number of the temporary file, to write the new map tree file at.
@@ -60,7 +62,10 @@ std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction)
 // On failure everything is rolled back as far as it can be:
 // REGEN_CAUSE_WRITE_FAILED when the temporary file did not reach the disk or
 // could not be moved into place, REGEN_CAUSE_BACKUP_NOT_POSSIBLE when the map
-// tree file could not be moved aside (it is then untouched). previousAtBackup
+// tree file could not be moved aside (it is then untouched), and
+// REGEN_CAUSE_BACKUP_IN_THE_WAY when that was because a folder (or anything
+// but a file) is at the backup path; REGEN_CAUSE_MAP_TREE_IN_THE_WAY when
+// the new file could not take a map tree path that such a thing holds. previousAtBackup
 // tells where the previous map tree file lies afterwards, once seen there.
 RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected);

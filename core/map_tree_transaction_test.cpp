@@ -137,12 +137,47 @@ TEST(MapTreeTransaction, TemporaryFileThatCannotBeDeletedIsNeitherWrittenNorUsed
   disk.addFile(TEMPORARY, "someone else's bytes", {.readOnly = true});
   ScopedFileSystem installed(disk);
   MapTreeTransaction transaction;
-  EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_CANNOT_OPEN);
+  EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_TEMPORARY_STUCK);
   EXPECT_EQ(disk.fileContents(TEMPORARY), "someone else's bytes");
   EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
   EXPECT_FALSE(disk.exists(BACKUP));
   EXPECT_EQ(disk.openStreamCount(), 0);
   EXPECT_EQ(fileTableFreeNumber(), 1);
+}
+
+// A folder at one of the transaction's names is named as the cause, and
+// nothing is moved: the previous file stays where it was.
+TEST(MapTreeTransaction, AFolderInTheWayIsNamedAsTheCause) {
+  struct Case {
+    const char* folderAt;
+    bool previous;  // a map tree file to rotate
+    RegenerationCause cause;
+  };
+  const Case cases[] = {
+      {TEMPORARY, true, REGEN_CAUSE_TEMPORARY_IS_FOLDER},
+      {BACKUP, true, REGEN_CAUSE_BACKUP_IN_THE_WAY},
+      {MAP_TREE, false, REGEN_CAUSE_MAP_TREE_IN_THE_WAY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folderAt);
+    MemoryFileSystem disk;
+    if (c.previous) disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    disk.addFolder(c.folderAt);
+    ScopedFileSystem installed(disk);
+    MapTreeTransaction transaction;
+    const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE,
+                                                                c.previous ? REPLACE_ROTATE : REPLACE_NEW_FILE);
+    EXPECT_EQ(cause, c.cause);
+    EXPECT_TRUE(disk.isFolder(c.folderAt));
+    if (c.previous) {
+      EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+    }
+    if (c.folderAt != TEMPORARY) {
+      EXPECT_FALSE(disk.exists(TEMPORARY));
+    }
+    EXPECT_EQ(disk.openStreamCount(), 0);
+    EXPECT_EQ(fileTableFreeNumber(), 1);
+  }
 }
 
 TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {

@@ -18,7 +18,7 @@ std::string causeMessage(RegenerationCause cause) {
     case REGEN_CAUSE_TOO_MANY_MAP_FILES:
       return "Hay más de " + std::to_string(MAP_ID_LIMIT) + " archivos de mapa en la carpeta del proyecto.";
     case REGEN_CAUSE_BACKUP_NOT_POSSIBLE:
-      return "No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak; RPG_RT.lmt no se ha tocado.";
+      return "No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak.";
     case REGEN_CAUSE_CANNOT_OPEN:
       return "No se pudo crear el nuevo RPG_RT.lmt.";
     case REGEN_CAUSE_WRITE_FAILED:
@@ -48,6 +48,22 @@ std::string causeMessage(RegenerationCause cause) {
       return "RPG_RT.lmt está, pero no se pudo leer entero, y RPG_RT.lmt.bak puede guardar lo que no tiene: no se "
              "ha cambiado nada. Compruebe que se puede leer (permisos, disco) o ponga RPG_RT.lmt.bak a salvo, y "
              "pruebe de nuevo.";
+    case REGEN_CAUSE_LOCK_REFUSED:
+      return "El sistema no deja bloquear la carpeta del proyecto (con el archivo RPG_RT.lmt.lock) para que otra "
+             "ejecución no la cambie a la vez, así que no se ha tocado nada. Pasa en discos de red o sistemas de "
+             "archivos sin bloqueos: copie el proyecto a un disco local y regenérelo allí.";
+    case REGEN_CAUSE_TEMPORARY_IS_FOLDER:
+      return "No se pudo crear el nuevo RPG_RT.lmt: hay una carpeta llamada RPG_RT.lmt.tmp en la carpeta del "
+             "proyecto, donde se escribe primero. Quítela o cámbiele el nombre y pruebe de nuevo.";
+    case REGEN_CAUSE_TEMPORARY_STUCK:
+      return "No se pudo crear el nuevo RPG_RT.lmt: hay un RPG_RT.lmt.tmp en la carpeta del proyecto que no se pudo "
+             "borrar (de solo lectura, o de otro usuario). Quítelo y pruebe de nuevo.";
+    case REGEN_CAUSE_BACKUP_IN_THE_WAY:
+      return "No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak: hay una carpeta (o algo que no es un archivo) llamada "
+             "RPG_RT.lmt.bak. Quítela o cámbiele el nombre y pruebe de nuevo.";
+    case REGEN_CAUSE_MAP_TREE_IN_THE_WAY:
+      return "No se pudo poner el nuevo RPG_RT.lmt en su sitio: hay una carpeta, una tubería o un dispositivo "
+             "llamado RPG_RT.lmt. Quítelo o cámbiele el nombre y pruebe de nuevo.";
   }
   return "";
 }

@@ -9,6 +9,7 @@
 #include "core/map_tree_transaction.h"
 #include "core/project_reading.h"
 #include "core/regeneration.h"
+#include "core/tree_sighting.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 
@@ -122,24 +123,46 @@ RescueReport planRescue(const ProjectReading& reading) {
 }
 
 RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun) {
-  // One run at a time changes a project (a dry run changes nothing).
+  // One run at a time changes a project (a dry run changes nothing); where
+  // the system cannot tell another run, nothing is changed.
   std::optional<FolderLockScope> oneRun;
   if (!dryRun) oneRun.emplace(projectFolder);
-  // The folder is read once for the whole run, the transaction's lookups included.
-  const FolderReadScope oneReading;
   RescueReport report;
-  if (oneRun && oneRun->outcome() == LockOutcome::Busy) {
-    report.cause = REGEN_CAUSE_BUSY;
-  } else {
-    report = planRescue(readProject(projectFolder, sourcePath));
+  TreePrints prints;
+  bool transacted = false;
+  {
+    // The folder is read once for the whole run, the transaction's lookups included.
+    const FolderReadScope oneReading;
+    if (oneRun && oneRun->outcome() == LockOutcome::Busy) {
+      report.cause = REGEN_CAUSE_BUSY;
+    } else if (oneRun && oneRun->outcome() == LockOutcome::Refused) {
+      report.cause = REGEN_CAUSE_LOCK_REFUSED;
+    } else {
+      const ProjectReading reading = readProject(projectFolder, sourcePath);
+      prints = treePrints(reading.current, reading.backup);
+      report = planRescue(reading);
+    }
+    report.dryRun = dryRun ? 1 : 0;
+    report.sourcePath = sourcePath;
+    if (report.result != REGEN_OK || dryRun || report.replacement == REPLACE_NOTHING) return report;
+    const RegenerationCause written = writeMapTreeFile(projectFolder, report.newTree, report);
+    transacted = true;
+    if (written != REGEN_CAUSE_NONE) {
+      report.result = REGEN_FAILED;
+      report.cause = written;
+    }
   }
-  report.dryRun = dryRun ? 1 : 0;
-  report.sourcePath = sourcePath;
-  if (report.result != REGEN_OK || dryRun || report.replacement == REPLACE_NOTHING) return report;
-  const RegenerationCause written = writeMapTreeFile(projectFolder, report.newTree, report);
-  if (written != REGEN_CAUSE_NONE) {
-    report.result = REGEN_FAILED;
-    report.cause = written;
+  if (transacted) {
+    // What the report says about the previous tree and the backup is what the disk shows now.
+    BackupSighting said;
+    said.olderBackupKept = report.olderBackupKept;
+    said.backupKnewMore = report.backupKnewMore;
+    const BackupSighting seen =
+        sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said);
+    report.previousTree = seen.previousTree;
+    report.backupKept = seen.backupKept;
+    report.olderBackupKept = seen.olderBackupKept;
+    report.backupKnewMore = seen.backupKnewMore;
   }
   return report;
 }

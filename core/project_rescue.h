@@ -56,8 +56,10 @@ struct RescueReport {
   TreeRescue rescue;                  // what was (or would be) written
   std::int64_t fileSize = 0;          // bytes of the new map tree file
   std::uint8_t hasMapTreeFile = 0;    // a map tree file was there to become the backup
-  std::uint8_t backupKept = 0;        // 1 when the previous map tree file now lies at the backup path
+  // What the rest of this block says was seen on the disk after the run.
+  std::uint8_t backupKept = 0;        // 1 when the backup path was seen holding the previous map tree file
   std::uint8_t olderBackupKept = 0;   // 1 when there was no map tree file and an older backup was left as it is
+  PreviousTreePlace previousTree = PREVIOUS_NOT_SAID;  // where the previous map tree file was seen
   // How the new file is (or would be) put in place; REPLACE_NOTHING: the map
   // tree file already holds the rescued bytes and nothing is written.
   MapTreeReplacement replacement = REPLACE_ROTATE;

@@ -2,6 +2,7 @@
 
 #include "core/map_tree_transaction.h"
 #include "core/project_reading.h"
+#include "core/tree_sighting.h"
 #include "lib/file_system.h"
 
 namespace {
@@ -41,32 +42,61 @@ RegenerationPlan planRegeneration(const std::string& projectFolder) {
   return planPlainRun(readProject(projectFolder));
 }
 
-RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
-  RegenerationReport report;
-  // One run at a time changes a project: the plan rests on what the map tree
-  // file and the backup hold, so nobody may change them meanwhile.
-  const FolderLockScope oneRun(projectFolder);
-  if (oneRun.outcome() == LockOutcome::Busy) return failed(report, REGEN_CAUSE_BUSY);
-  // The folder is read once for the whole run, the transaction's lookups included.
+namespace {
+
+// The run itself, the folder read once for all of it (the transaction's
+// lookups included). True when it went as far as the transaction.
+bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreePrints& prints,
+             BackupSighting& said) {
   const FolderReadScope oneReading;
-  const RegenerationPlan plan = planPlainRun(readProject(projectFolder));
+  RegenerationPlan plan;
+  {
+    const ProjectReading reading = readProject(projectFolder);
+    prints = treePrints(reading.current, reading.backup);
+    plan = planPlainRun(reading);
+  }
   report.title = plan.title;
   report.leftOutMapFiles = plan.leftOutMapFiles;
   report.unreadableFailure = plan.unreadableFailure;
-  if (plan.result != REGEN_OK) return failed(report, plan.cause);
+  if (plan.result != REGEN_OK) {
+    report = failed(report, plan.cause);
+    return false;
+  }
   report.mapCount = plan.mapIds.count;
   report.replacement = plan.replacement;
-  if (plan.replacement != REPLACE_NOTHING) {
-    // Staged in a temporary file and put in place by the transaction.
-    MapTreeTransaction transaction;
-    const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
-    report.backupKept = transaction.previousAtBackup;
-    report.olderBackupKept = transaction.olderBackupKept;
-    report.backupKnewMore = transaction.backupKnewMore;
-    if (cause != REGEN_CAUSE_NONE) return failed(report, cause);
-  }
   report.result = REGEN_OK;
   report.cause = REGEN_CAUSE_NONE;
+  if (plan.replacement == REPLACE_NOTHING) return false;
+  // Staged in a temporary file and put in place by the transaction.
+  MapTreeTransaction transaction;
+  const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
+  said.olderBackupKept = transaction.olderBackupKept;
+  said.backupKnewMore = transaction.backupKnewMore;
+  if (cause != REGEN_CAUSE_NONE) report = failed(report, cause);
+  return true;
+}
+
+}  // namespace
+
+RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
+  RegenerationReport report;
+  // One run at a time changes a project: the plan rests on what the map tree
+  // file and the backup hold, so nobody may change them meanwhile. Where the
+  // system cannot tell another run, nothing is changed.
+  const FolderLockScope oneRun(projectFolder);
+  if (oneRun.outcome() == LockOutcome::Busy) return failed(report, REGEN_CAUSE_BUSY);
+  if (oneRun.outcome() == LockOutcome::Refused) return failed(report, REGEN_CAUSE_LOCK_REFUSED);
+  TreePrints prints;
+  BackupSighting said;
+  if (runHeld(projectFolder, report, prints, said)) {
+    // What the report says about the previous tree and the backup is what the disk shows now.
+    const BackupSighting seen =
+        sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said);
+    report.previousTree = seen.previousTree;
+    report.backupKept = seen.backupKept;
+    report.olderBackupKept = seen.olderBackupKept;
+    report.backupKnewMore = seen.backupKnewMore;
+  }
   return report;
 }
 

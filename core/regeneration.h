@@ -45,21 +45,39 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_SOURCE_UNREADABLE,     // the map tree file (or the copy) is there but cannot be read
   REGEN_CAUSE_BACKUP_UNREADABLE,     // the backup is there but cannot be read, so what it knows is unknown
   REGEN_CAUSE_MAP_TREE_UNREADABLE,   // the map tree file is there but cannot be read, and the backup may know more
+  // Holding the folder and what is in the way.
+  REGEN_CAUSE_LOCK_REFUSED,          // the system would not lock the folder (not "busy"); nothing was touched
+  REGEN_CAUSE_TEMPORARY_IS_FOLDER,   // a folder is at the temporary file's name
+  REGEN_CAUSE_TEMPORARY_STUCK,       // something at the temporary file's name could not be deleted
+  REGEN_CAUSE_BACKUP_IN_THE_WAY,     // a folder (or not a file) is at the backup path
+  REGEN_CAUSE_MAP_TREE_IN_THE_WAY,   // a folder, a pipe or a device is at the map tree path
 };
 
-// What one regeneration did. On every failure the folder holds its previous
-// map tree file at the map tree path, except when even putting it back failed
-// (or the new file is in place but the folder could not be flushed): then
-// backupKept is 1 and it lies at the backup path.
+// Where the previous map tree file was seen once a run had ended, by its
+// bytes at the map tree path and the backup path, looked at on the disk
+// after the run (another program may have changed them meanwhile).
+enum PreviousTreePlace : std::uint8_t {
+  PREVIOUS_NOT_SAID = 0,     // nothing to say: there was none, or the run changed nothing
+  PREVIOUS_AT_MAP_TREE,      // the map tree path holds its bytes
+  PREVIOUS_AT_BACKUP,        // the backup path holds them (and the map tree path does not)
+  PREVIOUS_GONE,             // neither holds them
+  PREVIOUS_UNKNOWN,          // a file could not be read, so it could not be told
+};
+
+// What one regeneration did. What it says about the previous map tree file
+// and the backup (previousTree, backupKept, olderBackupKept, backupKnewMore)
+// was seen on the disk after the run.
 struct RegenerationReport {
   std::uint8_t result = REGEN_FAILED;
   RegenerationCause cause = REGEN_CAUSE_NONE;
   std::string title;              // empty when none was found
   std::int32_t mapCount = 0;      // map records written (or that would have been)
-  std::uint8_t backupKept = 0;    // 1 when the previous map tree file now lies at the backup path
+  std::uint8_t backupKept = 0;    // 1 when the backup path was seen holding the previous map tree file
+  // After a run that changed files (or tried to): where the previous map tree file was seen.
+  PreviousTreePlace previousTree = PREVIOUS_NOT_SAID;
   std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
-  // 1 when there was no map tree file and a backup was left as it was: it
-  // may be the only copy of an earlier map tree.
+  // 1 when there was no map tree file and a backup was left as it was (and
+  // seen so after the run): it may be the only copy of an earlier map tree.
   std::uint8_t olderBackupKept = 0;
   // How the new file was put in place; REPLACE_NOTHING: the map tree file
   // already held these very bytes, and nothing was written.

@@ -9,6 +9,7 @@
 
 #include "core/map_tree_format.h"
 #include "core/project_file_names.h"
+#include "core/project_rescue.h"
 #include "lib/file_table.h"
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
@@ -372,6 +373,8 @@ class BlindDisk : public FileSystem {
     return isMapTree(pattern) || inner_.listFolder(pattern, onName);
   }
   EntryKind entryKind(const std::string& path) override { return inner_.entryKind(path); }
+  LockOutcome lockFolder(const std::string& path, FolderLock*& lock) override { return inner_.lockFolder(path, lock); }
+  void unlockFolder(FolderLock& lock) override { inner_.unlockFolder(lock); }
 
  private:
   static bool isMapTree(const std::string& path) {
@@ -394,6 +397,39 @@ TEST(Regeneration, MapTreeFileThatCannotBeSeenIsNotWrittenOver) {
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
   EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
   EXPECT_EQ(disk.openStreamCount(), 0);
+}
+
+// Where the system would not lock the folder for another reason than
+// "busy" (a disk without lock support), a run that would change it stops
+// before any change with its own cause; a dry run needs no lock.
+TEST(Regeneration, RunWhoseLockIsRefusedStopsAndTouchesNothing) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
+  disk.setLocking(false);
+  disk.resetCounts();
+  {
+    ScopedFileSystem installed(disk);
+    const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_EQ(report.cause, REGEN_CAUSE_LOCK_REFUSED);
+    EXPECT_EQ(report.previousTree, PREVIOUS_NOT_SAID);
+    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, REGEN_CAUSE_LOCK_REFUSED);
+    EXPECT_EQ(rescueProject(FOLDER, "", true).result, REGEN_OK) << "a dry run changes nothing and needs no lock";
+  }
+  EXPECT_EQ(disk.counts().write + disk.counts().rename + disk.counts().remove + disk.counts().link +
+                disk.counts().replace,
+            0);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
+  // The same when the lock call itself fails.
+  FaultingFileSystem faulty(disk);
+  disk.setLocking(true);
+  faulty.failNthCall(FileSystemCall::Lock, 1);
+  ScopedFileSystem installed(faulty);
+  EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, REGEN_CAUSE_LOCK_REFUSED);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
 }
 
 TEST(Regeneration, MissingMapTreeFileIsNoFailure) {

@@ -44,8 +44,15 @@ enum class FileFailure : std::uint8_t {
 enum class LockOutcome {
   Held,         // this process holds the folder until unlockFolder
   Busy,         // another process holds it
-  NotPossible,  // the system or the disk offers no lock here (or the folder is missing)
+  Refused,      // the system or the disk would not lock here, for another reason than "busy"
+  NotWritable,  // the folder is missing, or this process may not create files in it: a run
+                // of this process cannot change it, so there is nothing to guard
 };
+
+// The lock file that lockFolder holds in a project folder, the same for every
+// program of the tool (the dialog, the console programs, the native tool), so
+// that they exclude each other also under Wine.
+constexpr const char* FOLDER_LOCK_FILE_NAME = "RPG_RT.lmt.lock";
 
 // A folder held by lockFolder; each implementation derives its own.
 struct FolderLock {
@@ -113,14 +120,17 @@ class FileSystem {
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }
 
   // Holds `folderPath` (no trailing separator) for one run that changes it:
-  // while held, another process asking for it gets Busy at once. The system
-  // lets go when the process ends however it ends, so a killed run never
-  // blocks the next one. Held sets `lock`, which unlockFolder releases.
-  // Without an implementation of its own a file system offers no lock.
+  // while held, another process (or another lockFolder call of this one)
+  // asking for it gets Busy at once. The system lets go when the process ends
+  // however it ends, so a killed run never blocks the next one. Held sets
+  // `lock`, which unlockFolder releases. A file system that cannot tell
+  // another holder (no lock support) answers Refused, never Held: a run then
+  // stops before it changes anything. Without an implementation of its own a
+  // file system offers no lock.
   virtual LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) {
     (void)folderPath;
     lock = nullptr;
-    return LockOutcome::NotPossible;
+    return LockOutcome::Refused;
   }
   // Lets go of the folder; the lock is released (deleted) whatever happens.
   virtual void unlockFolder(FolderLock& lock) { delete &lock; }

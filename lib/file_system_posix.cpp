@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <limits.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,7 +163,45 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
 
 struct PosixFolderLock : FolderLock {
   int descriptor = -1;
+  std::string path;  // the lock file
 };
+
+// How often a run takes the lock file anew when its holder deleted it between
+// this run's open and its lock; each round is a few system calls.
+constexpr int LOCK_ATTEMPTS = 100;
+
+// Takes a write lock on the first byte without waiting: 0, or the errno.
+// Open-file-description locks belong to the open file, so two opens of one
+// process exclude each other too and closing another descriptor of the file
+// never drops them; a kernel without them (EINVAL) gets a process's record
+// lock, which Wine's server also takes for the Windows programs.
+int lockFirstByte(int descriptor) {
+  struct flock range = {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+#ifdef F_OFD_SETLK
+  if (fcntl(descriptor, F_OFD_SETLK, &range) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  range.l_pid = 0;
+#endif
+  return fcntl(descriptor, F_SETLK, &range) == 0 ? 0 : errno;
+}
+
+// What a failed open of the lock file means. A folder that is missing, on a
+// read-only disk, or where this process may not create files cannot be
+// changed by this run either; a folder this process could write, whose lock
+// file it cannot open (another user's, or a folder or a link in its place),
+// is a lock refused.
+LockOutcome openRefusal(const std::string& folderPath, int error) {
+  if (error == ENOENT || error == ENOTDIR || error == EROFS) return LockOutcome::NotWritable;
+  if (error == EACCES || error == EPERM) {
+    const std::string folder = folderPath.empty() ? "/" : folderPath;
+    return access(folder.c_str(), W_OK) == 0 ? LockOutcome::Refused : LockOutcome::NotWritable;
+  }
+  return LockOutcome::Refused;
+}
 
 int openFlags(StreamMode mode) {
   switch (mode) {
@@ -281,27 +318,54 @@ class PosixFileSystem : public StdioFileSystem {
     return synced;
   }
 
-  // flock on the folder itself: nothing is left in the project, and the
-  // system drops the lock with the process's last descriptor.
+  // A record lock on the lock file's first byte, the lock that the Windows
+  // programs take with LockFileEx and that Wine turns into a record lock on
+  // the same file, so every program of the tool sees every other's. The file
+  // is deleted at the end of the run (see unlockFolder).
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
     lock = nullptr;
-    const std::string folder = folderPath.empty() ? "/" : folderPath;
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return LockOutcome::NotPossible;
-    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-      auto* held = new PosixFolderLock;
-      held->descriptor = descriptor;
-      lock = held;
-      return LockOutcome::Held;
+    const std::string path = joinPath(folderPath, FOLDER_LOCK_FILE_NAME);
+    // A holder deletes the file while it holds it: a run that opened the file
+    // just before and locks it just after holds a file that no longer has
+    // the name, and starts again on the file that now has it.
+    for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+      const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+      if (descriptor < 0) return openRefusal(folderPath, errno);
+      struct stat held;
+      if (fstat(descriptor, &held) != 0 || !S_ISREG(held.st_mode)) {
+        ::close(descriptor);
+        return LockOutcome::Refused;
+      }
+      const int locked = lockFirstByte(descriptor);
+      if (locked != 0) {
+        ::close(descriptor);
+        return locked == EAGAIN || locked == EACCES ? LockOutcome::Busy : LockOutcome::Refused;
+      }
+      struct stat named;
+      if (lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        auto* holder = new PosixFolderLock;
+        holder->descriptor = descriptor;
+        holder->path = path;
+        lock = holder;
+        return LockOutcome::Held;
+      }
+      ::close(descriptor);
     }
-    const bool busy = errno == EWOULDBLOCK || errno == EAGAIN;
-    ::close(descriptor);
-    return busy ? LockOutcome::Busy : LockOutcome::NotPossible;
+    // The name kept changing hands: other runs come and go.
+    return LockOutcome::Busy;
   }
 
+  // Deletes the lock file while still holding it (nobody else can hold it
+  // then), so nothing stays in the project; closing lets go.
   void unlockFolder(FolderLock& lock) override {
     auto& held = static_cast<PosixFolderLock&>(lock);
-    ::close(held.descriptor);  // drops the flock
+    struct stat mine;
+    struct stat named;
+    if (fstat(held.descriptor, &mine) == 0 && lstat(held.path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+        mine.st_ino == named.st_ino) {
+      unlink(held.path.c_str());
+    }
+    ::close(held.descriptor);
     delete &held;
   }
 

@@ -338,18 +338,32 @@ TEST_F(PosixFileSystem, StreamsGatherAWholeBufferBeforeWriting) {
   EXPECT_TRUE(disk().close(*stream));
 }
 
-// The folder lock leaves nothing in the folder; a second holder (another open
-// of the folder, as another process has) is refused until the first lets go.
-TEST_F(PosixFileSystem, FolderLockRefusesASecondHolderAndLeavesNothingBehind) {
+// The folder lock is a record lock on RPG_RT.lmt.lock, which is there while
+// held and deleted on release; one left by a killed run is taken over and
+// deleted in its turn.
+TEST_F(PosixFileSystem, FolderLockFileIsThereWhileHeldOnly) {
   TemporaryFolder folder;
   FolderLock* first = nullptr;
-  FolderLock* second = nullptr;
   ASSERT_EQ(disk().lockFolder(folder.path(), first), LockOutcome::Held);
-  EXPECT_EQ(disk().lockFolder(folder.path(), second), LockOutcome::Busy);
-  EXPECT_EQ(second, nullptr);
-  EXPECT_TRUE(folder.names().empty());
+  EXPECT_EQ(folder.names(), std::vector<std::string>{FOLDER_LOCK_FILE_NAME});
   disk().unlockFolder(*first);
-  ASSERT_EQ(disk().lockFolder(folder.path(), second), LockOutcome::Held);
-  disk().unlockFolder(*second);
-  EXPECT_EQ(disk().lockFolder(folder.pathOf("missing"), first), LockOutcome::NotPossible);
+  EXPECT_TRUE(folder.names().empty());
+  folder.writeFile(FOLDER_LOCK_FILE_NAME, "");  // left by a killed run
+  ASSERT_EQ(disk().lockFolder(folder.path(), first), LockOutcome::Held);
+  disk().unlockFolder(*first);
+  EXPECT_TRUE(folder.names().empty());
+}
+
+// A lock file that is not a plain file (a link, a pipe) is never followed or
+// opened as one: the lock is refused.
+TEST_F(PosixFileSystem, FolderLockFileThatIsNotAFileIsRefused) {
+  TemporaryFolder folder;
+  folder.writeFile("elsewhere", "");
+  ASSERT_EQ(symlink(folder.pathOf("elsewhere").c_str(), folder.pathOf(FOLDER_LOCK_FILE_NAME).c_str()), 0);
+  FolderLock* lock = nullptr;
+  EXPECT_EQ(disk().lockFolder(folder.path(), lock), LockOutcome::Refused);
+  ASSERT_EQ(unlink(folder.pathOf(FOLDER_LOCK_FILE_NAME).c_str()), 0);
+  ASSERT_EQ(mkfifo(folder.pathOf(FOLDER_LOCK_FILE_NAME).c_str(), 0600), 0);
+  EXPECT_EQ(disk().lockFolder(folder.path(), lock), LockOutcome::Refused);
+  EXPECT_EQ(lock, nullptr);
 }

@@ -28,6 +28,48 @@ struct Win32FolderLock : FolderLock {
   HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
+// How often a run takes the lock file anew when the native tool deleted it
+// between this run's open and its lock.
+constexpr int LOCK_ATTEMPTS = 100;
+
+// Whether `path` still names the file open at `handle`: the same volume and file index.
+bool pathLeadsTo(const std::string& path, HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION held;
+  if (!GetFileInformationByHandle(handle, &held)) return false;
+  const HANDLE named = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION seen;
+  const bool same = GetFileInformationByHandle(named, &seen) &&
+                    seen.dwVolumeSerialNumber == held.dwVolumeSerialNumber &&
+                    seen.nFileIndexHigh == held.nFileIndexHigh && seen.nFileIndexLow == held.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+// What a failed open of the lock file means. A missing folder, a disk that
+// is write-protected, or a folder where this process may not create files
+// cannot be changed by this run either; a lock file that is there but cannot
+// be opened (a folder in its place, a read-only mark) is a lock refused. An
+// older build holds the file without sharing: a sharing violation is a run.
+LockOutcome openRefusal(const std::string& path, DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+      return LockOutcome::Busy;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_WRITE_PROTECT:
+      return LockOutcome::NotWritable;
+    case ERROR_ACCESS_DENIED:
+      return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                     GetLastError() == ERROR_FILE_NOT_FOUND
+                 ? LockOutcome::NotWritable
+                 : LockOutcome::Refused;
+    default:
+      return LockOutcome::Refused;
+  }
+}
+
 class Win32FileSystem : public StdioFileSystem {
  public:
   FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
@@ -79,27 +121,42 @@ class Win32FileSystem : public StdioFileSystem {
     return entryKind(joinPath(folderPath, "")) == EntryKind::Folder;
   }
 
-  // A hidden file in the folder, opened with no sharing and deleted by the
-  // system when its handle closes, also when the process is ended: a second
-  // run (the dialog or the console program) meets a sharing violation.
+  // A lock on the first byte of a hidden file in the folder (LockFileEx),
+  // which the system drops when the handle closes, also when the process is
+  // ended. Wine turns it into a record lock on the host's file, the lock the
+  // native tool takes, so the two see each other. The file stays, empty and
+  // hidden: deleting it here would leave Wine a moment in which the lock is
+  // gone and the name still there. The native tool deletes it while holding
+  // it, so a run checks after locking that the name still leads to its file.
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
     lock = nullptr;
-    const std::string path = folderPath + "\\rpg_rt.lmt.lock";
-    const HANDLE handle =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      return GetLastError() == ERROR_SHARING_VIOLATION ? LockOutcome::Busy : LockOutcome::NotPossible;
+    const std::string path = joinPath(folderPath, FOLDER_LOCK_FILE_NAME);
+    for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+      const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
+      if (handle == INVALID_HANDLE_VALUE) return openRefusal(path, GetLastError());
+      OVERLAPPED firstByte = {};
+      if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &firstByte)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION ? LockOutcome::Busy
+                                                                                : LockOutcome::Refused;
+      }
+      if (pathLeadsTo(path, handle)) {
+        auto* held = new Win32FolderLock;
+        held->handle = handle;
+        lock = held;
+        return LockOutcome::Held;
+      }
+      CloseHandle(handle);
     }
-    auto* held = new Win32FolderLock;
-    held->handle = handle;
-    lock = held;
-    return LockOutcome::Held;
+    return LockOutcome::Busy;
   }
 
   void unlockFolder(FolderLock& lock) override {
     auto& held = static_cast<Win32FolderLock&>(lock);
-    CloseHandle(held.handle);
+    CloseHandle(held.handle);  // drops the lock
     delete &held;
   }
 

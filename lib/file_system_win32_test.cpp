@@ -2,6 +2,7 @@
 // without regard to case, renames that never replace, and the listing's filter.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -104,4 +105,26 @@ TEST(Win32FileSystem, ReplaceMovesOverAReadOnlyFile) {
                                std::filesystem::perm_options::remove);
   EXPECT_TRUE(disk().replace(joinPath(at, "rpg_rt.lmt.tmp"), joinPath(at, "rpg_rt.lmt")));
   EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
+}
+
+// The lock file stays after a run, empty and hidden; a run of an older build,
+// which held its lock file without sharing, counts as another run.
+TEST(Win32FileSystem, FolderLockFileStaysEmptyAndHidden) {
+  TemporaryFolder folder;
+  const std::string lockPath = joinPath(folder.windowsPath(), FOLDER_LOCK_FILE_NAME);
+  FolderLock* lock = nullptr;
+  ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
+  disk().unlockFolder(*lock);
+  const DWORD attributes = GetFileAttributesA(lockPath.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(folder.readFile(FOLDER_LOCK_FILE_NAME), "");
+
+  const HANDLE older = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_HIDDEN, nullptr);
+  ASSERT_NE(older, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Busy);
+  CloseHandle(older);
+  ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
+  disk().unlockFolder(*lock);
 }

@@ -94,5 +94,5 @@ EntryKind FaultingFileSystem::entryKind(const std::string& path) {
 
 LockOutcome FaultingFileSystem::lockFolder(const std::string& folderPath, FolderLock*& lock) {
   lock = nullptr;
-  return fails(FileSystemCall::Lock) ? LockOutcome::NotPossible : inner_.lockFolder(folderPath, lock);
+  return fails(FileSystemCall::Lock) ? LockOutcome::Refused : inner_.lockFolder(folderPath, lock);
 }

@@ -19,7 +19,7 @@
 // releases the stream and then reports failure. Failing calls return: open
 // nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove,
 // rename, link, replace and syncFolder false; tell -1; listFolder yields no
-// name and false; entryKind Unknown; lockFolder NotPossible. beginRun, endRun
+// name and false; entryKind Unknown; lockFolder Refused. beginRun, endRun
 // and unlockFolder are passed on uncounted (the system lets go of a killed
 // process's lock). Streams are the wrapped system's own. seekToEnd counts as Seek.
 //

@@ -14,6 +14,7 @@
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "testing/file_system_probe.h"
+#include "testing/lock_holder.h"
 #include "testing/memory_file_system.h"
 #include "testing/temporary_folder.h"
 
@@ -27,6 +28,26 @@ class MemoryDisk {
   const std::string& folder() const { return folder_; }
   // The seam makes no folders; each disk makes them its own way.
   void makeFolder(const std::string& name) { disk_.addFolder(joinPath(folder_, name)); }
+  // As on a disk without locks.
+  void refuseLocks() { disk_.setLocking(false); }
+
+  // Another process's hold on the folder. The in-memory disk keeps one holder
+  // per folder whoever asks, and a process's death lets go of its hold.
+  class OtherHolder {
+   public:
+    explicit OtherHolder(MemoryDisk& disk) : disk_(disk.disk_) { outcome_ = disk_.lockFolder(disk.folder_, lock_); }
+    ~OtherHolder() { kill(); }
+    LockOutcome outcome() const { return outcome_; }
+    void kill() {
+      if (lock_ != nullptr) disk_.unlockFolder(*lock_);
+      lock_ = nullptr;
+    }
+
+   private:
+    MemoryFileSystem& disk_;
+    FolderLock* lock_ = nullptr;
+    LockOutcome outcome_;
+  };
 
  private:
   MemoryFileSystem disk_;
@@ -39,6 +60,14 @@ class RealDisk {
   FileSystem& system() { return realFileSystem(); }
   const std::string& folder() const { return folder_; }
   void makeFolder(const std::string& name) { temporary_.makeFolder(name); }
+  // Something the lock file cannot be opened as: a folder in its place.
+  void refuseLocks() { temporary_.makeFolder(FOLDER_LOCK_FILE_NAME); }
+
+  // Another process, holding the folder until it is killed.
+  class OtherHolder : public LockHolder {
+   public:
+    explicit OtherHolder(RealDisk& disk) : LockHolder(disk.folder()) {}
+  };
 
  private:
   TemporaryFolder temporary_;
@@ -237,3 +266,52 @@ TYPED_TEST(FileSystemContract, SyncFolderFlushesAnExistingFolderOnly) {
 }
 
 }  // namespace
+
+// One run at a time: a second holder (this process again) gets Busy at once
+// until the first lets go; nothing is left that a listing shows; a folder
+// that is not there needs no lock.
+TYPED_TEST(FileSystemContract, FolderLockKeepsOutASecondHolderUntilReleased) {
+  const std::string folder = this->disk_.folder();
+  FolderLock* first = nullptr;
+  FolderLock* second = nullptr;
+  ASSERT_EQ(this->fs().lockFolder(folder, first), LockOutcome::Held);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(this->fs().lockFolder(folder, second), LockOutcome::Busy);
+  EXPECT_EQ(second, nullptr);
+  this->fs().unlockFolder(*first);
+  ASSERT_EQ(this->fs().lockFolder(folder, second), LockOutcome::Held);
+  this->fs().unlockFolder(*second);
+  EXPECT_EQ(this->listed(this->at("*")), std::vector<std::string>{});
+  EXPECT_EQ(this->fs().lockFolder(this->at("missing"), first), LockOutcome::NotWritable);
+  EXPECT_EQ(first, nullptr);
+}
+
+// Another process's hold is seen both ways, and its death (killed, never
+// letting go itself) frees the folder at once.
+TYPED_TEST(FileSystemContract, FolderLockOfAnotherProcessIsSeenAndEndsWithIt) {
+  const std::string folder = this->disk_.folder();
+  FolderLock* lock = nullptr;
+  {
+    typename TypeParam::OtherHolder other(this->disk_);
+    ASSERT_EQ(other.outcome(), LockOutcome::Held);
+    EXPECT_EQ(this->fs().lockFolder(folder, lock), LockOutcome::Busy);
+    other.kill();
+    ASSERT_EQ(this->fs().lockFolder(folder, lock), LockOutcome::Held);
+  }
+  {
+    typename TypeParam::OtherHolder other(this->disk_);
+    EXPECT_EQ(other.outcome(), LockOutcome::Busy);
+  }
+  this->fs().unlockFolder(*lock);
+  typename TypeParam::OtherHolder other(this->disk_);
+  EXPECT_EQ(other.outcome(), LockOutcome::Held) << "released on close";
+}
+
+// Where the lock cannot be taken for another reason than another holder, the
+// answer is Refused, never Held: a run stops rather than go on unguarded.
+TYPED_TEST(FileSystemContract, FolderLockThatCannotBeTakenIsRefused) {
+  this->disk_.refuseLocks();
+  FolderLock* lock = nullptr;
+  EXPECT_EQ(this->fs().lockFolder(this->disk_.folder(), lock), LockOutcome::Refused);
+  EXPECT_EQ(lock, nullptr);
+}

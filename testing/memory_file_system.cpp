@@ -596,7 +596,8 @@ LockOutcome MemoryFileSystem::lockFolder(const std::string& folderPath, FolderLo
   ++counts_.lock;
   lock = nullptr;
   const Node* folder = find(folderPath);
-  if (folder == nullptr || !folder->folder) return LockOutcome::NotPossible;
+  if (folder == nullptr || !folder->folder) return LockOutcome::NotWritable;
+  if (!locking_) return LockOutcome::Refused;
   if (std::find(lockedFolders_.begin(), lockedFolders_.end(), folder) != lockedFolders_.end()) {
     return LockOutcome::Busy;
   }

@@ -112,6 +112,9 @@ class MemoryFileSystem : public FileSystem {
   // their previous order. Names that are not present are ignored.
   void setListingOrder(const std::string& folderPath, const std::vector<std::string>& names);
 
+  // Whether lockFolder works (the default) or is refused, as on a disk without locks.
+  void setLocking(bool available) { locking_ = available; }
+
   // Whether link works (the default) or fails as on a disk without hard links.
   void setHardLinks(bool available) { hardLinks_ = available; }
   // True when both paths name one file (hard links of each other).
@@ -172,6 +175,7 @@ class MemoryFileSystem : public FileSystem {
   Counts counts_;
   bool hardLinks_ = true;
   bool journal_ = true;
+  bool locking_ = true;
   // The name changes not yet durable, in the order they were made.
   std::vector<NameChange> pendingNames_;
   std::vector<const Node*> lockedFolders_;
