@@ -261,7 +261,6 @@ class Reader {
   std::size_t looseTries_ = 0;
   std::size_t plainMapNodeSize_ = 0;       // in the plain run's file, the bytes of the first map node
   mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
-  const char* store_ = nullptr;  // the record's copy of the bytes, which its nodes look into
 };
 
 // Checks the node at `pos` and tells its shape. Strict, it also wants what
@@ -417,7 +416,7 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
     }
   }
   if (light_) return;
-  node.chunkBytes.see(store_ + shape.chunksAt, shape.chunksEnd - shape.chunksAt);
+  record.nodes.showFileBytes(node, shape.chunksAt, shape.chunksEnd - shape.chunksAt);
   node.parent = shape.parent;
   node.depth = shape.depth;
 }
@@ -441,7 +440,7 @@ void Reader::copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& rec
   node.depth = depth;
   node.kind = kind;
   end = p + (plainMapNodeSize_ - firstNumberSize);
-  node.chunkBytes.see(store_ + p, end - 1 - p);  // before the end byte
+  record.nodes.showFileBytes(node, p, end - 1 - p);  // before the end byte
 }
 
 // Where the structure puts a node and none lies whole: keeps its number and
@@ -743,7 +742,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
 
 TreeRecord Reader::read() {
   TreeRecord record;
-  if (!light_) store_ = record.fileBytes.hold(reinterpret_cast<const char*>(data_), size_);
+  if (!light_) record.nodes.holdFile(std::string_view(reinterpret_cast<const char*>(data_), size_));
   std::size_t pos = 0;
   std::size_t end = 0;
   std::uint32_t remaining = 0;

@@ -81,6 +81,47 @@ TEST(MapTreeReader, NestedTreeKeepsEveryChunkAndWritesBackIdentically) {
   EXPECT_BYTES(writeMapTree(record), file);
 }
 
+// The nodes read show the record's copy of the file. Whatever way a node or
+// the node list leaves the record, it takes the bytes it shows with it: under
+// AddressSanitizer a node that outlived them would be a use after free.
+TEST(MapTreeReader, NodesLeavingTheRecordTakeTheirBytesAlong) {
+  const std::string file = nestedTree().bytes();
+  const struct {
+    const char* how;
+    TreeNodeList (*take)(TreeRecord& record);
+  } ways[] = {
+      {"the list moved out", [](TreeRecord& record) { return TreeNodeList(std::move(record.nodes)); }},
+      {"the list copied", [](TreeRecord& record) { return TreeNodeList(record.nodes); }},
+      {"the list assigned by a move",
+       [](TreeRecord& record) {
+         TreeNodeList nodes;
+         nodes = std::move(record.nodes);
+         return nodes;
+       }},
+      {"each node moved into a new list",
+       [](TreeRecord& record) {
+         TreeNodeList nodes;
+         for (TreeNode& node : record.nodes) nodes.push_back(std::move(node));
+         return nodes;
+       }},
+      {"the record moved, then its list", [](TreeRecord& record) {
+         TreeRecord other = std::move(record);
+         return TreeNodeList(std::move(other.nodes));
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    TreeRecord record = readMapTree(file);
+    ASSERT_EQ(record.nodes.size(), 6u);
+    TreeNodeList nodes = way.take(record);
+    record = TreeRecord();
+    record = readMapTree(std::string(file.size(), 'x'));  // what the freed bytes may hold next
+    ASSERT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(nodes[1].name(), "Pueblo");
+    EXPECT_EQ(findNodeChunk(nodes[5], 300)->bytes, "two-byte id");
+  }
+}
+
 TEST(MapTreeReader, RedundantLeadingGroupsAreKeptForAnExactRoundTrip) {
   // Node count, node number, a chunk id, a length, an end byte, the order
   // list's count and entries, the selected node and the start block's end,
