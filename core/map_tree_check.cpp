@@ -29,6 +29,9 @@ class TreeCheck {
     indexNodes();
     findMapsAndNodesApart();
     for (const TreeChunkFault& fault : record_.chunkFaults) add(FINDING_BROKEN_CHUNK, fault.node, fault.id, fault.offset);
+    for (const TreeChunkRepeat& repeat : record_.chunkRepeats) {
+      findings_.push_back({FINDING_REPEATED_CHUNK, repeat.node, repeat.id, repeat.firstOffset, repeat.offset});
+    }
     findKindMisfits();
     findParentsLoopsAndDepths();
     if (record_.orderListRead) findOrderListFaults();
@@ -223,6 +226,7 @@ TreeFindingLevel findingLevel(TreeFindingKind kind) {
     case FINDING_MISSING_PARENT:
     case FINDING_PARENT_LOOP:
     case FINDING_BROKEN_CHUNK:
+    case FINDING_REPEATED_CHUNK:
     case FINDING_KIND_MISFIT:
     case FINDING_AREA_PARENT:
     case FINDING_AREA_WITH_MAP_FILE:

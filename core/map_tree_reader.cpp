@@ -233,6 +233,7 @@ class Reader {
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
   bool holdsNode(std::size_t pos, std::size_t end) const;
   void buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& record) const;
+  void findChunkRepeats(const NodeShape& shape, TreeRecord& record) const;
   void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
   void copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
   bool parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const;
@@ -402,6 +403,8 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
   node.endPadding = shape.endPadding;
   node.kind = shape.kind;
   if (!shape.typical) {
+    std::uint32_t previousId = 0;
+    bool rising = true;
     for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
       const std::size_t chunkAt = p;
       TreeNumber id;
@@ -412,13 +415,47 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
         record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
         node.suspect = 1;
       }
+      rising = rising && id.value > previousId;
+      previousId = id.value;
       p += length.value;
     }
+    if (!rising) findChunkRepeats(shape, record);
   }
   if (light_) return;
   record.nodes.showFileBytes(node, shape.chunksAt, shape.chunksEnd - shape.chunksAt);
   node.parent = shape.parent;
   node.depth = shape.depth;
+}
+
+// Records each chunk id that the node of `shape` holds again (its ids do not
+// rise, so they may repeat).
+void Reader::findChunkRepeats(const NodeShape& shape, TreeRecord& record) const {
+  struct Seen {
+    std::uint32_t id;
+    std::size_t offset;
+  };
+  std::vector<Seen> chunks;
+  for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
+    const std::size_t chunkAt = p;
+    TreeNumber id;
+    TreeNumber length;
+    readNumber(p, id);
+    readNumber(p, length);
+    chunks.push_back({id.value, chunkAt});
+    p += length.value;
+  }
+  std::stable_sort(chunks.begin(), chunks.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
+  const std::size_t firstRepeat = record.chunkRepeats.size();
+  for (std::size_t k = 1, first = 0; k < chunks.size(); ++k) {
+    if (chunks[k].id != chunks[first].id) {
+      first = k;
+      continue;
+    }
+    record.chunkRepeats.push_back({shape.number.value, chunks[k].id, static_cast<std::int64_t>(chunks[first].offset),
+                                   static_cast<std::int64_t>(chunks[k].offset)});
+  }
+  std::sort(record.chunkRepeats.begin() + static_cast<std::ptrdiff_t>(firstRepeat), record.chunkRepeats.end(),
+            [](const TreeChunkRepeat& a, const TreeChunkRepeat& b) { return a.offset < b.offset; });
 }
 
 // In the plain run's file, the map node at `pos`, made from the first map
@@ -797,6 +834,11 @@ TreeRecord Reader::read() {
                                                            fault.offset >= static_cast<std::int64_t>(begin);
                                                   }),
                                    record.chunkFaults.end());
+          record.chunkRepeats.erase(std::remove_if(record.chunkRepeats.begin(), record.chunkRepeats.end(),
+                                                   [&](const TreeChunkRepeat& repeat) {
+                                                     return repeat.offset >= static_cast<std::int64_t>(begin);
+                                                   }),
+                                    record.chunkRepeats.end());
           salvageNode(begin, record, q);
           record.damage.back().offset = static_cast<std::int64_t>(begin);
           record.damage.back().resumedAt = static_cast<std::int64_t>(q);

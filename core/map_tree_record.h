@@ -266,6 +266,15 @@ struct TreeChunkFault {
   std::int64_t offset = 0;  // where the chunk began in the file read
 };
 
+// A chunk id that a node holds more than once: the copy at `offset` repeats
+// the one at `firstOffset` (offsets where the chunks began in the file read).
+struct TreeChunkRepeat {
+  std::int64_t node = -1;  // its node's number
+  std::uint32_t id = 0;
+  std::int64_t firstOffset = 0;
+  std::int64_t offset = 0;
+};
+
 struct TreeRecord {
   std::uint8_t bannerRead = 0;     // the banner was "\x0A" "LcfMapTree"
   std::uint8_t nodeCountRead = 0;
@@ -285,6 +294,7 @@ struct TreeRecord {
 
   std::vector<TreeDamage> damage;   // empty for a well-formed file
   std::vector<TreeChunkFault> chunkFaults;  // chunks read whole whose value breaks its layout
+  std::vector<TreeChunkRepeat> chunkRepeats;  // chunk ids a node holds again, in file order
 
   // Nodes that damage cut: their number and the chunks before the cut that
   // were whole, their name first (only where the structure put a node).

@@ -74,6 +74,54 @@ std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
   return dropped;
 }
 
+// Whether the node's chunk ids rise, so that none repeats (the usual shape).
+bool chunkIdsRise(const TreeNode& node) {
+  std::uint32_t previous = 0;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (chunk.id.value <= previous) return false;
+    previous = chunk.id.value;
+  }
+  return true;
+}
+
+// The node with one copy of each chunk id, in rising id order: of the copies
+// of an id, the last that fits its layout and the node's neighbours (`fits`),
+// else the last, as readers take it; its decoded fields follow the copies
+// kept. `dropped` counts the copies left out.
+template <typename Fits>
+TreeNode keepOneCopyOfEachChunk(const TreeNode& node, Fits fits, std::uint32_t& dropped) {
+  std::vector<TreeChunkView> chunks;
+  for (const TreeChunkView& chunk : nodeChunks(node)) chunks.push_back(chunk);
+  std::stable_sort(chunks.begin(), chunks.end(),
+                   [](const TreeChunkView& a, const TreeChunkView& b) { return a.id.value < b.id.value; });
+  TreeNode kept = node;
+  kept.parent = kept.depth = kept.kind = NODE_FIELD_ABSENT;
+  std::string bytes;
+  bytes.reserve(node.chunkBytes.size());
+  for (std::size_t first = 0; first < chunks.size();) {
+    std::size_t last = first;
+    while (last + 1 < chunks.size() && chunks[last + 1].id.value == chunks[first].id.value) ++last;
+    std::size_t chosen = last;
+    for (std::size_t k = last + 1; k-- > first;) {
+      if (nodeChunkFits(chunks[k].id.value, chunks[k].bytes) && fits(kept, chunks[k])) {
+        chosen = k;
+        break;
+      }
+    }
+    const TreeChunkView& chunk = chunks[chosen];
+    appendChunkBytes(bytes, chunk.id, chunk.lengthPadding, chunk.bytes);
+    std::int32_t value = 0;
+    if (chunk.id.value >= NODE_CHUNK_PARENT && chunk.id.value <= NODE_CHUNK_KIND && decodeChunkNumber(chunk.bytes, value)) {
+      (chunk.id.value == NODE_CHUNK_PARENT ? kept.parent : chunk.id.value == NODE_CHUNK_DEPTH ? kept.depth : kept.kind) =
+          value;
+    }
+    dropped += static_cast<std::uint32_t>(last - first);
+    first = last + 1;
+  }
+  kept.chunkBytes = std::move(bytes);
+  return kept;
+}
+
 // A tree with nothing serious to fix is kept as it is (told from `tree`,
 // which the caller puts in rescue.tree or not).
 TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const std::string& title) {
@@ -116,10 +164,11 @@ class TreeRebuild {
   }
 
   TreeRescue run() {
+    settleRepeatedChunks();
     chooseOneNodePerNumber();
     keepMapsRootAndAreas();
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(old_.nodes[i])));
+      if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(oldNode(i))));
     }
     const TreeRecord plain = plainTree(title_, 1);
     takeKeptNodes(plain);
@@ -146,6 +195,43 @@ class TreeRebuild {
     for (const TreeNode& node : old.cutNodes) highest = std::max<std::int64_t>(highest, node.number.value);
     for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
     return static_cast<std::size_t>(highest) + 1;
+  }
+
+  // The old node at `i`, with one copy of each chunk id (settleRepeatedChunks).
+  const TreeNode& oldNode(std::size_t i) const {
+    return settledAt_.empty() || settledAt_[i] < 0 ? old_.nodes[i] : settled_[static_cast<std::size_t>(settledAt_[i])];
+  }
+
+  // A node that holds a chunk id more than once keeps one copy of each: the
+  // last that fits its layout and its neighbours (a parent that is another
+  // node or a map, a kind that fits its number, an area only on a node other
+  // than the root), else the last.
+  void settleRepeatedChunks() {
+    NumberTable<std::uint8_t> numbers(0, denseSize_);
+    for (const TreeNode& node : old_.nodes) numbers.set(node.number.value, 1);
+    auto fits = [&](const TreeNode& node, const TreeChunkView& chunk) {
+      std::int32_t value = 0;
+      const std::uint32_t id = chunk.id.value;
+      if (id != NODE_CHUNK_PARENT && id != NODE_CHUNK_KIND) return true;
+      if (!decodeChunkNumber(chunk.bytes, value)) return false;
+      if (id == NODE_CHUNK_PARENT) {
+        return value != static_cast<std::int64_t>(node.number.value) &&
+               (value == 0 || numbers.has(value) || files_.has(value));
+      }
+      return value <= NODE_KIND_AREA && (value == NODE_KIND_ROOT) == (node.number.value == 0) &&
+             (value != NODE_KIND_AREA || parentOf(node) != 0);  // the parent is settled first: ids rise
+    };
+    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+      if (chunkIdsRise(old_.nodes[i])) continue;
+      std::uint32_t dropped = 0;
+      TreeNode settled = keepOneCopyOfEachChunk(old_.nodes[i], fits, dropped);
+      if (dropped == 0) continue;
+      if (settledAt_.empty()) settledAt_.assign(old_.nodes.size(), -1);
+      settledAt_[i] = static_cast<std::int64_t>(settled_.size());
+      settled_.push_back(std::move(settled));
+      rescue_.chunksDropped += dropped;
+      rescue_.oneCopyKept.push_back(static_cast<std::int32_t>(numberAt(i)));
+    }
   }
 
   // Each node's number: its own, but 0 for the node that stands for the root.
@@ -179,7 +265,7 @@ class TreeRebuild {
       if (higherLost && !lowerLost) inStepWithTwin[i] = 1;      // the second was the higher map's
     }
     auto fitness = [&](std::size_t i) {
-      const std::int32_t kind = old_.nodes[i].kind;
+      const std::int32_t kind = oldNode(i).kind;
       const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
       const bool lowInStep = i == 0 || numberAt(i - 1) < numberAt(i) ||
                              (numberAt(i - 1) == numberAt(i) && inStepWithTwin[i]);
@@ -201,7 +287,7 @@ class TreeRebuild {
       if (first_[i] && (numberAt(i) == 0 || files_.has(numberAt(i)))) keep_[i] = 1;
     }
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      const TreeNode& node = old_.nodes[i];
+      const TreeNode& node = oldNode(i);
       if (!first_[i] || keep_[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
       const std::int64_t parent = parentOf(node);
       if (parent != 0 && files_.has(parent)) {
@@ -234,7 +320,7 @@ class TreeRebuild {
       }
       onWalk_.set(at, walk_);
       passed.push_back(at);
-      at = parentOf(old_.nodes[static_cast<std::size_t>(index)]);
+      at = parentOf(oldNode(static_cast<std::size_t>(index)));
     }
     for (std::int64_t dropped : passed) keptAbove_.set(dropped, at);
     return at;
@@ -252,7 +338,7 @@ class TreeRebuild {
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
       (keep_[i] ? rescue_.kept : rescue_.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
       if (!keep_[i]) continue;
-      nodes_.push_back(old_.nodes[i]);
+      nodes_.push_back(oldNode(i));
       TreeNode& node = nodes_.back();
       const bool isRoot = numberAt(i) == 0;
       if (isRoot && node.number.value != 0) {
@@ -444,6 +530,8 @@ class TreeRebuild {
   }
 
   const TreeRecord& old_;
+  std::vector<TreeNode> settled_;          // old nodes that held a chunk id twice, with one copy of each
+  std::vector<std::int64_t> settledAt_;    // by old node: where in settled_ (-1: as read); empty when none
   const std::string& title_;
   const std::size_t root_;  // the node that stands for the root (old.nodes.size(): none)
   const std::size_t denseSize_;
