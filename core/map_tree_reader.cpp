@@ -692,7 +692,15 @@ void Reader::findTrailerFromEnd() {
     const std::size_t selected = numberStartBefore(s);
     TreeNumber value;
     std::size_t q = selected;
-    if (selected == NO_OFFSET || !readNumber(q, value)) continue;
+    if (selected == NO_OFFSET || !readNumber(q, value)) {
+      // A damaged selected node (a byte of 0x80 or more before the start
+      // block) leaves the start block whole.
+      if (startAt_ == NO_OFFSET && s + 1 < size_ && s > TREE_BANNER_SIZE) {
+        startAt_ = s;
+        selectedAt_ = s - 1;
+      }
+      continue;
+    }
     // Without an order list, only a start block of some chunks: a lone end
     // byte is met by chance too often.
     if (startAt_ == NO_OFFSET && s + 1 < size_) {
@@ -785,7 +793,10 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
     startOdd = startOdd || !isStartChunkId(chunk.id.value) || chunk.id.value <= previousId;
     previousId = chunk.id.value;
   }
-  if (!wholeFromEnd && !startBroken && !startOutOfOrder && (holds || !startOdd)) return;
+  // A longer start block from the end, after an order list that does not
+  // hold, is one whose first chunks a damaged order count took as entries.
+  const bool startLonger = !holds && startAt_ < startRead;
+  if (!wholeFromEnd && !startBroken && !startOutOfOrder && !startLonger && (holds || !startOdd)) return;
   record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
                                           [](const TreeChunkFault& fault) { return fault.node < 0; }),
                            record.chunkFaults.end());

@@ -203,15 +203,19 @@ class TreeRebuild {
   }
 
   // A node that holds a chunk id more than once keeps one copy of each: the
-  // last that fits its layout and its neighbours (a parent that is another
-  // node or a map, a kind that fits its number, an area only on a node other
-  // than the root), else the last.
+  // last that fits its layout and its neighbours (a name without control
+  // bytes, a parent that is another node or a map, a kind that fits its
+  // number, an area only on a node other than the root), else the last.
   void settleRepeatedChunks() {
     NumberTable<std::uint8_t> numbers(0, denseSize_);
     for (const TreeNode& node : old_.nodes) numbers.set(node.number.value, 1);
     auto fits = [&](const TreeNode& node, const TreeChunkView& chunk) {
       std::int32_t value = 0;
       const std::uint32_t id = chunk.id.value;
+      if (id == NODE_CHUNK_NAME) {  // a name is text: a control byte is another chunk's bytes
+        return std::none_of(chunk.bytes.begin(), chunk.bytes.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+      }
       if (id != NODE_CHUNK_PARENT && id != NODE_CHUNK_KIND) return true;
       if (!decodeChunkNumber(chunk.bytes, value)) return false;
       if (id == NODE_CHUNK_PARENT) {

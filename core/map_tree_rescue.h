@@ -22,9 +22,10 @@
 //   the old name and parent. Without an old root, the plain regeneration's root
 //   with the project title is made first.
 // - A node that holds a chunk id more than once keeps one copy of each: the
-//   last that fits the chunk's layout and the node's neighbours (a parent
-//   that is another node or a map, a kind that fits its number, an area only
-//   on a node other than the root), else the last, as readers take it.
+//   last that fits the chunk's layout and the node's neighbours (a name
+//   without control bytes, a parent that is another node or a map, a kind
+//   that fits its number, an area only on a node other than the root), else
+//   the last, as readers take it.
 // - A chunk that breaks its layout is never copied: it is dropped, and where
 //   the plain regeneration writes a chunk of that id its value is taken. A
 //   node in a damaged stretch keeps only the chunks whose meaning is known.
