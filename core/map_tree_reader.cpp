@@ -8,6 +8,7 @@
 
 #include "core/map_tree_format.h"
 #include "core/map_tree_knowledge.h"
+#include "core/map_tree_numbers.h"
 
 namespace {
 
@@ -190,6 +191,10 @@ struct NodeShape {
   bool opaque = false;        // a chunk of any bytes is long enough to hold a node
 };
 
+// Whether a node has a kind or a depth: one with neither is most often the
+// tail of another node read as one.
+bool placed(std::int32_t kind, std::int32_t depth) { return kind != NODE_FIELD_ABSENT || depth != NODE_FIELD_ABSENT; }
+
 // The fewest bytes of a node: its number, a name chunk, a kind chunk, the end byte.
 constexpr std::uint32_t NODE_BYTES_LEAST = 7;
 
@@ -203,7 +208,7 @@ enum class NodeRule : std::uint8_t {
 // What a reading keeps of each node.
 enum class NodeDetail : std::uint8_t {
   WHOLE,        // everything: the record is the reading's result
-  FOR_WEIGHING, // its number, offset and kind only: enough to weigh one reading against another
+  FOR_WEIGHING, // its number, offset, kind and depth: enough to weigh one reading against another
 };
 
 class Reader {
@@ -414,6 +419,10 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
 bool Reader::nodeAt(std::size_t pos, NodeShape& shape) const {
   if (!scanNode(pos, false, shape)) return false;
   if (!refuseSwallowers_ || (shape.typical && !shape.opaque)) return true;
+  // A map or an area with neither a kind nor a depth is the tail of a node
+  // whose damaged length ran past its end: damage, which looks back into the
+  // nodes before it for the node swallowed.
+  if (!placed(shape.kind, shape.depth) && shape.number.value != 0) return false;
   return !holdsNode(shape);
 }
 
@@ -488,10 +497,10 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
     }
     if (!rising) findChunkRepeats(shape, record);
   }
+  node.depth = shape.depth;
   if (light_) return;
   record.nodes.showFileBytes(node, shape.chunksAt, shape.chunksEnd - shape.chunksAt);
   node.parent = shape.parent;
-  node.depth = shape.depth;
 }
 
 // Records each chunk id that the node of `shape` holds again (its ids do not
@@ -684,7 +693,7 @@ void Reader::findTrailerFromEnd() {
     endsFile[i - base] = endsFile[next - base] && (nextId == 0 || nextId > id.value) &&
                          holdsOneNumber(data_ + p, length.value);
   }
-  std::vector<std::uint8_t> listed(ORDER_ENTRY_LIMIT, 0);
+  NodeNumberSet listed;
   std::vector<std::uint32_t> entries;
   for (std::size_t s = base; s < size_; ++s) {
     if (!endsFile[s - base]) continue;
@@ -709,7 +718,7 @@ void Reader::findTrailerFromEnd() {
     }
     // Back through the order list: each number is an entry, until one is
     // the count of the entries passed, the earliest of which is the root.
-    for (std::uint32_t entry : entries) listed[entry] = 0;
+    for (std::uint32_t entry : entries) listed.erase(entry);
     entries.clear();
     for (std::size_t end = selected; entries.size() < ORDER_ENTRY_LIMIT;) {
       const std::size_t begin = numberStartBefore(end);
@@ -722,8 +731,7 @@ void Reader::findTrailerFromEnd() {
         selectedAt_ = selected;
         return;
       }
-      if (value.value > TREE_NODE_NUMBER_LIMIT || listed[value.value]) break;
-      listed[value.value] = 1;
+      if (value.value > TREE_NODE_NUMBER_LIMIT || !listed.insert(value.value)) break;
       entries.push_back(value.value);
       end = begin;
     }
@@ -759,16 +767,15 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
 // selected node and the start block, when a start chunk read breaks or (the
 // order list not holding) the start block read is of another shape.
 void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
-  std::vector<std::uint8_t> isNode(ORDER_ENTRY_LIMIT, 0);
-  for (const TreeNode& node : record.nodes) isNode[node.number.value] = 1;
-  std::vector<std::uint8_t> listed(ORDER_ENTRY_LIMIT, 0);
+  NodeNumberSet isNode;
+  for (const TreeNode& node : record.nodes) isNode.insert(node.number.value);
+  NodeNumberSet listed;
   bool holds = true;
   for (const TreeNumber& entry : record.order) {
-    if (entry.value >= ORDER_ENTRY_LIMIT || !isNode[entry.value] || listed[entry.value]) {
+    if (!isNode.contains(entry.value) || !listed.insert(entry.value)) {
       holds = false;
       break;
     }
-    listed[entry.value] = 1;
   }
   const bool startBroken = std::any_of(record.chunkFaults.begin(), record.chunkFaults.end(),
                                       [](const TreeChunkFault& fault) { return fault.node < 0; });
@@ -1050,23 +1057,27 @@ TreeRecord readMapTree(const std::string& bytes) {
   }
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
-  // kind is often a stretch of other bytes read as a node. Then the nodes the
-  // order list names (bytes read as a node seldom carry a listed number), then
-  // the nodes kept.
+  // kind is often a stretch of other bytes read as a node. Then the numbers
+  // the order list names that a node with a kind or a depth has (bytes read
+  // as a node seldom carry a listed number), then the fewer nodes with
+  // neither, then the nodes kept.
   struct Score {
     std::int64_t sound = 0;
     std::size_t listed = 0;
+    std::size_t unsound = 0;
     std::size_t kept = 0;
   };
   auto score = [](const TreeRecord& r) {
-    Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), 0, r.nodes.size() + r.cutNodes.size()};
-    std::vector<std::uint8_t> inOrder(ORDER_ENTRY_LIMIT, 0);
-    for (const TreeNumber& entry : r.order) {
-      if (entry.value < ORDER_ENTRY_LIMIT) inOrder[entry.value] = 1;
-    }
+    Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), 0, 0, r.nodes.size() + r.cutNodes.size()};
+    NodeNumberSet inOrder;
+    for (const TreeNumber& entry : r.order) inOrder.insert(entry.value);
     for (const TreeNode& node : r.nodes) {
       if (nodeSaysWhatItIs(node)) ++s.sound;
-      if (node.number.value < ORDER_ENTRY_LIMIT && inOrder[node.number.value]) ++s.listed;
+      if (!placed(node.kind, node.depth)) {
+        ++s.unsound;
+        continue;
+      }
+      if (inOrder.erase(node.number.value)) ++s.listed;  // each listed number once
     }
     return s;
   };
@@ -1075,9 +1086,10 @@ TreeRecord readMapTree(const std::string& bytes) {
   const Score trustingScore = score(trusting);
   trusting = TreeRecord();
   const Score suspiciousScore = score(Reader(bytes, NodeRule::REFUSE_SWALLOWERS, NodeDetail::FOR_WEIGHING).read());
-  const bool better = suspiciousScore.sound != trustingScore.sound     ? suspiciousScore.sound > trustingScore.sound
-                     : suspiciousScore.listed != trustingScore.listed ? suspiciousScore.listed > trustingScore.listed
-                                                                      : suspiciousScore.kept > trustingScore.kept;
+  const bool better = suspiciousScore.sound != trustingScore.sound       ? suspiciousScore.sound > trustingScore.sound
+                     : suspiciousScore.listed != trustingScore.listed   ? suspiciousScore.listed > trustingScore.listed
+                     : suspiciousScore.unsound != trustingScore.unsound ? suspiciousScore.unsound < trustingScore.unsound
+                                                                        : suspiciousScore.kept > trustingScore.kept;
   return Reader(bytes, better ? NodeRule::REFUSE_SWALLOWERS : NodeRule::TAKE_WHAT_PARSES).read();
 }
 

@@ -159,7 +159,7 @@ class TreeRebuild {
         denseSize_(denseSizeFor(old, mapNumbers)),
         first_(old.nodes.size(), 0),
         keep_(old.nodes.size(), 0) {
-    for (const std::int32_t m : mapNumbers) files_.set(m, 1);
+    for (const std::int32_t m : mapNumbers) files_.insert(m);
     mapCount_ = static_cast<std::size_t>(mapNumbers.count);
   }
 
@@ -207,8 +207,8 @@ class TreeRebuild {
   // bytes, a parent that is another node or a map, a kind that fits its
   // number, an area only on a node other than the root), else the last.
   void settleRepeatedChunks() {
-    NumberTable<std::uint8_t> numbers(0, denseSize_);
-    for (const TreeNode& node : old_.nodes) numbers.set(node.number.value, 1);
+    NodeNumberSet numbers;
+    for (const TreeNode& node : old_.nodes) numbers.insert(node.number.value);
     auto fits = [&](const TreeNode& node, const TreeChunkView& chunk) {
       std::int32_t value = 0;
       const std::uint32_t id = chunk.id.value;
@@ -220,7 +220,7 @@ class TreeRebuild {
       if (!decodeChunkNumber(chunk.bytes, value)) return false;
       if (id == NODE_CHUNK_PARENT) {
         return value != static_cast<std::int64_t>(node.number.value) &&
-               (value == 0 || numbers.has(value) || files_.has(value));
+               (value == 0 || numbers.contains(value) || files_.contains(value));
       }
       return value <= NODE_KIND_AREA && (value == NODE_KIND_ROOT) == (node.number.value == 0) &&
              (value != NODE_KIND_AREA || parentOf(node) != 0);  // the parent is settled first: ids rise
@@ -249,11 +249,11 @@ class TreeRebuild {
   // on the side of a map with no node is that map's node with a damaged number.
   void chooseOneNodePerNumber() {
     const std::size_t count = old_.nodes.size();
-    NumberTable<std::uint8_t> present(0, denseSize_);
-    for (std::size_t i = 0; i < count; ++i) present.set(numberAt(i), 1);
+    NodeNumberSet present;
+    for (std::size_t i = 0; i < count; ++i) present.insert(numberAt(i));
     auto mapWithoutNodeBetween = [&](std::int64_t low, std::int64_t high) {
       for (std::int64_t m = low + 1; m < high; ++m) {
-        if (files_.has(m) && !present.has(m)) return true;
+        if (files_.contains(m) && !present.contains(m)) return true;
       }
       return false;
     };
@@ -288,22 +288,22 @@ class TreeRebuild {
   // its kind says. Areas depend on the map they lie on.
   void keepMapsRootAndAreas() {
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      if (first_[i] && (numberAt(i) == 0 || files_.has(numberAt(i)))) keep_[i] = 1;
+      if (first_[i] && (numberAt(i) == 0 || files_.contains(numberAt(i)))) keep_[i] = 1;
     }
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
       const TreeNode& node = oldNode(i);
       if (!first_[i] || keep_[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
       const std::int64_t parent = parentOf(node);
-      if (parent != 0 && files_.has(parent)) {
+      if (parent != 0 && files_.contains(parent)) {
         keep_[i] = 1;
-        keptAreas_.set(numberAt(i), 1);
+        keptAreas_.insert(numberAt(i));
       }
     }
   }
 
   // What stands in the new tree: the root, every map file's node (kept or
   // added) and the kept areas.
-  bool stands(std::int64_t number) const { return number == 0 || files_.has(number) || keptAreas_.has(number); }
+  bool stands(std::int64_t number) const { return number == 0 || files_.contains(number) || keptAreas_.contains(number); }
 
   // The new parent: the nearest node up the old chain that stands, else the
   // root. What a dropped node leads to is found once, so long chains of
@@ -354,14 +354,14 @@ class TreeRebuild {
       // without a kind chunk gets one, as the plain run writes it, so that
       // every node of the new tree says what it is.
       const std::int32_t kind = isRoot                               ? NODE_KIND_ROOT
-                                : keptAreas_.has(node.number.value) ? NODE_KIND_AREA
+                                : keptAreas_.contains(node.number.value) ? NODE_KIND_AREA
                                                                      : NODE_KIND_MAP;
       if (node.kind != kind) {
         if (node.kind != NODE_FIELD_ABSENT) rescue_.retyped.push_back(static_cast<std::int32_t>(node.number.value));
         setNodeNumberChunk(node, NODE_CHUNK_KIND, kind);
       }
     }
-    for (const TreeNode& node : nodes_) numbers_.set(node.number.value, 1);
+    for (const TreeNode& node : nodes_) numbers_.insert(node.number.value);
   }
 
   // A map file with no node gets the plain regeneration's node under the
@@ -369,11 +369,11 @@ class TreeRebuild {
   void addMissingMaps() {
     NumberTable<const TreeNode*> cut(nullptr, denseSize_);  // the first cut node of each number
     for (const TreeNode& node : old_.cutNodes) cut.setFirst(node.number.value, &node);
-    files_.forEach([&](std::int64_t m, std::uint8_t) {
-      if (numbers_.has(m) || m <= 0) return;
+    files_.forEach([&](std::int64_t m) {
+      if (numbers_.contains(m) || m <= 0) return;
       nodes_.push_back(plainTree(std::string(), static_cast<std::int32_t>(m)).nodes[1]);
       newParent_.set(m, 0);
-      numbers_.set(m, 1);
+      numbers_.insert(m);
       rescue_.added.push_back(static_cast<std::int32_t>(m));
       const TreeNode* cutNode = cut.get(m);
       if (cutNode == nullptr) return;
@@ -417,13 +417,13 @@ class TreeRebuild {
   // what damage left of its node, then at a node read in a damaged stretch.
   void breakParentLoops() {
     gatherChildren();
-    NumberTable<std::uint8_t> reached(0, denseSize_);
+    NodeNumberSet reached;
     auto reach = [&](std::int64_t from) {
       std::vector<std::int64_t> stack{from};
       while (!stack.empty()) {
         const std::int64_t at = stack.back();
         stack.pop_back();
-        if (!reached.setFirst(at, 1)) continue;
+        if (!reached.insert(at)) continue;
         for (std::int64_t child : childrenOf(at)) stack.push_back(child);
       }
     };
@@ -433,15 +433,15 @@ class TreeRebuild {
       reach(number);
     };
     for (const std::int32_t m : rescue_.salvaged) {
-      if (!reached.has(m) && onParentLoop(m)) moveUp(m);
+      if (!reached.contains(m) && onParentLoop(m)) moveUp(m);
     }
     for (const TreeNode& node : nodes_) {
-      if (node.suspect && !reached.has(node.number.value) && onParentLoop(node.number.value)) moveUp(node.number.value);
+      if (node.suspect && !reached.contains(node.number.value) && onParentLoop(node.number.value)) moveUp(node.number.value);
     }
     // Maps first: an area is reached through its map once the map is.
     for (const bool areas : {false, true}) {
       for (const TreeNode& node : nodes_) {
-        if (reached.has(node.number.value) || keptAreas_.has(node.number.value) != areas) continue;
+        if (reached.contains(node.number.value) || keptAreas_.contains(node.number.value) != areas) continue;
         moveUp(node.number.value);
       }
     }
@@ -456,7 +456,7 @@ class TreeRebuild {
       const bool again = !rank.setFirst(entry, static_cast<std::int64_t>(i));
       oldEntryAt_.setFirst(entry, static_cast<std::int64_t>(i));
       // A node dropped is told as such; an entry that named no node, or one again, is dropped here.
-      if (again || (!numbers_.has(entry) && !indexOf_.has(entry))) ++rescue_.orderEntriesDropped;
+      if (again || (!numbers_.contains(entry) && !indexOf_.has(entry))) ++rescue_.orderEntriesDropped;
     }
     const std::int64_t afterList = static_cast<std::int64_t>(old_.order.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -539,18 +539,18 @@ class TreeRebuild {
   const std::string& title_;
   const std::size_t root_;  // the node that stands for the root (old.nodes.size(): none)
   const std::size_t denseSize_;
-  NumberTable<std::uint8_t> files_{0, denseSize_};
+  NodeNumberSet files_;
   NumberTable<std::int64_t> indexOf_{-1, denseSize_};  // the node kept of each number
   std::vector<std::uint8_t> first_;         // by old node: the one of its number
   std::vector<std::uint8_t> keep_;          // by old node
-  NumberTable<std::uint8_t> keptAreas_{0, denseSize_};
+  NodeNumberSet keptAreas_;
   NumberTable<std::int64_t> keptAbove_{NONE, denseSize_};  // of dropped nodes
   NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
   std::uint32_t walk_ = 0;
   NumberTable<std::int64_t> newParent_{NONE, denseSize_};
   std::vector<TreeNode> nodes_;
   std::size_t mapCount_ = 0;
-  NumberTable<std::uint8_t> numbers_{0, denseSize_};  // of nodes_
+  NodeNumberSet numbers_;  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
   NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
   NumberTable<std::int64_t> oldEntryAt_{-1, denseSize_};  // the old order list's first entry of each number

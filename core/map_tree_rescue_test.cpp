@@ -450,7 +450,7 @@ TEST(MapTreeRescue, RepairsTable) {
 // strict reader of the tests; a healthy verdict must mean a file the strict
 // reader accepts and the same bytes out of the rescue; every node the damage
 // did not touch keeps its name and its parent (every map file is there); every
-// start block it did not touch is kept.
+// start block it did not touch is kept; no rescued node holds a chunk id twice.
 
 namespace {
 
@@ -520,6 +520,7 @@ struct SweepFigures {
   std::size_t untouchedStarts = 0;
   std::size_t untouchedStartsKept = 0;
   std::size_t startsToldKeptWithoutParty = 0;
+  std::size_t nodesWithAChunkIdTwice = 0;  // in the rescued trees
 };
 
 struct SweepSource {
@@ -566,6 +567,12 @@ void sweepOne(const SweepSource& source, const std::string& damaged,
     if (rescued == damaged) ++figures.healthySameBytes;
   }
   if (rescue.startKept && startPartyMap(rescue.tree) == NODE_FIELD_ABSENT) ++figures.startsToldKeptWithoutParty;
+  for (const TreeNode& node : rescue.tree.nodes) {
+    std::vector<std::uint32_t> ids;
+    for (const TreeChunkView& c : nodeChunks(node)) ids.push_back(c.id.value);
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) ++figures.nodesWithAChunkIdTwice;
+  }
   std::map<std::uint32_t, const StrictTreeNode*> outNodes;
   for (const StrictTreeNode& node : out.nodes) outNodes.emplace(node.number, &node);
   for (std::size_t i = 0; i < source.nodeSpans.size(); ++i) {
@@ -634,7 +641,7 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   std::mt19937 random(20261212);
   SweepFigures figures;
   TreeFileBuilder nested = nestedTree();
-  for (const TreeFileBuilder& builder : {nested, sweepTree()}) {
+  for (const TreeFileBuilder& builder : {nested, sweepTree(), editorTree()}) {
     const SweepSource source = sweepSource(builder);
     ASSERT_TRUE(source.strict.accepted) << source.strict.reason;
     sweep(source, random, figures);
@@ -643,10 +650,11 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
       "damage sweep: %zu damaged files; rescued trees the strict reader accepts: %zu; healthy verdicts: %zu, "
       "of which the strict reader refuses %zu and the rescue keeps byte for byte %zu; untouched nodes: %zu, "
       "keeping their name %zu and their parent %zu; untouched start blocks: %zu, kept %zu; "
-      "start blocks told kept without the party: %zu\n",
+      "start blocks told kept without the party: %zu; rescued nodes with a chunk id twice: %zu\n",
       figures.files, figures.rescuedAccepted, figures.healthyVerdicts, figures.healthyButRefused,
       figures.healthySameBytes, figures.untouchedNodes, figures.untouchedNamesKept, figures.untouchedParentsKept,
-      figures.untouchedStarts, figures.untouchedStartsKept, figures.startsToldKeptWithoutParty);
+      figures.untouchedStarts, figures.untouchedStartsKept, figures.startsToldKeptWithoutParty,
+      figures.nodesWithAChunkIdTwice);
   EXPECT_EQ(figures.rescuedAccepted, figures.files);
   EXPECT_EQ(figures.healthyButRefused, 0u);
   EXPECT_EQ(figures.healthySameBytes, figures.healthyVerdicts);
@@ -654,4 +662,5 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   EXPECT_EQ(figures.untouchedParentsKept, figures.untouchedNodes);
   EXPECT_EQ(figures.untouchedStartsKept, figures.untouchedStarts);
   EXPECT_EQ(figures.startsToldKeptWithoutParty, 0u);
+  EXPECT_EQ(figures.nodesWithAChunkIdTwice, 0u);
 }
