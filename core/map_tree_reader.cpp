@@ -222,6 +222,10 @@ class Reader {
 
   TreeRecord read();
 
+  // After a trusting reading (TAKE_WHAT_PARSES): whether refusing swallowers
+  // would have refused any node it took, and so read the file otherwise.
+  bool refusingSwallowersWouldDiffer() const;
+
  private:
   // A compact number at `pos`; on success `pos` moves past it.
   bool readNumber(std::size_t& pos, TreeNumber& number) const {
@@ -244,6 +248,12 @@ class Reader {
   }
 
   // Looking at nodes.
+  // Whether a node found by looking may begin at `pos`: it has its name chunk
+  // first, so after a one-byte number comes the name's id 1 (or a padded id).
+  // Most bytes fail this at once, so looking costs little where none begins.
+  bool mayBeginNode(std::size_t pos) const {
+    return data_[pos] >= 0x80 || pos + 1 >= size_ || data_[pos + 1] == NODE_CHUNK_NAME || data_[pos + 1] >= 0x80;
+  }
   bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
   template <typename OnNode>
@@ -304,6 +314,8 @@ class Reader {
   // shape without a long chunk of any bytes and the last damage: any of them
   // may have swallowed what came after it.
   std::size_t unusualFrom_ = 0;
+  // Where the nodes taken that refusing swallowers would look into begin.
+  std::vector<std::size_t> suspects_;
 };
 
 // Checks the node at `pos` and tells its shape. Strict, it also wants what
@@ -440,7 +452,7 @@ bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
   NodeShape inner;
   auto lookFrom = [&](std::size_t from, std::size_t to) {
     for (std::size_t q = from; q < to; ++q) {
-      if (scanNode(q, true, inner) && found(q, inner)) return true;
+      if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
     }
     return false;
   };
@@ -851,7 +863,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
       at = q;
       return FOUND_TRAILER;
     }
-    if (scanNode(q, true, shape) && shape.end <= limit && !holdsNode(shape)) {
+    if (mayBeginNode(q) && scanNode(q, true, shape) && shape.end <= limit && !holdsNode(shape)) {
       at = likelierNumberStart(q, shape);
       return FOUND_NODE;
     }
@@ -884,6 +896,15 @@ bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t f
   record_.damage.back().resumedAt = static_cast<std::int64_t>(at);
   pos_ = resumedAt_ = at;
   return true;
+}
+
+bool Reader::refusingSwallowersWouldDiffer() const {
+  NodeShape shape;
+  for (const std::size_t at : suspects_) {
+    if (!scanNode(at, false, shape)) return true;  // not reached: the node was taken at `at`
+    if ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape)) return true;
+  }
+  return false;
 }
 
 // Answers a damaged length in one of the last nodes before the damage (of an
@@ -928,7 +949,11 @@ bool Reader::takeUsualNodeRunningPastDamage(std::size_t offset) {
 
 // Takes the node of `shape` that nodeAt found at pos_.
 void Reader::takeNode(const NodeShape& shape) {
-  if (shape.typical && !shape.opaque) unusualFrom_ = record_.nodes.size() + 1;
+  if (shape.typical && !shape.opaque) {
+    unusualFrom_ = record_.nodes.size() + 1;
+  } else if (!refuseSwallowers_) {
+    suspects_.push_back(pos_);
+  }
   buildNode(pos_, shape, record_);
   if (record_.nodes.size() == 2) plainMapNodeSize_ = shape.end - pos_;
   if (pos_ == resumedAt_) record_.nodes.back().suspect = 1;
@@ -1050,11 +1075,15 @@ TreeRecord readMapTree(const std::string& bytes) {
   // what it is (a length that swallowed whole nodes can leave a file that
   // reads to its end), is it worth suspecting unusual nodes of having
   // swallowed others: then the reading that keeps more sound nodes wins.
-  TreeRecord trusting = Reader(bytes, NodeRule::TAKE_WHAT_PARSES).read();
+  Reader trustingReader(bytes, NodeRule::TAKE_WHAT_PARSES);
+  TreeRecord trusting = trustingReader.read();
   if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
       std::all_of(trusting.nodes.begin(), trusting.nodes.end(), nodeSaysWhatItIs)) {
     return trusting;
   }
+  // Refusing swallowers reads the file the same way unless it refuses a node
+  // the trusting reading took: then there is nothing to weigh.
+  if (!trustingReader.refusingSwallowersWouldDiffer()) return trusting;
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
   // kind is often a stretch of other bytes read as a node. Then the numbers
