@@ -222,9 +222,10 @@ class Reader {
 
   TreeRecord read();
 
-  // After a trusting reading (TAKE_WHAT_PARSES): whether refusing swallowers
-  // would have refused any node it took, and so read the file otherwise.
-  bool refusingSwallowersWouldDiffer() const;
+  // After a trusting reading (TAKE_WHAT_PARSES) of `record`: whether
+  // refusing swallowers would have refused any node it took, and so read the
+  // file otherwise.
+  bool refusingSwallowersWouldDiffer(const TreeRecord& record) const;
 
  private:
   // A compact number at `pos`; on success `pos` moves past it.
@@ -314,8 +315,7 @@ class Reader {
   // shape without a long chunk of any bytes and the last damage: any of them
   // may have swallowed what came after it.
   std::size_t unusualFrom_ = 0;
-  // Where the nodes taken that refusing swallowers would look into begin.
-  std::vector<std::size_t> suspects_;
+  bool nodesTakenApart_ = false;  // recovery dropped nodes once taken
 };
 
 // Checks the node at `pos` and tells its shape. Strict, it also wants what
@@ -898,10 +898,12 @@ bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t f
   return true;
 }
 
-bool Reader::refusingSwallowersWouldDiffer() const {
+bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
+  if (nodesTakenApart_) return true;
   NodeShape shape;
-  for (const std::size_t at : suspects_) {
-    if (!scanNode(at, false, shape)) return true;  // not reached: the node was taken at `at`
+  for (const TreeNode& node : record.nodes) {
+    if (!scanNode(static_cast<std::size_t>(node.offset), false, shape)) return true;  // not reached: it was taken there
+    if (shape.typical && !shape.opaque) continue;
     if ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape)) return true;
   }
   return false;
@@ -933,6 +935,7 @@ bool Reader::takeUsualNodeRunningPastDamage(std::size_t offset) {
     });
     if (!found) continue;
     nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(k), nodes.end());
+    nodesTakenApart_ = true;
     const auto from = static_cast<std::int64_t>(begin);
     std::erase_if(record_.chunkFaults, [&](const TreeChunkFault& fault) { return fault.node >= 0 && fault.offset >= from; });
     std::erase_if(record_.chunkRepeats, [&](const TreeChunkRepeat& repeat) { return repeat.offset >= from; });
@@ -949,11 +952,7 @@ bool Reader::takeUsualNodeRunningPastDamage(std::size_t offset) {
 
 // Takes the node of `shape` that nodeAt found at pos_.
 void Reader::takeNode(const NodeShape& shape) {
-  if (shape.typical && !shape.opaque) {
-    unusualFrom_ = record_.nodes.size() + 1;
-  } else if (!refuseSwallowers_) {
-    suspects_.push_back(pos_);
-  }
+  if (shape.typical && !shape.opaque) unusualFrom_ = record_.nodes.size() + 1;
   buildNode(pos_, shape, record_);
   if (record_.nodes.size() == 2) plainMapNodeSize_ = shape.end - pos_;
   if (pos_ == resumedAt_) record_.nodes.back().suspect = 1;
@@ -1075,15 +1074,20 @@ TreeRecord readMapTree(const std::string& bytes) {
   // what it is (a length that swallowed whole nodes can leave a file that
   // reads to its end), is it worth suspecting unusual nodes of having
   // swallowed others: then the reading that keeps more sound nodes wins.
-  Reader trustingReader(bytes, NodeRule::TAKE_WHAT_PARSES);
-  TreeRecord trusting = trustingReader.read();
-  if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
-      std::all_of(trusting.nodes.begin(), trusting.nodes.end(), nodeSaysWhatItIs)) {
-    return trusting;
+  TreeRecord trusting;
+  bool suspicionDiffers = false;
+  {
+    Reader trustingReader(bytes, NodeRule::TAKE_WHAT_PARSES);
+    trusting = trustingReader.read();
+    if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
+        std::all_of(trusting.nodes.begin(), trusting.nodes.end(), nodeSaysWhatItIs)) {
+      return trusting;
+    }
+    suspicionDiffers = trustingReader.refusingSwallowersWouldDiffer(trusting);
   }
   // Refusing swallowers reads the file the same way unless it refuses a node
   // the trusting reading took: then there is nothing to weigh.
-  if (!trustingReader.refusingSwallowersWouldDiffer()) return trusting;
+  if (!suspicionDiffers) return trusting;
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
   // kind is often a stretch of other bytes read as a node. Then the numbers

@@ -77,12 +77,13 @@ class NodeChunkBytes {
   NodeChunkBytes() = default;
   NodeChunkBytes(std::string_view bytes) { hold(bytes); }  // implicit: a node's bytes are made from a string
   NodeChunkBytes(const NodeChunkBytes& other) { hold(other.view()); }
-  NodeChunkBytes(NodeChunkBytes&& other) { take(other); }
+  NodeChunkBytes(NodeChunkBytes&& other) noexcept { take(other); }
+  ~NodeChunkBytes() { release(); }
   NodeChunkBytes& operator=(const NodeChunkBytes& other) {
     if (this != &other) hold(other.view());
     return *this;
   }
-  NodeChunkBytes& operator=(NodeChunkBytes&& other) {
+  NodeChunkBytes& operator=(NodeChunkBytes&& other) noexcept {
     if (this != &other) take(other);
     return *this;
   }
@@ -103,36 +104,47 @@ class NodeChunkBytes {
 
   // Shows `size` bytes at `data`, which must outlive this node where it stands.
   void see(const char* data, std::size_t size) {
-    own_.reset();
+    release();
     data_ = data;
     size_ = static_cast<std::uint32_t>(size);
   }
   void hold(std::string_view bytes) {
-    std::unique_ptr<char[]> own;
+    char* own = nullptr;
     if (!bytes.empty()) {
-      own = std::make_unique_for_overwrite<char[]>(bytes.size());
-      std::copy(bytes.begin(), bytes.end(), own.get());
+      own = new char[bytes.size()];
+      std::copy(bytes.begin(), bytes.end(), own);
     }
-    own_ = std::move(own);
-    data_ = own_.get();
+    release();  // after the copy: `bytes` may be this node's own
+    data_ = own;
     size_ = static_cast<std::uint32_t>(bytes.size());
+    owned_ = own != nullptr;
   }
   // Takes the bytes the other holds, or a copy of those it shows.
   void take(NodeChunkBytes& other) {
-    if (other.own_ == nullptr) {
+    if (!other.owned_) {
       hold(other.view());
       return;
     }
-    own_ = std::move(other.own_);
-    data_ = own_.get();
+    release();
+    data_ = other.data_;
     size_ = other.size_;
+    owned_ = true;
     other.data_ = nullptr;
     other.size_ = 0;
+    other.owned_ = false;
+  }
+  void release() {
+    if (owned_) delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+    owned_ = false;
   }
 
-  const char* data_ = nullptr;  // into own_, or into the record's copy of the file
+  // Its own bytes (owned_), or the record's copy of the file: one pointer, so
+  // that a node of the smallest file costs as little as it can.
+  const char* data_ = nullptr;
   std::uint32_t size_ = 0;
-  std::unique_ptr<char[]> own_;
+  bool owned_ = false;
 };
 
 struct TreeNode {
