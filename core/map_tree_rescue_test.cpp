@@ -449,7 +449,7 @@ TEST(MapTreeRescue, RepairsTable) {
 // A damage sweep from a fixed random start over trees built here: every rescued tree must pass the
 // strict reader of the tests; a healthy verdict must mean a file the strict
 // reader accepts and the same bytes out of the rescue; every node the damage
-// did not touch keeps its name and its parent (every map file is there); every
+// did not touch keeps its name, its parent and its kind (every map file is there); every
 // start block it did not touch is kept; no rescued node holds a chunk id twice.
 
 namespace {
@@ -517,6 +517,7 @@ struct SweepFigures {
   std::size_t untouchedNodes = 0;
   std::size_t untouchedNamesKept = 0;
   std::size_t untouchedParentsKept = 0;
+  std::size_t untouchedKindsKept = 0;
   std::size_t untouchedStarts = 0;
   std::size_t untouchedStartsKept = 0;
   std::size_t startsToldKeptWithoutParty = 0;
@@ -585,6 +586,7 @@ void sweepOne(const SweepSource& source, const std::string& damaged,
     if (std::max<std::int64_t>(now->second->parent, 0) == std::max<std::int64_t>(was.parent, 0)) {
       ++figures.untouchedParentsKept;
     }
+    if (now->second->kind == was.kind) ++figures.untouchedKindsKept;
   }
   if (!touched(source.startBegin, source.file.size())) {
     ++figures.untouchedStarts;
@@ -649,10 +651,10 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   std::printf(
       "damage sweep: %zu damaged files; rescued trees the strict reader accepts: %zu; healthy verdicts: %zu, "
       "of which the strict reader refuses %zu and the rescue keeps byte for byte %zu; untouched nodes: %zu, "
-      "keeping their name %zu and their parent %zu; untouched start blocks: %zu, kept %zu; "
+      "keeping their name %zu, their parent %zu and their kind %zu; untouched start blocks: %zu, kept %zu; "
       "start blocks told kept without the party: %zu; rescued nodes with a chunk id twice: %zu\n",
       figures.files, figures.rescuedAccepted, figures.healthyVerdicts, figures.healthyButRefused,
-      figures.healthySameBytes, figures.untouchedNodes, figures.untouchedNamesKept, figures.untouchedParentsKept,
+      figures.healthySameBytes, figures.untouchedNodes, figures.untouchedNamesKept, figures.untouchedParentsKept, figures.untouchedKindsKept,
       figures.untouchedStarts, figures.untouchedStartsKept, figures.startsToldKeptWithoutParty,
       figures.nodesWithAChunkIdTwice);
   EXPECT_EQ(figures.rescuedAccepted, figures.files);
@@ -660,6 +662,7 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   EXPECT_EQ(figures.healthySameBytes, figures.healthyVerdicts);
   EXPECT_EQ(figures.untouchedNamesKept, figures.untouchedNodes);
   EXPECT_EQ(figures.untouchedParentsKept, figures.untouchedNodes);
+  EXPECT_EQ(figures.untouchedKindsKept, figures.untouchedNodes);
   EXPECT_EQ(figures.untouchedStartsKept, figures.untouchedStarts);
   EXPECT_EQ(figures.startsToldKeptWithoutParty, 0u);
   EXPECT_EQ(figures.nodesWithAChunkIdTwice, 0u);
