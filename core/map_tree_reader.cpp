@@ -779,12 +779,12 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
 // selected node and the start block, when a start chunk read breaks or (the
 // order list not holding) the start block read is of another shape.
 void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
-  NodeNumberSet isNode;
-  for (const TreeNode& node : record.nodes) isNode.insert(node.number.value);
-  NodeNumberSet listed;
+  // Each entry takes its node off the list of nodes not yet listed.
+  NodeNumberSet unlisted;
+  for (const TreeNode& node : record.nodes) unlisted.insert(node.number.value);
   bool holds = true;
   for (const TreeNumber& entry : record.order) {
-    if (!isNode.contains(entry.value) || !listed.insert(entry.value)) {
+    if (!unlisted.erase(entry.value)) {
       holds = false;
       break;
     }
