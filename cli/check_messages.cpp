@@ -250,6 +250,9 @@ std::string findingMessage(const TreeFinding& f) {
                           chunkText(true, f.detail), offsetText(f.extra))
                      : tr("En el nodo {1}, {2} no tiene la forma que le corresponde (dañada en el {3}).", n(f.subject),
                           chunkText(false, f.detail), offsetText(f.extra));
+    case FINDING_REPEATED_CHUNK:
+      return tr("El nodo {1} tiene {2} dos veces (en el {3} y en el {4}).", n(f.subject), chunkText(false, f.detail),
+                offsetText(f.extra), offsetText(f.later));
     case FINDING_KIND_MISFIT:
       return f.subject == 0 ? tr("El nodo raíz (0) tiene el tipo {1}; la raíz debe tener el tipo 0.", n(f.detail))
                       : tr("El nodo {1} tiene el tipo 0, que es solo del nodo raíz.", n(f.subject));
@@ -369,6 +372,9 @@ std::string rescueText(const RescueReport& report) {
     text += tr("Nodos cortados por el daño con su nombre recuperado: {1}\n", countWithNumbers(r.salvaged));
   }
   if (!r.retyped.empty()) text += tr("Nodos con el tipo corregido: {1}\n", countWithNumbers(r.retyped));
+  if (!r.oneCopyKept.empty()) {
+    text += tr("Nodos con una parte repetida, de la que se conserva una copia: {1}\n", countWithNumbers(r.oneCopyKept));
+  }
   if (r.chunksDropped > 0) text += tr("Partes dañadas quitadas: {1}\n", n(r.chunksDropped));
   if (r.orderEntriesDropped > 0) {
     text += tr("Entradas de la lista de orden quitadas (no eran ningún nodo o lo repetían): {1}\n",

@@ -138,6 +138,7 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   report.rescue.added = {4, 5};
   report.rescue.salvaged = {5};
   report.rescue.retyped = {1};
+  report.rescue.oneCopyKept = {1};
   report.rescue.chunksDropped = 3;
   report.rescue.orderEntriesDropped = 2;
   report.rescue.startPartial = 1;
@@ -153,6 +154,7 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
             "Nodos con otro padre: 0\n"
             "Nodos cortados por el daño con su nombre recuperado: 1 (5)\n"
             "Nodos con el tipo corregido: 1 (1)\n"
+            "Nodos con una parte repetida, de la que se conserva una copia: 1 (1)\n"
             "Partes dañadas quitadas: 3\n"
             "Entradas de la lista de orden quitadas (no eran ningún nodo o lo repetían): 2\n"
             "Bloque de inicio: conservado, pero sin la posición del grupo\n"
@@ -180,6 +182,8 @@ TEST(CheckMessages, NewFindingsInOneSentenceEach) {
        "byte 16 (0x10))."},
       {{FINDING_BROKEN_CHUNK, 7, 90, 16},
        "En el nodo 7, la parte 90 no tiene la forma que le corresponde (dañada en el byte 16 (0x10))."},
+      {{FINDING_REPEATED_CHUNK, 1, 1, 27, 41},
+       "El nodo 1 tiene la parte 1 (nombre) dos veces (en el byte 27 (0x1B) y en el byte 41 (0x29))."},
       {{FINDING_KIND_MISFIT, 0, 1, 0}, "El nodo raíz (0) tiene el tipo 1; la raíz debe tener el tipo 0."},
       {{FINDING_KIND_MISFIT, 9, 0, 0}, "El nodo 9 tiene el tipo 0, que es solo del nodo raíz."},
       {{FINDING_AREA_PARENT, 9, 0, 0}, "El área 9 está sobre el nodo 0, que no es un mapa."},

@@ -9,6 +9,9 @@
 #
 # Usage: quorvel_kill_test.sh PATH_TO_QUORVEL
 # QUORVEL_KILL_STRIDE=N kills at every N-th call only (a slow disk's bound).
+# QUORVEL_KILL_SAMPLE=K kills at K calls of each kind at most, spread from the
+# first to the last (the sanitizer build's bound, so that the walk does not
+# depend on the machine's load); unset or 0, at every call.
 # Exit 0 when every kill point passed, 1 on a failure, 77 (skipped) without strace.
 
 set -u
@@ -20,6 +23,7 @@ if ! command -v strace >/dev/null 2>&1; then
 fi
 
 stride=${QUORVEL_KILL_STRIDE:-1}
+sample=${QUORVEL_KILL_SAMPLE:-0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
@@ -55,6 +59,17 @@ fail() {
   [ "$failures" -le 10 ] && echo "FAIL (walk $leftovers) at $name #$n: $1"
 }
 
+# kill_points COUNT: the calls of a kind, 1 to COUNT, to kill at.
+kill_points() {
+  awk -v count="$1" -v stride="$stride" -v sample="$sample" 'BEGIN {
+    if (sample > 0 && count > sample) {
+      for (k = 0; k < sample; ++k) print (sample == 1 ? 1 : 1 + int(k * (count - 1) / (sample - 1)))
+    } else {
+      for (n = 1; n <= count; n += stride) print n
+    }
+  }'
+}
+
 walk() {
   # A clean run gives the new file and lists the calls it makes.
   rm -rf "$work/clean"
@@ -73,8 +88,7 @@ walk() {
   echo "walk $leftovers: $(tr -s ' ' <"$work/counts" | awk '{printf "%s%s %s", sep, $2, $1; sep=", "}')"
 
   while read -r count name; do
-    n=1
-    while [ "$n" -le "$count" ]; do
+    for n in $(kill_points "$count"); do
       project="$work/p-$name-$n"
       make_project "$project"
       strace -f -qq -o /dev/null -e trace="$name" -e inject="$name":signal=SIGKILL:when="$n" \
@@ -106,7 +120,6 @@ walk() {
         same "$backup" "$work/previous" || fail "a run that found its own bytes turned the backup over"
       fi
       rm -rf "$project"
-      n=$((n + stride))
     done
   done <"$work/counts"
 }

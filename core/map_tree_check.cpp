@@ -18,10 +18,8 @@ class TreeCheck {
   TreeCheck(const TreeRecord& record, const MapIdList& mapNumbers)
       : record_(record),
         denseSize_(denseSizeFor(record, mapNumbers)),
-        files_(0, denseSize_),
-        byNumber_(nullptr, denseSize_),
-        repeatedNumbers_(0, denseSize_) {
-    for (const std::int32_t m : mapNumbers) files_.set(m, 1);
+        byNumber_(nullptr, denseSize_) {
+    for (const std::int32_t m : mapNumbers) files_.insert(m);
   }
 
   std::vector<TreeFinding> run(const std::string& title) {
@@ -29,6 +27,9 @@ class TreeCheck {
     indexNodes();
     findMapsAndNodesApart();
     for (const TreeChunkFault& fault : record_.chunkFaults) add(FINDING_BROKEN_CHUNK, fault.node, fault.id, fault.offset);
+    for (const TreeChunkRepeat& repeat : record_.chunkRepeats) {
+      findings_.push_back({FINDING_REPEATED_CHUNK, repeat.node, repeat.id, repeat.firstOffset, repeat.offset});
+    }
     findKindMisfits();
     findParentsLoopsAndDepths();
     if (record_.orderListRead) findOrderListFaults();
@@ -63,9 +64,9 @@ class TreeCheck {
 
   // The first node of each number stands for it; numbers that more than one node has.
   void indexNodes() {
-    NumberTable<std::uint8_t> repeated(0, denseSize_);
+    NodeNumberSet repeated;
     for (const TreeNode& node : record_.nodes) {
-      if (!byNumber_.setFirst(node.number.value, &node)) repeated.set(node.number.value, 1);
+      if (!byNumber_.setFirst(node.number.value, &node)) repeated.insert(node.number.value);
     }
     byNumber_.forEach([&](std::int64_t number, const TreeNode* node) { firsts_.push_back({number, node}); });
     if (!record_.nodes.empty() && !byNumber_.has(0)) add(FINDING_NO_ROOT);
@@ -74,13 +75,13 @@ class TreeCheck {
 
   // Map files without a node, map nodes without a file, repeated numbers.
   void findMapsAndNodesApart() {
-    files_.forEach([&](std::int64_t m, std::uint8_t) {
+    files_.forEach([&](std::int64_t m) {
       if (!byNumber_.has(m)) add(FINDING_MAP_WITHOUT_NODE, m);
     });
     for (const auto& [number, node] : firsts_) {
-      if (isMapNode(*node) && !files_.has(number)) add(FINDING_NODE_WITHOUT_MAP, number);
+      if (isMapNode(*node) && !files_.contains(number)) add(FINDING_NODE_WITHOUT_MAP, number);
     }
-    repeatedNumbers_.forEach([&](std::int64_t number, std::uint8_t) { add(FINDING_REPEATED_NUMBER, number); });
+    repeatedNumbers_.forEach([&](std::int64_t number) { add(FINDING_REPEATED_NUMBER, number); });
   }
 
   // Kinds: 0 is the root's alone; an area lies on a map, and its number is no map file's.
@@ -92,7 +93,7 @@ class TreeCheck {
       const std::int64_t parent = parentOf(*node);
       const TreeNode* parentNode = byNumber_.get(parent);
       if (parentNode != nullptr && !isMapNode(*parentNode)) add(FINDING_AREA_PARENT, number, parent);
-      if (files_.has(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
+      if (files_.contains(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
     }
   }
 
@@ -163,10 +164,10 @@ class TreeCheck {
       return;
     }
     NumberTable<std::int64_t> firstAt(-1, denseSize_);
-    NumberTable<std::uint8_t> told(0, denseSize_);
+    NodeNumberSet told;
     for (std::size_t i = 0; i < order.size(); ++i) {
       const std::int64_t entry = order[i].value;
-      if (!firstAt.setFirst(entry, static_cast<std::int64_t>(i)) && told.setFirst(entry, 1)) {
+      if (!firstAt.setFirst(entry, static_cast<std::int64_t>(i)) && told.insert(entry)) {
         add(FINDING_ORDER_REPEATED, entry);
       }
     }
@@ -194,7 +195,7 @@ class TreeCheck {
       const std::int32_t party = startPartyMap(record_);
       if (party == NODE_FIELD_ABSENT) {
         add(FINDING_NO_START_POSITION);
-      } else if (!files_.has(party)) {
+      } else if (!files_.contains(party)) {
         add(FINDING_START_MAP_MISSING, party);
       }
     }
@@ -202,9 +203,9 @@ class TreeCheck {
 
   const TreeRecord& record_;
   std::size_t denseSize_;
-  NumberTable<std::uint8_t> files_;
+  NodeNumberSet files_;
   NumberTable<const TreeNode*> byNumber_;
-  NumberTable<std::uint8_t> repeatedNumbers_;
+  NodeNumberSet repeatedNumbers_;
   std::vector<std::pair<std::int64_t, const TreeNode*>> firsts_;  // by rising number
   std::vector<TreeFinding> findings_;
 };
@@ -223,6 +224,7 @@ TreeFindingLevel findingLevel(TreeFindingKind kind) {
     case FINDING_MISSING_PARENT:
     case FINDING_PARENT_LOOP:
     case FINDING_BROKEN_CHUNK:
+    case FINDING_REPEATED_CHUNK:
     case FINDING_KIND_MISFIT:
     case FINDING_AREA_PARENT:
     case FINDING_AREA_WITH_MAP_FILE:

@@ -26,6 +26,7 @@ enum TreeFindingKind : std::uint8_t {
   FINDING_MISSING_PARENT,     // subject: node, detail: its parent, which no node is
   FINDING_PARENT_LOOP,        // subject: a node whose parents lead back to it, never to the root
   FINDING_BROKEN_CHUNK,       // subject: node (-1: the start block), detail: chunk id, extra: offset of the chunk
+  FINDING_REPEATED_CHUNK,     // subject: node, detail: chunk id, extra: offset of its first copy, later: of this one
   FINDING_KIND_MISFIT,        // subject: node, detail: its kind (the root's kind other than 0, or 0 on another node)
   FINDING_AREA_PARENT,        // subject: an area, detail: its parent, which is no map
   FINDING_AREA_WITH_MAP_FILE, // subject: an area's number, which a map file has too
@@ -55,6 +56,7 @@ struct TreeFinding {
   std::int64_t subject = 0;  // the node, map number, count or offset the finding is about
   std::int64_t detail = 0;   // a second number: a parent, kind, depth, expectation or chunk id
   std::int64_t extra = 0;    // a third: where reading went on, a chunk's offset, the depth called for
+  std::int64_t later = 0;    // a fourth: where a repeated chunk's later copy begins
 };
 
 // The kinds before FINDING_DEPTH_MISFIT are serious, and so is an order list

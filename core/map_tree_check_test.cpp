@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,12 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
         {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, -1},
         {FINDING_NO_START_POSITION, 0}},
        true},
+      {"a map that holds its name and its kind twice, each told with both offsets",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
+         t.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(1)) +
+                      chunk(1, "Otra") + chunk(4, number(1)) + std::string(1, '\0');
+       },
+       {{FINDING_REPEATED_CHUNK, 2}, {FINDING_REPEATED_CHUNK, 2}}, true},
       {"a map whose kind says root, and a root whose kind says map",
        [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
          t.nodes[0] = number(0) + chunk(1, "Demo") + chunk(4, number(1)) + std::string(1, '\0');
@@ -145,6 +152,21 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
     EXPECT_EQ(found, c.expected);
     EXPECT_EQ(hasSeriousFinding(findings), c.serious);
   }
+}
+
+TEST(MapTreeCheck, AChunkIdTwiceIsToldWithWhereBothCopiesBegin) {
+  TreeFileBuilder tree = nestedTree();
+  tree.nodes[2] = number(2) + chunk(1, "Casa") + chunk(2, number(1)) + chunk(3, number(2)) + chunk(4, number(1)) +
+                  chunk(1, "Otra") + std::string(1, '\0');
+  const std::size_t houseAt = 12 + tree.nodes[0].size() + tree.nodes[1].size();
+  const std::vector<TreeFinding> findings = checkMapTree(readMapTree(tree.bytes()), mapIdListOf(NESTED_MAPS));
+  const auto repeat = std::find_if(findings.begin(), findings.end(),
+                                   [](const TreeFinding& f) { return f.kind == FINDING_REPEATED_CHUNK; });
+  ASSERT_NE(repeat, findings.end());
+  EXPECT_EQ(repeat->subject, 2);
+  EXPECT_EQ(repeat->detail, NODE_CHUNK_NAME);
+  EXPECT_EQ(repeat->extra, static_cast<std::int64_t>(houseAt + 1));
+  EXPECT_EQ(repeat->later, static_cast<std::int64_t>(houseAt + 1 + 6 + 3 + 3 + 3));
 }
 
 TEST(MapTreeCheck, DamageAndLostNodesAreSerious) {

@@ -1,5 +1,6 @@
 // The heap a check and a rescue take: at most four times the map tree file
-// read, plus a small constant, from reading the bytes to writing the new tree.
+// read, plus a small constant, from reading the bytes to writing the new tree;
+// a file of nothing but the smallest nodes at most 15 times.
 // The executable counts its own allocations, so it holds no other test.
 
 #include <gtest/gtest.h>
@@ -67,6 +68,9 @@ namespace {
 
 constexpr int MAPS = 2048;
 constexpr std::size_t SMALL_CONSTANT = 1u << 20;
+// A file of nothing but the smallest nodes (4 bytes each): each costs its
+// node record beside its bytes, up to 15 times the file (as the README says).
+constexpr std::size_t SMALLEST_NODES_BOUND = 15;
 
 // 2048 maps, each under map m / 4, with names, music and an unknown chunk of
 // `extra` bytes, so that the file is large.
@@ -161,6 +165,27 @@ TEST(MapTreeMemory, CheckAndRescueTakeAtMostFourTimesTheFile) {
     std::printf("%s: %zu bytes, at most %zu bytes of heap in use (%.2f times)\n", c.what, c.file.size(), peak,
                 static_cast<double>(peak) / static_cast<double>(c.file.size()));
     EXPECT_LE(peak, 4 * c.file.size() + SMALL_CONSTANT);
+  }
+}
+
+// The smallest nodes a file can hold: a one-byte number, an empty name chunk
+// and the end byte, four bytes each; each costs the reader its node record.
+std::string smallestNodes(std::size_t count) {
+  std::string file(TREE_BANNER, TREE_BANNER_SIZE);
+  file += encodeCompactNumber(static_cast<std::uint32_t>(count));
+  for (std::size_t k = 0; k < count; ++k) file += std::string("\x01\x01\x00\x00", 4);
+  return file + std::string("\x00\x00\x00", 3);
+}
+
+TEST(MapTreeMemory, TheSmallestNodesTakeAtMostTheStatedBound) {
+  const MapIdList maps = allMaps();
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "with 16 zero bytes every 4 KiB" : "whole");
+    const std::string file = damaged ? zeroedEvery4KiB(smallestNodes(1u << 20)) : smallestNodes(1u << 20);
+    const std::size_t peak = peakOfCheckAndRescue(file, maps);
+    std::printf("the smallest nodes%s: %zu bytes, at most %zu bytes of heap in use (%.2f times)\n",
+                damaged ? ", damaged" : "", file.size(), peak, static_cast<double>(peak) / static_cast<double>(file.size()));
+    EXPECT_LE(peak, SMALLEST_NODES_BOUND * file.size() + SMALL_CONSTANT);
   }
 }
 

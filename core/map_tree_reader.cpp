@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/map_tree_format.h"
+#include "core/map_tree_numbers.h"
 #include "core/plain_tree.h"
 
 namespace {
@@ -186,27 +187,45 @@ struct NodeShape {
   std::int32_t depth = NODE_FIELD_ABSENT;
   std::int32_t kind = NODE_FIELD_ABSENT;
   bool typical = false;       // it also shows what a node found by looking must
+  bool saysWhatItIs = false;  // it has a kind, and a depth unless it is the root
   bool opaque = false;        // a chunk of any bytes is long enough to hold a node
 };
+
+// Whether a node has a kind or a depth: one with neither is most often the
+// tail of another node read as one.
+bool placed(std::int32_t kind, std::int32_t depth) { return kind != NODE_FIELD_ABSENT || depth != NODE_FIELD_ABSENT; }
 
 // The fewest bytes of a node: its number, a name chunk, a kind chunk, the end byte.
 constexpr std::uint32_t NODE_BYTES_LEAST = 7;
 
+// Which nodes a reading takes where the file's structure puts one.
+enum class NodeRule : std::uint8_t {
+  TAKE_WHAT_PARSES,   // every node that parses whole
+  REFUSE_SWALLOWERS,  // not one of an unusual shape that holds a node of the usual shape (see nodeAt)
+  PLAIN_FILE,         // the plain run's file (isPlainTreeFile): each map node after the first is made from the first
+};
+
+// What a reading keeps of each node.
+enum class NodeDetail : std::uint8_t {
+  WHOLE,        // everything: the record is the reading's result
+  FOR_WEIGHING, // its number, offset, kind and depth: enough to weigh one reading against another
+};
+
 class Reader {
  public:
-  // light: the nodes keep their number, offset and kind only (enough to
-  // weigh one reading against another without holding two whole records).
-  // plain: the bytes are the plain run's file (isPlainTreeFile), whose map
-  // nodes differ only in their number and name: each after the first is
-  // made from the first, which gives the very node a reading would.
-  Reader(const std::string& bytes, bool refuseSwallowers, bool light = false, bool plain = false)
+  Reader(const std::string& bytes, NodeRule rule, NodeDetail detail = NodeDetail::WHOLE)
       : data_(reinterpret_cast<const unsigned char*>(bytes.data())),
         size_(bytes.size()),
-        refuseSwallowers_(refuseSwallowers),
-        light_(light),
-        plain_(plain) {}
+        refuseSwallowers_(rule == NodeRule::REFUSE_SWALLOWERS),
+        light_(detail == NodeDetail::FOR_WEIGHING),
+        plain_(rule == NodeRule::PLAIN_FILE) {}
 
   TreeRecord read();
+
+  // After a trusting reading (TAKE_WHAT_PARSES) of `record`: whether
+  // refusing swallowers would have refused any node it took, and so read the
+  // file otherwise.
+  bool refusingSwallowersWouldDiffer(const TreeRecord& record) const;
 
  private:
   // A compact number at `pos`; on success `pos` moves past it.
@@ -229,12 +248,24 @@ class Reader {
     return begin;
   }
 
+  // Looking at nodes.
+  // Whether a node found by looking may begin at `pos`: it has its name chunk
+  // first, so after a one-byte number comes the name's id 1 (or a padded id).
+  // Most bytes fail this at once, so looking costs little where none begins.
+  bool mayBeginNode(std::size_t pos) const {
+    return data_[pos] >= 0x80 || pos + 1 >= size_ || data_[pos + 1] == NODE_CHUNK_NAME || data_[pos + 1] >= 0x80;
+  }
   bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
-  bool holdsNode(std::size_t pos, std::size_t end) const;
+  template <typename OnNode>
+  bool usualNodeInside(const NodeShape& shape, OnNode found) const;
+  bool holdsNode(const NodeShape& shape) const;
   void buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& record) const;
+  void findChunkRepeats(const NodeShape& shape, TreeRecord& record) const;
   void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
   void copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& record) const;
+
+  // The trailer.
   bool parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t chunkLimit) const;
   bool parseTrailer(std::size_t pos, TreeRecord* record, bool loose = false) const;
   void findTrailerFromEnd();
@@ -242,6 +273,16 @@ class Reader {
   void fillTrailerFromEnd(TreeRecord& record) const;
   void checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record);
 
+  // The reading, step by step, on the record being read (record_).
+  bool readHead();
+  void takeNode(const NodeShape& shape);
+  enum Step { READ_ON, READ_DONE };
+  Step readTrailerAfterCountedNodes();
+  Step readNodeAfterDamage();
+
+  // Recovery: each records the damage at hand and finds where reading goes on.
+  bool recover(std::size_t offset, TreeExpectation expected, std::size_t from);
+  bool takeUsualNodeRunningPastDamage(std::size_t offset);
   enum Found { FOUND_NOTHING, FOUND_NODE, FOUND_TRAILER };
   Found resync(std::size_t from, std::size_t& at) const;
   std::size_t likelierNumberStart(std::size_t pos, const NodeShape& shape) const;
@@ -261,7 +302,20 @@ class Reader {
   std::size_t looseTries_ = 0;
   std::size_t plainMapNodeSize_ = 0;       // in the plain run's file, the bytes of the first map node
   mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
-  const char* store_ = nullptr;  // the record's copy of the bytes, which its nodes look into
+
+  // The reading under way.
+  TreeRecord record_;
+  std::size_t pos_ = 0;                   // where the next node or the trailer is read
+  std::uint32_t remaining_ = 0;           // nodes the count still announces
+  bool damaged_ = false;                  // the count no longer tells where the nodes end
+  std::size_t resumedAt_ = NO_OFFSET;     // where reading last went on after damage
+  std::size_t lastNodeEnd_ = NO_OFFSET;   // past the last node taken
+  std::size_t countEnd_ = NO_OFFSET;      // past the node count
+  // The nodes from this one on were read after the last node of the usual
+  // shape without a long chunk of any bytes and the last damage: any of them
+  // may have swallowed what came after it.
+  std::size_t unusualFrom_ = 0;
+  bool nodesTakenApart_ = false;  // recovery dropped nodes once taken
 };
 
 // Checks the node at `pos` and tells its shape. Strict, it also wants what
@@ -361,6 +415,7 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
                                                            shape.number.value != 0;
   if (strict && !kindFits) return false;
   shape.typical = usual && kindFits;
+  shape.saysWhatItIs = kindFits;
   shape.opaque = opaque;
   shape.end = static_cast<std::size_t>(p - data_);
   return true;
@@ -376,21 +431,54 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
 bool Reader::nodeAt(std::size_t pos, NodeShape& shape) const {
   if (!scanNode(pos, false, shape)) return false;
   if (!refuseSwallowers_ || (shape.typical && !shape.opaque)) return true;
-  return !holdsNode(pos, shape.end);
+  // A map or an area with neither a kind nor a depth is the tail of a node
+  // whose damaged length ran past its end: damage, which looks back into the
+  // nodes before it for the node swallowed.
+  if (!placed(shape.kind, shape.depth) && shape.number.value != 0) return false;
+  return !holdsNode(shape);
 }
 
-// Whether a node of the usual shape lies inside the chunks of the node at
-// [pos, end) (not merely inside its number: a number's last bytes read as a
-// number too).
-bool Reader::holdsNode(std::size_t pos, std::size_t end) const {
-  std::size_t chunksAt = pos;
-  TreeNumber number;
-  readNumber(chunksAt, number);
+// Calls found(q, inner) for each node of the usual shape that begins inside
+// the node of `shape` at `pos`, until it returns true; returns whether it
+// did. Only where a swallowed node can begin: in a node of an unusual shape
+// anywhere in its chunks (not inside its number: a number's last bytes read
+// as a number too, nor at its end byte); in one of the usual shape only
+// within a chunk of any bytes long enough to hold a node, past its first
+// byte, as its other chunks each fit their layout and so swallowed nothing (a
+// parent chunk "02 01 00" followed by depth and kind reads as a node of its
+// own, but it is the node's own chunks).
+template <typename OnNode>
+bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
   NodeShape inner;
-  for (std::size_t q = chunksAt; q < end; ++q) {
-    if (scanNode(q, true, inner) && inner.end <= end) return true;
+  auto lookFrom = [&](std::size_t from, std::size_t to) {
+    for (std::size_t q = from; q < to; ++q) {
+      if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
+    }
+    return false;
+  };
+  if (!shape.typical) return lookFrom(shape.chunksAt, shape.chunksEnd);
+  for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
+    const std::size_t chunkAt = p;
+    TreeNumber id;
+    TreeNumber length;
+    readNumber(p, id);
+    readNumber(p, length);
+    const bool anyBytes = id.value == NODE_CHUNK_NAME || chunkClass(id.value) == CHUNK_ANY;
+    // From its length on: a damaged length may be the swallowed node's number.
+    if (anyBytes && length.value >= NODE_BYTES_LEAST && lookFrom(chunkAt + 1, p + length.value)) return true;
+    p += length.value;
   }
   return false;
+}
+
+// Whether a node of the usual shape lies inside the node of `shape`; or, the
+// node not saying what it is (no kind, or no depth), begins inside it: such
+// a node that ends inside a node of the usual shape is bytes of other nodes
+// read as one.
+bool Reader::holdsNode(const NodeShape& shape) const {
+  return usualNodeInside(shape, [&](std::size_t, const NodeShape& inner) {
+    return inner.end <= shape.end || !shape.saysWhatItIs;
+  });
 }
 
 // Adds the node at `pos` of the shape nodeAt has just found, and records
@@ -403,6 +491,8 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
   node.endPadding = shape.endPadding;
   node.kind = shape.kind;
   if (!shape.typical) {
+    std::uint32_t previousId = 0;
+    bool rising = true;
     for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
       const std::size_t chunkAt = p;
       TreeNumber id;
@@ -413,13 +503,47 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
         record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
         node.suspect = 1;
       }
+      rising = rising && id.value > previousId;
+      previousId = id.value;
       p += length.value;
     }
+    if (!rising) findChunkRepeats(shape, record);
   }
-  if (light_) return;
-  node.chunkBytes.see(store_ + shape.chunksAt, shape.chunksEnd - shape.chunksAt);
-  node.parent = shape.parent;
   node.depth = shape.depth;
+  if (light_) return;
+  record.nodes.showFileBytes(node, shape.chunksAt, shape.chunksEnd - shape.chunksAt);
+  node.parent = shape.parent;
+}
+
+// Records each chunk id that the node of `shape` holds again (its ids do not
+// rise, so they may repeat).
+void Reader::findChunkRepeats(const NodeShape& shape, TreeRecord& record) const {
+  struct Seen {
+    std::uint32_t id;
+    std::size_t offset;
+  };
+  std::vector<Seen> chunks;
+  for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
+    const std::size_t chunkAt = p;
+    TreeNumber id;
+    TreeNumber length;
+    readNumber(p, id);
+    readNumber(p, length);
+    chunks.push_back({id.value, chunkAt});
+    p += length.value;
+  }
+  std::stable_sort(chunks.begin(), chunks.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
+  const std::size_t firstRepeat = record.chunkRepeats.size();
+  for (std::size_t k = 1, first = 0; k < chunks.size(); ++k) {
+    if (chunks[k].id != chunks[first].id) {
+      first = k;
+      continue;
+    }
+    record.chunkRepeats.push_back({shape.number.value, chunks[k].id, static_cast<std::int64_t>(chunks[first].offset),
+                                   static_cast<std::int64_t>(chunks[k].offset)});
+  }
+  std::sort(record.chunkRepeats.begin() + static_cast<std::ptrdiff_t>(firstRepeat), record.chunkRepeats.end(),
+            [](const TreeChunkRepeat& a, const TreeChunkRepeat& b) { return a.offset < b.offset; });
 }
 
 // In the plain run's file, the map node at `pos`, made from the first map
@@ -441,7 +565,7 @@ void Reader::copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& rec
   node.depth = depth;
   node.kind = kind;
   end = p + (plainMapNodeSize_ - firstNumberSize);
-  node.chunkBytes.see(store_ + p, end - 1 - p);  // before the end byte
+  record.nodes.showFileBytes(node, p, end - 1 - p);  // before the end byte
 }
 
 // Where the structure puts a node and none lies whole: keeps its number and
@@ -581,7 +705,7 @@ void Reader::findTrailerFromEnd() {
     endsFile[i - base] = endsFile[next - base] && (nextId == 0 || nextId > id.value) &&
                          holdsOneNumber(data_ + p, length.value);
   }
-  std::vector<std::uint8_t> listed(ORDER_ENTRY_LIMIT, 0);
+  NodeNumberSet listed;
   std::vector<std::uint32_t> entries;
   for (std::size_t s = base; s < size_; ++s) {
     if (!endsFile[s - base]) continue;
@@ -589,7 +713,15 @@ void Reader::findTrailerFromEnd() {
     const std::size_t selected = numberStartBefore(s);
     TreeNumber value;
     std::size_t q = selected;
-    if (selected == NO_OFFSET || !readNumber(q, value)) continue;
+    if (selected == NO_OFFSET || !readNumber(q, value)) {
+      // A damaged selected node (a byte of 0x80 or more before the start
+      // block) leaves the start block whole.
+      if (startAt_ == NO_OFFSET && s + 1 < size_ && s > TREE_BANNER_SIZE) {
+        startAt_ = s;
+        selectedAt_ = s - 1;
+      }
+      continue;
+    }
     // Without an order list, only a start block of some chunks: a lone end
     // byte is met by chance too often.
     if (startAt_ == NO_OFFSET && s + 1 < size_) {
@@ -598,7 +730,7 @@ void Reader::findTrailerFromEnd() {
     }
     // Back through the order list: each number is an entry, until one is
     // the count of the entries passed, the earliest of which is the root.
-    for (std::uint32_t entry : entries) listed[entry] = 0;
+    for (std::uint32_t entry : entries) listed.erase(entry);
     entries.clear();
     for (std::size_t end = selected; entries.size() < ORDER_ENTRY_LIMIT;) {
       const std::size_t begin = numberStartBefore(end);
@@ -611,8 +743,7 @@ void Reader::findTrailerFromEnd() {
         selectedAt_ = selected;
         return;
       }
-      if (value.value > TREE_NODE_NUMBER_LIMIT || listed[value.value]) break;
-      listed[value.value] = 1;
+      if (value.value > TREE_NODE_NUMBER_LIMIT || !listed.insert(value.value)) break;
       entries.push_back(value.value);
       end = begin;
     }
@@ -648,16 +779,15 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
 // selected node and the start block, when a start chunk read breaks or (the
 // order list not holding) the start block read is of another shape.
 void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
-  std::vector<std::uint8_t> isNode(ORDER_ENTRY_LIMIT, 0);
-  for (const TreeNode& node : record.nodes) isNode[node.number.value] = 1;
-  std::vector<std::uint8_t> listed(ORDER_ENTRY_LIMIT, 0);
+  // Each entry takes its node off the list of nodes not yet listed.
+  NodeNumberSet unlisted;
+  for (const TreeNode& node : record.nodes) unlisted.insert(node.number.value);
   bool holds = true;
   for (const TreeNumber& entry : record.order) {
-    if (entry.value >= ORDER_ENTRY_LIMIT || !isNode[entry.value] || listed[entry.value]) {
+    if (!unlisted.erase(entry.value)) {
       holds = false;
       break;
     }
-    listed[entry.value] = 1;
   }
   const bool startBroken = std::any_of(record.chunkFaults.begin(), record.chunkFaults.end(),
                                       [](const TreeChunkFault& fault) { return fault.node < 0; });
@@ -682,7 +812,10 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
     startOdd = startOdd || !isStartChunkId(chunk.id.value) || chunk.id.value <= previousId;
     previousId = chunk.id.value;
   }
-  if (!wholeFromEnd && !startBroken && !startOutOfOrder && (holds || !startOdd)) return;
+  // A longer start block from the end, after an order list that does not
+  // hold, is one whose first chunks a damaged order count took as entries.
+  const bool startLonger = !holds && startAt_ < startRead;
+  if (!wholeFromEnd && !startBroken && !startOutOfOrder && !startLonger && (holds || !startOdd)) return;
   record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
                                           [](const TreeChunkFault& fault) { return fault.node < 0; }),
                            record.chunkFaults.end());
@@ -730,7 +863,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
       at = q;
       return FOUND_TRAILER;
     }
-    if (scanNode(q, true, shape) && shape.end <= limit && !holdsNode(q, shape.end)) {
+    if (mayBeginNode(q) && scanNode(q, true, shape) && shape.end <= limit && !holdsNode(shape)) {
       at = likelierNumberStart(q, shape);
       return FOUND_NODE;
     }
@@ -741,179 +874,191 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
   return FOUND_TRAILER;
 }
 
-TreeRecord Reader::read() {
-  TreeRecord record;
-  if (!light_) store_ = record.fileBytes.hold(reinterpret_cast<const char*>(data_), size_);
-  std::size_t pos = 0;
-  std::size_t end = 0;
-  std::uint32_t remaining = 0;
-  // Damaged: the node count no longer tells where the nodes end.
-  bool damaged = false;
-  std::size_t resumedAt = NO_OFFSET;
-  std::size_t lastNodeEnd = NO_OFFSET;
-  // The nodes from this one on were read after the last node of the usual
-  // shape without a long chunk of any bytes and the last damage: any of
-  // them may have swallowed what came after it.
-  std::size_t unusualFrom = 0;
-  std::size_t countEnd = NO_OFFSET;  // past the node count
+// Records damage at `offset`, where `expected` was not found, and moves pos_
+// to where reading goes on, looking from `from`; false when nothing further
+// can be read.
+bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t from) {
+  record_.damage.push_back({static_cast<std::int64_t>(offset), expected, -1});
+  // A node that damage follows may have been cut where it seems to end.
+  if (lastNodeEnd_ == offset && !record_.nodes.empty()) record_.nodes.back().suspect = 1;
+  damaged_ = true;
+  findTrailerFromEnd();
+  if (lastNodeEnd_ == offset && takeUsualNodeRunningPastDamage(offset)) return true;
+  unusualFrom_ = record_.nodes.size();
+  // Damage right after the node count, before any node: the count may be
+  // what was lost, and the root's number read as it.
+  if (record_.nodes.empty() && record_.nodeCountRead && from == countEnd_) {
+    from = TREE_BANNER_SIZE;
+    record_.damage.back().offset = static_cast<std::int64_t>(from);
+  }
+  std::size_t at = 0;
+  if (resync(from, at) == FOUND_NOTHING) return false;
+  record_.damage.back().resumedAt = static_cast<std::int64_t>(at);
+  pos_ = resumedAt_ = at;
+  return true;
+}
 
-  // Records damage at `offset` and moves `pos` to where reading goes on;
-  // returns false when nothing further can be read.
-  auto recover = [&](std::size_t offset, TreeExpectation expected, std::size_t from) -> bool {
-    record.damage.push_back({static_cast<std::int64_t>(offset), expected, -1});
-    // A node that damage follows may have been cut where it seems to end.
-    if (lastNodeEnd == offset && !record.nodes.empty()) record.nodes.back().suspect = 1;
-    damaged = true;
-    findTrailerFromEnd();
-    std::size_t at = 0;
-    // Nodes of an unusual shape, or with a long chunk of any bytes, that the
-    // damage follows (the last few, read one after the other) may have run
-    // into the node after them: a node of the usual shape that begins inside
-    // one of them and runs past the damage is taken; the node it begins in is
-    // kept as a cut node, and those after it, which lay inside the node
-    // taken, are dropped.
-    if (lastNodeEnd == offset) {
-      std::size_t first = record.nodes.size();
-      while (first > unusualFrom && first > 0 && record.nodes.size() - first < UNUSUAL_RUN_LIMIT &&
-             offset - static_cast<std::size_t>(record.nodes[first - 1].offset) <= UNUSUAL_RUN_REACH) {
-        --first;
-      }
-      for (std::size_t k = first; k < record.nodes.size(); ++k) {
-        const auto begin = static_cast<std::size_t>(record.nodes[k].offset);
-        const std::size_t nodeEnd = k + 1 < record.nodes.size() ? static_cast<std::size_t>(record.nodes[k + 1].offset)
-                                                                : offset;
-        std::size_t chunksAt = begin;
-        TreeNumber number;
-        readNumber(chunksAt, number);  // not inside its number: its last bytes read as a number too
-        NodeShape inner;
-        for (std::size_t q = chunksAt; q + 1 < nodeEnd; ++q) {  // not at its end byte
-          if (!scanNode(q, true, inner) || inner.end <= offset || inner.end > nodesEnd() ||
-              holdsNode(q, inner.end)) {
-            continue;
-          }
-          record.nodes.erase(record.nodes.begin() + static_cast<std::ptrdiff_t>(k), record.nodes.end());
-          record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
-                                                  [&](const TreeChunkFault& fault) {
-                                                    return fault.node >= 0 &&
-                                                           fault.offset >= static_cast<std::int64_t>(begin);
-                                                  }),
-                                   record.chunkFaults.end());
-          salvageNode(begin, record, q);
-          record.damage.back().offset = static_cast<std::int64_t>(begin);
-          record.damage.back().resumedAt = static_cast<std::int64_t>(q);
-          pos = resumedAt = q;
-          lastNodeEnd = NO_OFFSET;
-          unusualFrom = record.nodes.size();
-          return true;
-        }
-      }
-    }
-    unusualFrom = record.nodes.size();
-    // Damage right after the node count, before any node: the count may be
-    // what was lost, and the root's number read as it.
-    if (record.nodes.empty() && record.nodeCountRead && from == countEnd) {
-      from = TREE_BANNER_SIZE;
-      record.damage.back().offset = static_cast<std::int64_t>(from);
-    }
-    const Found found = resync(from, at);
-    if (found == FOUND_NOTHING) return false;
-    record.damage.back().resumedAt = static_cast<std::int64_t>(at);
-    pos = at;
-    resumedAt = at;
-    return true;
-  };
-  // Takes the node of the shape that nodeAt found at `pos`.
+bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
+  if (nodesTakenApart_) return true;
   NodeShape shape;
-  auto takeNode = [&]() {
-    if (shape.typical && !shape.opaque) unusualFrom = record.nodes.size() + 1;
-    buildNode(pos, shape, record);
-    end = shape.end;
-    if (record.nodes.size() == 2) plainMapNodeSize_ = end - pos;
-    if (pos == resumedAt) record.nodes.back().suspect = 1;
-    pos = lastNodeEnd = end;
-  };
-
-  if (size_ >= TREE_BANNER_SIZE && std::equal(TREE_BANNER, TREE_BANNER + TREE_BANNER_SIZE, data_)) {
-    record.bannerRead = 1;
-    pos = TREE_BANNER_SIZE;
-    TreeNumber count;
-    std::size_t p = pos;
-    if (readNumber(p, count)) {
-      record.nodeCountRead = 1;
-      record.nodeCount = count;
-      remaining = count.value;
-      pos = countEnd = p;
-      // A node takes at least four bytes; never reserve more than the file holds.
-      record.nodes.reserve(std::min<std::size_t>(count.value, (size_ - pos) / 4));
-    } else if (!recover(pos, TREE_EXPECTED_NODE_COUNT, pos)) {
-      return record;
-    }
-  } else if (!recover(0, TREE_EXPECTED_BANNER, 0)) {
-    return record;
+  for (const TreeNode& node : record.nodes) {
+    if (!scanNode(static_cast<std::size_t>(node.offset), false, shape)) return true;  // not reached: it was taken there
+    if (shape.typical && !shape.opaque) continue;
+    if ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape)) return true;
   }
+  return false;
+}
 
+// Answers a damaged length in one of the last nodes before the damage (of an
+// unusual shape, or with a long chunk of any bytes, read one after the
+// other): it ran into the node after it. A node of the usual shape that
+// begins inside one of them (see usualNodeInside) and runs past the damage is
+// taken; the node it begins in is kept as a cut node, and those after it,
+// which lay inside the node taken, are dropped. False when there is none.
+bool Reader::takeUsualNodeRunningPastDamage(std::size_t offset) {
+  TreeNodeList& nodes = record_.nodes;
+  std::size_t first = nodes.size();
+  while (first > unusualFrom_ && first > 0 && nodes.size() - first < UNUSUAL_RUN_LIMIT &&
+         offset - static_cast<std::size_t>(nodes[first - 1].offset) <= UNUSUAL_RUN_REACH) {
+    --first;
+  }
+  for (std::size_t k = first; k < nodes.size(); ++k) {
+    const auto begin = static_cast<std::size_t>(nodes[k].offset);
+    NodeShape shape;
+    if (!scanNode(begin, false, shape)) continue;
+    std::size_t innerAt = NO_OFFSET;
+    const bool found = usualNodeInside(shape, [&](std::size_t q, const NodeShape& inner) {
+      if (inner.end <= offset || inner.end > nodesEnd()) return false;
+      if (holdsNode(inner)) return false;
+      innerAt = q;
+      return true;
+    });
+    if (!found) continue;
+    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(k), nodes.end());
+    nodesTakenApart_ = true;
+    const auto from = static_cast<std::int64_t>(begin);
+    std::erase_if(record_.chunkFaults, [&](const TreeChunkFault& fault) { return fault.node >= 0 && fault.offset >= from; });
+    std::erase_if(record_.chunkRepeats, [&](const TreeChunkRepeat& repeat) { return repeat.offset >= from; });
+    salvageNode(begin, record_, innerAt);
+    record_.damage.back().offset = from;
+    record_.damage.back().resumedAt = static_cast<std::int64_t>(innerAt);
+    pos_ = resumedAt_ = innerAt;
+    lastNodeEnd_ = NO_OFFSET;
+    unusualFrom_ = nodes.size();
+    return true;
+  }
+  return false;
+}
+
+// Takes the node of `shape` that nodeAt found at pos_.
+void Reader::takeNode(const NodeShape& shape) {
+  if (shape.typical && !shape.opaque) unusualFrom_ = record_.nodes.size() + 1;
+  buildNode(pos_, shape, record_);
+  if (record_.nodes.size() == 2) plainMapNodeSize_ = shape.end - pos_;
+  if (pos_ == resumedAt_) record_.nodes.back().suspect = 1;
+  pos_ = lastNodeEnd_ = shape.end;
+}
+
+// The banner and the node count; false when nothing further can be read.
+bool Reader::readHead() {
+  if (size_ < TREE_BANNER_SIZE || !std::equal(TREE_BANNER, TREE_BANNER + TREE_BANNER_SIZE, data_)) {
+    return recover(0, TREE_EXPECTED_BANNER, 0);
+  }
+  record_.bannerRead = 1;
+  pos_ = TREE_BANNER_SIZE;
+  TreeNumber count;
+  std::size_t p = pos_;
+  if (!readNumber(p, count)) return recover(pos_, TREE_EXPECTED_NODE_COUNT, pos_);
+  record_.nodeCountRead = 1;
+  record_.nodeCount = count;
+  remaining_ = count.value;
+  pos_ = countEnd_ = p;
+  // A node takes at least four bytes; never reserve more than the file holds.
+  record_.nodes.reserve(std::min<std::size_t>(count.value, (size_ - pos_) / 4));
+  return true;
+}
+
+// Every counted node is read: the trailer must follow, read into the record
+// at once (undone when it does not parse whole, and reading goes on after
+// the damage).
+Reader::Step Reader::readTrailerAfterCountedNodes() {
+  const std::size_t damageBefore = record_.damage.size();
+  const std::size_t faultsBefore = record_.chunkFaults.size();
+  if (parseTrailer(pos_, &record_)) {
+    if (record_.damage.empty()) checkTrailerFromEnd(pos_, record_);
+    return READ_DONE;
+  }
+  record_.damage.resize(damageBefore);
+  record_.chunkFaults.resize(faultsBefore);
+  record_.orderListRead = record_.selectedRead = record_.startBlockRead = 0;
+  record_.orderCount = record_.selected = TreeNumber();
+  record_.order.clear();
+  record_.startChunks.clear();
+  record_.startEndPadding = 0;
+  const std::size_t trailerAt = pos_;
+  if (recover(pos_, TREE_EXPECTED_ORDER_LIST, pos_)) return READ_ON;
+  // Nothing further parses whole: keep what the trailer still gives, in
+  // place of the damage just recorded.
+  record_.damage.pop_back();
+  parseTrailer(trailerAt, &record_);
+  return READ_DONE;
+}
+
+// After damage, the count no longer tells where the nodes end: nodes are read
+// up to the trailer found from the end.
+Reader::Step Reader::readNodeAfterDamage() {
+  if (pos_ == orderAt_) {
+    parseTrailer(pos_, &record_);
+    return READ_DONE;
+  }
+  if (pos_ >= nodesEnd()) {
+    fillTrailerFromEnd(record_);
+    return READ_DONE;
+  }
+  NodeShape shape;
+  if (nodeAt(pos_, shape) && shape.end <= nodesEnd()) {
+    takeNode(shape);
+    return READ_ON;
+  }
+  salvageNode(pos_, record_);
+  // Without a trailer found from the end, right after a whole node a
+  // trailer of any well-formed chunks will do.
+  if (startAt_ == NO_OFFSET && pos_ == lastNodeEnd_ && looseTries_ < LOOSE_TRAILER_TRIES) {
+    ++looseTries_;
+    if (parseTrailer(pos_, nullptr, true)) {
+      parseTrailer(pos_, &record_);
+      return READ_DONE;
+    }
+  }
+  return recover(pos_, TREE_EXPECTED_NODE, pos_ + 1) ? READ_ON : READ_DONE;
+}
+
+TreeRecord Reader::read() {
+  if (!light_) record_.nodes.holdFile(std::string_view(reinterpret_cast<const char*>(data_), size_));
+  if (!readHead()) return std::move(record_);
+  NodeShape shape;
   for (;;) {
-    if (plain_ && remaining > 0 && record.nodes.size() >= 2) {
-      copyPlainMapNode(pos, end, record);
-      pos = lastNodeEnd = end;
-      --remaining;
+    if (damaged_) {
+      if (readNodeAfterDamage() == READ_DONE) return std::move(record_);
       continue;
     }
-    if (!damaged && remaining > 0) {
-      if (nodeAt(pos, shape)) {
-        takeNode();
-        --remaining;
-        continue;
-      }
-      salvageNode(pos, record);
-      if (!recover(pos, TREE_EXPECTED_NODE, pos)) return record;
+    if (remaining_ == 0) {
+      if (readTrailerAfterCountedNodes() == READ_DONE) return std::move(record_);
       continue;
     }
-    if (!damaged) {
-      // Every counted node is read: the trailer must follow, read into the
-      // record at once (undone when it does not parse whole).
-      const std::size_t damageBefore = record.damage.size();
-      const std::size_t faultsBefore = record.chunkFaults.size();
-      if (parseTrailer(pos, &record)) {
-        if (record.damage.empty()) checkTrailerFromEnd(pos, record);
-        return record;
-      }
-      record.damage.resize(damageBefore);
-      record.chunkFaults.resize(faultsBefore);
-      record.orderListRead = record.selectedRead = record.startBlockRead = 0;
-      record.orderCount = record.selected = TreeNumber();
-      record.order.clear();
-      record.startChunks.clear();
-      record.startEndPadding = 0;
-      const std::size_t trailerAt = pos;
-      if (recover(pos, TREE_EXPECTED_ORDER_LIST, pos)) continue;
-      // Nothing further parses whole: keep what the trailer still gives,
-      // in place of the damage just recorded.
-      record.damage.pop_back();
-      parseTrailer(trailerAt, &record);
-      return record;
-    }
-    if (pos == orderAt_) break;
-    if (pos >= nodesEnd()) {
-      fillTrailerFromEnd(record);
-      return record;
-    }
-    if (nodeAt(pos, shape) && shape.end <= nodesEnd()) {
-      takeNode();
+    if (plain_ && record_.nodes.size() >= 2) {
+      std::size_t end = 0;
+      copyPlainMapNode(pos_, end, record_);
+      pos_ = lastNodeEnd_ = end;
+    } else if (nodeAt(pos_, shape)) {
+      takeNode(shape);
+    } else {
+      salvageNode(pos_, record_);
+      if (!recover(pos_, TREE_EXPECTED_NODE, pos_)) return std::move(record_);
       continue;
     }
-    salvageNode(pos, record);
-    // Without a trailer found from the end, right after a whole node a
-    // trailer of any well-formed chunks will do.
-    if (startAt_ == NO_OFFSET && pos == lastNodeEnd && looseTries_ < LOOSE_TRAILER_TRIES) {
-      ++looseTries_;
-      if (parseTrailer(pos, nullptr, true)) break;
-    }
-    if (!recover(pos, TREE_EXPECTED_NODE, pos + 1)) return record;
+    --remaining_;
   }
-  parseTrailer(pos, &record);
-  if (record.damage.empty()) checkTrailerFromEnd(pos, record);
-  return record;
 }
 
 }  // namespace
@@ -927,7 +1072,7 @@ std::uint64_t mapTreeReadCount() { return readCount; }
 TreeRecord readMapTree(const std::string& bytes) {
   ++readCount;
   if (isPlainTreeFile(bytes)) {
-    TreeRecord plain = Reader(bytes, false, false, true).read();
+    TreeRecord plain = Reader(bytes, NodeRule::PLAIN_FILE).read();
     plain.plainFileRead = 1;
     return plain;
   }
@@ -936,30 +1081,43 @@ TreeRecord readMapTree(const std::string& bytes) {
   // what it is (a length that swallowed whole nodes can leave a file that
   // reads to its end), is it worth suspecting unusual nodes of having
   // swallowed others: then the reading that keeps more sound nodes wins.
-  TreeRecord trusting = Reader(bytes, false).read();
-  if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
-      std::all_of(trusting.nodes.begin(), trusting.nodes.end(), nodeSaysWhatItIs)) {
-    return trusting;
+  TreeRecord trusting;
+  bool suspicionDiffers = false;
+  {
+    Reader trustingReader(bytes, NodeRule::TAKE_WHAT_PARSES);
+    trusting = trustingReader.read();
+    if (trusting.damage.empty() && trusting.chunkFaults.empty() &&
+        std::all_of(trusting.nodes.begin(), trusting.nodes.end(), nodeSaysWhatItIs)) {
+      return trusting;
+    }
+    suspicionDiffers = trustingReader.refusingSwallowersWouldDiffer(trusting);
   }
+  // Refusing swallowers reads the file the same way unless it refuses a node
+  // the trusting reading took: then there is nothing to weigh.
+  if (!suspicionDiffers) return trusting;
   // Nodes that say what they are count, less the chunks that break their
   // layout: a broken chunk is what a swallower shows, and a node without a
-  // kind is often a stretch of other bytes read as a node. Then the nodes the
-  // order list names (bytes read as a node seldom carry a listed number), then
-  // the nodes kept.
+  // kind is often a stretch of other bytes read as a node. Then the numbers
+  // the order list names that a node with a kind or a depth has (bytes read
+  // as a node seldom carry a listed number), then the fewer nodes with
+  // neither, then the nodes kept.
   struct Score {
     std::int64_t sound = 0;
     std::size_t listed = 0;
+    std::size_t unsound = 0;
     std::size_t kept = 0;
   };
   auto score = [](const TreeRecord& r) {
-    Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), 0, r.nodes.size() + r.cutNodes.size()};
-    std::vector<std::uint8_t> inOrder(ORDER_ENTRY_LIMIT, 0);
-    for (const TreeNumber& entry : r.order) {
-      if (entry.value < ORDER_ENTRY_LIMIT) inOrder[entry.value] = 1;
-    }
+    Score s{-static_cast<std::int64_t>(r.chunkFaults.size()), 0, 0, r.nodes.size() + r.cutNodes.size()};
+    NodeNumberSet inOrder;
+    for (const TreeNumber& entry : r.order) inOrder.insert(entry.value);
     for (const TreeNode& node : r.nodes) {
       if (nodeSaysWhatItIs(node)) ++s.sound;
-      if (node.number.value < ORDER_ENTRY_LIMIT && inOrder[node.number.value]) ++s.listed;
+      if (!placed(node.kind, node.depth)) {
+        ++s.unsound;
+        continue;
+      }
+      if (inOrder.erase(node.number.value)) ++s.listed;  // each listed number once
     }
     return s;
   };
@@ -967,11 +1125,12 @@ TreeRecord readMapTree(const std::string& bytes) {
   // two records ever coexist: the winner is read again whole.
   const Score trustingScore = score(trusting);
   trusting = TreeRecord();
-  const Score suspiciousScore = score(Reader(bytes, true, true).read());
-  const bool better = suspiciousScore.sound != trustingScore.sound     ? suspiciousScore.sound > trustingScore.sound
-                     : suspiciousScore.listed != trustingScore.listed ? suspiciousScore.listed > trustingScore.listed
-                                                                      : suspiciousScore.kept > trustingScore.kept;
-  return Reader(bytes, better).read();
+  const Score suspiciousScore = score(Reader(bytes, NodeRule::REFUSE_SWALLOWERS, NodeDetail::FOR_WEIGHING).read());
+  const bool better = suspiciousScore.sound != trustingScore.sound       ? suspiciousScore.sound > trustingScore.sound
+                     : suspiciousScore.listed != trustingScore.listed   ? suspiciousScore.listed > trustingScore.listed
+                     : suspiciousScore.unsound != trustingScore.unsound ? suspiciousScore.unsound < trustingScore.unsound
+                                                                        : suspiciousScore.kept > trustingScore.kept;
+  return Reader(bytes, better ? NodeRule::REFUSE_SWALLOWERS : NodeRule::TAKE_WHAT_PARSES).read();
 }
 
 bool nodeSaysWhatItIs(const TreeNode& node) {

@@ -23,17 +23,29 @@
 // a kind (and a depth unless it is the root), and hold no such node inside (a
 // chunk of any bytes swallowing the nodes after it); that bounds the work at
 // each offset (a node found is looked through once more), so resynchronising
-// costs a fixed amount per byte. A file with damage or a chunk that breaks its
-// layout is read a second time refusing, where the structure puts a node, one
-// of an unusual shape that has a node of the usual shape inside it (a damaged
-// length made it swallow the nodes after it); the reading that keeps more
-// nodes of a kind that fits their number, less the chunks that break their
-// layout, is taken (on a tie, more nodes, whole or cut). Where damage follows
-// a node of an unusual shape, a node of the usual shape that begins inside it
+// costs a fixed amount per byte.
+//
+// A file with damage, a chunk that breaks its layout or a node that does not
+// say what it is may hold a node whose damaged length swallowed what follows.
+// Where refusing such swallowers would refuse a node the first reading took,
+// the file is read a second time refusing, where the structure puts a node,
+// one of an unusual shape that has a node of the usual shape inside it (or,
+// when it does not say what it is, beginning inside it), and a map or area
+// with neither a kind nor a depth (the tail of another node). In a node of the
+// usual shape a swallowed node can only begin within a long chunk of any bytes
+// (its name, an unknown chunk): its other chunks each fit their layout, and a
+// parent chunk "02 01 00" with the depth and kind after it reads as a node of
+// its own but is the node's own chunks. The reading that keeps more nodes of a
+// kind that fits their number, less the chunks that break their layout, is
+// taken; on a tie, the one whose nodes with a kind or a depth have more of the
+// numbers the order list names, then the one with fewer nodes with neither,
+// then the one with more nodes, whole or cut. Where damage follows a node of
+// an unusual shape, a node of the usual shape that begins inside it (as above)
 // and runs past the damage is taken, and the unusual one is kept as cut.
 //
 // Every chunk read whole whose value breaks its layout is recorded
-// (chunkFaults); its node is kept, marked suspect.
+// (chunkFaults); its node is kept, marked suspect. A chunk id that a node holds
+// again is recorded (chunkRepeats); the node is kept as read.
 
 #include <cstdint>
 #include <optional>
@@ -42,7 +54,7 @@
 
 #include "core/map_tree_format.h"
 #include "core/map_tree_record.h"
-#include "core/map_tree_writer.h"  // the writer and the reader go together
+#include "core/map_tree_writer.h"  // what reads a tree changes and writes it too
 
 TreeRecord readMapTree(const std::string& bytes);
 

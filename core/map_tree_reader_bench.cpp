@@ -83,6 +83,31 @@ void BM_ReadNested2048(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadNested2048)->Unit(benchmark::kMicrosecond);
 
+// The healthy nested tree damaged three ways, each read at most three times
+// as slowly as the healthy tree: 0 one trailing byte, 1 sixteen zero bytes in
+// the middle, 2 cut at 60 %.
+std::string nestedDamaged(std::int64_t how) {
+  std::string file = nestedTreeFile();
+  if (how == 0) file.push_back('\x01');
+  if (how == 1) file.replace(file.size() / 2, 16, std::string(16, '\0'));
+  if (how == 2) file.resize(file.size() * 6 / 10);
+  return file;
+}
+
+void BM_ReadNestedDamaged2048(benchmark::State& state) {
+  const std::string file = nestedDamaged(state.range(0));
+  const char* const labels[] = {"one trailing byte", "16 zero bytes in the middle", "cut at 60 %"};
+  state.SetLabel(labels[state.range(0)]);
+  std::size_t nodes = 0;
+  for (auto _ : state) {
+    const TreeRecord record = readMapTree(file);
+    nodes = record.nodes.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+  state.counters["nodesKept"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_ReadNestedDamaged2048)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 void BM_WriteNested2048(benchmark::State& state) {
   const std::string file = nestedTreeFile();
   const TreeRecord record = readMapTree(file);

@@ -3,8 +3,9 @@
 // very same bytes; whatever was read without broken chunks, its order list
 // holding together, writes a file that reads back without damage and
 // identically; a rescue of it always gives a sound tree that the
-// strict reader of the tests accepts; a tree the check calls healthy is one
-// the strict reader accepts, and comes out of the rescue byte for byte the same.
+// strict reader of the tests accepts (so no node in it holds a chunk id
+// twice); a tree the check calls healthy is one the strict reader accepts,
+// and comes out of the rescue byte for byte the same.
 //
 // Built with -DMAP_TREE_FUZZ_CORPUS instead, it is a small program that writes
 // a first corpus (trees of the plain regeneration and a nested hand-made one) into
@@ -124,10 +125,21 @@ int main(int argc, char** argv) {
       "8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c776e02010003016400290b020101010700028c8c8c8c8c8c8c8c8c8c"
       "8c8c8c8c776e02010003016400290b02010101070002010900012c01194d07756e410000006b6e6f776e000201044361"
       "730104546f8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c8c776e02010003016400290b02010101070002010903");
+  // A node holding its name, parent and kind twice; a map whose parent chunk
+  // "02 01 00" reads as a node of its own, in a file cut in the next map.
+  const std::string chunkTwice = bytesOf(
+      "0a4c63664d6170547265650200010154020100030100040100000101034f6e6502010003010104010101045a6f6e650201"
+      "09040102331000000000000000000500000005000000000200010101010102010103010100");
+  const std::string parentZeroThenCut = bytesOf(
+      "0a4c63664d617054726565030001015402010003010004010000010107536576656e37370201000301010401010b01020c"
+      "130104536f6e670201000301640401640501320000020104426574610201010301");
+  const std::string editor = editorTree().bytes();
   const std::vector<std::string> starters{plainTreeFile("Demo", {1, 2}),
                                           plainTreeFile("Diez", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
                                           plainTreeFile("Lejos", {127, 128, 200, 9999}), nested,
-                                          nested.substr(0, nested.size() / 2), startOutOfOrder};
+                                          nested.substr(0, nested.size() / 2), startOutOfOrder,
+                                          chunkTwice, parentZeroThenCut, editor,
+                                          editor.substr(0, editor.size() * 6 / 10)};
   for (std::size_t i = 0; i < starters.size(); ++i) {
     exercise(starters[i]);
     const std::string path = std::string(argv[1]) + "/start" + std::to_string(i) + ".lmt";

@@ -81,6 +81,47 @@ TEST(MapTreeReader, NestedTreeKeepsEveryChunkAndWritesBackIdentically) {
   EXPECT_BYTES(writeMapTree(record), file);
 }
 
+// The nodes read show the record's copy of the file. Whatever way a node or
+// the node list leaves the record, it takes the bytes it shows with it: under
+// AddressSanitizer a node that outlived them would be a use after free.
+TEST(MapTreeReader, NodesLeavingTheRecordTakeTheirBytesAlong) {
+  const std::string file = nestedTree().bytes();
+  const struct {
+    const char* how;
+    TreeNodeList (*take)(TreeRecord& record);
+  } ways[] = {
+      {"the list moved out", [](TreeRecord& record) { return TreeNodeList(std::move(record.nodes)); }},
+      {"the list copied", [](TreeRecord& record) { return TreeNodeList(record.nodes); }},
+      {"the list assigned by a move",
+       [](TreeRecord& record) {
+         TreeNodeList nodes;
+         nodes = std::move(record.nodes);
+         return nodes;
+       }},
+      {"each node moved into a new list",
+       [](TreeRecord& record) {
+         TreeNodeList nodes;
+         for (TreeNode& node : record.nodes) nodes.push_back(std::move(node));
+         return nodes;
+       }},
+      {"the record moved, then its list", [](TreeRecord& record) {
+         TreeRecord other = std::move(record);
+         return TreeNodeList(std::move(other.nodes));
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    TreeRecord record = readMapTree(file);
+    ASSERT_EQ(record.nodes.size(), 6u);
+    TreeNodeList nodes = way.take(record);
+    record = TreeRecord();
+    record = readMapTree(std::string(file.size(), 'x'));  // what the freed bytes may hold next
+    ASSERT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(nodes[1].name(), "Pueblo");
+    EXPECT_EQ(findNodeChunk(nodes[5], 300)->bytes, "two-byte id");
+  }
+}
+
 TEST(MapTreeReader, RedundantLeadingGroupsAreKeptForAnExactRoundTrip) {
   // Node count, node number, a chunk id, a length, an end byte, the order
   // list's count and entries, the selected node and the start block's end,
@@ -172,6 +213,85 @@ TEST(MapTreeReader, DamageAllOverABigTreeCostsOnlyTheTouchedNodes) {
   EXPECT_EQ(numbers, expected);
   EXPECT_TRUE(record.orderListRead);
   EXPECT_TRUE(record.startBlockRead);
+}
+
+// Damage that once cost intact nodes: each intact node is read whole, no
+// node is made out of another's bytes, and the start block is found.
+TEST(MapTreeReader, DamageNeverCostsAnIntactNode) {
+  const TreeFileBuilder editor = editorTree();
+  const std::string file = editor.bytes();
+  std::string nodeStartZeroed = file;
+  std::fill_n(nodeStartZeroed.begin() + static_cast<std::ptrdiff_t>(nodeOffset(editor, 3)), 8, '\0');
+  std::string countLowered = file;
+  countLowered[11] = 8;
+  std::string rootLengthShort = file;
+  rootLengthShort[nodeOffset(editor, 0) + editor.nodes[0].find("\x29\x01\x00") + 1] = 0;
+  std::string orderCount = file;
+  orderCount[nodeOffset(editor, 10)] = 13;
+  std::string selected = file;
+  selected[file.size() - 11] = '\xFF';
+  using Numbers = std::vector<std::uint32_t>;
+  struct Case {
+    const char* what;
+    std::string file;
+    Numbers nodes;
+    Numbers cut;
+    std::uint32_t touched;  // the node of the editor tree the damage touched (10: none)
+  } cases[] = {
+      {"a map's parent chunk 02 01 00, then the file cut in the next map",
+       bytesOf("0a4c63664d617054726565030001015402010003010004010000010107536576656e37370201000301010401010b0102"
+               "0c130104536f6e670201000301640401640501320000020104426574610201010301"),
+       {0, 1}, {2}, 10},
+      {"the first 8 bytes of a map zeroed", nodeStartZeroed, {0, 1, 2, 4, 5, 6, 7, 8, 9}, {}, 3},
+      {"a lowered node count", countLowered, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 10},
+      {"a root chunk's length one short: the rest of the root is no node", rootLengthShort,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {44}, 0},
+      {"a damaged order count", orderCount, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 10},
+      {"a damaged selected node", selected, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TreeRecord record = readMapTree(c.file);
+    EXPECT_FALSE(record.damage.empty());
+    Numbers numbers;
+    for (const TreeNode& node : record.nodes) numbers.push_back(node.number.value);
+    EXPECT_EQ(numbers, c.nodes);
+    Numbers cut;
+    for (const TreeNode& node : record.cutNodes) cut.push_back(node.number.value);
+    EXPECT_EQ(cut, c.cut);
+    for (const TreeNode& node : record.nodes) {
+      // Every node read whole in the editor tree is the very node written.
+      if (c.file.size() == file.size() && node.number.value <= 9 && node.number.value != c.touched) {
+        EXPECT_BYTES(nodeBytes(node), editor.nodes[node.number.value]);
+      }
+    }
+    if (c.file.size() == file.size()) {
+      EXPECT_EQ(startPartyMap(record), 3);
+      EXPECT_EQ(record.startChunks.size(), 3u);
+    }
+  }
+}
+
+// A node that holds a chunk id twice is read as it is (the first copy
+// decodes), and each later copy is recorded with where both begin.
+TEST(MapTreeReader, AChunkIdTwiceInANodeIsRecorded) {
+  const std::string file = bytesOf("0a4c63664d6170547265650200010154020100030100040100000101034f6e6502010003010104010101045a6f6e6502"
+                                   "0109040102331000000000000000000500000005000000000200010101010102010103010100");
+  const TreeRecord record = readMapTree(file);
+  EXPECT_TRUE(record.damage.empty());
+  ASSERT_EQ(record.nodes.size(), 2u);
+  EXPECT_EQ(record.nodes[1].name(), "One");
+  ASSERT_EQ(record.chunkRepeats.size(), 3u);
+  const std::int64_t firsts[] = {27, 32, 38};
+  const std::int64_t laters[] = {41, 47, 50};
+  const std::uint32_t ids[] = {NODE_CHUNK_NAME, NODE_CHUNK_PARENT, NODE_CHUNK_KIND};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(record.chunkRepeats[k].node, 1);
+    EXPECT_EQ(record.chunkRepeats[k].id, ids[k]);
+    EXPECT_EQ(record.chunkRepeats[k].firstOffset, firsts[k]);
+    EXPECT_EQ(record.chunkRepeats[k].offset, laters[k]);
+  }
+  EXPECT_BYTES(writeMapTree(record), file);
 }
 
 TEST(MapTreeReader, TrailerAfterLostNodesIsFoundAtTheEnd) {

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The banner that opens every map tree file.
@@ -74,12 +77,13 @@ class NodeChunkBytes {
   NodeChunkBytes() = default;
   NodeChunkBytes(std::string_view bytes) { hold(bytes); }  // implicit: a node's bytes are made from a string
   NodeChunkBytes(const NodeChunkBytes& other) { hold(other.view()); }
-  NodeChunkBytes(NodeChunkBytes&& other) { take(other); }
+  NodeChunkBytes(NodeChunkBytes&& other) noexcept { take(other); }
+  ~NodeChunkBytes() { release(); }
   NodeChunkBytes& operator=(const NodeChunkBytes& other) {
     if (this != &other) hold(other.view());
     return *this;
   }
-  NodeChunkBytes& operator=(NodeChunkBytes&& other) {
+  NodeChunkBytes& operator=(NodeChunkBytes&& other) noexcept {
     if (this != &other) take(other);
     return *this;
   }
@@ -88,12 +92,6 @@ class NodeChunkBytes {
     return *this;
   }
 
-  // Shows `size` bytes at `data`, which must outlive this node where it stands.
-  void see(const char* data, std::size_t size) {
-    own_.reset();
-    data_ = data;
-    size_ = static_cast<std::uint32_t>(size);
-  }
   std::string_view view() const { return std::string_view(data_ == nullptr ? "" : data_, size_); }
   operator std::string_view() const { return view(); }  // read like a string
   const char* data() const { return view().data(); }
@@ -102,52 +100,51 @@ class NodeChunkBytes {
   friend bool operator==(const NodeChunkBytes& bytes, std::string_view other) { return bytes.view() == other; }
 
  private:
+  friend class TreeNodeList;  // alone lets a node show the list's copy of the file
+
+  // Shows `size` bytes at `data`, which must outlive this node where it stands.
+  void see(const char* data, std::size_t size) {
+    release();
+    data_ = data;
+    size_ = static_cast<std::uint32_t>(size);
+  }
   void hold(std::string_view bytes) {
-    std::unique_ptr<char[]> own;
+    char* own = nullptr;
     if (!bytes.empty()) {
-      own = std::make_unique_for_overwrite<char[]>(bytes.size());
-      std::copy(bytes.begin(), bytes.end(), own.get());
+      own = new char[bytes.size()];
+      std::copy(bytes.begin(), bytes.end(), own);
     }
-    own_ = std::move(own);
-    data_ = own_.get();
+    release();  // after the copy: `bytes` may be this node's own
+    data_ = own;
     size_ = static_cast<std::uint32_t>(bytes.size());
+    owned_ = own != nullptr;
   }
   // Takes the bytes the other holds, or a copy of those it shows.
   void take(NodeChunkBytes& other) {
-    if (other.own_ == nullptr) {
+    if (!other.owned_) {
       hold(other.view());
       return;
     }
-    own_ = std::move(other.own_);
-    data_ = own_.get();
+    release();
+    data_ = other.data_;
     size_ = other.size_;
+    owned_ = true;
     other.data_ = nullptr;
     other.size_ = 0;
+    other.owned_ = false;
+  }
+  void release() {
+    if (owned_) delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+    owned_ = false;
   }
 
-  const char* data_ = nullptr;  // into own_, or into the record's copy of the file
+  // Its own bytes (owned_), or the record's copy of the file: one pointer, so
+  // that a node of the smallest file costs as little as it can.
+  const char* data_ = nullptr;
   std::uint32_t size_ = 0;
-  std::unique_ptr<char[]> own_;
-};
-
-// The reader's copy of the file that its nodes look into. It moves with its
-// record; a copied record's nodes hold their own bytes, so a copy is empty.
-class TreeByteStore {
- public:
-  TreeByteStore() = default;
-  TreeByteStore(const TreeByteStore&) {}
-  TreeByteStore(TreeByteStore&&) = default;
-  TreeByteStore& operator=(const TreeByteStore&) { return *this; }
-  TreeByteStore& operator=(TreeByteStore&&) = default;
-
-  const char* hold(const char* data, std::size_t size) {
-    bytes_ = std::make_unique_for_overwrite<char[]>(size == 0 ? 1 : size);
-    std::copy_n(data, size, bytes_.get());
-    return bytes_.get();
-  }
-
- private:
-  std::unique_ptr<char[]> bytes_;
+  bool owned_ = false;
 };
 
 struct TreeNode {
@@ -173,6 +170,87 @@ struct TreeNode {
   // keeps only the chunks it knows from such a node.
   std::uint8_t suspect = 0;
 };
+
+// The nodes of a tree and the copy of the file that the nodes read look
+// into, which go together: moving the list moves the bytes with the nodes,
+// copying it gives every copied node bytes of its own, and a node leaving the
+// list (copied or moved out) takes a copy of its bytes. So no node ever
+// outlives the bytes it shows, whatever is done with the list.
+class TreeNodeList {
+ public:
+  using value_type = TreeNode;
+  using iterator = std::vector<TreeNode>::iterator;
+  using const_iterator = std::vector<TreeNode>::const_iterator;
+  using size_type = std::size_t;
+
+  TreeNodeList() = default;
+  TreeNodeList(std::initializer_list<TreeNode> nodes) : nodes_(nodes) {}
+  // Nodes made or copied elsewhere hold their own bytes.
+  TreeNodeList(std::vector<TreeNode>&& nodes) : nodes_(std::move(nodes)) {}  // implicit, as a vector's
+  TreeNodeList(const TreeNodeList& other) : nodes_(other.nodes_) {}  // each node copies its bytes
+  TreeNodeList(TreeNodeList&&) noexcept = default;
+  TreeNodeList& operator=(const TreeNodeList& other) {
+    if (this != &other) *this = TreeNodeList(other);
+    return *this;
+  }
+  TreeNodeList& operator=(TreeNodeList&& other) noexcept {
+    nodes_ = std::move(other.nodes_);  // the nodes first: they may show the bytes replaced
+    file_ = std::move(other.file_);
+    return *this;
+  }
+
+  iterator begin() { return nodes_.begin(); }
+  iterator end() { return nodes_.end(); }
+  const_iterator begin() const { return nodes_.begin(); }
+  const_iterator end() const { return nodes_.end(); }
+  std::size_t size() const { return nodes_.size(); }
+  bool empty() const { return nodes_.empty(); }
+  TreeNode& operator[](std::size_t index) { return nodes_[index]; }
+  const TreeNode& operator[](std::size_t index) const { return nodes_[index]; }
+  TreeNode& front() { return nodes_.front(); }
+  const TreeNode& front() const { return nodes_.front(); }
+  TreeNode& back() { return nodes_.back(); }
+  const TreeNode& back() const { return nodes_.back(); }
+  void reserve(std::size_t count) { nodes_.reserve(count); }
+  void push_back(const TreeNode& node) { nodes_.push_back(node); }
+  void push_back(TreeNode&& node) { nodes_.push_back(std::move(node)); }
+  template <typename... Args>
+  TreeNode& emplace_back(Args&&... args) {
+    return nodes_.emplace_back(std::forward<Args>(args)...);
+  }
+  iterator erase(const_iterator at) { return nodes_.erase(at); }
+  iterator erase(const_iterator first, const_iterator last) { return nodes_.erase(first, last); }
+  void resize(std::size_t count) { nodes_.resize(count); }
+  void clear() {
+    nodes_.clear();
+    file_.reset();
+  }
+
+  // Keeps a copy of the file read, which the nodes added may then show.
+  void holdFile(std::string_view bytes) {
+    nodes_.clear();
+    file_ = std::make_unique_for_overwrite<char[]>(bytes.empty() ? 1 : bytes.size());
+    std::copy(bytes.begin(), bytes.end(), file_.get());
+    fileSize_ = bytes.size();
+  }
+  // Lets `node`, one of this list's, show `size` bytes of the file held from
+  // `offset` (any other node gets a copy of them).
+  void showFileBytes(TreeNode& node, std::size_t offset, std::size_t size);
+
+ private:
+  std::vector<TreeNode> nodes_;
+  std::unique_ptr<char[]> file_;  // what the nodes read look into
+  std::size_t fileSize_ = 0;
+};
+
+inline void TreeNodeList::showFileBytes(TreeNode& node, std::size_t offset, std::size_t size) {
+  if (offset > fileSize_ || size > fileSize_ - offset) std::abort();  // never beyond the file held
+  if (&node < nodes_.data() || &node >= nodes_.data() + nodes_.size()) {
+    node.chunkBytes = std::string_view(file_.get() + offset, size);  // a node of no list: its own copy
+    return;
+  }
+  node.chunkBytes.see(file_.get() + offset, size);
+}
 
 // What the reader expected where the bytes stopped making sense.
 enum TreeExpectation : std::uint8_t {
@@ -200,12 +278,20 @@ struct TreeChunkFault {
   std::int64_t offset = 0;  // where the chunk began in the file read
 };
 
+// A chunk id that a node holds more than once: the copy at `offset` repeats
+// the one at `firstOffset` (offsets where the chunks began in the file read).
+struct TreeChunkRepeat {
+  std::int64_t node = -1;  // its node's number
+  std::uint32_t id = 0;
+  std::int64_t firstOffset = 0;
+  std::int64_t offset = 0;
+};
+
 struct TreeRecord {
   std::uint8_t bannerRead = 0;     // the banner was "\x0A" "LcfMapTree"
   std::uint8_t nodeCountRead = 0;
   TreeNumber nodeCount;            // as read; the writer writes nodes.size()
-  std::vector<TreeNode> nodes;     // every node that parsed whole, in file order
-  TreeByteStore fileBytes;         // what the nodes read look into
+  TreeNodeList nodes;              // every node that parsed whole, in file order
 
   std::uint8_t orderListRead = 0;
   TreeNumber orderCount;           // padding kept; the writer writes order.size()
@@ -220,6 +306,7 @@ struct TreeRecord {
 
   std::vector<TreeDamage> damage;   // empty for a well-formed file
   std::vector<TreeChunkFault> chunkFaults;  // chunks read whole whose value breaks its layout
+  std::vector<TreeChunkRepeat> chunkRepeats;  // chunk ids a node holds again, in file order
 
   // Nodes that damage cut: their number and the chunks before the cut that
   // were whole, their name first (only where the structure put a node).

@@ -79,6 +79,54 @@ std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
   return dropped;
 }
 
+// Whether the node's chunk ids rise, so that none repeats (the usual shape).
+bool chunkIdsRise(const TreeNode& node) {
+  std::uint32_t previous = 0;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (chunk.id.value <= previous) return false;
+    previous = chunk.id.value;
+  }
+  return true;
+}
+
+// The node with one copy of each chunk id, in rising id order: of the copies
+// of an id, the last that fits its layout and the node's neighbours (`fits`),
+// else the last, as readers take it; its decoded fields follow the copies
+// kept. `dropped` counts the copies left out.
+template <typename Fits>
+TreeNode keepOneCopyOfEachChunk(const TreeNode& node, Fits fits, std::uint32_t& dropped) {
+  std::vector<TreeChunkView> chunks;
+  for (const TreeChunkView& chunk : nodeChunks(node)) chunks.push_back(chunk);
+  std::stable_sort(chunks.begin(), chunks.end(),
+                   [](const TreeChunkView& a, const TreeChunkView& b) { return a.id.value < b.id.value; });
+  TreeNode kept = node;
+  kept.parent = kept.depth = kept.kind = NODE_FIELD_ABSENT;
+  std::string bytes;
+  bytes.reserve(node.chunkBytes.size());
+  for (std::size_t first = 0; first < chunks.size();) {
+    std::size_t last = first;
+    while (last + 1 < chunks.size() && chunks[last + 1].id.value == chunks[first].id.value) ++last;
+    std::size_t chosen = last;
+    for (std::size_t k = last + 1; k-- > first;) {
+      if (nodeChunkFits(chunks[k].id.value, chunks[k].bytes) && fits(kept, chunks[k])) {
+        chosen = k;
+        break;
+      }
+    }
+    const TreeChunkView& chunk = chunks[chosen];
+    appendChunkBytes(bytes, chunk.id, chunk.lengthPadding, chunk.bytes);
+    std::int32_t value = 0;
+    if (chunk.id.value >= NODE_CHUNK_PARENT && chunk.id.value <= NODE_CHUNK_KIND && decodeChunkNumber(chunk.bytes, value)) {
+      (chunk.id.value == NODE_CHUNK_PARENT ? kept.parent : chunk.id.value == NODE_CHUNK_DEPTH ? kept.depth : kept.kind) =
+          value;
+    }
+    dropped += static_cast<std::uint32_t>(last - first);
+    first = last + 1;
+  }
+  kept.chunkBytes = std::move(bytes);
+  return kept;
+}
+
 // A tree with nothing serious to fix is kept as it is (told from `tree`,
 // which the caller puts in rescue.tree or not).
 TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const MapIdList& mapNumbers, const std::string& title) {
@@ -117,15 +165,16 @@ class TreeRebuild {
         denseSize_(denseSizeFor(old, mapNumbers)),
         first_(old.nodes.size(), 0),
         keep_(old.nodes.size(), 0) {
-    for (const std::int32_t m : mapNumbers) files_.set(m, 1);
+    for (const std::int32_t m : mapNumbers) files_.insert(m);
     mapCount_ = static_cast<std::size_t>(mapNumbers.count);
   }
 
   TreeRescue run() {
+    settleRepeatedChunks();
     chooseOneNodePerNumber();
     keepMapsRootAndAreas();
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(old_.nodes[i])));
+      if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(oldNode(i))));
     }
     takeKeptNodes(plainNode(0, title_), plainNode(1));
     addMissingMaps();
@@ -153,6 +202,47 @@ class TreeRebuild {
     return static_cast<std::size_t>(highest) + 1;
   }
 
+  // The old node at `i`, with one copy of each chunk id (settleRepeatedChunks).
+  const TreeNode& oldNode(std::size_t i) const {
+    return settledAt_.empty() || settledAt_[i] < 0 ? old_.nodes[i] : settled_[static_cast<std::size_t>(settledAt_[i])];
+  }
+
+  // A node that holds a chunk id more than once keeps one copy of each: the
+  // last that fits its layout and its neighbours (a name without control
+  // bytes, a parent that is another node or a map, a kind that fits its
+  // number, an area only on a node other than the root), else the last.
+  void settleRepeatedChunks() {
+    NodeNumberSet numbers;
+    for (const TreeNode& node : old_.nodes) numbers.insert(node.number.value);
+    auto fits = [&](const TreeNode& node, const TreeChunkView& chunk) {
+      std::int32_t value = 0;
+      const std::uint32_t id = chunk.id.value;
+      if (id == NODE_CHUNK_NAME) {  // a name is text: a control byte is another chunk's bytes
+        return std::none_of(chunk.bytes.begin(), chunk.bytes.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+      }
+      if (id != NODE_CHUNK_PARENT && id != NODE_CHUNK_KIND) return true;
+      if (!decodeChunkNumber(chunk.bytes, value)) return false;
+      if (id == NODE_CHUNK_PARENT) {
+        return value != static_cast<std::int64_t>(node.number.value) &&
+               (value == 0 || numbers.contains(value) || files_.contains(value));
+      }
+      return value <= NODE_KIND_AREA && (value == NODE_KIND_ROOT) == (node.number.value == 0) &&
+             (value != NODE_KIND_AREA || parentOf(node) != 0);  // the parent is settled first: ids rise
+    };
+    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+      if (chunkIdsRise(old_.nodes[i])) continue;
+      std::uint32_t dropped = 0;
+      TreeNode settled = keepOneCopyOfEachChunk(old_.nodes[i], fits, dropped);
+      if (dropped == 0) continue;
+      if (settledAt_.empty()) settledAt_.assign(old_.nodes.size(), -1);
+      settledAt_[i] = static_cast<std::int64_t>(settled_.size());
+      settled_.push_back(std::move(settled));
+      rescue_.chunksDropped += dropped;
+      rescue_.oneCopyKept.push_back(static_cast<std::int32_t>(numberAt(i)));
+    }
+  }
+
   // Each node's number: its own, but 0 for the node that stands for the root.
   std::int64_t numberAt(std::size_t i) const { return i == root_ ? 0 : old_.nodes[i].number.value; }
 
@@ -164,11 +254,11 @@ class TreeRebuild {
   // on the side of a map with no node is that map's node with a damaged number.
   void chooseOneNodePerNumber() {
     const std::size_t count = old_.nodes.size();
-    NumberTable<std::uint8_t> present(0, denseSize_);
-    for (std::size_t i = 0; i < count; ++i) present.set(numberAt(i), 1);
+    NodeNumberSet present;
+    for (std::size_t i = 0; i < count; ++i) present.insert(numberAt(i));
     auto mapWithoutNodeBetween = [&](std::int64_t low, std::int64_t high) {
       for (std::int64_t m = low + 1; m < high; ++m) {
-        if (files_.has(m) && !present.has(m)) return true;
+        if (files_.contains(m) && !present.contains(m)) return true;
       }
       return false;
     };
@@ -184,7 +274,7 @@ class TreeRebuild {
       if (higherLost && !lowerLost) inStepWithTwin[i] = 1;      // the second was the higher map's
     }
     auto fitness = [&](std::size_t i) {
-      const std::int32_t kind = old_.nodes[i].kind;
+      const std::int32_t kind = oldNode(i).kind;
       const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
       const bool lowInStep = i == 0 || numberAt(i - 1) < numberAt(i) ||
                              (numberAt(i - 1) == numberAt(i) && inStepWithTwin[i]);
@@ -203,22 +293,22 @@ class TreeRebuild {
   // its kind says. Areas depend on the map they lie on.
   void keepMapsRootAndAreas() {
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      if (first_[i] && (numberAt(i) == 0 || files_.has(numberAt(i)))) keep_[i] = 1;
+      if (first_[i] && (numberAt(i) == 0 || files_.contains(numberAt(i)))) keep_[i] = 1;
     }
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      const TreeNode& node = old_.nodes[i];
+      const TreeNode& node = oldNode(i);
       if (!first_[i] || keep_[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
       const std::int64_t parent = parentOf(node);
-      if (parent != 0 && files_.has(parent)) {
+      if (parent != 0 && files_.contains(parent)) {
         keep_[i] = 1;
-        keptAreas_.set(numberAt(i), 1);
+        keptAreas_.insert(numberAt(i));
       }
     }
   }
 
   // What stands in the new tree: the root, every map file's node (kept or
   // added) and the kept areas.
-  bool stands(std::int64_t number) const { return number == 0 || files_.has(number) || keptAreas_.has(number); }
+  bool stands(std::int64_t number) const { return number == 0 || files_.contains(number) || keptAreas_.contains(number); }
 
   // The new parent: the nearest node up the old chain that stands, else the
   // root. What a dropped node leads to is found once, so long chains of
@@ -239,7 +329,7 @@ class TreeRebuild {
       }
       onWalk_.set(at, walk_);
       passed.push_back(at);
-      at = parentOf(old_.nodes[static_cast<std::size_t>(index)]);
+      at = parentOf(oldNode(static_cast<std::size_t>(index)));
     }
     for (std::int64_t dropped : passed) keptAbove_.set(dropped, at);
     return at;
@@ -257,7 +347,7 @@ class TreeRebuild {
     for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
       (keep_[i] ? rescue_.kept : rescue_.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
       if (!keep_[i]) continue;
-      nodes_.push_back(old_.nodes[i]);
+      nodes_.push_back(oldNode(i));
       TreeNode& node = nodes_.back();
       const bool isRoot = numberAt(i) == 0;
       if (isRoot && node.number.value != 0) {
@@ -269,14 +359,14 @@ class TreeRebuild {
       // without a kind chunk gets one, as the plain run writes it, so that
       // every node of the new tree says what it is.
       const std::int32_t kind = isRoot                               ? NODE_KIND_ROOT
-                                : keptAreas_.has(node.number.value) ? NODE_KIND_AREA
+                                : keptAreas_.contains(node.number.value) ? NODE_KIND_AREA
                                                                      : NODE_KIND_MAP;
       if (node.kind != kind) {
         if (node.kind != NODE_FIELD_ABSENT) rescue_.retyped.push_back(static_cast<std::int32_t>(node.number.value));
         setNodeNumberChunk(node, NODE_CHUNK_KIND, kind);
       }
     }
-    for (const TreeNode& node : nodes_) numbers_.set(node.number.value, 1);
+    for (const TreeNode& node : nodes_) numbers_.insert(node.number.value);
   }
 
   // A map file with no node gets the plain regeneration's node under the
@@ -284,11 +374,11 @@ class TreeRebuild {
   void addMissingMaps() {
     NumberTable<const TreeNode*> cut(nullptr, denseSize_);  // the first cut node of each number
     for (const TreeNode& node : old_.cutNodes) cut.setFirst(node.number.value, &node);
-    files_.forEach([&](std::int64_t m, std::uint8_t) {
-      if (numbers_.has(m) || m <= 0) return;
+    files_.forEach([&](std::int64_t m) {
+      if (numbers_.contains(m) || m <= 0) return;
       nodes_.push_back(plainNode(static_cast<std::uint32_t>(m)));
       newParent_.set(m, 0);
-      numbers_.set(m, 1);
+      numbers_.insert(m);
       rescue_.added.push_back(static_cast<std::int32_t>(m));
       const TreeNode* cutNode = cut.get(m);
       if (cutNode == nullptr) return;
@@ -332,13 +422,13 @@ class TreeRebuild {
   // what damage left of its node, then at a node read in a damaged stretch.
   void breakParentLoops() {
     gatherChildren();
-    NumberTable<std::uint8_t> reached(0, denseSize_);
+    NodeNumberSet reached;
     auto reach = [&](std::int64_t from) {
       std::vector<std::int64_t> stack{from};
       while (!stack.empty()) {
         const std::int64_t at = stack.back();
         stack.pop_back();
-        if (!reached.setFirst(at, 1)) continue;
+        if (!reached.insert(at)) continue;
         for (std::int64_t child : childrenOf(at)) stack.push_back(child);
       }
     };
@@ -348,15 +438,15 @@ class TreeRebuild {
       reach(number);
     };
     for (const std::int32_t m : rescue_.salvaged) {
-      if (!reached.has(m) && onParentLoop(m)) moveUp(m);
+      if (!reached.contains(m) && onParentLoop(m)) moveUp(m);
     }
     for (const TreeNode& node : nodes_) {
-      if (node.suspect && !reached.has(node.number.value) && onParentLoop(node.number.value)) moveUp(node.number.value);
+      if (node.suspect && !reached.contains(node.number.value) && onParentLoop(node.number.value)) moveUp(node.number.value);
     }
     // Maps first: an area is reached through its map once the map is.
     for (const bool areas : {false, true}) {
       for (const TreeNode& node : nodes_) {
-        if (reached.has(node.number.value) || keptAreas_.has(node.number.value) != areas) continue;
+        if (reached.contains(node.number.value) || keptAreas_.contains(node.number.value) != areas) continue;
         moveUp(node.number.value);
       }
     }
@@ -371,7 +461,7 @@ class TreeRebuild {
       const bool again = !rank.setFirst(entry, static_cast<std::int64_t>(i));
       oldEntryAt_.setFirst(entry, static_cast<std::int64_t>(i));
       // A node dropped is told as such; an entry that named no node, or one again, is dropped here.
-      if (again || (!numbers_.has(entry) && !indexOf_.has(entry))) ++rescue_.orderEntriesDropped;
+      if (again || (!numbers_.contains(entry) && !indexOf_.has(entry))) ++rescue_.orderEntriesDropped;
     }
     const std::int64_t afterList = static_cast<std::int64_t>(old_.order.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -450,21 +540,23 @@ class TreeRebuild {
 
   const TreeRecord& old_;
   const MapIdList& mapNumbers_;
+  std::vector<TreeNode> settled_;          // old nodes that held a chunk id twice, with one copy of each
+  std::vector<std::int64_t> settledAt_;    // by old node: where in settled_ (-1: as read); empty when none
   const std::string& title_;
   const std::size_t root_;  // the node that stands for the root (old.nodes.size(): none)
   const std::size_t denseSize_;
-  NumberTable<std::uint8_t> files_{0, denseSize_};
+  NodeNumberSet files_;
   NumberTable<std::int64_t> indexOf_{-1, denseSize_};  // the node kept of each number
   std::vector<std::uint8_t> first_;         // by old node: the one of its number
   std::vector<std::uint8_t> keep_;          // by old node
-  NumberTable<std::uint8_t> keptAreas_{0, denseSize_};
+  NodeNumberSet keptAreas_;
   NumberTable<std::int64_t> keptAbove_{NONE, denseSize_};  // of dropped nodes
   NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
   std::uint32_t walk_ = 0;
   NumberTable<std::int64_t> newParent_{NONE, denseSize_};
   std::vector<TreeNode> nodes_;
   std::size_t mapCount_ = 0;
-  NumberTable<std::uint8_t> numbers_{0, denseSize_};  // of nodes_
+  NodeNumberSet numbers_;  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
   NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
   NumberTable<std::int64_t> oldEntryAt_{-1, denseSize_};  // the old order list's first entry of each number

@@ -21,6 +21,11 @@
 //   default chunks) under the root; when damage cut its old node, the node keeps
 //   the old name and parent. Without an old root, the plain regeneration's root
 //   with the project title is made first.
+// - A node that holds a chunk id more than once keeps one copy of each: the
+//   last that fits the chunk's layout and the node's neighbours (a name
+//   without control bytes, a parent that is another node or a map, a kind
+//   that fits its number, an area only on a node other than the root), else
+//   the last, as readers take it.
 // - A chunk that breaks its layout is never copied: it is dropped, and where
 //   the plain regeneration writes a chunk of that id its value is taken. A
 //   node in a damaged stretch keeps only the chunks whose meaning is known.
@@ -51,6 +56,7 @@ struct TreeRescue {
   std::vector<std::int32_t> added;    // maps added, by number
   std::vector<std::int32_t> salvaged; // added maps that kept the name (and parent) of a node damage cut
   std::vector<std::int32_t> retyped;  // kept nodes given the kind their number calls for
+  std::vector<std::int32_t> oneCopyKept;  // old nodes that held a chunk id more than once: one copy kept, in file order
   std::uint32_t chunksDropped = 0;    // chunks not copied: broken, or unknown in a damaged stretch
   std::uint32_t orderEntriesDropped = 0;  // old order list entries naming no node, or one again
   std::uint8_t rootMade = 0;          // 1 when the root was made from the title

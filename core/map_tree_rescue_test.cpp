@@ -46,6 +46,26 @@ const TreeNode* nodeNumbered(const TreeRecord& tree, std::uint32_t number) {
   return nullptr;
 }
 
+// The names and parents of the editor tree's nodes (editorTree).
+const std::map<std::uint32_t, std::pair<std::string, std::int32_t>> EDITOR_NODES{
+    {1, {"MAP0001", 0}}, {2, {"Map events", 0}}, {3, {"Town", 0}},  {4, {"Inn", 3}},       {5, {"Cave", 0}},
+    {6, {"Forest", 0}},  {7, {"Castle", 6}},     {8, {"Tower", 7}}, {9, {"Area Test", 3}},
+};
+const Numbers EDITOR_MAPS{1, 2, 3, 4, 5, 6, 7, 8};
+
+// Every node of the editor tree but `touched` is kept with its name and parent.
+void expectEditorNodesKept(const TreeRescue& r, const Numbers& touched = {}) {
+  for (const auto& [number, was] : EDITOR_NODES) {
+    if (std::find(touched.begin(), touched.end(), static_cast<std::int32_t>(number)) != touched.end()) continue;
+    SCOPED_TRACE("node " + std::to_string(number));
+    const TreeNode* node = nodeNumbered(r.tree, number);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->name(), was.first);
+    EXPECT_EQ(std::max(node->parent, 0), was.second);
+  }
+  EXPECT_TRUE(r.dropped.empty());
+}
+
 // What every rescue must give: a tree that reads back whole and identical,
 // with nothing for the check to find but remarks and a lost start map.
 void expectSoundTree(const TreeRescue& rescue, const Numbers& maps) {
@@ -232,12 +252,90 @@ TEST(MapTreeRescue, RepairsTable) {
   const std::string townCutUnderCave = nested.substr(0, nodeAt(1)) + number(1) + chunk(1, "Pueblo") +
                                        chunk(2, number(4)) + bytesOf("03 02 FF FF 00") + nested.substr(nodeAt(2));
 
+  // Node 1 holds its name, parent and kind twice: "One", a map under the
+  // root, then "Zone", an area under 9, which is no node.
+  const std::string chunkTwice = bytesOf("0a4c63664d6170547265650200010154020100030100040100000101034f6e6502010003010104010101045a6f6e6502"
+                                         "0109040102331000000000000000000500000005000000000200010101010102010103010100");
+  // Map 1 "Seven77" writes its parent as "02 01 00" (a node 2 with an empty
+  // name, a depth and a kind, to the eye), and the file is cut inside map 2.
+  const std::string parentZeroThenCut = bytesOf("0a4c63664d617054726565030001015402010003010004010000010107536576656e37370201000301010401010b0102"
+                                                "0c130104536f6e670201000301640401640501320000020104426574610201010301");
+  const TreeFileBuilder editor = editorTree();
+  const std::string editorFile = editor.bytes();
+  std::string editorNodeStartZeroed = editorFile;  // the first 8 bytes of map 3
+  std::fill_n(editorNodeStartZeroed.begin() + static_cast<std::ptrdiff_t>(nodeOffset(editor, 3)), 8, '\0');
+  std::string editorCountLowered = editorFile;  // 10 nodes, counted as 8
+  editorCountLowered[11] = 8;
+  std::string editorRootLengthShort = editorFile;  // the root's encounters "29 01 00" read as "29 00", then its end
+  editorRootLengthShort[nodeOffset(editor, 0) + editor.nodes[0].find("\x29\x01\x00") + 1] = 0;
+  std::string editorOrderCount = editorFile;  // 13 entries counted, 10 written: the start block read from its middle
+  editorOrderCount[nodeOffset(editor, 10)] = 13;
+  std::string editorSelected = editorFile;  // the selected node's byte 0xFF: the start block after it is whole
+  editorSelected[editorFile.size() - 11] = '\xFF';
+
   struct Case {
     const char* what;
     std::string file;
     Numbers maps;
     void (*check)(const TreeRescue&);
   } cases[] = {
+      {"a chunk id twice in a node: the last copy that fits is kept, and said", chunkTwice, {1},
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.oneCopyKept, Numbers{1});
+         EXPECT_EQ(r.chunksDropped, 3u);
+         const TreeNode* one = nodeNumbered(r.tree, 1);
+         ASSERT_NE(one, nullptr);
+         EXPECT_EQ(one->name(), "Zone");
+         EXPECT_EQ(one->parent, 0);  // 9 is no node
+         EXPECT_EQ(one->kind, NODE_KIND_MAP);  // an area under the root does not fit
+         Numbers ids;
+         for (const TreeChunkView& c : nodeChunks(*one)) ids.push_back(static_cast<std::int32_t>(c.id.value));
+         EXPECT_EQ(ids, (Numbers{1, 2, 3, 4, 51}));
+       }},
+      {"a map's parent chunk 02 01 00 and damage later: the map is kept whole, no node is made of its bytes",
+       parentZeroThenCut, {1, 2},
+       [](const TreeRescue& r) {
+         EXPECT_EQ(r.kept, (Numbers{0, 1}));
+         EXPECT_TRUE(r.dropped.empty());
+         EXPECT_EQ(r.salvaged, Numbers{2});
+         const TreeNode* seven = nodeNumbered(r.tree, 1);
+         ASSERT_NE(seven, nullptr);
+         EXPECT_EQ(seven->name(), "Seven77");
+         EXPECT_TRUE(findNodeChunk(*seven, NODE_CHUNK_MUSIC));
+         const TreeNode* beta = nodeNumbered(r.tree, 2);
+         ASSERT_NE(beta, nullptr);
+         EXPECT_EQ(beta->name(), "Beta");
+         EXPECT_EQ(beta->parent, 1);
+       }},
+      {"damage at the start of a node: the intact node before it keeps its name", editorNodeStartZeroed, EDITOR_MAPS,
+       [](const TreeRescue& r) {
+         expectEditorNodesKept(r, {3});
+         EXPECT_EQ(r.added, Numbers{3});
+       }},
+      {"a lowered node count: the nodes after the count are kept", editorCountLowered, EDITOR_MAPS,
+       [](const TreeRescue& r) {
+         expectEditorNodesKept(r);
+         EXPECT_TRUE(r.added.empty());
+       }},
+      {"a root chunk's length one short: the next map keeps its name", editorRootLengthShort, EDITOR_MAPS,
+       [](const TreeRescue& r) {
+         expectEditorNodesKept(r);
+         EXPECT_TRUE(r.added.empty());
+       }},
+      {"a damaged order count: the party's position is kept", editorOrderCount, EDITOR_MAPS,
+       [](const TreeRescue& r) {
+         expectEditorNodesKept(r);
+         EXPECT_EQ(r.startKept, 1);
+         EXPECT_EQ(startPartyMap(r.tree), 3);
+         EXPECT_EQ(r.tree.startChunks.size(), 3u);
+       }},
+      {"a damaged selected node: the party's position is kept", editorSelected, EDITOR_MAPS,
+       [](const TreeRescue& r) {
+         expectEditorNodesKept(r);
+         EXPECT_EQ(r.startKept, 1);
+         EXPECT_EQ(startPartyMap(r.tree), 3);
+         EXPECT_EQ(r.tree.startChunks.size(), 3u);
+       }},
       {"the town's node lost, its map file there: its children keep it as parent", townLost, NESTED_MAPS,
        [](const TreeRescue& r) {
          EXPECT_EQ(r.added, Numbers{1});
@@ -351,8 +449,8 @@ TEST(MapTreeRescue, RepairsTable) {
 // A damage sweep from a fixed random start over trees built here: every rescued tree must pass the
 // strict reader of the tests; a healthy verdict must mean a file the strict
 // reader accepts and the same bytes out of the rescue; every node the damage
-// did not touch keeps its name and its parent (every map file is there); every
-// start block it did not touch is kept.
+// did not touch keeps its name, its parent and its kind (every map file is there); every
+// start block it did not touch is kept; no rescued node holds a chunk id twice.
 
 namespace {
 
@@ -419,9 +517,11 @@ struct SweepFigures {
   std::size_t untouchedNodes = 0;
   std::size_t untouchedNamesKept = 0;
   std::size_t untouchedParentsKept = 0;
+  std::size_t untouchedKindsKept = 0;
   std::size_t untouchedStarts = 0;
   std::size_t untouchedStartsKept = 0;
   std::size_t startsToldKeptWithoutParty = 0;
+  std::size_t nodesWithAChunkIdTwice = 0;  // in the rescued trees
 };
 
 struct SweepSource {
@@ -468,6 +568,12 @@ void sweepOne(const SweepSource& source, const std::string& damaged,
     if (rescued == damaged) ++figures.healthySameBytes;
   }
   if (rescue.startKept && startPartyMap(rescue.tree) == NODE_FIELD_ABSENT) ++figures.startsToldKeptWithoutParty;
+  for (const TreeNode& node : rescue.tree.nodes) {
+    std::vector<std::uint32_t> ids;
+    for (const TreeChunkView& c : nodeChunks(node)) ids.push_back(c.id.value);
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) ++figures.nodesWithAChunkIdTwice;
+  }
   std::map<std::uint32_t, const StrictTreeNode*> outNodes;
   for (const StrictTreeNode& node : out.nodes) outNodes.emplace(node.number, &node);
   for (std::size_t i = 0; i < source.nodeSpans.size(); ++i) {
@@ -480,6 +586,7 @@ void sweepOne(const SweepSource& source, const std::string& damaged,
     if (std::max<std::int64_t>(now->second->parent, 0) == std::max<std::int64_t>(was.parent, 0)) {
       ++figures.untouchedParentsKept;
     }
+    if (now->second->kind == was.kind) ++figures.untouchedKindsKept;
   }
   if (!touched(source.startBegin, source.file.size())) {
     ++figures.untouchedStarts;
@@ -536,7 +643,7 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   std::mt19937 random(20261212);
   SweepFigures figures;
   TreeFileBuilder nested = nestedTree();
-  for (const TreeFileBuilder& builder : {nested, sweepTree()}) {
+  for (const TreeFileBuilder& builder : {nested, sweepTree(), editorTree()}) {
     const SweepSource source = sweepSource(builder);
     ASSERT_TRUE(source.strict.accepted) << source.strict.reason;
     sweep(source, random, figures);
@@ -544,16 +651,19 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   std::printf(
       "damage sweep: %zu damaged files; rescued trees the strict reader accepts: %zu; healthy verdicts: %zu, "
       "of which the strict reader refuses %zu and the rescue keeps byte for byte %zu; untouched nodes: %zu, "
-      "keeping their name %zu and their parent %zu; untouched start blocks: %zu, kept %zu; "
-      "start blocks told kept without the party: %zu\n",
+      "keeping their name %zu, their parent %zu and their kind %zu; untouched start blocks: %zu, kept %zu; "
+      "start blocks told kept without the party: %zu; rescued nodes with a chunk id twice: %zu\n",
       figures.files, figures.rescuedAccepted, figures.healthyVerdicts, figures.healthyButRefused,
-      figures.healthySameBytes, figures.untouchedNodes, figures.untouchedNamesKept, figures.untouchedParentsKept,
-      figures.untouchedStarts, figures.untouchedStartsKept, figures.startsToldKeptWithoutParty);
+      figures.healthySameBytes, figures.untouchedNodes, figures.untouchedNamesKept, figures.untouchedParentsKept, figures.untouchedKindsKept,
+      figures.untouchedStarts, figures.untouchedStartsKept, figures.startsToldKeptWithoutParty,
+      figures.nodesWithAChunkIdTwice);
   EXPECT_EQ(figures.rescuedAccepted, figures.files);
   EXPECT_EQ(figures.healthyButRefused, 0u);
   EXPECT_EQ(figures.healthySameBytes, figures.healthyVerdicts);
   EXPECT_EQ(figures.untouchedNamesKept, figures.untouchedNodes);
   EXPECT_EQ(figures.untouchedParentsKept, figures.untouchedNodes);
+  EXPECT_EQ(figures.untouchedKindsKept, figures.untouchedNodes);
   EXPECT_EQ(figures.untouchedStartsKept, figures.untouchedStarts);
   EXPECT_EQ(figures.startsToldKeptWithoutParty, 0u);
+  EXPECT_EQ(figures.nodesWithAChunkIdTwice, 0u);
 }

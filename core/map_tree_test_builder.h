@@ -10,6 +10,7 @@
 //   tree.order = {0, 1};
 //   const std::string file = tree.bytes();
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -117,4 +118,46 @@ inline TreeFileBuilder nestedTree() {
   tree.startChunks = {chunk(1, number(1)), chunk(2, number(10)), chunk(3, number(12)), chunk(11, number(200)),
                       chunk(12, number(3)), chunk(13, number(4))};
   return tree;
+}
+
+// A tree as the editor writes it: every node carries every chunk, a map under
+// the root included its parent chunk "02 01 00" (with the depth and kind
+// chunks after it, which read as a node of their own). A root "Demo Game",
+// maps 1 "MAP0001", 2 "Map events" and 3 to 8 (4 under 3, 7 under 6, 8 under
+// 7), and the area 9 "Area Test" on map 3; the party starts on map 3.
+inline TreeFileBuilder editorTree() {
+  const std::string music = chunk(1, "(OFF)") + chunk(2, number(0)) + chunk(3, number(100)) + chunk(4, number(100)) +
+                            chunk(5, number(50)) + std::string(1, '\0');
+  auto settings = [&](std::vector<std::string> chunks) {
+    for (const std::string& c : {chunk(11, number(0)), chunk(12, music), chunk(21, number(0)), chunk(22, ""),
+                                 chunk(31, number(0)), chunk(32, number(0)), chunk(33, number(0)),
+                                 chunk(41, number(0)), chunk(44, number(25))}) {
+      chunks.push_back(c);
+    }
+    return chunks;
+  };
+  TreeFileBuilder tree;
+  tree.node(0, settings({chunk(1, "Demo Game"), chunk(2, number(0)), chunk(3, number(0)), chunk(4, number(0)),
+                         chunk(7, number(1))}));
+  const char* const names[] = {"MAP0001", "Map events", "Town", "Inn", "Cave", "Forest", "Castle", "Tower"};
+  const std::uint32_t parents[] = {0, 0, 0, 3, 0, 0, 6, 7};
+  const std::uint32_t depths[] = {1, 1, 1, 2, 1, 1, 2, 3};
+  for (std::uint32_t m = 1; m <= 8; ++m) {
+    tree.node(m, settings({chunk(1, names[m - 1]), chunk(2, number(parents[m - 1])), chunk(3, number(depths[m - 1])),
+                           chunk(4, number(1)), chunk(5, number(1)), chunk(6, number(0)), chunk(7, number(0))}));
+  }
+  tree.node(9, {chunk(1, "Area Test"), chunk(2, number(3)), chunk(3, number(2)), chunk(4, number(2)),
+                chunk(5, number(0)), chunk(6, number(0)), chunk(7, number(0)),
+                chunk(51, std::string("\x02\0\0\0\x03\0\0\0\x06\0\0\0\x07\0\0\0", 16))});
+  tree.order = {0, 1, 2, 3, 4, 9, 5, 6, 7, 8};
+  tree.selected = 3;
+  tree.startChunks = {chunk(1, number(3)), chunk(2, number(9)), chunk(3, number(7))};
+  return tree;
+}
+
+// Where node `k` of `tree` begins in its file (a count below 128).
+inline std::size_t nodeOffset(const TreeFileBuilder& tree, std::size_t k) {
+  std::size_t at = TREE_BANNER_SIZE + 1;
+  for (std::size_t i = 0; i < k; ++i) at += tree.nodes[i].size();
+  return at;
 }

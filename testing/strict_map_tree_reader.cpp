@@ -108,6 +108,7 @@ StrictTree strictReadMapTree(const std::string& bytes) {
     StrictTreeNode node;
     if (!c.number(node.number)) return refuse("no node number", nodeAt);
     bool named = false;
+    std::set<std::uint32_t> ids;
     for (;;) {
       const auto chunkAt = static_cast<std::int64_t>(c.at());
       std::uint32_t id = 0;
@@ -115,6 +116,7 @@ StrictTree strictReadMapTree(const std::string& bytes) {
       std::string value;
       if (!c.number(id)) return refuse("no chunk id", chunkAt);
       if (id == 0) break;
+      if (!ids.insert(id).second) return refuse("chunk " + std::to_string(id) + " twice in a node", chunkAt);
       if (!c.number(length) || !c.take(length, value)) return refuse("a chunk longer than the file", chunkAt);
       if (!strictChunkFits(false, id, value)) return refuse("chunk " + std::to_string(id) + " breaks its layout", chunkAt);
       Cursor v(value, 0, value.size());

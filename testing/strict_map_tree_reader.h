@@ -5,8 +5,9 @@
 //
 // It accepts a file only when everything in it is where and what the format
 // says: the banner; the node count and exactly that many nodes, each a number
-// and chunks `id length bytes` up to a 0, with a name chunk; the inside of
-// every chunk whose layout is known (see strictChunkFits); the order list,
+// and chunks `id length bytes` up to a 0, with a name chunk and no chunk id
+// twice; the inside of every chunk whose layout is known (see
+// strictChunkFits); the order list,
 // the selected node and the start block, whose end byte is the file's last.
 // Across the nodes: numbers are unique, node 0 is there; kind 0 is the root's
 // alone, a kind is 0, 1 or 2; every parent is a node and the parents lead to
