@@ -1,5 +1,6 @@
 #include "core/project_reading.h"
 
+#include "core/map_scan.h"
 #include "core/project_title.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
@@ -24,5 +25,38 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
     reading.copyIsNotAFile = kind == EntryKind::Folder || kind == EntryKind::Other ? 1 : 0;
     if (!reading.copyIsNotAFile) reading.copy = readTreeFile(copyPath);
   }
+  return reading;
+}
+
+void readProjectFiles(ProjectReading& reading) {
+  const FolderReadScope oneReading;
+  reading.projectFilesRead = 1;
+  reading.mapFilesFramed = 0;
+  reading.mapFileTrouble.clear();
+  reading.database = frameFile(joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
+  reading.framingBytesRead = reading.database.bytesRead;
+  reading.framingReads = reading.database.reads;
+  // The map files as the map list came from them; a listing that failed gives none.
+  if (reading.mapsCause != REGEN_CAUSE_LISTING_FAILED) {
+    std::vector<std::string> names;
+    fileSystem().listFolder(joinPath(reading.folder, "map????.lmu"), [&](const std::string& name) {
+      if (mapNumberOfName(name) > 0) names.push_back(name);
+      return true;
+    });
+    for (const std::string& name : names) {
+      const FileFraming framing = frameFile(joinPath(reading.folder, name), PROJECT_FILE_MAP);
+      ++reading.mapFilesFramed;
+      reading.framingBytesRead += framing.bytesRead;
+      reading.framingReads += framing.reads;
+      if (framing.state != FRAMING_SOUND) reading.mapFileTrouble.push_back({name, mapNumberOfName(name), framing});
+    }
+  }
+  reading.treeCopies = findTreeCopies(reading.folder);
+}
+
+ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath) {
+  const FolderReadScope oneReading;
+  ProjectReading reading = readProject(projectFolder, copyPath);
+  readProjectFiles(reading);
   return reading;
 }

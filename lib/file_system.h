@@ -32,6 +32,13 @@ enum class EntryKind {
   Unknown,  // the system could not tell (no permission, a read error)
 };
 
+// What entryDetails found at a path: the entry itself, a symbolic link not followed.
+struct EntryDetails {
+  EntryKind kind = EntryKind::Unknown;  // a symbolic link (a reparse point on Windows) is Other
+  std::uint8_t symbolicLink = 0;
+  std::int64_t modified = 0;            // last change, in seconds since 1970-01-01 UTC (File and Folder)
+};
+
 // What lockFolder found.
 enum class LockOutcome {
   Held,         // this process holds the folder until unlockFolder
@@ -100,6 +107,15 @@ class FileSystem {
   // without regard to case like open's; a trailing separator names the
   // folder itself, so a folder is asked for as joinPath(folder, "").
   virtual EntryKind entryKind(const std::string& path) = 0;
+
+  // What is at `path` itself, its last name matched as entryKind's, without
+  // following a symbolic link, and when it last changed: a program that must
+  // never open a link, a pipe or a device asks here before it opens. Without
+  // an implementation of its own a file system cannot tell.
+  virtual EntryDetails entryDetails(const std::string& path) {
+    (void)path;
+    return EntryDetails();
+  }
 
   // Holds `folderPath` (no trailing separator) for one run that changes it:
   // while held, another process asking for it gets Busy at once. The system
