@@ -37,7 +37,7 @@ bool mentionsTreeFile(const std::string& name) { return lowerCase(name).find("lm
 // and its temporary file (in the project folder only), the map files and the
 // database, whose banners are their own.
 bool neverACopy(const std::string& name, bool projectFolder) {
-  if (wildcardMatch("map????.lmu", name) || equalIgnoringAsciiCase(name, "rpg_rt.ldb")) return true;
+  if (isMapFileName(name) || equalIgnoringAsciiCase(name, "rpg_rt.ldb")) return true;
   if (!projectFolder) return false;
   for (const char* own : {MAP_TREE_FILE_NAME, BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME}) {
     if (equalIgnoringAsciiCase(name, own)) return true;
@@ -58,15 +58,19 @@ Peek peekBanner(const std::string& path) {
   return got == sizeof head && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0 ? Peek::Banner : Peek::Other;
 }
 
-// Gathers the candidates of one folder; `shownFolder` is "" for the project folder.
-void gatherFolder(const std::string& folder, const std::string& shownFolder, std::vector<TreeCopy>& found,
-                  std::size_t& skipped) {
-  FileSystem& fs = fileSystem();
+std::vector<std::string> folderNames(const std::string& folder) {
   std::vector<std::string> names;
-  fs.listFolder(joinPath(folder, "*"), [&](const std::string& name) {
+  fileSystem().listFolder(joinPath(folder, "*"), [&](const std::string& name) {
     names.push_back(name);
     return true;
   });
+  return names;
+}
+
+// Gathers the candidates among the names of one folder; `shownFolder` is "" for the project folder.
+void gatherFolder(const std::string& folder, const std::vector<std::string>& names, const std::string& shownFolder,
+                  std::vector<TreeCopy>& found, std::size_t& skipped) {
+  FileSystem& fs = fileSystem();
   std::size_t lookedAt = 0;
   for (const std::string& name : names) {
     if (neverACopy(name, shownFolder.empty())) continue;
@@ -112,18 +116,30 @@ std::vector<std::string> spellings(const std::string& name) {
 
 }  // namespace
 
+bool isMapFileName(const std::string& name) { return wildcardMatch("map????.lmu", name); }
+
 TreeCopies findTreeCopies(const std::string& projectFolder) {
+  return findTreeCopiesAmong(projectFolder, folderNames(projectFolder));
+}
+
+TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vector<std::string>& projectNames) {
   FileSystem& fs = fileSystem();
   TreeCopies result;
   std::vector<TreeCopy> found;
-  gatherFolder(projectFolder, "", found, result.skipped);
+  gatherFolder(projectFolder, projectNames, "", found, result.skipped);
   for (std::size_t i = 0; i < BACKUP_FOLDER_NAME_COUNT; ++i) {
     for (const std::string& spelled : spellings(BACKUP_FOLDER_NAMES[i])) {
       const std::string folder = joinPath(projectFolder, spelled);
       // A folder behind a symbolic link is never followed.
       if (fs.entryDetails(folder).kind != EntryKind::Folder) continue;
-      if (!fs.listFolder(joinPath(folder, "*"), [](const std::string&) { return false; })) continue;
-      gatherFolder(folder, spelled, found, result.skipped);
+      std::vector<std::string> names;
+      if (!fs.listFolder(joinPath(folder, "*"), [&](const std::string& name) {
+            names.push_back(name);
+            return true;
+          })) {
+        continue;
+      }
+      gatherFolder(folder, names, spelled, found, result.skipped);
       break;
     }
   }

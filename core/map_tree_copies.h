@@ -54,6 +54,12 @@ struct TreeCopies {
 // A file whose first bytes cannot be read is named only when its name
 // mentions "lmt" (any case): of any other file nothing says it is a copy.
 TreeCopies findTreeCopies(const std::string& projectFolder);
+// The same for a caller that listed the project folder already ("*"):
+// `projectNames` are that listing's names, the map files among them or not.
+TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vector<std::string>& projectNames);
+
+// Whether a name of the project folder is a map file's ("map????.lmu", as the map list is made).
+bool isMapFileName(const std::string& name);
 
 // What a copy knows, in figures for the report.
 struct TreeCopyKnowledge {

@@ -36,22 +36,28 @@ void readProjectFiles(ProjectReading& reading) {
   reading.database = frameFile(joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
   reading.framingBytesRead = reading.database.bytesRead;
   reading.framingReads = reading.database.reads;
-  // The map files as the map list came from them; a listing that failed gives none.
-  if (reading.mapsCause != REGEN_CAUSE_LISTING_FAILED) {
-    std::vector<std::string> names;
-    fileSystem().listFolder(joinPath(reading.folder, "map????.lmu"), [&](const std::string& name) {
-      if (mapNumberOfName(name) > 0) names.push_back(name);
-      return true;
-    });
-    for (const std::string& name : names) {
-      const FileFraming framing = frameFile(joinPath(reading.folder, name), PROJECT_FILE_MAP);
-      ++reading.mapFilesFramed;
-      reading.framingBytesRead += framing.bytesRead;
-      reading.framingReads += framing.reads;
-      if (framing.state != FRAMING_SOUND) reading.mapFileTrouble.push_back({name, mapNumberOfName(name), framing});
+  // One listing serves the map files (as the map list came from them) and the copies.
+  std::vector<std::string> names;
+  const bool listed = fileSystem().listFolder(joinPath(reading.folder, "*"), [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  // The map files are framed; the other names may be copies of the map tree.
+  std::vector<std::string> others;
+  for (const std::string& name : names) {
+    if (!isMapFileName(name)) {
+      others.push_back(name);
+      continue;
     }
+    const std::int32_t number = mapNumberOfName(name);
+    if (!listed || reading.mapsCause == REGEN_CAUSE_LISTING_FAILED || number == 0) continue;
+    const FileFraming framing = frameFile(joinPath(reading.folder, name), PROJECT_FILE_MAP);
+    ++reading.mapFilesFramed;
+    reading.framingBytesRead += framing.bytesRead;
+    reading.framingReads += framing.reads;
+    if (framing.state != FRAMING_SOUND) reading.mapFileTrouble.push_back({name, number, framing});
   }
-  reading.treeCopies = findTreeCopies(reading.folder);
+  reading.treeCopies = findTreeCopiesAmong(reading.folder, others);
 }
 
 ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath) {

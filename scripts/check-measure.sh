@@ -62,7 +62,7 @@ start=$(date +%s.%N)
 "$quorvel" --check "$project" >"$work/report" || true
 end=$(date +%s.%N)
 awk -v s="$start" -v e="$end" 'BEGIN { printf "time (cache warm): %.0f ms\n", (e - s) * 1000 }'
-grep -c "dañado" "$work/report" | sed 's/^/lines saying damaged: /'
+echo "lines saying damaged: $(grep -c "dañado" "$work/report" || true)"
 
 if command -v strace >/dev/null; then
   strace -f -c -o "$work/summary" "$quorvel" --check "$project" >/dev/null || true
@@ -72,5 +72,5 @@ if command -v strace >/dev/null; then
   awk '/^[0-9]+ +read\(/ { n = $NF; if (n ~ /^[0-9]+$/) { total += n; calls++ } }
        END { printf "read calls: %d, bytes read: %d\n", calls, total }' "$work/reads"
   strace -f -e trace=openat -o "$work/opens" "$quorvel" --check "$project" >/dev/null || true
-  grep -c '\.lmu"' "$work/opens" | sed 's/^/opens of map files: /'
+  echo "opens of map files: $(grep -c '\.lmu"' "$work/opens" || true)"
 fi
