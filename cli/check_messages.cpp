@@ -204,7 +204,7 @@ std::string copyLine(const TreeCopyFinding& copy) {
              n(k.nested), n(k.areas));
   line += k.startPlacesParty ? tr("; sitúa al grupo") : tr("; no sitúa al grupo");
   if (k.damaged) line += tr("; dañada");
-  if (copy.cutAtLimit) line += tr("; leída solo hasta sus primeros 16 MiB");
+  if (copy.cutAtLimit) line += tr("; leída solo en parte: es demasiado grande");
   line += copy.belongs ? tr("; de este proyecto.\n") : tr("; de otro proyecto (solo se usa con --rescue-from).\n");
   return line;
 }

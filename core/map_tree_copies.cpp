@@ -11,6 +11,7 @@
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
+#include "lib/whole_file.h"
 #include "lib/wildcard_match.h"
 
 const char* const BACKUP_FOLDER_NAMES[] = {"Backup", "Backups", "Copia", "Copias",
@@ -151,16 +152,25 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
     result.skipped += found.size() - TREE_COPIES_READ_LIMIT;
     found.resize(TREE_COPIES_READ_LIMIT);
   }
-  for (TreeCopy& copy : found) {
+  std::size_t held = 0;
+  std::size_t kept = 0;
+  for (; kept < found.size(); ++kept) {
+    TreeCopy& copy = found[kept];
     if (copy.reason != TREE_COPY_READ) continue;
-    copy.file = readTreeFile(copy.path);
+    if (held == TREE_COPIES_BYTES_LIMIT) break;
+    const std::size_t limit = std::min(MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT - held);
+    copy.file.state = readWholeFile(copy.path, copy.file.bytes, limit);
     if (copy.file.state != WHOLE_FILE_READ) {
       copy.reason = TREE_COPY_CANNOT_READ;
       copy.file.state = WHOLE_FILE_UNREADABLE;
+      copy.file.bytes.clear();
       continue;
     }
-    copy.cutAtLimit = copy.file.bytes.size() >= MAP_TREE_READ_LIMIT ? 1 : 0;
+    held += copy.file.bytes.size();
+    copy.cutAtLimit = copy.file.bytes.size() >= limit ? 1 : 0;
   }
+  result.skipped += found.size() - kept;
+  found.resize(kept);
   result.copies = std::move(found);
   return result;
 }

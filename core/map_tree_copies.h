@@ -20,6 +20,11 @@
 // At most this many candidates are read (or named as unreadable), the newest
 // first; the others are counted as skipped.
 constexpr std::size_t TREE_COPIES_READ_LIMIT = 64;
+// The copies read hold at most this many bytes together (a 32-bit process
+// must never run out of memory for them): once it is reached, the older
+// candidates are counted as skipped, and the copy that reaches it is read
+// only up to it.
+constexpr std::size_t TREE_COPIES_BYTES_LIMIT = 64u << 20;
 // At most this many files of one folder have their first bytes read to tell a
 // copy; the others are counted as skipped.
 constexpr std::size_t FILES_LOOKED_AT_LIMIT = 4096;
@@ -42,7 +47,7 @@ struct TreeCopy {
   std::int64_t modified = 0;  // seconds since 1970 (UTC)
   TreeCopyReason reason = TREE_COPY_READ;
   TreeFile file;           // WHOLE_FILE_READ when reason is TREE_COPY_READ
-  std::uint8_t cutAtLimit = 0;  // longer than MAP_TREE_READ_LIMIT: read up to it
+  std::uint8_t cutAtLimit = 0;  // longer than it could be read (MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT)
 };
 
 struct TreeCopies {

@@ -110,6 +110,28 @@ TEST(TreeCopies, AHugeCopyIsReadOnlyUpToTheLimit) {
   EXPECT_EQ(copies.copies[0].cutAtLimit, 1);
 }
 
+// Five copies of 15 MiB would hold 75 MiB: the fifth is read up to what is
+// left of the 64 MiB, so the sixth, older one is only counted.
+TEST(TreeCopies, TheCopiesReadHoldAtMostTheirBytesLimit) {
+  MemoryFileSystem disk;
+  addProject(disk, plainTreeFile("Demo", {1}));
+  const std::string big = plainTreeFile("Demo", {1}) + std::string(15u << 20, 'x');
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "grande " + std::to_string(i) + ".lmt";
+    disk.addFile(at(name), big);
+    disk.setModificationTime(at(name), 2000 - i);
+  }
+  const ScopedFileSystem installed(disk);
+  const TreeCopies copies = findTreeCopies(PROJECT);
+  std::size_t held = 0;
+  for (const TreeCopy& copy : copies.copies) held += copy.file.bytes.size();
+  EXPECT_EQ(held, TREE_COPIES_BYTES_LIMIT);
+  ASSERT_EQ(copies.copies.size(), 5u);
+  EXPECT_EQ(copies.copies[3].cutAtLimit, 0);
+  EXPECT_EQ(copies.copies[4].cutAtLimit, 1);
+  EXPECT_EQ(copies.skipped, 1u);
+}
+
 TEST(TreeCopies, WhatACopyKnowsAndWhetherItBelongs) {
   const MapIdList maps = mapIdListOf({1, 2, 4, 200});
   TreeFileBuilder otherTitle = nestedTree();
