@@ -84,6 +84,8 @@ struct RescueReport {
   std::string newTree;                // the bytes that are (or would be) written
 };
 
+struct ProjectReading;
+
 // The check of what was read (the copy, when one was named). Pure.
 ProjectCheck checkReading(const ProjectReading& reading);
 
