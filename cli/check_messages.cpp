@@ -152,6 +152,123 @@ void appendUtf8(std::string& out, std::uint32_t c) {
   }
 }
 
+// "2026-03-14 09:05 UTC": a file's time, the same wherever the tool runs.
+std::string utcTimeText(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  // Days since 1970-01-01 to a civil date (the proleptic Gregorian calendar).
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  auto two = [](std::int64_t value) { return (value < 10 ? "0" : "") + n(value); };
+  return n(year) + "-" + two(month) + "-" + two(day) + " " + two(rest / 3600) + ":" + two(rest / 60 % 60) + " UTC";
+}
+
+// Where a file's framing breaks, and which rule, for the detail line.
+std::string framingBreakText(const FileFraming& framing, bool database) {
+  std::string why;
+  switch (framing.broken) {
+    case FRAMING_BREAK_BANNER:
+      why = tr("el principio no es la marca «{1}»", database ? "LcfDataBase" : "LcfMapUnit");
+      break;
+    case FRAMING_BREAK_PAST_END: why = tr("una parte sigue más allá del final del archivo"); break;
+    case FRAMING_BREAK_NO_END_MARK: why = tr("el archivo acaba sin su marca de final"); break;
+    case FRAMING_BREAK_END_MARK:
+      why = database ? tr("una marca de final, que este archivo no lleva") : tr("el archivo sigue tras su marca de final");
+      break;
+    case FRAMING_BREAK_NONE: break;
+  }
+  return tr("    (dañado en el {1}: {2})\n", offsetText(framing.brokenAt), why);
+}
+
+// What a copy of the map tree knows, or why it was not read.
+std::string copyLine(const TreeCopyFinding& copy) {
+  std::string line = "  - " + readableText(copy.shownPath) + " (" + utcTimeText(copy.modified) + "): ";
+  switch (copy.reason) {
+    case TREE_COPY_SYMBOLIC_LINK: return line + tr("no se lee: es un enlace simbólico.\n");
+    case TREE_COPY_NOT_A_FILE: return line + tr("no se lee: no es un archivo normal (una tubería, un dispositivo...).\n");
+    case TREE_COPY_CANNOT_READ: return line + tr("no se pudo leer.\n");
+    case TREE_COPY_READ: break;
+  }
+  const TreeCopyKnowledge& k = copy.knows;
+  line += tr("{1} nodos: {2} mapas con nombre, {3} bajo otro nodo, {4} áreas", n(k.nodes), n(k.namedMaps),
+             n(k.nested), n(k.areas));
+  line += k.startPlacesParty ? tr("; sitúa al grupo") : tr("; no sitúa al grupo");
+  if (k.damaged) line += tr("; dañada");
+  if (copy.cutAtLimit) line += tr("; leída solo en parte: es demasiado grande");
+  line += copy.belongs ? tr("; de este proyecto.\n") : tr("; de otro proyecto (solo se usa con --rescue-from).\n");
+  return line;
+}
+
+// The lines that follow the map tree's verdict when another file stops the
+// project, or some of its maps, from opening.
+std::string projectVerdictText(const ProjectCheck& check) {
+  std::string text;
+  if (databaseDamaged(check)) text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
+  const std::size_t damagedMaps = damagedMapFileCount(check);
+  if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
+  return text;
+}
+
+// RPG_RT.ldb, the map files and the copies of the map tree, after the map tree's own report.
+std::string projectFilesText(const ProjectCheck& check) {
+  if (!check.projectFilesChecked) return "";
+  std::string problems;
+  std::string warnings;
+  switch (check.database.state) {
+    case FRAMING_DAMAGED:
+      problems += tr("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta "
+                     "herramienta no lo repara.\n") +
+                  framingBreakText(check.database, true);
+      break;
+    case FRAMING_MISSING: warnings += tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"); break;
+    case FRAMING_UNREADABLE: warnings += tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n"); break;
+    case FRAMING_SOUND:
+    case FRAMING_EMPTY: break;
+  }
+  std::vector<std::int32_t> empty;
+  std::size_t damagedShown = 0;
+  for (const MapFileFraming& map : check.mapFileTrouble) {
+    const std::string name = readableText(map.name);
+    if (map.framing.state == FRAMING_DAMAGED) {
+      if (damagedShown++ == LINES_PER_KIND) continue;
+      problems += tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name) +
+                  framingBreakText(map.framing, false);
+    } else if (map.framing.state == FRAMING_EMPTY) {
+      empty.push_back(map.number);
+    } else {
+      warnings += tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name);
+    }
+  }
+  if (damagedShown > LINES_PER_KIND) problems += tr("  ... y {1} más del mismo tipo.\n", damagedShown - LINES_PER_KIND);
+  std::string text;
+  if (!problems.empty()) text += tr("Problemas de los demás archivos del proyecto:\n") + problems;
+  if (!warnings.empty()) text += tr("Avisos de los demás archivos del proyecto:\n") + warnings;
+  if (!empty.empty()) {
+    text += tr("Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): {1}\n",
+               countWithNumbers(empty));
+  }
+  if (!check.copies.empty() || check.copiesSkipped > 0) {
+    text += tr("Otras copias del árbol de mapas (la más reciente primero):\n");
+    for (const TreeCopyFinding& copy : check.copies) text += copyLine(copy);
+    if (check.copiesSkipped > 0) {
+      text += tr("  ... y {1} candidatos más sin leer (se leen como mucho {2}).\n", check.copiesSkipped,
+                 TREE_COPIES_READ_LIMIT);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 bool isValidUtf8(const std::string& text) {
@@ -289,13 +406,15 @@ std::string findingMessage(const TreeFinding& f) {
 }
 
 bool checkFoundTrouble(const ProjectCheck& check) {
-  return check.cause != REGEN_CAUSE_NONE || hasSeriousFinding(check.findings);
+  return check.cause != REGEN_CAUSE_NONE || hasSeriousFinding(check.findings) || databaseDamaged(check) ||
+         damagedMapFileCount(check) > 0;
 }
 
 std::string checkText(const ProjectCheck& check) {
   if (check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
       check.cause == REGEN_CAUSE_LISTING_FAILED) {
-    return tr("No se puede comprobar el árbol de mapas.\n") + tr("Causa: {1}\n", translated(causeMessage(check.cause)));
+    return tr("No se puede comprobar el árbol de mapas.\n") + projectVerdictText(check) +
+           tr("Causa: {1}\n", translated(causeMessage(check.cause))) + projectFilesText(check);
   }
   const bool serious = hasSeriousFinding(check.findings);
   const bool warned = std::any_of(check.findings.begin(), check.findings.end(),
@@ -309,6 +428,7 @@ std::string checkText(const ProjectCheck& check) {
   } else {
     text += tr("El árbol de mapas está sano.\n");
   }
+  text += projectVerdictText(check);
   text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
   if (check.rescue.rootNameDiffers) {
     text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.rootName));
@@ -338,7 +458,7 @@ std::string checkText(const ProjectCheck& check) {
     text += tr("Con --rescue no se podría rescatar:\n") + causeText(check.rescueCause);
   }
   text += foreignBackupText(check.backupForeign, check.projectFolder);
-  return text;
+  return text + projectFilesText(check);
 }
 
 std::string rescueText(const RescueReport& report) {

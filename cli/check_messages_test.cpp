@@ -276,3 +276,72 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rest of the project after a healthy tree: a damaged database stops the
+// project (trouble, said right after the tree's verdict), a damaged map file
+// is named with its map, empty maps are only noted, and each copy of the map
+// tree is told with its time (UTC), what it knows and whether it belongs.
+TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
+  ProjectCheck check = checkWith({});
+  check.projectFilesChecked = 1;
+  check.database.state = FRAMING_DAMAGED;
+  check.database.broken = FRAMING_BREAK_PAST_END;
+  check.database.brokenAt = 4096;
+  FileFraming cut;
+  cut.state = FRAMING_DAMAGED;
+  cut.broken = FRAMING_BREAK_END_MARK;
+  cut.brokenAt = 300;
+  FileFraming empty;
+  empty.state = FRAMING_EMPTY;
+  check.mapFileTrouble = {{"Map0012.lmu", 12, cut}, {"Map0002.lmu", 2, empty}};
+  TreeCopyFinding named;
+  named.shownPath = "RPG_RT - copia.lmt";
+  named.modified = 1700000000;  // 2023-11-14 22:13:20 UTC
+  named.knows = {6, 4, 3, 1, 1, 0};
+  named.belongs = 1;
+  TreeCopyFinding other;
+  other.shownPath = "otro.lmt";
+  other.modified = 951782400;  // 2000-02-29 00:00 UTC
+  other.knows = {3, 0, 0, 0, 0, 1};
+  TreeCopyFinding link;
+  link.shownPath = "enlace.lmt";
+  link.reason = TREE_COPY_SYMBOLIC_LINK;
+  check.copies = {named, other, link};
+  check.copiesSkipped = 2;
+  EXPECT_TRUE(checkFoundTrouble(check));
+  const std::string text = checkText(check);
+  EXPECT_EQ(text.substr(0, text.find("Título:")),
+            "El árbol de mapas está sano.\n"
+            "El proyecto no se abrirá: RPG_RT.ldb está dañado.\n"
+            "Hay mapas que no se abrirán: archivos de mapa dañados: 1.\n");
+  EXPECT_EQ(text.substr(text.find("Problemas de los demás")),
+            "Problemas de los demás archivos del proyecto:\n"
+            "  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta herramienta "
+            "no lo repara.\n"
+            "    (dañado en el byte 4096 (0x1000): una parte sigue más allá del final del archivo)\n"
+            "  - Map0012.lmu está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n"
+            "    (dañado en el byte 300 (0x12C): el archivo sigue tras su marca de final)\n"
+            "Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): 1 (2)\n"
+            "Otras copias del árbol de mapas (la más reciente primero):\n"
+            "  - RPG_RT - copia.lmt (2023-11-14 22:13 UTC): 6 nodos: 4 mapas con nombre, 3 bajo otro nodo, 1 áreas; "
+            "sitúa al grupo; de este proyecto.\n"
+            "  - otro.lmt (2000-02-29 00:00 UTC): 3 nodos: 0 mapas con nombre, 0 bajo otro nodo, 0 áreas; no sitúa al "
+            "grupo; dañada; de otro proyecto (solo se usa con --rescue-from).\n"
+            "  - enlace.lmt (1970-01-01 00:00 UTC): no se lee: es un enlace simbólico.\n"
+            "  ... y 2 candidatos más sin leer (se leen como mucho 64).\n");
+
+  // Only empty maps and no database: no trouble, a warning and a remark.
+  check.database.state = FRAMING_MISSING;
+  check.mapFileTrouble = {{"Map0002.lmu", 2, empty}};
+  check.copies.clear();
+  check.copiesSkipped = 0;
+  EXPECT_FALSE(checkFoundTrouble(check));
+  EXPECT_EQ(checkText(check).substr(checkText(check).find("Avisos de los demás")),
+            "Avisos de los demás archivos del proyecto:\n"
+            "  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"
+            "Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): 1 (2)\n");
+}
+
+}  // namespace

@@ -59,6 +59,28 @@ TEST(QuorvelTool, NeverRescuesFromAPipe) {
 }
 
 // A backslash in a POSIX folder name is a character: 'x/a\b' is one folder.
+// The check looks at every file of the project and of its backup folders:
+// a pipe in place of a map file, of RPG_RT.ldb, of a copy or of a backup
+// folder's file never makes it wait; a symbolic link among the copies is
+// named, never followed.
+TEST(QuorvelTool, CheckNeverWaitsOnAPipeNorFollowsALinkAmongTheProjectFiles) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  TemporaryFolder elsewhere;
+  elsewhere.writeFile("RPG_RT.lmt", "\x0ALcfMapTree");
+  project.makeFolder("Backup");
+  for (const char* name : {"Map0003.lmu", "RPG_RT.ldb", "RPG_RT - copia.lmt", "Backup/RPG_RT.lmt"}) {
+    ASSERT_EQ(mkfifo(project.pathOf(name).c_str(), 0600), 0) << name;
+  }
+  std::filesystem::create_symlink(elsewhere.pathOf("RPG_RT.lmt"), project.pathOf("RPG_RT (1).lmt"));
+  const ToolRun run = runQuorvel("--check " + quoted(project.path()), "timeout 20");
+  EXPECT_NE(run.exitCode, 124) << "the check waited on a pipe";
+  EXPECT_NE(run.out.find("  - RPG_RT (1).lmt ("), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("RPG_RT.ldb está, pero no se pudo leer"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("no se lee: es un enlace simbólico.\n"), std::string::npos) << run.out;
+  EXPECT_EQ(elsewhere.readFile("RPG_RT.lmt"), "\x0ALcfMapTree");
+}
+
 TEST(QuorvelTool, RegeneratesAFolderWhoseNameHoldsABackslash) {
   TemporaryFolder place;
   place.makeFolder("a");

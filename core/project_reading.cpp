@@ -1,5 +1,6 @@
 #include "core/project_reading.h"
 
+#include "core/map_scan.h"
 #include "core/project_title.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
@@ -24,5 +25,44 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
     reading.copyIsNotAFile = kind == EntryKind::Folder || kind == EntryKind::Other ? 1 : 0;
     if (!reading.copyIsNotAFile) reading.copy = readTreeFile(copyPath);
   }
+  return reading;
+}
+
+void readProjectFiles(ProjectReading& reading) {
+  const FolderReadScope oneReading;
+  reading.projectFilesRead = 1;
+  reading.mapFilesFramed = 0;
+  reading.mapFileTrouble.clear();
+  reading.database = frameFile(joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
+  reading.framingBytesRead = reading.database.bytesRead;
+  reading.framingReads = reading.database.reads;
+  // One listing serves the map files (as the map list came from them) and the copies.
+  std::vector<std::string> names;
+  const bool listed = fileSystem().listFolder(joinPath(reading.folder, "*"), [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  // The map files are framed; the other names may be copies of the map tree.
+  std::vector<std::string> others;
+  for (const std::string& name : names) {
+    if (!isMapFileName(name)) {
+      others.push_back(name);
+      continue;
+    }
+    const std::int32_t number = mapNumberOfName(name);
+    if (!listed || reading.mapsCause == REGEN_CAUSE_LISTING_FAILED || number == 0) continue;
+    const FileFraming framing = frameFile(joinPath(reading.folder, name), PROJECT_FILE_MAP);
+    ++reading.mapFilesFramed;
+    reading.framingBytesRead += framing.bytesRead;
+    reading.framingReads += framing.reads;
+    if (framing.state != FRAMING_SOUND) reading.mapFileTrouble.push_back({name, number, framing});
+  }
+  reading.treeCopies = findTreeCopiesAmong(reading.folder, others);
+}
+
+ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath) {
+  const FolderReadScope oneReading;
+  ProjectReading reading = readProject(projectFolder, copyPath);
+  readProjectFiles(reading);
   return reading;
 }

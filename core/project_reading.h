@@ -14,7 +14,19 @@
 #include "core/tree_file.h"
 #include "core/map_id_list.h"
 #include "core/map_scan.h"
+#include "core/map_tree_copies.h"
+#include "core/project_file_framing.h"
 #include "core/regeneration.h"
+
+// The project's database, whose framing the check looks at.
+constexpr const char* DATABASE_FILE_NAME = "rpg_rt.ldb";
+
+// A map file whose framing is not sound: damaged, empty or unreadable.
+struct MapFileFraming {
+  std::string name;  // as listed
+  std::int32_t number = 0;
+  FileFraming framing;
+};
 
 struct ProjectReading {
   std::string folder;
@@ -28,8 +40,25 @@ struct ProjectReading {
   std::string copyPath;                            // the copy named to rescue from; empty for none
   TreeFile copy;
   std::uint8_t copyIsNotAFile = 0;                 // 1 when a folder, a pipe or a device is there (never opened)
+
+  // The rest of the project (readProjectFiles); left empty by readProject.
+  std::uint8_t projectFilesRead = 0;
+  FileFraming database;                            // RPG_RT.ldb
+  std::uint32_t mapFilesFramed = 0;                // map files whose framing was looked at
+  std::vector<MapFileFraming> mapFileTrouble;      // those not sound, in listing order
+  std::uint64_t framingBytesRead = 0;              // by all the framing reads together
+  std::uint32_t framingReads = 0;
+  TreeCopies treeCopies;                           // the other copies of the map tree file
 };
 
 // Reads the project folder (inside one FolderReadScope) and, when
 // `copyPath` is not empty, that copy of a map tree file. Changes nothing.
 ProjectReading readProject(const std::string& projectFolder, const std::string& copyPath = std::string());
+
+// Adds the rest of the project to a reading: the framing of RPG_RT.ldb and
+// of every listed map file (chunk headers only), and the copies of the map
+// tree file within reach. Changes nothing.
+void readProjectFiles(ProjectReading& reading);
+
+// readProject, then readProjectFiles, in one folder reading.
+ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath = std::string());

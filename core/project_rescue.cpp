@@ -80,12 +80,33 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
 
 }  // namespace
 
+void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
+  check.projectFilesChecked = reading.projectFilesRead;
+  if (!reading.projectFilesRead) return;
+  check.database = reading.database;
+  check.mapFilesFramed = reading.mapFilesFramed;
+  check.mapFileTrouble = reading.mapFileTrouble;
+  check.copies = judgeTreeCopies(reading.treeCopies, reading.title, reading.mapIds);
+  check.copiesSkipped = reading.treeCopies.skipped;
+}
+
+bool databaseDamaged(const ProjectCheck& check) {
+  return check.projectFilesChecked && check.database.state == FRAMING_DAMAGED;
+}
+
+std::size_t damagedMapFileCount(const ProjectCheck& check) {
+  std::size_t count = 0;
+  for (const MapFileFraming& map : check.mapFileTrouble) count += map.framing.state == FRAMING_DAMAGED ? 1 : 0;
+  return count;
+}
+
 ProjectCheck checkReading(const ProjectReading& reading) {
   ProjectCheck check;
   check.projectFolder = reading.folder;
   check.title = reading.title;
   check.cause = reading.mapsCause;
   check.mapNumbers = reading.mapIds;
+  checkProjectFiles(reading, check);
   const bool ownTree = reading.copyPath.empty();
   const TreeFile& tree = ownTree ? reading.current : reading.copy;
   if (tree.state == WHOLE_FILE_UNREADABLE) {
@@ -115,7 +136,7 @@ ProjectCheck checkReading(const ProjectReading& reading) {
 }
 
 ProjectCheck checkProject(const std::string& projectFolder, const std::string& treePath) {
-  return checkReading(readProject(projectFolder, treePath));
+  return checkReading(readWholeProject(projectFolder, treePath));
 }
 
 RescueReport planRescue(const ProjectReading& reading) {

@@ -15,6 +15,7 @@
 #include "core/map_tree_merge.h"
 #include "core/map_tree_record.h"
 #include "core/map_tree_rescue.h"
+#include "core/project_reading.h"
 #include "core/regeneration.h"
 
 
@@ -40,7 +41,25 @@ struct ProjectCheck {
   std::string projectFolder;              // as the check was given it
   // How --rescue would put its file in place (for the project's own file).
   MapTreeReplacement rescueReplacement = REPLACE_ROTATE;
+
+  // The rest of the project, when the reading looked at it (readProjectFiles):
+  // the framing of RPG_RT.ldb and of the map files that are not sound, and
+  // the other copies of the map tree file, newest first.
+  std::uint8_t projectFilesChecked = 0;
+  FileFraming database;
+  std::uint32_t mapFilesFramed = 0;
+  std::vector<MapFileFraming> mapFileTrouble;
+  std::vector<TreeCopyFinding> copies;
+  std::size_t copiesSkipped = 0;
 };
+
+// Fills the check's view of the rest of the project from the reading. Pure.
+void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check);
+
+// Whether RPG_RT.ldb is damaged: the project will not open, whatever the map tree holds.
+bool databaseDamaged(const ProjectCheck& check);
+// How many map files are damaged: each of those maps will not open.
+std::size_t damagedMapFileCount(const ProjectCheck& check);
 
 // Changes nothing. treePath: the map tree file to read; empty for the project's own.
 ProjectCheck checkProject(const std::string& projectFolder, const std::string& treePath = std::string());

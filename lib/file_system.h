@@ -40,6 +40,13 @@ enum class FileFailure : std::uint8_t {
   InputOutput,
 };
 
+// What entryDetails found at a path: the entry itself, a symbolic link not followed.
+struct EntryDetails {
+  EntryKind kind = EntryKind::Unknown;  // a symbolic link (a reparse point on Windows) is Other
+  std::uint8_t symbolicLink = 0;
+  std::int64_t modified = 0;            // last change, in seconds since 1970-01-01 UTC (File and Folder)
+};
+
 // What lockFolder found.
 enum class LockOutcome {
   Held,         // this process holds the folder until unlockFolder
@@ -118,6 +125,15 @@ class FileSystem {
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }
+
+  // What is at `path` itself, its last name matched as entryKind's, without
+  // following a symbolic link, and when it last changed: a program that must
+  // never open a link, a pipe or a device asks here before it opens. Without
+  // an implementation of its own a file system cannot tell.
+  virtual EntryDetails entryDetails(const std::string& path) {
+    (void)path;
+    return EntryDetails();
+  }
 
   // Holds `folderPath` (no trailing separator) for one run that changes it:
   // while held, another process (or another lockFolder call of this one)

@@ -413,6 +413,33 @@ class PosixFileSystem : public StdioFileSystem {
     return statKind(target.path);
   }
 
+  // One lstat: a symbolic link is told as such and never followed.
+  EntryDetails entryDetails(const std::string& path) override {
+    EntryDetails details;
+    std::string target = path;
+    if (path.empty() || path.back() == '/') {
+      while (target.size() > 1 && target.back() == '/') target.pop_back();
+      if (target.empty()) target = ".";
+    } else {
+      const Resolved resolved = resolve(path);
+      if (resolved.presence == Presence::Unknown) return details;
+      if (resolved.presence == Presence::Absent) {
+        details.kind = EntryKind::Missing;
+        return details;
+      }
+      target = resolved.path;
+    }
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0) {
+      details.kind = errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Unknown;
+      return details;
+    }
+    details.symbolicLink = S_ISLNK(info.st_mode) ? 1 : 0;
+    details.kind = details.symbolicLink ? EntryKind::Other : kindOfMode(info.st_mode);
+    details.modified = static_cast<std::int64_t>(info.st_mtime);
+    return details;
+  }
+
   void beginRun() override { ++runs_; }
 
   void endRun() override {

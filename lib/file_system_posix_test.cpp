@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio_ext.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,6 +210,33 @@ TEST_F(PosixFileSystem, PipesAndDevicesAreRefusedWithoutWaiting) {
   EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "rpg_rt.ini")), EntryKind::Other);
   EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "RPG_RT.ini")), EntryKind::Other);
   EXPECT_EQ(disk().entryKind(joinPath(folder.windowsPath(), "")), EntryKind::Folder);
+}
+
+// entryDetails looks at the entry itself: a symbolic link (to a file, to a
+// device, or dangling) is told as a link and never followed; a pipe is Other;
+// the time is the entry's own.
+TEST_F(PosixFileSystem, EntryDetailsNeverFollowASymbolicLink) {
+  namespace fs = std::filesystem;
+  TemporaryFolder folder;
+  folder.writeFile("RPG_RT (1).lmt", "tree");
+  ASSERT_EQ(mkfifo(folder.pathOf("pipe.lmt").c_str(), 0600), 0);
+  fs::create_symlink(folder.pathOf("RPG_RT (1).lmt"), folder.pathOf("to file.lmt"));
+  fs::create_symlink("/dev/zero", folder.pathOf("to device.lmt"));
+  fs::create_symlink(folder.pathOf("nothing"), folder.pathOf("dangling.lmt"));
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.pathOf("RPG_RT (1).lmt").c_str(), times, 0), 0);
+  const std::string at = folder.windowsPath();
+  const EntryDetails file = disk().entryDetails(joinPath(at, "rpg_rt (1).LMT"));
+  EXPECT_EQ(file.kind, EntryKind::File);
+  EXPECT_EQ(file.modified, 1000000000);
+  EXPECT_EQ(disk().entryDetails(joinPath(at, "pipe.lmt")).kind, EntryKind::Other);
+  EXPECT_EQ(disk().entryDetails(joinPath(at, "pipe.lmt")).symbolicLink, 0);
+  for (const char* link : {"to file.lmt", "to device.lmt", "dangling.lmt"}) {
+    const EntryDetails details = disk().entryDetails(joinPath(at, link));
+    EXPECT_EQ(details.kind, EntryKind::Other) << link;
+    EXPECT_EQ(details.symbolicLink, 1) << link;
+  }
+  EXPECT_EQ(disk().entryDetails(joinPath(at, "")).kind, EntryKind::Folder);
 }
 
 // The run's one reading of the folder follows what this process does to the

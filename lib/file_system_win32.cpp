@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "lib/file_names.h"
@@ -199,6 +200,37 @@ class Win32FileSystem : public StdioFileSystem {
     if ((info.st_mode & _S_IFMT) == _S_IFREG) return EntryKind::File;
     if ((info.st_mode & _S_IFMT) == _S_IFDIR) return EntryKind::Folder;
     return EntryKind::Other;
+  }
+
+  // GetFileAttributesExA tells of the entry itself: a reparse point (a
+  // symbolic link, a junction) is reported, not followed.
+  EntryDetails entryDetails(const std::string& path) override {
+    EntryDetails details;
+    std::string native = path;
+    while (native.size() > 1 && (native.back() == '\\' || native.back() == '/') &&
+           native[native.size() - 2] != ':') {
+      native.pop_back();
+    }
+    if (native.empty()) native = ".";
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) {
+      const DWORD error = GetLastError();
+      details.kind = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryKind::Missing
+                                                                                     : EntryKind::Unknown;
+      return details;
+    }
+    const DWORD attributes = data.dwFileAttributes;
+    details.symbolicLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 1 : 0;
+    if (details.symbolicLink || (attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+      details.kind = EntryKind::Other;
+    } else {
+      details.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
+    }
+    // FILETIME counts 100 ns steps from 1601-01-01; 11644473600 s lie between that and 1970.
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    details.modified = static_cast<std::int64_t>(ticks / 10000000u) - 11644473600LL;
+    return details;
   }
 };
 

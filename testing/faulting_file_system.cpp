@@ -92,6 +92,10 @@ EntryKind FaultingFileSystem::entryKind(const std::string& path) {
   return fails(FileSystemCall::Inspect) ? EntryKind::Unknown : inner_.entryKind(path);
 }
 
+EntryDetails FaultingFileSystem::entryDetails(const std::string& path) {
+  return fails(FileSystemCall::Inspect) ? EntryDetails() : inner_.entryDetails(path);
+}
+
 LockOutcome FaultingFileSystem::lockFolder(const std::string& folderPath, FolderLock*& lock) {
   lock = nullptr;
   return fails(FileSystemCall::Lock) ? LockOutcome::Refused : inner_.lockFolder(folderPath, lock);

@@ -19,7 +19,7 @@
 // releases the stream and then reports failure. Failing calls return: open
 // nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove,
 // rename, link, replace and syncFolder false; tell -1; listFolder yields no
-// name and false; entryKind Unknown; lockFolder Refused. beginRun, endRun
+// name and false; entryKind and entryDetails Unknown (entryDetails counts as Inspect); lockFolder Refused. beginRun, endRun
 // and unlockFolder are passed on uncounted (the system lets go of a killed
 // process's lock). Streams are the wrapped system's own. seekToEnd counts as Seek.
 //
@@ -87,6 +87,7 @@ class FaultingFileSystem : public FileSystem {
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
   EntryKind entryKind(const std::string& path) override;
+  EntryDetails entryDetails(const std::string& path) override;
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override;
   void unlockFolder(FolderLock& lock) override { inner_.unlockFolder(lock); }
   void beginRun() override { inner_.beginRun(); }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -263,6 +265,23 @@ TYPED_TEST(FileSystemContract, SyncFolderFlushesAnExistingFolderOnly) {
   EXPECT_TRUE(fs.syncFolder(this->disk_.folder()));
   EXPECT_FALSE(fs.syncFolder(this->at("nada")));
   EXPECT_EQ(this->contents("b.bin"), "A");
+}
+
+TYPED_TEST(FileSystemContract, EntryDetailsTellKindAndTimeOfTheEntryItself) {
+  FileSystem& fs = this->fs();
+  const auto before = static_cast<std::int64_t>(std::time(nullptr));
+  ASSERT_TRUE(this->writeNew("Copia.lmt", "bytes"));
+  const auto after = static_cast<std::int64_t>(std::time(nullptr));
+  this->disk_.makeFolder("Backup");
+  const EntryDetails file = fs.entryDetails(this->at("COPIA.LMT"));  // matched without regard to case
+  EXPECT_EQ(file.kind, EntryKind::File);
+  EXPECT_EQ(file.symbolicLink, 0);
+  // File times may be kept in steps of up to two seconds (FAT).
+  EXPECT_GE(file.modified, before - 2);
+  EXPECT_LE(file.modified, after + 2);
+  EXPECT_EQ(fs.entryDetails(this->at("backup")).kind, EntryKind::Folder);
+  EXPECT_EQ(fs.entryDetails(this->at("nada.lmt")).kind, EntryKind::Missing);
+  EXPECT_EQ(fs.entryDetails(joinPath(this->at("nada"), "x.lmt")).kind, EntryKind::Missing) << "a missing folder";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,6 +18,8 @@ struct MemoryFileSystem::Node {
   // program sees them, and as far as a flush brought them to the disk.
   std::shared_ptr<std::string> data = std::make_shared<std::string>();
   std::shared_ptr<std::string> durable = std::make_shared<std::string>();
+  // When the file's bytes last changed (seconds since 1970, UTC), shared by its names like the bytes.
+  std::shared_ptr<std::int64_t> modified = std::make_shared<std::int64_t>(std::time(nullptr));
   int openCount = 0;
   std::vector<std::unique_ptr<Node>> children;
 
@@ -44,6 +47,7 @@ struct FileEntry {
   MemoryFileAttributes attributes;
   std::shared_ptr<std::string> data;
   std::shared_ptr<std::string> durable;
+  std::shared_ptr<std::int64_t> modified;
 };
 
 // What one call did to one name: its entry before and after (none: no entry).
@@ -64,7 +68,7 @@ struct MemoryFileSystem::NameChange {
 namespace {
 
 FileEntry entryOf(const MemoryFileSystem::Node& node) {
-  return {node.name, node.attributes, node.data, node.durable};
+  return {node.name, node.attributes, node.data, node.durable, node.modified};
 }
 
 // Puts `value` (or nothing) at `name` in the folder in place of the file there.
@@ -81,6 +85,7 @@ void setEntry(MemoryFileSystem::Node* folder, const std::string& name, const std
   made->attributes = value->attributes;
   made->data = value->data;
   made->durable = value->durable;
+  made->modified = value->modified;
   children.push_back(std::move(made));
 }
 
@@ -149,6 +154,7 @@ void MemoryFileSystem::copyFrom(const MemoryFileSystem& other) {
   // is on the disk whole.
   std::map<const std::string*, std::shared_ptr<std::string>> copies;
   std::map<const std::string*, std::shared_ptr<std::string>> durableCopies;
+  std::map<const std::string*, std::shared_ptr<std::int64_t>> modifiedCopies;
   std::function<std::unique_ptr<Node>(const Node&)> copy = [&](const Node& from) {
     auto node = std::make_unique<Node>();
     node->name = from.name;
@@ -160,6 +166,9 @@ void MemoryFileSystem::copyFrom(const MemoryFileSystem& other) {
     std::shared_ptr<std::string>& durable = durableCopies[from.data.get()];
     if (!durable) durable = std::make_shared<std::string>(*from.data);
     node->durable = durable;
+    std::shared_ptr<std::int64_t>& modified = modifiedCopies[from.data.get()];
+    if (!modified) modified = std::make_shared<std::int64_t>(*from.modified);
+    node->modified = modified;
     for (const auto& c : from.children) node->children.push_back(copy(*c));
     return node;
   };
@@ -193,6 +202,7 @@ void MemoryFileSystem::addFile(const std::string& path, const std::string& conte
   node->children.clear();
   node->data = std::make_shared<std::string>(contents);
   node->durable = std::make_shared<std::string>(contents);
+  node->modified = std::make_shared<std::int64_t>(std::time(nullptr));
   node->attributes = attributes;
   pendingNames_.clear();
 }
@@ -202,6 +212,13 @@ bool MemoryFileSystem::setAttributes(const std::string& path, Attributes attribu
   if (node == nullptr || node == root_.get()) return false;
   node->attributes = attributes;
   pendingNames_.clear();
+  return true;
+}
+
+bool MemoryFileSystem::setModificationTime(const std::string& path, std::int64_t seconds) {
+  Node* node = find(path);
+  if (node == nullptr || node == root_.get()) return false;
+  *node->modified = seconds;
   return true;
 }
 
@@ -273,7 +290,10 @@ FileStream* MemoryFileSystem::open(const std::string& path, StreamMode mode) {
   } else {
     if (node->folder) return nullptr;
     if (writes && node->attributes.readOnly) return nullptr;
-    if (truncates) node->data->clear();
+    if (truncates) {
+      node->data->clear();
+      *node->modified = std::time(nullptr);
+    }
   }
   auto stream = std::make_unique<Stream>();
   stream->node = node;
@@ -307,6 +327,7 @@ std::size_t MemoryFileSystem::write(FileStream& stream, const void* bytes, std::
   const auto start = static_cast<std::size_t>(s.position);
   if (data.size() < start + count) data.resize(start + count, '\0');
   std::memcpy(data.data() + start, bytes, count);
+  *s.node->modified = std::time(nullptr);
   s.position += static_cast<std::int64_t>(count);
   counts_.bytesWritten += count;
   return count;
@@ -582,6 +603,20 @@ EntryKind MemoryFileSystem::entryKind(const std::string& path) {
   const Node* node = find(path);
   if (node == nullptr) return EntryKind::Missing;
   return node->folder ? EntryKind::Folder : EntryKind::File;
+}
+
+// This disk has no symbolic links: what entryKind sees, with its time.
+EntryDetails MemoryFileSystem::entryDetails(const std::string& path) {
+  ++counts_.inspect;
+  EntryDetails details;
+  const Node* node = find(path);
+  if (node == nullptr) {
+    details.kind = EntryKind::Missing;
+    return details;
+  }
+  details.kind = node->folder ? EntryKind::Folder : EntryKind::File;
+  details.modified = *node->modified;
+  return details;
 }
 
 namespace {

@@ -97,6 +97,10 @@ class MemoryFileSystem : public FileSystem {
   void addFolder(const std::string& path, Attributes attributes = {});
   // Creates or replaces the file, creating missing parent folders.
   void addFile(const std::string& path, const std::string& contents, Attributes attributes = {});
+  // When the file (or folder) at `path` last changed, as entryDetails tells it,
+  // in seconds since 1970 (UTC); a file added or written takes the time of
+  // the clock. False when nothing is at `path`.
+  bool setModificationTime(const std::string& path, std::int64_t seconds);
   // False when nothing is at `path`.
   bool setAttributes(const std::string& path, Attributes attributes);
 
@@ -152,6 +156,7 @@ class MemoryFileSystem : public FileSystem {
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override;
   EntryKind entryKind(const std::string& path) override;
+  EntryDetails entryDetails(const std::string& path) override;
   // One holder per folder, as between two processes: a test that holds a
   // folder itself plays the other run.
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override;

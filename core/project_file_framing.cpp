@@ -1,0 +1,161 @@
+#include "core/project_file_framing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/map_tree_format.h"
+#include "lib/file_system.h"
+
+namespace {
+
+// One read brings this many bytes: the banner and the small chunks that open
+// a file come in one, and a chunk header past a large chunk costs one more.
+constexpr std::size_t WINDOW_SIZE = 256;
+// A chunk header: two compact numbers of at most five bytes.
+constexpr std::size_t LONGEST_HEADER = 10;
+constexpr int COMPACT_NUMBER_BYTES = 5;
+
+std::string_view bannerText(ProjectFileKind kind) {
+  return kind == PROJECT_FILE_DATABASE ? std::string_view("LcfDataBase") : std::string_view("LcfMapUnit");
+}
+
+// The file seen through a window of bytes that `fetch(offset, buffer, count)`
+// fills; fetch returns false when the bytes cannot be read.
+template <typename Fetch>
+class FramingWalk {
+ public:
+  FramingWalk(std::int64_t size, ProjectFileKind kind, Fetch& fetch) : size_(size), kind_(kind), fetch_(fetch) {}
+
+  FileFraming run() {
+    result_.size = size_;
+    if (size_ == 0) return kind_ == PROJECT_FILE_MAP ? state(FRAMING_EMPTY) : broken(FRAMING_BREAK_BANNER, 0);
+    std::int64_t pos = 0;
+    if (!readBanner(pos)) return result_;
+    for (;;) {
+      if (pos == size_) {
+        return kind_ == PROJECT_FILE_DATABASE ? state(FRAMING_SOUND) : broken(FRAMING_BREAK_NO_END_MARK, pos);
+      }
+      const std::int64_t chunkStart = pos;
+      std::uint64_t id = 0;
+      std::uint64_t length = 0;
+      if (!number(pos, id, chunkStart)) return result_;
+      if (id == 0) {
+        if (kind_ == PROJECT_FILE_MAP && pos == size_) return state(FRAMING_SOUND);
+        return broken(FRAMING_BREAK_END_MARK, chunkStart);
+      }
+      if (!number(pos, length, chunkStart)) return result_;
+      if (length > static_cast<std::uint64_t>(size_ - pos)) return broken(FRAMING_BREAK_PAST_END, chunkStart);
+      pos += static_cast<std::int64_t>(length);
+      ++result_.chunks;
+    }
+  }
+
+ private:
+  FileFraming state(FramingState state) {
+    result_.state = state;
+    return result_;
+  }
+
+  FileFraming broken(FramingBreak why, std::int64_t at) {
+    result_.state = FRAMING_DAMAGED;
+    result_.broken = why;
+    result_.brokenAt = at;
+    return result_;
+  }
+
+  // Makes the window hold the bytes from `pos` on, as many as a header needs
+  // (fewer at the end of the file); false when they cannot be read.
+  bool cover(std::int64_t pos) {
+    const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(LONGEST_HEADER, size_ - pos));
+    if (pos >= windowStart_ && pos + wanted <= windowStart_ + static_cast<std::int64_t>(windowSize_)) return true;
+    windowSize_ = static_cast<std::size_t>(std::min<std::int64_t>(WINDOW_SIZE, size_ - pos));
+    windowStart_ = pos;
+    ++result_.reads;
+    if (!fetch_(pos, window_, windowSize_)) {
+      windowSize_ = 0;
+      state(FRAMING_UNREADABLE);
+      return false;
+    }
+    result_.bytesRead += windowSize_;
+    return true;
+  }
+
+  // Reads a compact number of the chunk header that begins at `chunkStart`.
+  // False, with the outcome set, when the file cannot be read or the number
+  // is cut by the end of the file (the chunk runs past it).
+  bool number(std::int64_t& pos, std::uint64_t& value, std::int64_t chunkStart) {
+    if (!cover(pos)) return false;
+    std::size_t at = static_cast<std::size_t>(pos - windowStart_);
+    std::uint8_t padding = 0;
+    if (!readCompactNumber(window_, windowSize_, at, COMPACT_NUMBER_BYTES, value, padding)) {
+      broken(FRAMING_BREAK_PAST_END, chunkStart);
+      return false;
+    }
+    pos = windowStart_ + static_cast<std::int64_t>(at);
+    return true;
+  }
+
+  bool readBanner(std::int64_t& pos) {
+    const std::string_view text = bannerText(kind_);
+    if (!cover(0)) return false;
+    std::size_t at = 0;
+    std::uint64_t length = 0;
+    std::uint8_t padding = 0;
+    if (!readCompactNumber(window_, windowSize_, at, COMPACT_NUMBER_BYTES, length, padding) || length != text.size()) {
+      broken(FRAMING_BREAK_BANNER, 0);
+      return false;
+    }
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (at + k >= windowSize_ || window_[at + k] != static_cast<unsigned char>(text[k])) {
+        broken(FRAMING_BREAK_BANNER, static_cast<std::int64_t>(at + k));
+        return false;
+      }
+    }
+    pos = static_cast<std::int64_t>(at + text.size());
+    return true;
+  }
+
+  const std::int64_t size_;
+  const ProjectFileKind kind_;
+  Fetch& fetch_;
+  FileFraming result_;
+  unsigned char window_[WINDOW_SIZE];
+  std::int64_t windowStart_ = 0;
+  std::size_t windowSize_ = 0;
+};
+
+}  // namespace
+
+FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
+  auto fetch = [&](std::int64_t offset, unsigned char* buffer, std::size_t count) {
+    std::memcpy(buffer, bytes.data() + offset, count);
+    return true;
+  };
+  return FramingWalk<decltype(fetch)>(static_cast<std::int64_t>(bytes.size()), kind, fetch).run();
+}
+
+FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
+  FileSystem& fs = fileSystem();
+  FileFraming framing;
+  FileStream* stream = fs.open(path, StreamMode::Read);
+  if (stream == nullptr) {
+    const EntryKind there = fs.entryKind(path);
+    framing.state = there == EntryKind::Missing ? FRAMING_MISSING : FRAMING_UNREADABLE;
+    return framing;
+  }
+  std::int64_t size = -1;
+  if (fs.seekToEnd(*stream)) size = fs.tell(*stream);
+  if (size < 0) {
+    fs.close(*stream);
+    framing.state = FRAMING_UNREADABLE;
+    return framing;
+  }
+  // A read that gives less than the size told is a failing disk or a file
+  // cut meanwhile: never taken for damage of the file.
+  auto fetch = [&](std::int64_t offset, unsigned char* buffer, std::size_t count) {
+    return fs.seek(*stream, offset) && fs.read(*stream, buffer, count) == count;
+  };
+  framing = FramingWalk<decltype(fetch)>(size, kind, fetch).run();
+  if (!fs.close(*stream) && framing.state != FRAMING_DAMAGED) framing.state = FRAMING_UNREADABLE;
+  return framing;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Whether the project's other files are framed whole: the database
+// RPG_RT.ldb and the map files. Both open with a banner (a compact number,
+// its length, then the text "LcfDataBase" or "LcfMapUnit") followed by chunks
+// `id length bytes` (compact numbers for id and length). A map file's chunks
+// end with a 00 id, which is the file's last byte; the database's chunks run
+// exactly to the end of the file with no end mark. What the chunks hold is
+// not this tool's business: only the headers are looked at, so a file is
+// read a few small windows at a time, seeking past each chunk's bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum ProjectFileKind : std::uint8_t {
+  PROJECT_FILE_DATABASE,  // RPG_RT.ldb
+  PROJECT_FILE_MAP,       // Map0001.lmu...
+};
+
+enum FramingState : std::uint8_t {
+  FRAMING_SOUND,
+  FRAMING_EMPTY,       // a map file of 0 bytes, as a folder of new maps may hold: not damage
+  FRAMING_DAMAGED,     // see brokenAt and broken
+  FRAMING_MISSING,
+  FRAMING_UNREADABLE,  // there, but it cannot be opened or read
+};
+
+// Which rule the first byte that breaks one breaks.
+enum FramingBreak : std::uint8_t {
+  FRAMING_BREAK_NONE,
+  FRAMING_BREAK_BANNER,       // the banner is not the file's own (or the file ends inside it)
+  FRAMING_BREAK_PAST_END,     // the chunk starting here runs past the end of the file
+  FRAMING_BREAK_NO_END_MARK,  // a map file ends here without its 00 end mark
+  FRAMING_BREAK_END_MARK,     // a 00 id here: a map file goes on after it; the database has none
+};
+
+struct FileFraming {
+  FramingState state = FRAMING_MISSING;
+  FramingBreak broken = FRAMING_BREAK_NONE;
+  std::int64_t brokenAt = -1;   // the first byte that breaks the rule (FRAMING_DAMAGED)
+  std::int64_t size = 0;        // bytes in the file
+  std::uint32_t chunks = 0;     // whole chunks met before the end (or the break)
+  std::uint32_t reads = 0;      // reads asked of the file system
+  std::uint64_t bytesRead = 0;  // bytes those reads gave
+};
+
+// The framing of `bytes`, a whole file of `kind`. Pure.
+FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind);
+
+// The framing of the file at `path`, read through the file-system seam: its
+// size, then small windows of chunk headers, never the whole file.
+FileFraming frameFile(const std::string& path, ProjectFileKind kind);

@@ -1,0 +1,171 @@
+// The check of the whole project: the map tree's verdict, the framing of
+// RPG_RT.ldb and of the map files, and the copies of the map tree in reach,
+// over project states built here on an in-memory disk.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/map_tree_test_builder.h"
+#include "core/project_file_test_builder.h"
+#include "core/project_reading.h"
+#include "core/project_rescue.h"
+#include "lib/file_names.h"
+#include "testing/memory_file_system.h"
+
+namespace {
+
+const std::string PROJECT = "C:\\Juego";
+
+std::string at(const std::string& name) { return joinPath(PROJECT, name); }
+
+// Maps 1, 2, 4 and 200 of 8 KiB each, a sound database and the nested tree.
+void addHealthyProject(MemoryFileSystem& disk) {
+  disk.addFile(at("RPG_RT.ini"), "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (const char* map : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu", "Map0200.lmu"}) {
+    disk.addFile(at(map), mapFileLayout(8 * 1024).bytes);
+  }
+  disk.addFile(at("RPG_RT.ldb"), databaseLayout(16 * 1024).bytes);
+  disk.addFile(at("RPG_RT.lmt"), nestedTree().bytes());
+}
+
+std::string cutInHalf(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+
+// Zeros over the second half, chunk headers and end byte included (a file
+// whose end was never written); zeros inside one chunk's bytes alone are no
+// damage of the framing.
+std::string zeroedTail(const std::string& bytes) {
+  return bytes.substr(0, bytes.size() / 2) + std::string(bytes.size() - bytes.size() / 2, '\0');
+}
+
+struct CopySeen {
+  std::string path;
+  bool belongs;
+  bool operator==(const CopySeen&) const = default;
+};
+
+struct ProjectState {
+  const char* what;
+  std::function<void(MemoryFileSystem&)> change;
+  bool treeSerious;               // the map tree's own findings
+  bool databaseDamaged;
+  std::vector<std::string> damagedMaps;
+  std::vector<std::int32_t> emptyMaps;
+  std::vector<CopySeen> copies;   // newest first
+};
+
+std::vector<CopySeen> copiesSeen(const ProjectCheck& check) {
+  std::vector<CopySeen> seen;
+  for (const TreeCopyFinding& copy : check.copies) seen.push_back({copy.shownPath, copy.belongs != 0});
+  return seen;
+}
+
+TEST(ProjectFilesCheck, VerdictsOverProjectStates) {
+  const std::string nested = nestedTree().bytes();
+  TreeFileBuilder other = nestedTree();
+  other.nodes[0] = number(0) + chunk(1, "Otro juego") + chunk(4, number(0)) + std::string(1, '\0');
+  const ProjectState states[] = {
+      {"a healthy project", [](MemoryFileSystem&) {}, false, false, {}, {}, {}},
+      {"a healthy tree and a cut database",
+       [](MemoryFileSystem& disk) { disk.addFile(at("RPG_RT.ldb"), cutInHalf(databaseLayout(16 * 1024).bytes)); },
+       false, true, {}, {}, {}},
+      {"a map file cut",
+       [](MemoryFileSystem& disk) { disk.addFile(at("Map0002.lmu"), cutInHalf(mapFileLayout(8 * 1024).bytes)); },
+       false, false, {"Map0002.lmu"}, {}, {}},
+      {"a map file zeroed at the end",
+       [](MemoryFileSystem& disk) { disk.addFile(at("Map0004.lmu"), zeroedTail(mapFileLayout(8 * 1024).bytes)); },
+       false, false, {"Map0004.lmu"}, {}, {}},
+      {"a map file with another banner",
+       [](MemoryFileSystem& disk) { disk.addFile(at("Map0001.lmu"), databaseLayout(8 * 1024).bytes); }, false, false,
+       {"Map0001.lmu"}, {}, {}},
+      {"a 0-byte map file", [](MemoryFileSystem& disk) { disk.addFile(at("Map0200.lmu"), ""); }, false, false, {},
+       {200}, {}},
+      {"a damaged tree and copies named in Spanish and in English",
+       [&](MemoryFileSystem& disk) {
+         disk.addFile(at("RPG_RT.lmt"), cutInHalf(nested));
+         disk.addFile(at("RPG_RT - copia.lmt"), nested);
+         disk.setModificationTime(at("RPG_RT - copia.lmt"), 1700000000);
+         disk.addFile(at("RPG_RT - Copy.lmt"), nested);
+         disk.setModificationTime(at("RPG_RT - Copy.lmt"), 1700000100);
+       },
+       true, false, {}, {}, {{"RPG_RT - Copy.lmt", true}, {"RPG_RT - copia.lmt", true}}},
+      {"a copy in a Backup folder",
+       [&](MemoryFileSystem& disk) { disk.addFile(at("backup\\RPG_RT.lmt"), nested); }, false, false, {}, {},
+       {{joinPath("Backup", "RPG_RT.lmt"), true}}},
+      {"a copy from another project",
+       [&](MemoryFileSystem& disk) { disk.addFile(at("de otro.lmt"), other.bytes()); }, false, false, {}, {},
+       {{"de otro.lmt", false}}},
+      {"two copies, the newer poorer",
+       [&](MemoryFileSystem& disk) {
+         disk.addFile(at("RPG_RT.lmt.old"), nested);
+         disk.setModificationTime(at("RPG_RT.lmt.old"), 1600000000);
+         disk.addFile(at("RPG_RT (1).lmt"), plainTreeFile("Demo", {1, 2, 4, 200}));
+         disk.setModificationTime(at("RPG_RT (1).lmt"), 1700000000);
+       },
+       false, false, {}, {}, {{"RPG_RT (1).lmt", true}, {"RPG_RT.lmt.old", true}}},
+  };
+  for (const ProjectState& state : states) {
+    SCOPED_TRACE(state.what);
+    MemoryFileSystem disk;
+    addHealthyProject(disk);
+    state.change(disk);
+    MemoryFileSystem before;
+    before.copyFrom(disk);
+    const ScopedFileSystem installed(disk);
+    const ProjectCheck check = checkProject(PROJECT);
+    EXPECT_EQ(hasSeriousFinding(check.findings), state.treeSerious);
+    EXPECT_EQ(databaseDamaged(check), state.databaseDamaged);
+    std::vector<std::string> damaged;
+    std::vector<std::int32_t> empty;
+    for (const MapFileFraming& map : check.mapFileTrouble) {
+      if (map.framing.state == FRAMING_DAMAGED) damaged.push_back(map.name);
+      if (map.framing.state == FRAMING_EMPTY) empty.push_back(map.number);
+    }
+    EXPECT_EQ(damaged, state.damagedMaps);
+    EXPECT_EQ(damagedMapFileCount(check), state.damagedMaps.size());
+    EXPECT_EQ(empty, state.emptyMaps);
+    EXPECT_EQ(check.mapFilesFramed, 4u);
+    EXPECT_EQ(copiesSeen(check), state.copies);
+    // The check changes nothing and leaves nothing open.
+    EXPECT_EQ(disk.counts().write, 0);
+    EXPECT_EQ(disk.counts().rename + disk.counts().remove + disk.counts().replace + disk.counts().link, 0);
+    EXPECT_EQ(disk.openStreamCount(), 0);
+  }
+}
+
+TEST(ProjectFilesCheck, WhatTheCopiesKnowIsTold) {
+  MemoryFileSystem disk;
+  addHealthyProject(disk);
+  disk.addFile(at("RPG_RT - copia.lmt"), nestedTree().bytes());
+  const ScopedFileSystem installed(disk);
+  const ProjectCheck check = checkProject(PROJECT);
+  ASSERT_EQ(check.copies.size(), 1u);
+  const TreeCopyKnowledge& knows = check.copies[0].knows;
+  EXPECT_EQ(knows.nodes, 6u);
+  EXPECT_EQ(knows.namedMaps, 4u);
+  EXPECT_EQ(knows.nested, 3u);
+  EXPECT_EQ(knows.startPlacesParty, 1);
+}
+
+// The plain reading (the regeneration's and the rescue's) does not look at
+// the rest of the project: their runs cost what they did.
+TEST(ProjectFilesCheck, OnlyTheWholeReadingLooksAtTheOtherFiles) {
+  MemoryFileSystem disk;
+  addHealthyProject(disk);
+  const ScopedFileSystem installed(disk);
+  const ProjectReading plain = readProject(PROJECT);
+  EXPECT_EQ(plain.projectFilesRead, 0);
+  EXPECT_EQ(plain.database.state, FRAMING_MISSING);
+  const std::uint64_t plainBytes = disk.counts().bytesRead;
+  disk.resetCounts();
+  const ProjectReading whole = readWholeProject(PROJECT);
+  EXPECT_EQ(whole.projectFilesRead, 1);
+  EXPECT_EQ(whole.database.state, FRAMING_SOUND);
+  EXPECT_EQ(whole.mapFilesFramed, 4u);
+  // Chunk headers only: far less than the 48 KiB of map files and database.
+  EXPECT_LT(disk.counts().bytesRead - plainBytes, 8u * 1024u);
+}
+
+}  // namespace
