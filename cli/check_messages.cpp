@@ -220,6 +220,21 @@ std::string projectVerdictText(const ProjectCheck& check) {
   return text;
 }
 
+// What the rescue takes (or would take) from the other copies of the map tree.
+std::string copiesTakenText(const std::vector<TreeCopyTaken>& taken, const std::vector<std::string>& foreign,
+                            bool wouldTake) {
+  std::string text;
+  for (const TreeCopyTaken& copy : taken) {
+    const std::vector<std::int32_t> numbers(copy.numbers.begin(), copy.numbers.end());
+    text += wouldTake ? tr("Con --rescue se tomarían de {1}: nodos {2}\n", readableText(copy.shownPath), countWithNumbers(numbers))
+                      : tr("Nodos tomados de {1}: {2}\n", readableText(copy.shownPath), countWithNumbers(numbers));
+  }
+  for (const std::string& path : foreign) {
+    text += tr("{1} parece de otro proyecto: el rescate no la usa (solo con --rescue-from).\n", readableText(path));
+  }
+  return text;
+}
+
 // RPG_RT.ldb, the map files and the copies of the map tree, after the map tree's own report.
 std::string projectFilesText(const ProjectCheck& check) {
   if (!check.projectFilesChecked) return "";
@@ -266,7 +281,7 @@ std::string projectFilesText(const ProjectCheck& check) {
                  TREE_COPIES_READ_LIMIT);
     }
   }
-  return text;
+  return text + copiesTakenText(check.rescueFromCopies, {}, true);
 }
 
 }  // namespace
@@ -483,6 +498,7 @@ std::string rescueText(const RescueReport& report) {
     if (report.merge.selectedFromBackup) text += tr("También de RPG_RT.lmt.bak: el nodo seleccionado\n");
     if (report.merge.startFromBackup) text += tr("También de RPG_RT.lmt.bak: el bloque de inicio\n");
   }
+  text += copiesTakenText(report.fromCopies, report.foreignCopies, false);
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
   text += tr("Mapas añadidos: {1}\n", countWithNumbers(r.added));

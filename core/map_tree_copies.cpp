@@ -168,6 +168,7 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
     }
     held += copy.file.bytes.size();
     copy.cutAtLimit = copy.file.bytes.size() >= limit ? 1 : 0;
+    copy.file = treeFileOf(std::move(copy.file.bytes));  // decoded once, as the map tree file is
   }
   result.skipped += found.size() - kept;
   found.resize(kept);
@@ -224,7 +225,7 @@ std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const std
     finding.reason = copy.reason;
     finding.cutAtLimit = copy.cutAtLimit;
     if (copy.reason != TREE_COPY_READ) continue;
-    const TreeRecord record = readMapTree(copy.file.bytes);
+    const TreeRecord& record = copy.file.record;
     finding.knows = treeCopyKnowledge(record);
     finding.belongs = treeCopyBelongs(record, title, mapIds) ? 1 : 0;
   }

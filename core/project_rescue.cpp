@@ -66,6 +66,8 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
     report.newTree = writeMapTree(input);
   }
   report.merge = std::move(choice.merge);
+  report.fromCopies = std::move(choice.fromCopies);
+  report.foreignCopies = std::move(choice.foreignCopies);
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
@@ -131,6 +133,8 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   check.backupHelps = mergeTookFromBackup(plan.merge) ? 1 : 0;
   check.backupForeign = plan.backupForeign;
   check.backupMerge = std::move(plan.merge);
+  check.rescueFromCopies = std::move(plan.fromCopies);
+  check.rescueForeignCopies = std::move(plan.foreignCopies);
   if (ownTree) check.rescueReplacement = plan.replacement;
   return check;
 }
@@ -159,7 +163,9 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     } else if (oneRun && oneRun->outcome() == LockOutcome::Refused) {
       report.cause = REGEN_CAUSE_LOCK_REFUSED;
     } else {
-      const ProjectReading reading = readProject(projectFolder, sourcePath);
+      ProjectReading reading = readProject(projectFolder, sourcePath);
+      // Without a copy named on purpose, every copy of the map tree in reach may help.
+      if (sourcePath.empty()) reading.treeCopies = findTreeCopies(projectFolder);
       prints = treePrints(reading.current, reading.backup);
       report = planRescue(reading);
     }

@@ -17,9 +17,13 @@
 #include "core/map_tree_rescue.h"
 #include "core/project_reading.h"
 #include "core/regeneration.h"
+#include "core/rescue_choice.h"
 
 
 struct ProjectCheck {
+  // What --rescue would take from the other copies of the map tree, and leave out.
+  std::vector<TreeCopyTaken> rescueFromCopies;
+  std::vector<std::string> rescueForeignCopies;
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
   // no check was possible.
   RegenerationCause cause = REGEN_CAUSE_NONE;
@@ -88,6 +92,8 @@ struct RescueReport {
   std::uint8_t backupRead = 0;
   std::uint8_t backupForeign = 0;     // the backup seems another project's tree and was left out
   TreeMerge merge;
+  std::vector<TreeCopyTaken> fromCopies;   // what other copies of this project's tree gave
+  std::vector<std::string> foreignCopies;  // copies of another project's tree, left out
   // The new tree is a file read whole, unchanged: 1 the one rescued from, 2
   // the backup; 0 when the rescue made it.
   std::uint8_t writtenAsRead = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/plain_tree.h"
 #include "core/project_reading.h"
 
 namespace {
@@ -56,7 +57,9 @@ const TreeRecord& rescueInput(const RescueChoice& choice) {
   return choice.sourceFound ? choice.source->record : noTree();
 }
 
-RescueChoice chooseRescueSource(const ProjectReading& reading) {
+namespace {
+
+RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   RescueChoice choice;
   const bool ownTree = reading.copyPath.empty();
   if (reading.copyIsNotAFile) {
@@ -91,5 +94,56 @@ RescueChoice chooseRescueSource(const ProjectReading& reading) {
   choice.merge = mergeWithBackup(reading.current.record, reading.backup.record);
   choice.merged = mergeTookFromBackup(choice.merge) ? 1 : 0;
   if (!choice.merged) choice.merge = TreeMerge();
+  return choice;
+}
+
+// Whether a tree still lacks what a copy may give: damage, nodes damage cut,
+// plain nodes, a map file without a node, or no start block.
+bool stillLacks(const TreeRecord& tree, const MapIdList& mapIds) {
+  if (!tree.damage.empty() || !tree.cutNodes.empty() || tree.startChunks.empty()) return true;
+  if (tree.nodes.size() < static_cast<std::size_t>(mapIds.count) + 1) return true;
+  return std::any_of(tree.nodes.begin(), tree.nodes.end(), [](const TreeNode& node) { return nodeIsPlain(node); });
+}
+
+void forget(std::vector<std::uint32_t>& numbers, const std::vector<std::uint32_t>& taken) {
+  numbers.erase(std::remove_if(numbers.begin(), numbers.end(),
+                               [&](std::uint32_t n) { return std::find(taken.begin(), taken.end(), n) != taken.end(); }),
+                numbers.end());
+}
+
+// Merges in what each copy of this project gives, newest first, while the tree lacks something.
+void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
+  for (const TreeCopy& copy : reading.treeCopies.copies) {
+    if (copy.reason != TREE_COPY_READ || !treeFileKnowsMore(copy.file)) continue;
+    if (!treeCopyBelongs(copy.file.record, reading.title, reading.mapIds)) {
+      choice.foreignCopies.push_back(copy.shownPath);
+      continue;
+    }
+    const TreeRecord& base = choice.merged ? choice.merge.tree : reading.current.record;
+    if (!stillLacks(base, reading.mapIds)) continue;
+    TreeMerge step = mergeWithBackup(base, copy.file.record);
+    if (!mergeTookFromBackup(step)) continue;
+    TreeCopyTaken taken{copy.shownPath, step.fromBackup,
+                        static_cast<std::uint8_t>(step.orderFromBackup || step.selectedFromBackup || step.startFromBackup)};
+    // A node taken again from this copy no longer comes from where it came before.
+    const std::size_t before = choice.merge.fromBackup.size();
+    forget(choice.merge.fromBackup, taken.numbers);
+    choice.merge.nodesFromBackup -= static_cast<std::int32_t>(before - choice.merge.fromBackup.size());
+    for (TreeCopyTaken& earlier : choice.fromCopies) forget(earlier.numbers, taken.numbers);
+    choice.merge.tree = std::move(step.tree);
+    choice.merge.wholeBackup = 0;
+    choice.merged = 1;
+    choice.fromCopies.push_back(std::move(taken));
+  }
+}
+
+}  // namespace
+
+RescueChoice chooseRescueSource(const ProjectReading& reading) {
+  RescueChoice choice = chooseFromTheTwoFiles(reading);
+  if (choice.cause == REGEN_CAUSE_NONE && reading.copyPath.empty() &&
+      backupMayHelp(reading.current, choice.sourceFindings)) {
+    takeFromCopies(reading, choice);
+  }
   return choice;
 }

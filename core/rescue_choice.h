@@ -17,6 +17,13 @@
 
 struct ProjectReading;
 
+// What the merge took from one of the other copies of the map tree file.
+struct TreeCopyTaken {
+  std::string shownPath;               // from the project folder
+  std::vector<std::uint32_t> numbers;  // nodes (or cut nodes) taken from it
+  std::uint8_t trailer = 0;            // its order list, selected node or start block too
+};
+
 struct RescueChoice {
   RegenerationCause cause = REGEN_CAUSE_NONE;  // why no rescue is possible
   const TreeFile* source = nullptr;            // the file rescued from (in the reading)
@@ -24,6 +31,8 @@ struct RescueChoice {
   std::uint8_t backupRead = 0;                 // the backup was weighed
   std::uint8_t backupForeign = 0;              // it was left out: it seems to be another project's tree
   std::uint8_t merged = 0;                     // the rescue rescues merge.tree
+  std::vector<TreeCopyTaken> fromCopies;       // what other copies of this project gave, newest first
+  std::vector<std::string> foreignCopies;      // copies of another project: listed, never merged
   std::vector<TreeFinding> sourceFindings;     // the check of the source's record (with the title)
   TreeMerge merge;
 };
@@ -31,6 +40,9 @@ struct RescueChoice {
 // What a rescue of `reading` rescues from. The backup is weighed when the map
 // tree file is missing, damaged or holds nothing of its own; a backup that
 // cannot be read then stops the rescue, one from another project is left out.
+// Then, while the merged tree still lacks something, the other copies of this
+// project's tree (newest first) give what they hold; a copy of another project
+// is never merged.
 RescueChoice chooseRescueSource(const ProjectReading& reading);
 
 // The record the rescue rescues: the merge's, or the source's (empty when none).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -260,5 +261,62 @@ TEST(RescueChoice, EachTreeFileIsDecodedOncePerRun) {
     before = mapTreeReadCount();
     planRegeneration(FOLDER);
     EXPECT_EQ(mapTreeReadCount() - before, files) << "the plain run's plan";
+  }
+}
+
+// Copies of the map tree the user kept: the rescue takes from those of this
+// project, newest first, what the map tree file and the backup lack; a copy
+// of another project is only listed. Copies are never changed.
+TEST(RescueChoice, CopiesOfThisProjectGiveWhatTheTwoFilesLack) {
+  const std::string named = projectTree(8).bytes();
+  const std::string cut = named.substr(0, named.find("Mapa 5 del bosque") - 3);  // maps 5 to 8 lost
+  const std::string poorer = named.substr(0, named.find("Mapa 7 del bosque") - 3);  // a newer copy, cut later
+  struct Copy {
+    const char* path;
+    std::string bytes;
+    std::int64_t modified;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Copy> copies;
+    std::vector<std::string> takenFrom;  // the copies that give nodes, newest first
+    bool named6;                         // map 6 comes back with its name
+  };
+  const Case cases[] = {
+      {"a Spanish copy name", {{"C:\\Juego\\RPG_RT - copia.lmt", named, 100}}, {"RPG_RT - copia.lmt"}, true},
+      {"an English copy name", {{"C:\\Juego\\RPG_RT - Copy (2).lmt", named, 100}}, {"RPG_RT - Copy (2).lmt"}, true},
+      {"a copy in a Backup folder", {{"C:\\Juego\\Backup\\mapas.lmt", named, 100}}, {"Backup/mapas.lmt"}, true},
+      {"another project's copy", {{"C:\\Juego\\RPG_RT.lmt.old", projectTree(60, "Otro juego", 20).bytes(), 100}}, {},
+       false},
+      {"two copies, the newer poorer",
+       {{"C:\\Juego\\RPG_RT (1).lmt", poorer, 200}, {"C:\\Juego\\RPG_RT.lmt.old", named, 100}},
+       {"RPG_RT (1).lmt", "RPG_RT.lmt.old"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, 8);
+    disk.addFile(TREE, cut);
+    disk.addFolder("C:\\Juego\\Backup");
+    for (const Copy& copy : c.copies) {
+      disk.addFile(copy.path, copy.bytes);
+      disk.setModificationTime(copy.path, copy.modified);
+    }
+    ScopedFileSystem installed(disk);
+    const ProjectCheck check = checkProject(FOLDER);
+    const RescueReport report = rescueProject(FOLDER, "", false);
+    ASSERT_EQ(report.result, REGEN_OK);
+    std::vector<std::string> takenFrom;
+    for (const TreeCopyTaken& taken : report.fromCopies) {
+      if (!taken.numbers.empty()) takenFrom.push_back(taken.shownPath);
+    }
+    for (std::string& path : takenFrom) std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_EQ(takenFrom, c.takenFrom);
+    EXPECT_EQ(check.rescueFromCopies.size(), report.fromCopies.size()) << "the check previews the rescue";
+    const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
+    ASSERT_TRUE(strict.accepted);
+    ASSERT_NE(strictNode(strict, 6), nullptr);
+    EXPECT_EQ(strictNode(strict, 6)->name == "Mapa 6 del bosque", c.named6);
+    for (const Copy& copy : c.copies) EXPECT_EQ(disk.fileContents(copy.path), copy.bytes) << "a copy is only read";
   }
 }
