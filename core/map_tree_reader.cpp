@@ -855,6 +855,9 @@ std::size_t Reader::likelierNumberStart(std::size_t pos, const NodeShape& shape)
   return pos;
 }
 
+// Answers bytes that make no sense where a node should be: from `from` on, the
+// nearest offset where a whole node of the usual shape parses (one that
+// swallowed none), or where the trailer found from the end begins.
 Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
   const std::size_t limit = nodesEnd();
   NodeShape shape;
@@ -898,6 +901,8 @@ bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t f
   return true;
 }
 
+// Each node the trusting reading took is looked at as refusing swallowers
+// would (after damage only, so a healthy file costs nothing for it).
 bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
   if (nodesTakenApart_) return true;
   NodeShape shape;

@@ -77,13 +77,13 @@ class NodeChunkBytes {
   NodeChunkBytes() = default;
   NodeChunkBytes(std::string_view bytes) { hold(bytes); }  // implicit: a node's bytes are made from a string
   NodeChunkBytes(const NodeChunkBytes& other) { hold(other.view()); }
-  NodeChunkBytes(NodeChunkBytes&& other) noexcept { take(other); }
+  NodeChunkBytes(NodeChunkBytes&& other) { take(other); }
   ~NodeChunkBytes() { release(); }
   NodeChunkBytes& operator=(const NodeChunkBytes& other) {
     if (this != &other) hold(other.view());
     return *this;
   }
-  NodeChunkBytes& operator=(NodeChunkBytes&& other) noexcept {
+  NodeChunkBytes& operator=(NodeChunkBytes&& other) {
     if (this != &other) take(other);
     return *this;
   }
