@@ -150,6 +150,16 @@ void appendMapRecord(std::string& out, std::int32_t mapNumber) {
   out += MAP_TAIL;
 }
 
+std::size_t mapRecordSize(std::int32_t mapNumber) {
+  if (mapNumber < 0 || mapNumber > static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)) {
+    return buildMapRecord(mapNumber).size();
+  }
+  // The end byte before, the number, the name chunk (id, length, "MapNNNN") and the fixed tail.
+  return 1 + mapNumberSize(mapNumber) + 9 + MAP_TAIL.size();
+}
+
+std::size_t mapNumberSize(std::int32_t mapNumber) { return mapNumber >= 128 ? 2 : 1; }
+
 bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumber, std::size_t& size) {
   if (mapNumber < 0 || mapNumber > static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)) {
     const std::string record = buildMapRecord(mapNumber);
@@ -158,8 +168,8 @@ bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumb
   }
   // Compared in place, as appendMapRecord composes it.
   const auto value = static_cast<std::uint32_t>(mapNumber);
-  const std::size_t numberSize = value >= 128 ? 2 : 1;
-  size = 1 + numberSize + 9 + MAP_TAIL.size();
+  const std::size_t numberSize = mapNumberSize(mapNumber);
+  size = mapRecordSize(mapNumber);
   if (pos > bytes.size() || bytes.size() - pos < size) return false;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
   if (p[0] != 0x00) return false;  // end byte of the node before
@@ -182,12 +192,7 @@ std::string buildMapRecord(std::int32_t mapNumber) {
 
 std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds) {
   std::int64_t size = static_cast<std::int64_t>(buildHeaderBlock(title, mapIds.count).size());
-  for (const std::int32_t mapNumber : mapIds) {
-    // 63 bytes, one more for a two-byte number; other numbers as composed.
-    size += mapNumber >= 0 && mapNumber < 128 ? 63 : mapNumber >= 128 && mapNumber <= static_cast<std::int32_t>(TREE_NODE_NUMBER_LIMIT)
-                                                          ? 64
-                                                          : static_cast<std::int64_t>(buildMapRecord(mapNumber).size());
-  }
+  for (const std::int32_t mapNumber : mapIds) size += static_cast<std::int64_t>(mapRecordSize(mapNumber));
   return size + static_cast<std::int64_t>(TREE_TRAILER.size());
 }
 

@@ -158,6 +158,11 @@ void appendMapRecord(std::string& out, std::int32_t mapNumber);
 // Whether that record lies at `pos` in `bytes`; `size` is then its size.
 bool mapRecordAt(const std::string& bytes, std::size_t pos, std::int32_t mapNumber, std::size_t& size);
 
+// The bytes of the plain run's record of a map (its end byte before included),
+// and of the map's number in it (1 or 2 for the numbers a map tree holds).
+std::size_t mapRecordSize(std::int32_t mapNumber);
+std::size_t mapNumberSize(std::int32_t mapNumber);
+
 // The size of the whole file that these blocks make for `title` and the maps.
 std::int64_t mapTreeFileSize(const std::string& title, const MapIdList& mapIds);
 

@@ -551,7 +551,7 @@ void Reader::findChunkRepeats(const NodeShape& shape, TreeRecord& record) const 
 // "Map" and four digits, which its bytes in the file hold.
 void Reader::copyPlainMapNode(std::size_t pos, std::size_t& end, TreeRecord& record) const {
   const TreeNode& first = record.nodes[1];
-  const std::size_t firstNumberSize = first.number.value < 128 ? 1 : 2;
+  const std::size_t firstNumberSize = mapNumberSize(static_cast<std::int32_t>(first.number.value));
   const std::uint8_t endPadding = first.endPadding;
   const std::int32_t parent = first.parent;
   const std::int32_t depth = first.depth;

@@ -63,7 +63,7 @@ TreeNode plainNode(std::uint32_t number, std::string_view rootName) {
     chunks = buildHeaderBlock(std::string(rootName), 1).substr(ONE_MAP_HEADER_PREFIX);
   } else {
     appendMapRecord(chunks, static_cast<std::int32_t>(number));
-    chunks.erase(0, 1 + (number < 128 ? 1 : 2));  // the end byte before and the number
+    chunks.erase(0, 1 + mapNumberSize(static_cast<std::int32_t>(number)));  // the end byte before and the number
   }
   node.chunkBytes = chunks;
   // The decoded fields, as a reading of these chunks gives them.
