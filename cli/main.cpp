@@ -1,5 +1,6 @@
-// quorvel [--dry-run] PROJECT: regenerates a project's map tree file from the
-// command line and tells the outcome as the dialog does.
+// quorvel: the command-line tool. Regenerates a project's map tree file (the
+// plain run), checks it and the rest of the project (--check), and rescues it
+// (--rescue), telling the outcome in the user's language.
 
 #include <cstdio>
 #include <string>

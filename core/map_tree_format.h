@@ -1,8 +1,9 @@
 #pragma once
-// The bytes of the map tree file RPG_RT.lmt ("LcfMapTree"): a flat tree whose
-// root carries the project title and whose every map hangs directly under it.
-// The file is written as three kinds of block, each ending just before a
-// node's end byte so that the next block opens with it:
+// The bytes of the map tree file RPG_RT.lmt ("LcfMapTree"): compact numbers,
+// chunks, and the plain run's file, a flat tree whose root carries the project
+// title and whose every map hangs directly under it. That file is written as
+// three kinds of block, each ending just before a node's end byte so that the
+// next block opens with it:
 //   header block | one map record per map | TREE_TRAILER
 
 #include <cstddef>

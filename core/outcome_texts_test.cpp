@@ -13,9 +13,9 @@ TEST(OutcomeTexts, MessagesAreTheDialogsExactTexts) {
 
 TEST(OutcomeTexts, EveryCauseHasItsOwnSentence) {
   EXPECT_EQ(causeMessage(REGEN_CAUSE_NONE), "");
-  for (int a = REGEN_CAUSE_NO_TITLE; a <= REGEN_CAUSE_WRITE_FAILED; ++a) {
-    EXPECT_FALSE(causeMessage(static_cast<RegenerationCause>(a)).empty());
-    for (int b = a + 1; b <= REGEN_CAUSE_WRITE_FAILED; ++b) {
+  for (int a = REGEN_CAUSE_NO_TITLE; a <= REGEN_CAUSE_LAST; ++a) {
+    EXPECT_FALSE(causeMessage(static_cast<RegenerationCause>(a)).empty()) << a;
+    for (int b = a + 1; b <= REGEN_CAUSE_LAST; ++b) {
       EXPECT_NE(causeMessage(static_cast<RegenerationCause>(a)), causeMessage(static_cast<RegenerationCause>(b)));
     }
   }

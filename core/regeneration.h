@@ -53,6 +53,9 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_MAP_TREE_IN_THE_WAY,   // a folder, a pipe or a device is at the map tree path
 };
 
+// The last cause, for a loop over all of them.
+constexpr RegenerationCause REGEN_CAUSE_LAST = REGEN_CAUSE_MAP_TREE_IN_THE_WAY;
+
 // Where the previous map tree file was seen once a run had ended, by its
 // bytes at the map tree path and the backup path, looked at on the disk
 // after the run (another program may have changed them meanwhile).
