@@ -76,7 +76,7 @@ TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndAnOnlyBackupStays
   EXPECT_BYTES(*backup(), OLD_BACKUP);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_EQ(report.olderBackupKept, 1);
-  EXPECT_EQ(folder.names().size(), 5u) << "nothing but the new map tree file was added";
+  EXPECT_EQ(folder.projectNames().size(), 5u) << "nothing but the new map tree file was added";
   EXPECT_EQ(fileTableFreeNumber(), 1) << "a file was left open in the file table";
 }
 
@@ -160,7 +160,7 @@ TEST_F(RegenerationInFolder, FailuresBeforeAnyChangeLeaveTheFolderAsItWas) {
     const RegenerationReport report = regenerateMapTreeWithReport(project.windowsPath());
     EXPECT_EQ(report.result, REGEN_FAILED);
     EXPECT_EQ(report.cause, c.cause);
-    EXPECT_EQ(project.names(), before);
+    EXPECT_EQ(project.projectNames(), before);
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt.bak"), OLD_BACKUP);
   }
