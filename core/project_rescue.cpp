@@ -151,8 +151,11 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
       report.cause = REGEN_CAUSE_LOCK_REFUSED;
     } else {
       const ProjectReading reading = readProject(projectFolder, sourcePath);
-      prints = treePrints(reading.current, reading.backup);
       report = planRescue(reading);
+      // Only a run that changes files says where they are afterwards.
+      if (report.result == REGEN_OK && !dryRun && report.replacement != REPLACE_NOTHING) {
+        prints = treePrints(reading.current, reading.backup);
+      }
     }
     report.dryRun = dryRun ? 1 : 0;
     report.sourcePath = sourcePath;
