@@ -48,7 +48,7 @@ TEST(QuorvelTool, FailureGoesToStandardErrorWithItsCause) {
   EXPECT_EQ(run.err,
             "Error desconocido  .\n"
             "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n");
-  EXPECT_EQ(project.names(), std::vector<std::string>{"Map0001.lmu"});
+  EXPECT_EQ(project.projectNames(), std::vector<std::string>{"Map0001.lmu"});
 }
 
 TEST(QuorvelTool, DryRunShowsThePlanAndChangesNothing) {

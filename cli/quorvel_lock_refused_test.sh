@@ -119,7 +119,12 @@ make_project "$project"
 strace -f -qq -o /dev/null -e trace=flock,fsync,unlink -e inject=flock:error=ENOLCK $held "$tool" "$project" \
   >"$work/out1" 2>&1 &
 pid=$!
-sleep 0.3
+# Once its temporary file is there, the held run is past its lock (at most 10 s on a busy machine).
+tries=0
+while [ ! -e "$project/RPG_RT.lmt.tmp" ] && [ "$tries" -lt 100 ]; do
+  tries=$((tries + 1))
+  sleep 0.1
+done
 "$tool" "$project" >"$work/out2" 2>&1
 status2=$?
 wait "$pid"

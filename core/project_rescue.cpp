@@ -166,8 +166,11 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
       ProjectReading reading = readProject(projectFolder, sourcePath);
       // Without a copy named on purpose, every copy of the map tree in reach may help.
       if (sourcePath.empty()) reading.treeCopies = findTreeCopies(projectFolder);
-      prints = treePrints(reading.current, reading.backup);
       report = planRescue(reading);
+      // Only a run that changes files says where they are afterwards.
+      if (report.result == REGEN_OK && !dryRun && report.replacement != REPLACE_NOTHING) {
+        prints = treePrints(reading.current, reading.backup);
+      }
     }
     report.dryRun = dryRun ? 1 : 0;
     report.sourcePath = sourcePath;

@@ -52,8 +52,11 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   RegenerationPlan plan;
   {
     const ProjectReading reading = readProject(projectFolder);
-    prints = treePrints(reading.current, reading.backup);
     plan = planPlainRun(reading);
+    // Only a run that changes files says where they are afterwards.
+    if (plan.result == REGEN_OK && plan.replacement != REPLACE_NOTHING) {
+      prints = treePrints(reading.current, reading.backup);
+    }
   }
   report.title = plan.title;
   report.leftOutMapFiles = plan.leftOutMapFiles;

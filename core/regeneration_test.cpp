@@ -76,7 +76,7 @@ TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndAnOnlyBackupStays
   EXPECT_BYTES(*backup(), OLD_BACKUP);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_EQ(report.olderBackupKept, 1);
-  EXPECT_EQ(folder.names().size(), 5u) << "nothing but the new map tree file was added";
+  EXPECT_EQ(folder.projectNames().size(), 5u) << "nothing but the new map tree file was added";
   EXPECT_EQ(fileTableFreeNumber(), 1) << "a file was left open in the file table";
 }
 
@@ -160,9 +160,35 @@ TEST_F(RegenerationInFolder, FailuresBeforeAnyChangeLeaveTheFolderAsItWas) {
     const RegenerationReport report = regenerateMapTreeWithReport(project.windowsPath());
     EXPECT_EQ(report.result, REGEN_FAILED);
     EXPECT_EQ(report.cause, c.cause);
-    EXPECT_EQ(project.names(), before);
+    EXPECT_EQ(project.projectNames(), before);
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt.bak"), OLD_BACKUP);
+  }
+}
+
+// A folder at the temporary file's name or at the backup's is named as the
+// cause, and the run says, from the disk, that the previous tree is still in place.
+TEST(RegenerationInAFolder, AFolderInTheWayIsNamedAndThePreviousTreeSeenInPlace) {
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
+  struct Case {
+    const char* folderAt;
+    RegenerationCause cause;
+  };
+  for (const Case& c : {Case{"RPG_RT.lmt.tmp", REGEN_CAUSE_TEMPORARY_IS_FOLDER},
+                        Case{"RPG_RT.lmt.bak", REGEN_CAUSE_BACKUP_IN_THE_WAY}}) {
+    SCOPED_TRACE(c.folderAt);
+    TemporaryFolder project;
+    project.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+    project.writeFile("Map0001.lmu", "");
+    project.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+    project.makeFolder(c.folderAt);
+    const RegenerationReport report = regenerateMapTreeWithReport(project.windowsPath());
+    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_EQ(report.cause, c.cause);
+    EXPECT_EQ(report.previousTree, PREVIOUS_AT_MAP_TREE);
+    EXPECT_BYTES(*project.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
+    EXPECT_EQ(project.projectNames(), (std::vector<std::string>{"Map0001.lmu", "RPG_RT.ini", "RPG_RT.lmt",
+                                                                std::string(c.folderAt)}));
   }
 }
 

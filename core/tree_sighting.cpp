@@ -1,5 +1,7 @@
 #include "core/tree_sighting.h"
 
+#include <cstring>
+
 #include "lib/file_names.h"
 #include "lib/whole_file.h"
 
@@ -36,17 +38,24 @@ PreviousTreePlace previousPlace(const std::string& mapTree, const std::string& b
 }  // namespace
 
 BytesPrint bytesPrint(const std::string& bytes) {
-  // FNV-1a, and a second hash with another start and multiplier, so that two
-  // different files share both only by a rare accident.
-  std::uint64_t first = 14695981039346656037ULL;
-  std::uint64_t second = 0x9E3779B97F4A7C15ULL;
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    first = (first ^ byte) * 1099511628211ULL;
-    second = (second + byte + 1) * 0xBF58476D1CE4E5B9ULL;
-    second ^= second >> 31;
+  // A multiply-and-mix hash, eight bytes at a time: two different files of
+  // one length share it only by a rare accident, and a large file costs
+  // under one instruction a byte.
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  const auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 32;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    mix(word);
   }
-  return {true, bytes.size(), first, second};
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  mix(tail);
+  return {true, bytes.size(), hash};
 }
 
 BytesPrint bytesPrint(const TreeFile& file) {

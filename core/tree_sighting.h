@@ -16,12 +16,11 @@
 #include "core/backup_rule.h"
 #include "core/regeneration.h"
 
-// The length of some bytes and two independent 64-bit hashes of them.
+// The length of some bytes and a 64-bit hash of them.
 struct BytesPrint {
   bool known = false;  // false: the file was not read whole (missing or unreadable)
   std::uint64_t size = 0;
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
+  std::uint64_t hash = 0;
   bool operator==(const BytesPrint& other) const = default;
 };
 

@@ -48,6 +48,17 @@ bool pathLeadsTo(const std::string& path, HANDLE handle) {
   return same;
 }
 
+// Lifts the read-only mark of the plain file at `path`; false when there is
+// none to lift or it cannot be lifted.
+bool liftReadOnlyMark(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return false;
+  }
+  return SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // What a failed open of the lock file means. A missing folder, a disk that
 // is write-protected, or a folder where this process may not create files
 // cannot be changed by this run either; a lock file that is there but cannot
@@ -136,7 +147,13 @@ class Win32FileSystem : public StdioFileSystem {
       const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_HIDDEN, nullptr);
-      if (handle == INVALID_HANDLE_VALUE) return openRefusal(path, GetLastError());
+      if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A project copied from a CD keeps the read-only mark on the lock
+        // file a run left: lift it (the file stays the same) and try again.
+        if (error == ERROR_ACCESS_DENIED && attempt == 0 && liftReadOnlyMark(path)) continue;
+        return openRefusal(path, error);
+      }
       OVERLAPPED firstByte = {};
       if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &firstByte)) {
         const DWORD error = GetLastError();

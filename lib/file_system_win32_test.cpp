@@ -108,7 +108,8 @@ TEST(Win32FileSystem, ReplaceMovesOverAReadOnlyFile) {
 }
 
 // The lock file stays after a run, empty and hidden; a run of an older build,
-// which held its lock file without sharing, counts as another run.
+// which held its lock file without sharing, counts as another run; a
+// read-only mark on it does not keep the lock from being taken.
 TEST(Win32FileSystem, FolderLockFileStaysEmptyAndHidden) {
   TemporaryFolder folder;
   const std::string lockPath = joinPath(folder.windowsPath(), FOLDER_LOCK_FILE_NAME);
@@ -127,4 +128,10 @@ TEST(Win32FileSystem, FolderLockFileStaysEmptyAndHidden) {
   CloseHandle(older);
   ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
   disk().unlockFolder(*lock);
+
+  // Copied from a CD with the read-only mark: the lock is still taken.
+  ASSERT_NE(SetFileAttributesA(lockPath.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0);
+  ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
+  disk().unlockFolder(*lock);
+  SetFileAttributesA(lockPath.c_str(), FILE_ATTRIBUTE_HIDDEN);  // the temporary folder's removal needs it
 }

@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "lib/file_system.h"
+
 namespace fs = std::filesystem;
 
 TemporaryFolder::TemporaryFolder() {
@@ -66,5 +68,13 @@ std::vector<std::string> TemporaryFolder::names() const {
   std::vector<std::string> result;
   for (const auto& entry : fs::directory_iterator(path_)) result.push_back(entry.path().filename().string());
   std::sort(result.begin(), result.end());
+  return result;
+}
+
+std::vector<std::string> TemporaryFolder::projectNames() const {
+  std::vector<std::string> result = names();
+  if (readFile(FOLDER_LOCK_FILE_NAME) == std::optional<std::string>("")) {
+    result.erase(std::find(result.begin(), result.end(), FOLDER_LOCK_FILE_NAME));
+  }
   return result;
 }
