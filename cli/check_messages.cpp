@@ -205,7 +205,8 @@ std::string copyLine(const TreeCopyFinding& copy) {
   line += k.startPlacesParty ? tr("; sitúa al grupo") : tr("; no sitúa al grupo");
   if (k.damaged) line += tr("; dañada");
   if (copy.cutAtLimit) line += tr("; leída solo en parte: es demasiado grande");
-  line += copy.belongs ? tr("; de este proyecto.\n") : tr("; de otro proyecto (solo se usa con --rescue-from).\n");
+  line += copy.belongs ? tr("; de este proyecto.\n")
+                        : tr("; no parece de este proyecto (solo se usa con --rescue-from).\n");
   return line;
 }
 
