@@ -185,6 +185,7 @@ std::string framingBreakText(const FileFraming& framing, bool database) {
     case FRAMING_BREAK_END_MARK:
       why = database ? tr("una marca de final, que este archivo no lleva") : tr("el archivo sigue tras su marca de final");
       break;
+    case FRAMING_BREAK_NO_NUMBER: why = tr("la cabecera de una parte no es un número válido"); break;
     case FRAMING_BREAK_NONE: break;
   }
   return tr("    (dañado en el {1}: {2})\n", offsetText(framing.brokenAt), why);
