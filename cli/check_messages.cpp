@@ -186,6 +186,7 @@ std::string framingBreakText(const FileFraming& framing, bool database) {
     case FRAMING_BREAK_END_MARK:
       why = database ? tr("una marca de final, que este archivo no lleva") : tr("el archivo sigue tras su marca de final");
       break;
+    case FRAMING_BREAK_NO_NUMBER: why = tr("la cabecera de una parte no es un número válido"); break;
     case FRAMING_BREAK_NONE: break;
   }
   return tr("    (dañado en el {1}: {2})\n", offsetText(framing.brokenAt), why);
@@ -206,7 +207,8 @@ std::string copyLine(const TreeCopyFinding& copy) {
   line += k.startPlacesParty ? tr("; sitúa al grupo") : tr("; no sitúa al grupo");
   if (k.damaged) line += tr("; dañada");
   if (copy.cutAtLimit) line += tr("; leída solo en parte: es demasiado grande");
-  line += copy.belongs ? tr("; de este proyecto.\n") : tr("; de otro proyecto (solo se usa con --rescue-from).\n");
+  line += copy.belongs ? tr("; de este proyecto.\n")
+                        : tr("; no parece de este proyecto (solo se usa con --rescue-from).\n");
   return line;
 }
 

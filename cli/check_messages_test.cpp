@@ -328,7 +328,7 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
             "  - RPG_RT - copia.lmt (2023-11-14 22:13 UTC): 6 nodos: 4 mapas con nombre, 3 bajo otro nodo, 1 áreas; "
             "sitúa al grupo; de este proyecto.\n"
             "  - otro.lmt (2000-02-29 00:00 UTC): 3 nodos: 0 mapas con nombre, 0 bajo otro nodo, 0 áreas; no sitúa al "
-            "grupo; dañada; de otro proyecto (solo se usa con --rescue-from).\n"
+            "grupo; dañada; no parece de este proyecto (solo se usa con --rescue-from).\n"
             "  - enlace.lmt (1970-01-01 00:00 UTC): no se lee: es un enlace simbólico.\n"
             "  ... y 2 candidatos más sin leer (se leen como mucho 64).\n");
 

@@ -87,7 +87,7 @@ TEST(QuorvelProjectCheck, VerdictsAndExitCodesOverTheWholeProject) {
        {{"de otro.lmt", other.bytes()}},
        0,
        "El árbol de mapas está sano.\n",
-       {"  - de otro.lmt (", "; de otro proyecto (solo se usa con --rescue-from).\n"},
+       {"  - de otro.lmt (", "; no parece de este proyecto (solo se usa con --rescue-from).\n"},
        {}},
   };
   for (const CheckCase& c : cases) {

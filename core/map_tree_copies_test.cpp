@@ -99,6 +99,22 @@ TEST(TreeCopies, AtMostTheLimitIsReadTheNewestFirstAndTheRestCounted) {
   EXPECT_EQ(copies.copies.back().shownPath, "copia " + std::to_string(extra) + ".lmt");
 }
 
+// A folder of thousands of other files: only the first FILES_LOOKED_AT_LIMIT
+// have their first bytes read; the rest are counted, not opened.
+TEST(TreeCopies, AtMostTheLimitOfFilesOfAFolderIsLookedAt) {
+  MemoryFileSystem disk;
+  addProject(disk, plainTreeFile("Demo", {1}));
+  for (std::size_t i = 0; i < FILES_LOOKED_AT_LIMIT; ++i) disk.addFile(at("otro " + std::to_string(i) + ".txt"), "x");
+  disk.addFile(at("RPG_RT - copia.lmt"), plainTreeFile("Demo", {1}));  // listed last
+  const ScopedFileSystem installed(disk);
+  disk.resetCounts();
+  const TreeCopies copies = findTreeCopies(PROJECT);
+  EXPECT_TRUE(copies.copies.empty());
+  // The project's own files before them (RPG_RT.ini, notas.lmt, corto.lmt) count toward the limit too.
+  EXPECT_EQ(copies.skipped, 4u);
+  EXPECT_LE(static_cast<std::size_t>(disk.counts().open), FILES_LOOKED_AT_LIMIT);
+}
+
 TEST(TreeCopies, AHugeCopyIsReadOnlyUpToTheLimit) {
   MemoryFileSystem disk;
   addProject(disk, plainTreeFile("Demo", {1}));

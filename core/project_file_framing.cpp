@@ -28,19 +28,19 @@ class FramingWalk {
 
   FileFraming run() {
     result_.size = size_;
-    if (size_ == 0) return kind_ == PROJECT_FILE_MAP ? state(FRAMING_EMPTY) : broken(FRAMING_BREAK_BANNER, 0);
+    if (size_ == 0) return kind_ == PROJECT_FILE_MAP ? finish(FRAMING_EMPTY) : broken(FRAMING_BREAK_BANNER, 0);
     std::int64_t pos = 0;
     if (!readBanner(pos)) return result_;
     for (;;) {
       if (pos == size_) {
-        return kind_ == PROJECT_FILE_DATABASE ? state(FRAMING_SOUND) : broken(FRAMING_BREAK_NO_END_MARK, pos);
+        return kind_ == PROJECT_FILE_DATABASE ? finish(FRAMING_SOUND) : broken(FRAMING_BREAK_NO_END_MARK, pos);
       }
       const std::int64_t chunkStart = pos;
       std::uint64_t id = 0;
       std::uint64_t length = 0;
       if (!number(pos, id, chunkStart)) return result_;
       if (id == 0) {
-        if (kind_ == PROJECT_FILE_MAP && pos == size_) return state(FRAMING_SOUND);
+        if (kind_ == PROJECT_FILE_MAP && pos == size_) return finish(FRAMING_SOUND);
         return broken(FRAMING_BREAK_END_MARK, chunkStart);
       }
       if (!number(pos, length, chunkStart)) return result_;
@@ -51,8 +51,8 @@ class FramingWalk {
   }
 
  private:
-  FileFraming state(FramingState state) {
-    result_.state = state;
+  FileFraming finish(FramingState outcome) {
+    result_.state = outcome;
     return result_;
   }
 
@@ -73,7 +73,7 @@ class FramingWalk {
     ++result_.reads;
     if (!fetch_(pos, window_, windowSize_)) {
       windowSize_ = 0;
-      state(FRAMING_UNREADABLE);
+      finish(FRAMING_UNREADABLE);
       return false;
     }
     result_.bytesRead += windowSize_;
@@ -81,14 +81,16 @@ class FramingWalk {
   }
 
   // Reads a compact number of the chunk header that begins at `chunkStart`.
-  // False, with the outcome set, when the file cannot be read or the number
-  // is cut by the end of the file (the chunk runs past it).
+  // False, with the outcome set, when the file cannot be read, the number is
+  // cut by the end of the file (the chunk runs past it) or goes on beyond
+  // five bytes (no number at all).
   bool number(std::int64_t& pos, std::uint64_t& value, std::int64_t chunkStart) {
     if (!cover(pos)) return false;
     std::size_t at = static_cast<std::size_t>(pos - windowStart_);
     std::uint8_t padding = 0;
     if (!readCompactNumber(window_, windowSize_, at, COMPACT_NUMBER_BYTES, value, padding)) {
-      broken(FRAMING_BREAK_PAST_END, chunkStart);
+      const bool cutByTheEnd = size_ - pos < COMPACT_NUMBER_BYTES;
+      broken(cutByTheEnd ? FRAMING_BREAK_PAST_END : FRAMING_BREAK_NO_NUMBER, chunkStart);
       return false;
     }
     pos = windowStart_ + static_cast<std::int64_t>(at);

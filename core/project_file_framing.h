@@ -33,6 +33,7 @@ enum FramingBreak : std::uint8_t {
   FRAMING_BREAK_PAST_END,     // the chunk starting here runs past the end of the file
   FRAMING_BREAK_NO_END_MARK,  // a map file ends here without its 00 end mark
   FRAMING_BREAK_END_MARK,     // a 00 id here: a map file goes on after it; the database has none
+  FRAMING_BREAK_NO_NUMBER,    // the chunk starting here has an id or length of more than five bytes
 };
 
 struct FileFraming {
