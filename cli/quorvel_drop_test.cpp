@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "testing/hex_bytes.h"
 #include "testing/temporary_folder.h"
 #include "testing/tool_run.h"

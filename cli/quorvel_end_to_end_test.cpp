@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/demo_project.h"
+#include "testing/demo_project.h"
 #include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/demo_project.h"
+#include "testing/demo_project.h"
 #include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 

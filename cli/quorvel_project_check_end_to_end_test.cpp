@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_test_builder.h"
-#include "core/project_file_test_builder.h"
+#include "testing/map_tree_test_builder.h"
+#include "testing/project_file_test_builder.h"
 #include "testing/temporary_folder.h"
 #include "testing/tool_run.h"
 

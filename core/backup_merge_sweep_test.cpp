@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/map_tree_check.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/plain_tree.h"
 #include "core/project_reading.h"
 #include "core/project_rescue.h"

@@ -9,7 +9,7 @@
 #include "core/map_tree_knowledge.h"
 #include "core/plain_tree.h"
 #include "core/map_tree_reader.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/project_rescue.h"
 #include "core/regeneration.h"
 #include "lib/ascii_case.h"

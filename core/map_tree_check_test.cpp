@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/map_tree_reader.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "testing/hex_bytes.h"
 
 namespace {

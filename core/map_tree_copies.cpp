@@ -6,7 +6,6 @@
 
 #include "core/map_tree_reader.h"
 #include "core/map_tree_transaction.h"
-#include "core/outcome_texts.h"
 #include "core/regeneration.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"

@@ -8,7 +8,7 @@
 
 #include "core/map_tree_reader.h"
 #include "lib/file_names.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "testing/memory_file_system.h"
 #include "testing/temporary_folder.h"
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/outcome_texts.h"
 
 namespace {
 
@@ -209,4 +208,10 @@ MapTreeBlocks composeMapTree(const std::string& title, const MapIdList& mapIds) 
   tree.bytes += TREE_TRAILER;
   tree.blockEnds.push_back(tree.bytes.size());
   return tree;
+}
+
+std::string mapName(std::int64_t mapNumber) {
+  std::string digits = std::to_string(mapNumber);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return "Map" + digits;
 }

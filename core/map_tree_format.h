@@ -176,3 +176,7 @@ struct MapTreeBlocks {
 // The plain run's file for `title` and the maps: the header block, one record
 // per map in the list's order, the trailer.
 MapTreeBlocks composeMapTree(const std::string& title, const MapIdList& mapIds);
+
+// "Map0007": "Map" and the number in at least four digits; the name of a map's
+// node in the map tree file and, with ".lmu", of its map file.
+std::string mapName(std::int64_t mapNumber);

@@ -18,7 +18,7 @@
 #include "core/map_tree_check.h"
 #include "core/map_tree_reader.h"
 #include "core/map_tree_rescue.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/map_tree_writer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "core/map_tree_format.h"
+#include "core/map_tree_knowledge.h"
 #include "core/map_tree_reader.h"
-#include "core/outcome_texts.h"
 #include "core/plain_tree.h"
 
 namespace {

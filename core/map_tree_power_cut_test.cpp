@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/project_rescue.h"
 #include "core/regeneration.h"
 #include "lib/file_names.h"

@@ -11,7 +11,7 @@
 #include "core/map_tree_check.h"
 #include "core/map_tree_reader.h"
 #include "core/map_tree_rescue.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/project_rescue.h"
 #include "testing/memory_file_system.h"
 #include "testing/temporary_folder.h"

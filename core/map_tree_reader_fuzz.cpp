@@ -26,7 +26,7 @@
 #include "testing/strict_map_tree_reader.h"
 
 #ifdef MAP_TREE_FUZZ_CORPUS
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #endif
 
 namespace {

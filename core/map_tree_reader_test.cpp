@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "testing/hex_bytes.h"
 
 namespace {

@@ -32,8 +32,6 @@
 #include "lib/file_object.h"
 #include "lib/whole_file.h"
 
-// In the project folder: the new map tree file until it is complete.
-constexpr const char* TEMPORARY_MAP_TREE_FILE_NAME = "rpg_rt.lmt.tmp";
 
 struct MapTreeTransaction {
   std::string projectFolder;

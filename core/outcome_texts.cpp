@@ -67,9 +67,3 @@ std::string causeMessage(RegenerationCause cause) {
   }
   return "";
 }
-
-std::string mapName(std::int64_t mapNumber) {
-  std::string digits = std::to_string(mapNumber);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-  return "Map" + digits;
-}

@@ -1,6 +1,6 @@
 #pragma once
 // What the tool says about a run, in one platform-free place: the dialog's two
-// messages, the sentence for each cause of a failure and the name of a map.
+// messages and the sentence for each cause of a failure.
 // The dialog (ui/regeneration_message.cpp) shows the messages in a message box,
 // the command-line tool (cli/) prints them with the cause; both only format
 // these texts, so the two faces cannot drift apart. Limits in a sentence come
@@ -22,7 +22,3 @@ const char* outcomeMessage(std::uint8_t result);
 // Why a run failed (the plain run, the check, the rescue), in one Spanish
 // sentence; empty for REGEN_CAUSE_NONE.
 std::string causeMessage(RegenerationCause cause);
-
-// "Map0007": "Map" and the number in at least four digits; the name of a map's
-// node in the map tree file and, with ".lmu", of its map file.
-std::string mapName(std::int64_t mapNumber);

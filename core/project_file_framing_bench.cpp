@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/project_file_test_builder.h"
+#include "testing/project_file_test_builder.h"
 #include "core/project_reading.h"
 #include "testing/memory_file_system.h"
 #include "testing/temporary_folder.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/project_file_test_builder.h"
+#include "testing/project_file_test_builder.h"
 #include "testing/faulting_file_system.h"
 #include "testing/memory_file_system.h"
 

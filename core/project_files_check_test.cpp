@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_test_builder.h"
-#include "core/project_file_test_builder.h"
+#include "testing/map_tree_test_builder.h"
+#include "testing/project_file_test_builder.h"
 #include "core/project_reading.h"
 #include "core/project_rescue.h"
 #include "lib/file_names.h"

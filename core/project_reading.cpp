@@ -11,7 +11,7 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
   // The folder is read once for the whole reading.
   const FolderReadScope oneReading;
   reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
-  const std::int32_t count = scanMapFiles(projectFolder, reading.mapIds, &reading.leftOut);
+  const std::int32_t count = scanMapFiles(projectFolder, reading.mapIds, &reading.leftOutMapFiles);
   if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
   if (count == MAP_SCAN_LISTING_FAILED) reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
   if (count == 0) reading.mapsCause = REGEN_CAUSE_NO_MAP_FILES;

@@ -18,8 +18,6 @@
 #include "core/project_file_framing.h"
 #include "core/regeneration.h"
 
-// The project's database, whose framing the check looks at.
-constexpr const char* DATABASE_FILE_NAME = "rpg_rt.ldb";
 
 // A map file whose framing is not sound: damaged, empty or unreadable.
 struct MapFileFraming {
@@ -33,7 +31,7 @@ struct ProjectReading {
   std::string title;                               // empty when none was found
   RegenerationCause mapsCause = REGEN_CAUSE_NONE;  // why the map list cannot be used (then it is empty)
   MapIdList mapIds;                                // in listing order
-  std::vector<LeftOutMapFile> leftOut;             // map files whose number an earlier one gave
+  std::vector<LeftOutMapFile> leftOutMapFiles;     // map files whose number an earlier one gave
   // Each map tree file read once and decoded once.
   TreeFile current;                                // RPG_RT.lmt
   TreeFile backup;                                 // RPG_RT.lmt.bak

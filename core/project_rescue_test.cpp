@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/map_tree_reader.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/project_file_names.h"
 #include "lib/file_table.h"
 #include "testing/faulting_file_system.h"

@@ -18,7 +18,7 @@ RegenerationReport failed(RegenerationReport report, RegenerationCause cause) {
 RegenerationPlan planPlainRun(const ProjectReading& reading) {
   RegenerationPlan plan;
   plan.title = reading.title;
-  plan.leftOutMapFiles = reading.leftOut;
+  plan.leftOutMapFiles = reading.leftOutMapFiles;
   plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   // The title first: without one, the map list does not matter.
   plan.cause = reading.title.empty() ? REGEN_CAUSE_NO_TITLE : reading.mapsCause;

@@ -13,7 +13,7 @@
 
 #include "core/map_tree_check.h"
 #include "core/map_tree_reader.h"
-#include "core/map_tree_test_builder.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/project_reading.h"
 #include "core/project_rescue.h"
 #include "core/regeneration.h"
