@@ -52,6 +52,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
       return;
     }
     ++merge.nodesFromBackup;
+    merge.fromBackup.push_back(number);
     if (number != 0 && node.name() != mapName(number)) ++merge.namedFromBackup;
     if (node.parent > 0) ++merge.parentedFromBackup;
     if (node.kind == NODE_KIND_AREA) ++merge.areasFromBackup;

@@ -16,6 +16,7 @@
 //   of its own: then in the backup's order, the current file's others after.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/map_tree_record.h"
 
@@ -23,6 +24,7 @@ struct TreeMerge {
   TreeRecord tree;
   std::int32_t nodesFromCurrent = 0;
   std::int32_t nodesFromBackup = 0;
+  std::vector<std::uint32_t> fromBackup;  // the numbers of the nodes taken from the backup, in the merged order
   // Of the nodes taken from the backup: maps named otherwise than the plain
   // run names them, nodes under another node than the root, areas.
   std::int32_t namedFromBackup = 0;
