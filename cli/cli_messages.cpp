@@ -64,9 +64,10 @@ std::string backupPlanText(MapTreeReplacement replacement) {
   return tr("El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
 }
 
-std::string regenerationText(const RegenerationReport& report) {
-  std::string text = translated(outcomeMessage(report.result));
-  text += "\n";
+std::string regenerationText(const RegenerationReport& report, const std::string& replaced) {
+  std::string text = report.result == REGEN_OK
+                         ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
+                         : tr("No se ha podido regenerar el árbol de mapas.\n");
   if (report.result != REGEN_OK) {
     text += tr("Causa: {1}\n", translated(causeMessage(report.cause)));
     if (touchedPreviousFile(report.cause)) {
@@ -82,11 +83,11 @@ std::string regenerationText(const RegenerationReport& report) {
                                   report.backupKnewMore);
 }
 
-std::string planText(const RegenerationPlan& plan) {
+std::string planText(const RegenerationPlan& plan, const std::string& replaced) {
   if (plan.result != REGEN_OK) {
     return tr("No se puede regenerar el mapa.\n") + tr("Causa: {1}\n", translated(causeMessage(plan.cause)));
   }
-  std::string text = tr("Simulación: no se cambia ningún archivo.\n");
+  std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;
   text += tr("Título: {1}\n", readableText(plan.title));
   text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";

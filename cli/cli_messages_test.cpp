@@ -9,17 +9,24 @@
 
 namespace {
 
-// The first line of every outcome is the message the dialog shows for it.
-TEST(CliMessages, OutcomeIsWhatTheDialogShows) {
+// The command line speaks its own sentences; the dialog keeps its texts as they are.
+TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
   for (const std::uint8_t result : {REGEN_OK, REGEN_FAILED, std::uint8_t{7}}) {
     RegenerationReport report;
     report.result = result;
     report.cause = result == REGEN_OK ? REGEN_CAUSE_NONE : REGEN_CAUSE_NO_TITLE;
-    EXPECT_EQ(regenerationText(report).substr(0, regenerationText(report).find('\n')),
-              regenerationMessage(result).text)
+    const std::string text = regenerationText(report);
+    EXPECT_EQ(text.substr(0, text.find('\n')), result == REGEN_OK
+                                                   ? "El árbol de mapas se ha regenerado a partir de los archivos de mapa."
+                                                   : "No se ha podido regenerar el árbol de mapas.")
         << int(result);
+    EXPECT_EQ(text.find(regenerationMessage(result).text), std::string::npos) << int(result);
     EXPECT_EQ(outcomeMessage(result), regenerationMessage(result).text) << int(result);
   }
+  // A known cause is never told as an unknown error.
+  RegenerationReport failed;
+  failed.cause = REGEN_CAUSE_FOLDER_MISSING;
+  EXPECT_EQ(regenerationText(failed).find("desconocido"), std::string::npos);
 }
 
 TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
@@ -29,19 +36,19 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
   report.mapCount = 2;
   report.backupKept = 1;
   EXPECT_EQ(regenerationText(report),
-            "El mapa se ha regenerado           .\n"
+            "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
   report.backupKept = 0;
   EXPECT_EQ(regenerationText(report),
-            "El mapa se ha regenerado           .\n"
+            "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   report.olderBackupKept = 1;
   EXPECT_EQ(regenerationText(report),
-            "El mapa se ha regenerado           .\n"
+            "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n"
@@ -57,7 +64,7 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   const std::string leftOut =
       "Omitido: map0001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n"
       "Omitido: Map 001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n";
-  EXPECT_EQ(regenerationText(report), "El mapa se ha regenerado           .\nTítulo: Demo\nMapas: 1\n" + leftOut +
+  EXPECT_EQ(regenerationText(report), "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 1\n" + leftOut +
                                           "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   RegenerationPlan plan;
   plan.result = REGEN_OK;
@@ -78,35 +85,35 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileLies) {
   };
   const Case cases[] = {
       {REGEN_CAUSE_NO_TITLE, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n"},
       {REGEN_CAUSE_NO_MAP_FILES, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.\n"},
       {REGEN_CAUSE_TOO_MANY_MAP_FILES, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: Hay más de 2048 archivos de mapa en la carpeta del proyecto.\n"},
       {REGEN_CAUSE_BACKUP_NOT_POSSIBLE, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak; RPG_RT.lmt no se ha tocado.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
       {REGEN_CAUSE_CANNOT_OPEN, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo crear el nuevo RPG_RT.lmt.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
       {REGEN_CAUSE_WRITE_FAILED, 1,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"},
       {REGEN_CAUSE_LISTING_FAILED, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado "
        "nada.\n"},
       {REGEN_CAUSE_FOLDER_MISSING, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: La carpeta del proyecto no existe.\n"},
       {REGEN_CAUSE_NOT_A_PROJECT, 0,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.\n"},
   };
   for (const Case& c : cases) {

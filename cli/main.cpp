@@ -11,9 +11,12 @@
 #include "cli/console.h"
 #include "cli/language_choice.h"
 #include "cli/project_path.h"
+#include "cli/project_report.h"
 #include "cli/translation.h"
 #include "core/project_file_names.h"
+#include "core/project_reading.h"
 #include "core/regeneration.h"
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/memory_use.h"
 
@@ -44,14 +47,28 @@ bool takesProject(CliAction action) {
 int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause refused) {
   if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
   const ProjectCheck check = checkProject(projectFolder);
-  print(stdout, checkText(check) + "\n" + rescueQuestionText(check));
+  print(stdout, reportText(checkReport(check, REPORT_CHECK), consoleIsTerminal(stdout)) + "\n" +
+                    rescueQuestionText(check));
   if (!answerIsYes(consoleReadLine())) {
     print(stdout, tr("No se ha cambiado nada.\n"));
     return EXIT_DONE;
   }
   const RescueReport report = rescueProject(projectFolder, "", false);
-  print(report.result == REGEN_OK ? stdout : stderr, rescueText(report));
-  return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+  if (report.result != REGEN_OK) {
+    print(stderr, rescueFailureText(report));
+    return EXIT_TROUBLE;
+  }
+  print(stdout, reportText(rescueReport(check, report), consoleIsTerminal(stdout)));
+  return EXIT_DONE;
+}
+
+// Whether a long tree shows only its changes: on a terminal, unless --all.
+bool foldTree(const CliOptions& options) { return !options.showAll && consoleIsTerminal(stdout); }
+
+// What the project's map tree file and its backup hold beyond the plain run's
+// tree, read before a plain run replaces them.
+TreeHoldings holdingsOfFile(const std::string& projectFolder, const char* name) {
+  return holdingsOf(readTreeFile(joinPath(projectFolder, name)));
 }
 
 // --lang when it names a language, else the system's. Read before the options
@@ -80,31 +97,74 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationPlan plan;
       plan.cause = refused;
       if (refused == REGEN_CAUSE_NONE) plan = planRegeneration(options.projectFolder);
-      print(plan.result == REGEN_OK ? stdout : stderr, planText(plan));
-      return plan.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+      if (plan.result != REGEN_OK) {
+        print(stderr, planText(plan));
+        return EXIT_TROUBLE;
+      }
+      // What the tree has now that the plain run's will not: its names, hierarchy and start, drawn.
+      const TreeHoldings now = holdingsOfFile(options.projectFolder, MAP_TREE_FILE_NAME);
+      const TreeHoldings backup = holdingsOfFile(options.projectFolder, BACKUP_FILE_NAME);
+      std::string lost = plainRunLossText(now, backup, plan.replacement, options.projectFolder, true);
+      if (now.knowsMore) {
+        lost += tr("Lo que tiene ahora RPG_RT.lmt y el nuevo no tendrá:\n") + treeText(now.drawing, foldTree(options));
+      }
+      print(stdout, planText(plan, lost));
+      return EXIT_DONE;
     }
-    case CLI_CHECK: {
+    case CLI_CHECK:
+    case CLI_TREE: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
       const ProjectCheck check = checkProject(options.projectFolder);
-      const bool trouble = checkFoundTrouble(check);
-      print(stdout, checkText(check));
-      return trouble ? EXIT_TROUBLE : EXIT_DONE;
+      const ProjectReport report = checkReport(check, options.action == CLI_TREE ? REPORT_TREE : REPORT_CHECK);
+      print(stdout, options.json ? reportJson(report) : reportText(report, foldTree(options)));
+      if (options.action == CLI_TREE) return report.verdict == VERDICT_CANNOT_CHECK ? EXIT_TROUBLE : EXIT_DONE;
+      return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
     }
-    case CLI_RESCUE:
     case CLI_RESCUE_DRY_RUN: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
-      const RescueReport report =
-          rescueProject(options.projectFolder, options.rescueSource, options.action == CLI_RESCUE_DRY_RUN);
-      print(report.result == REGEN_OK ? stdout : stderr, rescueText(report));
-      return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+      // One reading: the check draws the tree that the plan writes.
+      const ProjectReading reading = readProject(options.projectFolder, options.rescueSource);
+      RescueReport report = planRescue(reading);
+      report.dryRun = 1;
+      report.sourcePath = options.rescueSource;
+      if (report.result != REGEN_OK) {
+        print(stderr, rescueFailureText(report));
+        return EXIT_TROUBLE;
+      }
+      const ProjectReport shown = rescueReport(checkReading(reading), report);
+      print(stdout, options.json ? reportJson(shown) : reportText(shown, foldTree(options)));
+      return EXIT_DONE;
+    }
+    case CLI_RESCUE: {
+      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+      // Read first for the drawing: the rescue then reads again inside its lock.
+      const ProjectCheck check = checkProject(options.projectFolder, options.rescueSource);
+      const RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
+      if (report.result != REGEN_OK) {
+        print(stderr, rescueFailureText(report));
+        return EXIT_TROUBLE;
+      }
+      print(stdout, reportText(rescueReport(check, report), foldTree(options)));
+      return EXIT_DONE;
     }
     case CLI_REGENERATE: {
       if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder, refused);
       RegenerationReport report;
       report.cause = refused;
-      if (refused == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
-      print(report.result == REGEN_OK ? stdout : stderr, regenerationText(report));
-      return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+      TreeHoldings now;
+      TreeHoldings backup;
+      if (refused == REGEN_CAUSE_NONE) {
+        now = holdingsOfFile(options.projectFolder, MAP_TREE_FILE_NAME);
+        backup = holdingsOfFile(options.projectFolder, BACKUP_FILE_NAME);
+        report = regenerateMapTreeWithReport(options.projectFolder);
+      }
+      if (report.result != REGEN_OK) {
+        print(stderr, regenerationText(report));
+        return EXIT_TROUBLE;
+      }
+      print(stdout,
+            regenerationText(report, plainRunLossText(now, backup, report.replacement, options.projectFolder, false)));
+      return EXIT_DONE;
     }
   }
   return EXIT_USAGE_ERROR;

@@ -230,7 +230,7 @@ bool lineIsChanged(const TreeLine& line) {
 std::string treeText(const TreeDrawing& drawing, bool fold) {
   const std::vector<TreeLine>& lines = drawing.lines;
   std::unordered_set<std::uint32_t> inTree;
-  bool fates = false;
+  bool fates = false;  // a rescue's tree: its unmarked lines are kept
   bool changes = false;
   for (const TreeLine& line : lines) {
     if (line.fate != FATE_DROPPED) inTree.insert(line.number);
@@ -266,7 +266,7 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
   if (folded > 0) {
     text += tr("(... {1} líneas sin cambios no se muestran; --all muestra el árbol entero)\n", folded);
   }
-  if (fates) text += tr("Las líneas sin marca se conservan tal como están.\n");
+  if (fates && changes) text += tr("Las líneas sin marca se conservan tal como están.\n");
   if (drawing.startMap == NODE_FIELD_ABSENT || drawing.startMap <= 0) {
     text += tr("«Nueva partida» no tiene dónde empezar: no hay posición de inicio.\n");
   } else if (drawing.startMapName.empty()) {
