@@ -18,8 +18,11 @@ bool touchedPreviousFile(RegenerationCause cause) {
 std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
   std::string text;
   for (const LeftOutMapFile& file : leftOut) {
-    text += tr("Omitido: {1} (el mapa {2} ya lo da otro archivo; un árbol no repite un número)\n", file.name,
-               file.number);
+    text += isExactMapFileName(file.mapName)
+                ? tr("Omitido: {1} (el mapa {2} es {3}, el archivo que abre el juego; un árbol no repite un número)\n",
+                     file.name, file.number, file.mapName)
+                : tr("Omitido: {1} (el mapa {2} ya lo da {3}; un árbol no repite un número)\n", file.name,
+                     file.number, file.mapName);
   }
   return text;
 }

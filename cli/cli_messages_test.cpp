@@ -60,10 +60,10 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   report.result = REGEN_OK;
   report.title = "Demo";
   report.mapCount = 1;
-  report.leftOutMapFiles = {{"map0001.lmu", 1}, {"Map 001.lmu", 1}};
+  report.leftOutMapFiles = {{"map0001.lmu", 1, "Map0001.lmu"}, {"Map  01.lmu", 1, "Map 001.lmu"}};
   const std::string leftOut =
-      "Omitido: map0001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n"
-      "Omitido: Map 001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n";
+      "Omitido: map0001.lmu (el mapa 1 es Map0001.lmu, el archivo que abre el juego; un árbol no repite un número)\n"
+      "Omitido: Map  01.lmu (el mapa 1 ya lo da Map 001.lmu; un árbol no repite un número)\n";
   EXPECT_EQ(regenerationText(report), "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 1\n" + leftOut +
                                           "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   RegenerationPlan plan;

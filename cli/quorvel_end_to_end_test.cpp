@@ -97,12 +97,14 @@ TEST(QuorvelTool, SaysWhichMapFilesItLeftOutForARepeatedNumber) {
   writeDemoProject(project);
 #ifndef _WIN32
   project.writeFile("map0001.lmu", "");   // beside Map0001.lmu, on a disk that tells them apart
-  const std::string omitted1 = "Omitido: map0001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n";
+  const std::string omitted1 =
+      "Omitido: map0001.lmu (el mapa 1 es Map0001.lmu, el archivo que abre el juego; un árbol no repite un número)\n";
 #else
   const std::string omitted1;
 #endif
-  project.writeFile("Map 002.lmu", "");   // gives 2, as Map0002.lmu does
-  const std::string omitted2 = "Omitido: Map0002.lmu (el mapa 2 ya lo da otro archivo; un árbol no repite un número)\n";
+  project.writeFile("Map 002.lmu", "");   // gives 2, as Map0002.lmu does: the game opens Map0002.lmu
+  const std::string omitted2 =
+      "Omitido: Map 002.lmu (el mapa 2 es Map0002.lmu, el archivo que abre el juego; un árbol no repite un número)\n";
   ToolRun run = runQuorvel("--dry-run " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The listing's case-free order puts "Map 002.lmu" (a space) first, Map0001.lmu before map0001.lmu.
