@@ -92,6 +92,22 @@ TEST(QuorvelTool, TellsAMissingFolderAndAPathThatIsNoProject) {
   EXPECT_EQ(place.names(), std::vector<std::string>{"notas.txt"});
 }
 
+// A folder without RPG_RT.ini and without map files is no project on every
+// command, rather than a project without a title or a damaged map tree.
+TEST(QuorvelTool, AFolderWithoutSettingsOrMapsIsNotAProjectFolderOnEveryCommand) {
+  TemporaryFolder place;
+  place.writeFile("notas.txt", "");
+  for (const char* command : {"", "--dry-run", "--check", "--tree", "--rescue", "--rescue --dry-run"}) {
+    const ToolRun run = runQuorvel(std::string(command) + " " + quoted(place.path()));
+    EXPECT_EQ(run.exitCode, 1) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_NE(run.err.find("Causa: Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa"),
+              std::string::npos)
+        << command << ": " << run.err;
+  }
+  EXPECT_EQ(place.names(), std::vector<std::string>{"notas.txt"});
+}
+
 TEST(QuorvelTool, SaysWhichMapFilesItLeftOutForARepeatedNumber) {
   TemporaryFolder project;
   writeDemoProject(project);

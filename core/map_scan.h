@@ -41,7 +41,7 @@ std::int32_t mapNumberOfName(const std::string& name);
 // Lists projectFolder + "\map????.lmu" and fills mapIds afresh with every
 // non-zero map number not given before, in listing order; of several names
 // giving one number, all but the map (see LeftOutMapFile) are left out (added
-// to *leftOut when given, in listing order) and do not count toward the
+// to *leftOut when given, as each is found out) and do not count toward the
 // limit; the number keeps the place its first name gave it. Returns mapIds.count (0 to MAP_ID_LIMIT), MAP_SCAN_TOO_MANY when
 // more than MAP_ID_LIMIT names give distinct numbers, or MAP_SCAN_LISTING_FAILED.
 std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds,

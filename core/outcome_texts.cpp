@@ -44,6 +44,8 @@ std::string causeMessage(RegenerationCause cause) {
       return "El árbol de mapas está, pero no se pudo leer entero.";
     case REGEN_CAUSE_BACKUP_UNREADABLE:
       return "RPG_RT.lmt.bak está, pero no se pudo leer entero: sin saber lo que guarda no se rescata nada.";
+    case REGEN_CAUSE_NOT_A_PROJECT_FOLDER:
+      return "Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa (Map0001.lmu...).";
   }
   return "";
 }

@@ -44,6 +44,7 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_SOURCE_NOT_A_FILE,     // the copy named to rescue from is a folder, a pipe or a device
   REGEN_CAUSE_SOURCE_UNREADABLE,     // the map tree file (or the copy) is there but cannot be read
   REGEN_CAUSE_BACKUP_UNREADABLE,     // the backup is there but cannot be read, so what it knows is unknown
+  REGEN_CAUSE_NOT_A_PROJECT_FOLDER,  // a folder without RPG_RT.ini and without map files (told by the command-line tool)
 };
 
 // What one regeneration did. On every failure the folder holds its previous
