@@ -251,10 +251,10 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     if (f.kind == FINDING_START_MAP_MISSING) report.startMapGone = static_cast<std::int32_t>(f.subject);
   }
   if (!unreadable) {
-    report.drawing = command == REPORT_TREE ? drawingOfTree(check.record)
-                                            : drawingOfRescue(rescueSource(check), check.rescue,
-                                                              check.backupHelps ? check.backupMerge.fromBackup
-                                                                                : std::vector<std::uint32_t>());
+    report.rescueDrawing = drawingOfRescue(rescueSource(check), check.rescue,
+                                           check.backupHelps ? check.backupMerge.fromBackup : std::vector<std::uint32_t>());
+    report.rescueCounts = countsOf(report.rescueDrawing);
+    report.drawing = command == REPORT_TREE ? drawingOfTree(check.record) : report.rescueDrawing;
     report.counts = countsOf(report.drawing);
   }
   report.details = checkDetailsText(check);
@@ -272,8 +272,8 @@ ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue
 
 std::string reportSummary(const ProjectReport& r) {
   const std::string command = commandFor(r.projectFolder);
-  const std::size_t salvaged = salvagedOf(r.drawing);
-  const std::string plan = listText(rescueClauses(r.counts, salvaged));
+  const std::size_t salvaged = salvagedOf(r.rescueDrawing);
+  const std::string plan = listText(rescueClauses(r.rescueCounts, salvaged));
   if (r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE) {
     const bool done = r.command == REPORT_RESCUE;
     if (r.rescueUnchanged) {
@@ -292,7 +292,7 @@ std::string reportSummary(const ProjectReport& r) {
     case VERDICT_BACKUP_HOLDS_MORE:
       return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}. Para recuperarlo: {2} (no se "
                 "pierde nada).\n",
-                listText(backupHoldingsWords(r.drawing, r.backup)), command);
+                listText(backupHoldingsWords(r.rescueDrawing, r.backup)), command);
     case VERDICT_DAMAGED:
       if (!r.hasMapTreeFile) {
         return tr("El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá. {1} hace uno con sus "

@@ -41,8 +41,10 @@ struct ProjectReport {
   // startMapGone, a map whose file is gone.
   std::uint8_t noStartPosition = 0;
   std::int32_t startMapGone = 0;
-  TreeDrawing drawing;
-  TreeCounts counts;
+  TreeDrawing drawing;               // the tree shown: the rescue's, or (--tree) the tree as it is
+  TreeCounts counts;                 // of `drawing`
+  TreeDrawing rescueDrawing;         // the tree the rescue writes, with fates: what the first sentence tells
+  TreeCounts rescueCounts;
   std::vector<TreeFinding> findings;
   // What the backup holds that the tree lacks (VERDICT_BACKUP_HOLDS_MORE).
   TreeMerge backup;
