@@ -39,7 +39,7 @@ std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged
   std::vector<std::string> clauses;
   const std::size_t added = c.added - salvaged;
   const std::size_t kept = c.maps - c.added;
-  if (kept > 0) clauses.push_back(trn("{1} mapa conserva su nombre", "{1} mapas conservan su nombre", kept, kept));
+  if (kept > 0) clauses.push_back(trn("{1} mapa se conserva", "{1} mapas se conservan", kept, kept));
   if (c.fromBackup > 0) {
     clauses.push_back(trn("{1} nodo se toma de RPG_RT.lmt.bak", "{1} nodos se toman de RPG_RT.lmt.bak", c.fromBackup,
                           c.fromBackup));
@@ -270,7 +270,10 @@ ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue
   return report;
 }
 
-std::string reportSummary(const ProjectReport& r) {
+namespace {
+
+// The verdict's sentence, one line ending in '\n'.
+std::string verdictSentence(const ProjectReport& r) {
   const std::string command = commandFor(r.projectFolder);
   const std::size_t salvaged = salvagedOf(r.rescueDrawing);
   const std::string plan = listText(rescueClauses(r.rescueCounts, salvaged));
@@ -320,6 +323,22 @@ std::string reportSummary(const ProjectReport& r) {
              : tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles): {1} los arregla sin "
                   "perder ningún nombre.\n",
                   command);
+}
+
+}  // namespace
+
+std::string reportSummary(const ProjectReport& r) {
+  std::string sentence = verdictSentence(r);
+  // New Game without a start, even after the rescue: said on the same line, whatever the verdict.
+  const bool toldAlready = (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS) &&
+                           r.command != REPORT_RESCUE_DRY_RUN && r.command != REPORT_RESCUE;
+  const bool rescueStarts = r.rescueDrawing.startMap > 0;
+  if (!toldAlready && r.verdict != VERDICT_CANNOT_CHECK && !rescueStarts && !r.rescueDrawing.lines.empty()) {
+    sentence.pop_back();
+    sentence += tr(" Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo en el "
+                   "editor.\n");
+  }
+  return sentence;
 }
 
 std::string reportText(const ProjectReport& report, bool fold) {

@@ -192,21 +192,27 @@ std::string firstLine(const Said& said) {
   return text.substr(0, text.find('\n'));
 }
 
-const char* const SPANISH_FIRST_LINES[] = {
+// The demo project's tree is broken: the rescued one has no start position, and the first sentence says so.
+const std::string NO_START_ES =
+    " Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo en el editor.";
+const std::string NO_START_EN =
+    " Even so, New Game will have nowhere to start: set the party's start position in the editor.";
+const std::string SPANISH_FIRST_LINES[] = {
     "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con quorvel --rescue "
-    "\"PROJECT\", 2 mapas sin nodo se añaden como MapNNNN; el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak.",
+    "\"PROJECT\", 2 mapas sin nodo se añaden como MapNNNN; el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak." + NO_START_ES,
     "Simulación, no se cambia nada: con quorvel --rescue \"PROJECT\", 2 mapas sin nodo se añaden como MapNNNN; el "
-    "RPG_RT.lmt actual pasa a RPG_RT.lmt.bak.",
+    "RPG_RT.lmt actual pasa a RPG_RT.lmt.bak." + NO_START_ES,
     "El árbol de mapas se ha regenerado a partir de los archivos de mapa.",
     "Uso: quorvel [--dry-run] PROYECTO",
     "quorvel: opción desconocida: --bogus",
     "No se ha podido regenerar el árbol de mapas.",
 };
-const char* const ENGLISH_FIRST_LINES[] = {
+const std::string ENGLISH_FIRST_LINES[] = {
     "Your map tree is damaged: the project will not open or will not play as before. With quorvel --rescue "
-    "\"PROJECT\", 2 maps without a node are added as MapNNNN; the current RPG_RT.lmt becomes RPG_RT.lmt.bak.",
+    "\"PROJECT\", 2 maps without a node are added as MapNNNN; the current RPG_RT.lmt becomes RPG_RT.lmt.bak." +
+        NO_START_EN,
     "Dry run, nothing is changed: with quorvel --rescue \"PROJECT\", 2 maps without a node are added as MapNNNN; the "
-    "current RPG_RT.lmt becomes RPG_RT.lmt.bak.",
+    "current RPG_RT.lmt becomes RPG_RT.lmt.bak." + NO_START_EN,
     "The map tree has been regenerated from the map files.",
     "Usage: quorvel [--dry-run] PROJECT",
     "quorvel: unknown option: --bogus",

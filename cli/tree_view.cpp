@@ -63,6 +63,7 @@ std::string fateMark(const TreeLine& line, bool numberInTree) {
       marks.push_back(tr("nuevo, con el título del proyecto"));
       break;
     case FATE_DROPPED:
+      if (line.fromBackup) marks.push_back(tr("tomado de RPG_RT.lmt.bak"));
       marks.push_back(line.area         ? tr("se quita: el mapa en que estaba ya no está")
                       : numberInTree    ? tr("se quita: otro nodo tiene su número")
                                         : tr("se quita: {1}.lmu ya no está", mapName(line.number)));
@@ -157,6 +158,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
       line.fate = FATE_ADDED;
     } else if (backup.count(line.number) != 0) {
       line.fate = FATE_FROM_BACKUP;
+      line.fromBackup = true;
     } else {
       line.fate = FATE_KEPT;
     }
@@ -186,6 +188,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     line.number = key;
     if (!nodes.empty()) line = lineOf(*nodes[pick], 0);
     line.fate = FATE_DROPPED;
+    line.fromBackup = backup.count(key) != 0 && inTree.count(key) == 0;
     const std::uint32_t parent = nodes.empty() ? 0 : parentShown(*nodes[pick]);
     if (inTree.count(parent) != 0 && parent != key) {
       droppedUnder[parent].push_back(line);
@@ -282,12 +285,12 @@ TreeCounts countsOf(const TreeDrawing& drawing) {
   for (const TreeLine& line : drawing.lines) {
     if (lineIsChanged(line)) ++counts.changed;
     if (line.movedFrom >= 0) ++counts.moved;
+    if (line.fromBackup) ++counts.fromBackup;
     if (line.fate == FATE_DROPPED) {
       ++counts.dropped;
       continue;
     }
     if (line.fate == FATE_ADDED || line.fate == FATE_SALVAGED) ++counts.added;
-    if (line.fate == FATE_FROM_BACKUP) ++counts.fromBackup;
     if (line.number == 0) continue;
     if (line.area) {
       ++counts.areas;

@@ -38,6 +38,7 @@ struct TreeLine {
   std::uint32_t depth = 0;      // 0 for the root, 1 for a node under it...
   bool area = false;
   NodeFate fate = FATE_NONE;
+  bool fromBackup = false;      // the node came from the backup (FATE_FROM_BACKUP, or dropped after that)
   std::int32_t movedFrom = -1;  // the parent it had in the tree read, when the rescue gives it another
   std::string movedFromName;    // that parent's name; empty when it has none (or is the root)
 };
@@ -82,7 +83,7 @@ struct TreeCounts {
   std::size_t changed = 0;    // lines with a change
   std::size_t dropped = 0;
   std::size_t added = 0;      // added and salvaged
-  std::size_t fromBackup = 0;
+  std::size_t fromBackup = 0;   // nodes taken from the backup, those then dropped included
   std::size_t moved = 0;
 };
 TreeCounts countsOf(const TreeDrawing& drawing);

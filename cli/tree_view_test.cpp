@@ -174,6 +174,15 @@ TEST(TreeView, NodesTakenFromTheBackupAreMarkedSo) {
             "  Lejos (Map0200)  [tomado de RPG_RT.lmt.bak]\n"
             "Las líneas sin marca se conservan tal como están.\n"
             "«Nueva partida» empieza en: Pueblo (mapa 1)\n");
+  // A node taken from the backup and then left out is counted and marked as both.
+  const TreeRescue without4 = rescueMapTree(merge.tree, mapIdListOf({1, 2, 200}), "Demo");
+  const TreeDrawing dropped = drawingOfRescue(merge.tree, without4, merge.fromBackup);
+  EXPECT_NE(treeText(dropped, false).find(
+                "      Cueva (Map0004)  [tomado de RPG_RT.lmt.bak; se quita: Map0004.lmu ya no está]\n"),
+            std::string::npos)
+      << treeText(dropped, false);
+  EXPECT_EQ(countsOf(dropped).fromBackup, merge.fromBackup.size());
+  EXPECT_EQ(countsOf(dropped).dropped, 1u);
 }
 
 TEST(TreeView, LongTreeOnATerminalShowsTheChangesWithTheirParents) {
