@@ -16,7 +16,6 @@
 #include "core/project_file_names.h"
 #include "core/project_reading.h"
 #include "core/regeneration.h"
-#include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/memory_use.h"
 
@@ -58,18 +57,13 @@ int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause ref
     print(stderr, rescueFailureText(report));
     return EXIT_TROUBLE;
   }
-  print(stdout, reportText(rescueReport(check, report), consoleIsTerminal(stdout)));
+  print(stdout, reportText(rescueDoneReport(report, projectFolder), consoleIsTerminal(stdout)));
   return EXIT_DONE;
 }
 
 // Whether a long tree shows only its changes: on a terminal, unless --all.
 bool foldTree(const CliOptions& options) { return !options.showAll && consoleIsTerminal(stdout); }
 
-// What the project's map tree file and its backup hold beyond the plain run's
-// tree, read before a plain run replaces them.
-TreeHoldings holdingsOfFile(const std::string& projectFolder, const char* name) {
-  return holdingsOf(readTreeFile(joinPath(projectFolder, name)));
-}
 
 // --lang when it names a language, else the system's. Read before the options
 // are taken in earnest, so that even a usage error is told in it.
@@ -96,14 +90,18 @@ int run(const std::vector<std::string>& arguments) {
     case CLI_DRY_RUN: {
       RegenerationPlan plan;
       plan.cause = refused;
-      if (refused == REGEN_CAUSE_NONE) plan = planRegeneration(options.projectFolder);
+      ProjectReading reading;
+      if (refused == REGEN_CAUSE_NONE) {
+        reading = readProject(options.projectFolder);
+        plan = planPlainRun(reading);
+      }
       if (plan.result != REGEN_OK) {
         print(stderr, planText(plan));
         return EXIT_TROUBLE;
       }
       // What the tree has now that the plain run's will not: its names, hierarchy and start, drawn.
-      const TreeHoldings now = holdingsOfFile(options.projectFolder, MAP_TREE_FILE_NAME);
-      const TreeHoldings backup = holdingsOfFile(options.projectFolder, BACKUP_FILE_NAME);
+      const TreeHoldings now = holdingsOf(reading.current);
+      const TreeHoldings backup = holdingsOf(reading.backup);
       std::string lost = plainRunLossText(now, backup, plan.replacement, options.projectFolder, true);
       if (now.knowsMore) {
         lost += tr("Lo que tiene ahora RPG_RT.lmt y el nuevo no tendrá:\n") + treeText(now.drawing, foldTree(options));
@@ -137,33 +135,30 @@ int run(const std::vector<std::string>& arguments) {
     }
     case CLI_RESCUE: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
-      // Read first for the drawing: the rescue then reads again inside its lock.
-      const ProjectCheck check = checkProject(options.projectFolder, options.rescueSource);
       const RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
       if (report.result != REGEN_OK) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
       }
-      print(stdout, reportText(rescueReport(check, report), foldTree(options)));
+      print(stdout, reportText(rescueDoneReport(report, options.projectFolder), foldTree(options)));
       return EXIT_DONE;
     }
     case CLI_REGENERATE: {
       if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder, refused);
       RegenerationReport report;
       report.cause = refused;
-      TreeHoldings now;
-      TreeHoldings backup;
-      if (refused == REGEN_CAUSE_NONE) {
-        now = holdingsOfFile(options.projectFolder, MAP_TREE_FILE_NAME);
-        backup = holdingsOfFile(options.projectFolder, BACKUP_FILE_NAME);
-        report = regenerateMapTreeWithReport(options.projectFolder);
-      }
+      if (refused == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
       if (report.result != REGEN_OK) {
         print(stderr, regenerationText(report));
         return EXIT_TROUBLE;
       }
-      print(stdout,
-            regenerationText(report, plainRunLossText(now, backup, report.replacement, options.projectFolder, false)));
+      // What the files held as the run read them: what it replaced. A file the
+      // run found already holding its bytes knows nothing more; a backup matters
+      // only when the replaced file knew nothing more.
+      const TreeHoldings now = report.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.previousTree);
+      const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.previousBackup);
+      const std::string replaced = plainRunLossText(now, backup, report.replacement, options.projectFolder, false);
+      print(stdout, regenerationText(report, replaced));
       return EXIT_DONE;
     }
   }

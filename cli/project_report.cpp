@@ -1,6 +1,7 @@
 #include "cli/project_report.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cli/check_messages.h"
 #include "cli/cli_messages.h"
@@ -251,10 +252,15 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     if (f.kind == FINDING_START_MAP_MISSING) report.startMapGone = static_cast<std::int32_t>(f.subject);
   }
   if (!unreadable) {
-    report.rescueDrawing = drawingOfRescue(rescueSource(check), check.rescue,
-                                           check.backupHelps ? check.backupMerge.fromBackup : std::vector<std::uint32_t>());
-    report.rescueCounts = countsOf(report.rescueDrawing);
-    report.drawing = command == REPORT_TREE ? drawingOfTree(check.record) : report.rescueDrawing;
+    TreeDrawing rescued = drawingOfRescue(rescueSource(check), check.rescue,
+                                          check.backupHelps ? check.backupMerge.fromBackup : std::vector<std::uint32_t>());
+    if (command == REPORT_TREE) {
+      report.rescueCounts = countsOf(rescued);
+      report.rescueDrawing = std::move(rescued);
+      report.drawing = drawingOfTree(check.record);
+    } else {
+      report.drawing = std::move(rescued);
+    }
     report.counts = countsOf(report.drawing);
   }
   report.details = checkDetailsText(check);
@@ -272,11 +278,17 @@ ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue
 
 namespace {
 
+// The tree the rescue writes, and its counts.
+const TreeDrawing& rescueDrawingOf(const ProjectReport& r) {
+  return r.command == REPORT_TREE ? r.rescueDrawing : r.drawing;
+}
+const TreeCounts& rescueCountsOf(const ProjectReport& r) { return r.command == REPORT_TREE ? r.rescueCounts : r.counts; }
+
 // The verdict's sentence, one line ending in '\n'.
 std::string verdictSentence(const ProjectReport& r) {
   const std::string command = commandFor(r.projectFolder);
-  const std::size_t salvaged = salvagedOf(r.rescueDrawing);
-  const std::string plan = listText(rescueClauses(r.rescueCounts, salvaged));
+  const std::size_t salvaged = salvagedOf(rescueDrawingOf(r));
+  const std::string plan = listText(rescueClauses(rescueCountsOf(r), salvaged));
   if (r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE) {
     const bool done = r.command == REPORT_RESCUE;
     if (r.rescueUnchanged) {
@@ -295,7 +307,7 @@ std::string verdictSentence(const ProjectReport& r) {
     case VERDICT_BACKUP_HOLDS_MORE:
       return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}. Para recuperarlo: {2} (no se "
                 "pierde nada).\n",
-                listText(backupHoldingsWords(r.rescueDrawing, r.backup)), command);
+                listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)), command);
     case VERDICT_DAMAGED:
       if (!r.hasMapTreeFile) {
         return tr("El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá. {1} hace uno con sus "
@@ -327,13 +339,30 @@ std::string verdictSentence(const ProjectReport& r) {
 
 }  // namespace
 
+ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& projectFolder) {
+  ProjectReport report;
+  report.command = REPORT_RESCUE;
+  report.projectFolder = projectFolder;
+  report.sourcePath = rescue.sourcePath;
+  report.hasMapTreeFile = rescue.hasMapTreeFile;
+  report.replacement = rescue.replacement;
+  const bool merged = rescue.backupRead && mergeTookFromBackup(rescue.merge);
+  report.rescueUnchanged = rescue.rescue.unchanged && !merged;
+  // After a merge its tree is the tree read; else only the written tree is at hand.
+  report.drawing = merged ? drawingOfRescue(rescue.merge.tree, rescue.rescue, rescue.merge.fromBackup)
+                          : drawingOfRescueDone(rescue.rescue, {});
+  report.counts = countsOf(report.drawing);
+  report.details = rescueDetailsText(rescue);
+  return report;
+}
+
 std::string reportSummary(const ProjectReport& r) {
   std::string sentence = verdictSentence(r);
   // New Game without a start, even after the rescue: said on the same line, whatever the verdict.
   const bool toldAlready = (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS) &&
                            r.command != REPORT_RESCUE_DRY_RUN && r.command != REPORT_RESCUE;
-  const bool rescueStarts = r.rescueDrawing.startMap > 0;
-  if (!toldAlready && r.verdict != VERDICT_CANNOT_CHECK && !rescueStarts && !r.rescueDrawing.lines.empty()) {
+  const TreeDrawing& rescued = rescueDrawingOf(r);
+  if (!toldAlready && r.verdict != VERDICT_CANNOT_CHECK && rescued.startMap <= 0 && !rescued.lines.empty()) {
     sentence.pop_back();
     sentence += tr(" Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo en el "
                    "editor.\n");
@@ -396,7 +425,8 @@ std::string reportJson(const ProjectReport& r) {
 
 TreeHoldings holdingsOf(const TreeFile& file) {
   TreeHoldings holdings;
-  if (file.state != WHOLE_FILE_READ) return holdings;
+  // The plain run's own file, the common case before a plain run, is told without reading it into a record.
+  if (file.state != WHOLE_FILE_READ || isPlainTreeFile(file.bytes)) return holdings;
   const TreeRecord record = readMapTree(file.bytes);
   if (treeFileKnowledge(file.bytes, record) != TREE_KNOWS_MORE) return holdings;
   holdings.knowsMore = 1;

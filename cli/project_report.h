@@ -43,7 +43,9 @@ struct ProjectReport {
   std::int32_t startMapGone = 0;
   TreeDrawing drawing;               // the tree shown: the rescue's, or (--tree) the tree as it is
   TreeCounts counts;                 // of `drawing`
-  TreeDrawing rescueDrawing;         // the tree the rescue writes, with fates: what the first sentence tells
+  // With --tree, the tree the rescue writes, with fates: what the first
+  // sentence tells (for the other commands it is `drawing`).
+  TreeDrawing rescueDrawing;
   TreeCounts rescueCounts;
   std::vector<TreeFinding> findings;
   // What the backup holds that the tree lacks (VERDICT_BACKUP_HOLDS_MORE).
@@ -59,6 +61,9 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command);
 // The rescue's report, drawn from the check of the same reading (its
 // rescue is the one `rescue` writes); rescue.result must be REGEN_OK.
 ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue);
+// A rescue done, told from its report alone (the run read the project once,
+// inside its lock): the tree it wrote with the fates the rescue gives.
+ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& projectFolder);
 
 // The first sentence alone.
 std::string reportSummary(const ProjectReport& report);

@@ -1,10 +1,7 @@
 #include "cli/tree_view.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "cli/check_messages.h"
 #include "cli/translation.h"
@@ -18,11 +15,61 @@ std::uint32_t parentShown(const TreeNode& node) {
   return node.parent > 0 ? static_cast<std::uint32_t>(node.parent) : 0;
 }
 
-// The first node of each number.
-std::unordered_map<std::uint32_t, const TreeNode*> firstOfEachNumber(const TreeRecord& tree) {
-  std::unordered_map<std::uint32_t, const TreeNode*> first;
-  for (const TreeNode& node : tree.nodes) first.emplace(node.number.value, &node);
+// Numbers looked up by binary search in one sorted vector: a tree of
+// thousands of nodes is drawn without a hash table or a node per entry.
+class NumberIndex {
+ public:
+  // Each number with the first value given for it.
+  void add(std::uint32_t number, std::size_t value) { entries_.push_back({number, value}); }
+  void seal() {
+    const auto byNumber = [](const Entry& a, const Entry& b) { return a.number < b.number; };
+    // Trees list their nodes by rising number: most come sorted already.
+    if (!std::is_sorted(entries_.begin(), entries_.end(), byNumber)) {
+      std::stable_sort(entries_.begin(), entries_.end(), byNumber);
+    }
+    entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                               [](const Entry& a, const Entry& b) { return a.number == b.number; }),
+                   entries_.end());
+  }
+  // The value of `number`, or `none`.
+  std::size_t find(std::uint32_t number, std::size_t none = SIZE_MAX) const {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), number,
+                                     [](const Entry& e, std::uint32_t n) { return e.number < n; });
+    return at != entries_.end() && at->number == number ? at->value : none;
+  }
+  bool has(std::uint32_t number) const { return find(number) != SIZE_MAX; }
+
+ private:
+  struct Entry {
+    std::uint32_t number;
+    std::size_t value;
+  };
+  std::vector<Entry> entries_;
+};
+
+// The index in the tree's nodes of the first node of each number.
+NumberIndex firstOfEachNumber(const TreeRecord& tree) {
+  NumberIndex first;
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) first.add(tree.nodes[i].number.value, i);
+  first.seal();
   return first;
+}
+
+template <typename Number>
+NumberIndex indexOf(const std::vector<Number>& numbers) {
+  NumberIndex index;
+  for (const Number n : numbers) index.add(static_cast<std::uint32_t>(n), 0);
+  index.seal();
+  return index;
+}
+
+// Whether `name` is the plain run's name of map `number` (Map0007), told without making that name.
+bool isPlainName(const std::string& name, std::uint32_t number) {
+  if (number > 9999 || name.size() != 7 || name.compare(0, 3, "Map") != 0) return false;
+  for (int i = 6; i >= 3; --i, number /= 10) {
+    if (name[static_cast<std::size_t>(i)] != static_cast<char>('0' + number % 10)) return false;
+  }
+  return true;
 }
 
 TreeLine lineOf(const TreeNode& node, std::uint32_t depth) {
@@ -31,20 +78,39 @@ TreeLine lineOf(const TreeNode& node, std::uint32_t depth) {
   line.name = std::string(node.name());
   line.depth = depth;
   line.area = node.number.value != 0 && node.kind == NODE_KIND_AREA;
+  line.plainName = isPlainName(line.name, line.number);
   return line;
 }
 
-std::string nameShown(const std::string& name) { return name.empty() ? tr("(sin nombre)") : readableText(name); }
+// The words of a line, translated once for a whole tree.
+struct Labels {
+  std::string noName = translated(N_("(sin nombre)"));
+  std::string area = translated(N_("{1} (área {2})"));
+  std::string map = translated(N_("{1} ({2})"));
+};
 
-// "Casa (Map0002)", "Map0002" when the name is the number's, "Plaza (área 3)".
-std::string nodeLabel(std::uint32_t number, const std::string& name, bool area) {
-  if (number == 0) return nameShown(name);
-  if (area) return tr("{1} (área {2})", nameShown(name), number);
-  const std::string file = mapName(number);
-  return name == file ? file : tr("{1} ({2})", nameShown(name), file);
+std::string nameShown(const std::string& name, const Labels& labels) {
+  return name.empty() ? labels.noName : readableText(name);
 }
 
-std::string fateMark(const TreeLine& line, bool numberInTree) {
+// "Casa (Map0002)", "Map0002" when the name is the number's, "Plaza (área 3)".
+std::string nodeLabel(std::uint32_t number, const std::string& name, bool area, bool plain, const Labels& labels) {
+  if (number == 0) return nameShown(name, labels);
+  if (area) return formatText(labels.area, {nameShown(name, labels), std::to_string(number)});
+  if (plain) return name;
+  return formatText(labels.map, {nameShown(name, labels), mapName(number)});
+}
+
+// The same, put at the end of `text`: a tree of thousands of plain names is written without a copy of each.
+void appendNodeLabel(std::string& text, const TreeLine& line, const Labels& labels) {
+  if (line.plainName && !line.area && line.number != 0) {
+    text += line.name;
+  } else {
+    text += nodeLabel(line.number, line.name, line.area, line.plainName, labels);
+  }
+}
+
+std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labels) {
   std::vector<std::string> marks;
   switch (line.fate) {
     case FATE_NONE:
@@ -69,11 +135,14 @@ std::string fateMark(const TreeLine& line, bool numberInTree) {
                                         : tr("se quita: {1}.lmu ya no está", mapName(line.number)));
       break;
   }
-  if (line.movedFrom >= 0) {
+  if (line.movedFrom == MOVED_FROM_UNKNOWN) {
+    marks.push_back(tr("cambia de sitio"));
+  } else if (line.movedFrom >= 0) {
     marks.push_back(line.movedFrom == 0
                         ? tr("cambia de sitio: estaba en el primer nivel")
                         : tr("cambia de sitio: estaba bajo {1}",
-                             nodeLabel(static_cast<std::uint32_t>(line.movedFrom), line.movedFromName, false)));
+                             nodeLabel(static_cast<std::uint32_t>(line.movedFrom), line.movedFromName, false,
+                                       isPlainName(line.movedFromName, static_cast<std::uint32_t>(line.movedFrom)), labels)));
   }
   if (marks.empty()) return "";
   std::string text = "  [";
@@ -85,54 +154,69 @@ std::string fateMark(const TreeLine& line, bool numberInTree) {
 
 TreeDrawing drawingOfTree(const TreeRecord& tree) {
   TreeDrawing drawing;
-  const auto first = firstOfEachNumber(tree);
-  std::unordered_map<std::uint32_t, std::size_t> orderPlace;
-  for (std::size_t i = 0; i < tree.order.size(); ++i) orderPlace.emplace(tree.order[i].value, i);
-  // Children of each number, the order list's first, then the rest in file order.
-  std::map<std::uint32_t, std::vector<const TreeNode*>> children;
-  std::vector<const TreeNode*> shown;  // first of each number, in file order
-  for (const TreeNode& node : tree.nodes) {
-    if (first.at(node.number.value) != &node) continue;
-    shown.push_back(&node);
-    if (node.number.value != 0) children[parentShown(node)].push_back(&node);
+  const NumberIndex first = firstOfEachNumber(tree);
+  NumberIndex orderPlace;
+  for (std::size_t i = 0; i < tree.order.size(); ++i) orderPlace.add(tree.order[i].value, i);
+  orderPlace.seal();
+  // The first node of each number, grouped by parent: the order list's first, then the rest in file order.
+  struct Shown {
+    std::uint32_t parent;
+    std::size_t place;  // in the order list; SIZE_MAX when it misses the node
+    std::size_t node;   // in file order
+  };
+  std::vector<Shown> children;
+  std::vector<std::size_t> shown;  // first of each number, in file order
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    const TreeNode& node = tree.nodes[i];
+    if (first.find(node.number.value) != i) continue;
+    shown.push_back(i);
+    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace.find(node.number.value), i});
   }
-  for (auto& entry : children) {
-    std::stable_sort(entry.second.begin(), entry.second.end(), [&](const TreeNode* a, const TreeNode* b) {
-      const auto pa = orderPlace.find(a->number.value);
-      const auto pb = orderPlace.find(b->number.value);
-      const std::size_t ia = pa == orderPlace.end() ? SIZE_MAX : pa->second;
-      const std::size_t ib = pb == orderPlace.end() ? SIZE_MAX : pb->second;
-      return ia < ib;
-    });
-  }
-  std::unordered_set<std::uint32_t> visited;
+  const auto byParent = [](const Shown& a, const Shown& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.place != b.place ? a.place < b.place : a.node < b.node;
+  };
+  if (!std::is_sorted(children.begin(), children.end(), byParent)) std::sort(children.begin(), children.end(), byParent);
+  auto childrenOf = [&](std::uint32_t parent) {
+    const auto begin = std::lower_bound(children.begin(), children.end(), parent,
+                                        [](const Shown& c, std::uint32_t p) { return c.parent < p; });
+    auto end = begin;
+    while (end != children.end() && end->parent == parent) ++end;
+    return std::make_pair(begin, end);
+  };
+  std::vector<bool> visited(tree.nodes.size(), false);
   // Depth first without recursion: a deep chain of parents must not overflow the stack.
-  auto walk = [&](const TreeNode* top, std::uint32_t depth) {
-    std::vector<std::pair<const TreeNode*, std::uint32_t>> stack{{top, depth}};
+  std::vector<std::pair<std::size_t, std::uint32_t>> stack;
+  auto walk = [&](std::size_t top, std::uint32_t depth) {
+    stack.assign(1, {top, depth});
     while (!stack.empty()) {
-      const auto [node, at] = stack.back();
+      const auto [index, at] = stack.back();
       stack.pop_back();
-      if (!visited.insert(node->number.value).second) continue;
-      drawing.lines.push_back(lineOf(*node, at));
-      const auto below = children.find(node->number.value);
-      if (below == children.end()) continue;
-      for (auto it = below->second.rbegin(); it != below->second.rend(); ++it) stack.push_back({*it, at + 1});
+      if (visited[index]) continue;
+      visited[index] = true;
+      const TreeNode& node = tree.nodes[index];
+      drawing.lines.push_back(lineOf(node, at));
+      const auto [begin, end] = childrenOf(node.number.value);
+      for (auto it = end; it != begin;) stack.push_back({(--it)->node, at + 1});
     }
   };
-  const auto root = first.find(0);
-  if (root != first.end()) {
-    walk(root->second, 0);
-  } else if (children.count(0) != 0) {
-    for (const TreeNode* node : children[0]) walk(node, 1);
+  drawing.lines.reserve(shown.size());
+  const std::size_t root = first.find(0);
+  if (root != SIZE_MAX) {
+    walk(root, 0);
+  } else {
+    const auto [begin, end] = childrenOf(0);
+    std::vector<std::size_t> top;
+    for (auto it = begin; it != end; ++it) top.push_back(it->node);
+    for (const std::size_t node : top) walk(node, 1);
   }
   // Nodes whose parents lead nowhere or loop: at the top level.
-  for (const TreeNode* node : shown) {
-    if (visited.count(node->number.value) == 0) walk(node, 1);
+  for (const std::size_t node : shown) {
+    if (!visited[node]) walk(node, 1);
   }
   drawing.startMap = startPartyMap(tree);
-  if (drawing.startMap != NODE_FIELD_ABSENT) {
-    const auto start = first.find(static_cast<std::uint32_t>(drawing.startMap));
-    if (start != first.end() && drawing.startMap > 0) drawing.startMapName = std::string(start->second->name());
+  if (drawing.startMap > 0) {
+    const std::size_t start = first.find(static_cast<std::uint32_t>(drawing.startMap));
+    if (start != SIZE_MAX) drawing.startMapName = std::string(tree.nodes[start].name());
   }
   return drawing;
 }
@@ -141,62 +225,92 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
                             const std::vector<std::uint32_t>& fromBackup) {
   const TreeRecord& written = rescue.unchanged ? source : rescue.tree;
   TreeDrawing drawn = drawingOfTree(written);
-  const std::set<std::int32_t> moved(rescue.moved.begin(), rescue.moved.end());
-  const std::set<std::int32_t> added(rescue.added.begin(), rescue.added.end());
-  const std::set<std::int32_t> salvaged(rescue.salvaged.begin(), rescue.salvaged.end());
-  const std::set<std::uint32_t> backup(fromBackup.begin(), fromBackup.end());
-  const auto before = firstOfEachNumber(source);
-  std::unordered_set<std::uint32_t> inTree;
+  // Each line's slot, by number, and what the rescue's lists say of it: one
+  // lookup per listed number, none per line.
+  NumberIndex slotOf;
+  for (std::size_t i = 0; i < drawn.lines.size(); ++i) slotOf.add(drawn.lines[i].number, i);
+  slotOf.seal();
+  enum : std::uint8_t { MOVED = 1, ADDED = 2, SALVAGED = 4, BACKUP = 8 };
+  std::vector<std::uint8_t> said(drawn.lines.size(), 0);
+  auto mark = [&](const auto& numbers, std::uint8_t what) {
+    for (const auto n : numbers) {
+      const std::size_t slot = slotOf.find(static_cast<std::uint32_t>(n));
+      if (slot != SIZE_MAX) said[slot] |= what;
+    }
+  };
+  mark(rescue.moved, MOVED);
+  mark(rescue.added, ADDED);
+  mark(rescue.salvaged, SALVAGED);
+  mark(fromBackup, BACKUP);
+  const NumberIndex backup = indexOf(fromBackup);
+  const NumberIndex before = firstOfEachNumber(source);
+  NumberIndex inTree;
   for (TreeLine& line : drawn.lines) {
-    inTree.insert(line.number);
-    const auto n = static_cast<std::int32_t>(line.number);
+    inTree.add(line.number, 0);
+    const std::size_t slot = slotOf.find(line.number);
+    const std::uint8_t flags = slot == SIZE_MAX ? 0 : said[slot];
     if (line.number == 0 && rescue.rootMade) {
       line.fate = FATE_NEW_ROOT;
-    } else if (salvaged.count(n) != 0) {
+    } else if (flags & SALVAGED) {
       line.fate = FATE_SALVAGED;
-    } else if (added.count(n) != 0) {
+    } else if (flags & ADDED) {
       line.fate = FATE_ADDED;
-    } else if (backup.count(line.number) != 0) {
+    } else if (flags & BACKUP) {
       line.fate = FATE_FROM_BACKUP;
       line.fromBackup = true;
     } else {
       line.fate = FATE_KEPT;
     }
-    const auto was = before.find(line.number);
-    if (moved.count(n) != 0 && was != before.end()) {
-      const std::uint32_t parent = parentShown(*was->second);
+    if (!(flags & MOVED)) continue;
+    const std::size_t was = before.find(line.number);
+    if (was != SIZE_MAX) {
+      const std::uint32_t parent = parentShown(source.nodes[was]);
       line.movedFrom = static_cast<std::int32_t>(parent);
-      const auto parentNode = before.find(parent);
-      if (parent != 0 && parentNode != before.end()) line.movedFromName = std::string(parentNode->second->name());
+      const std::size_t parentNode = before.find(parent);
+      if (parent != 0 && parentNode != SIZE_MAX) line.movedFromName = std::string(source.nodes[parentNode].name());
     }
   }
+  inTree.seal();
   // The dropped nodes, each at the end of its old parent's children (the
   // nodes of one number in file order: a repeated number's later ones).
-  std::map<std::uint32_t, std::vector<TreeLine>> droppedUnder;
+  std::vector<std::pair<std::uint32_t, TreeLine>> droppedUnder;  // parent, line
   std::vector<TreeLine> droppedAtTop;
-  std::unordered_map<std::uint32_t, std::size_t> seenOfNumber;
-  std::unordered_map<std::uint32_t, std::vector<const TreeNode*>> allOfNumber;
-  for (const TreeNode& node : source.nodes) allOfNumber[node.number.value].push_back(&node);
+  // The source's nodes by number, each number's in file order, and how many of each were taken.
+  std::vector<std::size_t> byNumber(source.nodes.size());
+  for (std::size_t i = 0; i < byNumber.size(); ++i) byNumber[i] = i;
+  std::stable_sort(byNumber.begin(), byNumber.end(), [&](std::size_t a, std::size_t b) {
+    return source.nodes[a].number.value < source.nodes[b].number.value;
+  });
+  std::vector<std::size_t> taken(byNumber.size(), 0);  // at the first of each number's run
   for (const std::int32_t number : rescue.dropped) {
     const auto key = static_cast<std::uint32_t>(number);
-    const std::vector<const TreeNode*>& nodes = allOfNumber[key];
-    // A number kept in the tree drops one of its later nodes.
-    std::size_t& seen = seenOfNumber[key];
-    const std::size_t pick = std::min(seen + (inTree.count(key) != 0 ? 1 : 0), nodes.empty() ? 0 : nodes.size() - 1);
-    ++seen;
+    const auto run = std::lower_bound(byNumber.begin(), byNumber.end(), key, [&](std::size_t i, std::uint32_t n) {
+      return source.nodes[i].number.value < n;
+    });
+    const TreeNode* node = nullptr;
+    if (run != byNumber.end() && source.nodes[*run].number.value == key) {
+      // A number kept in the tree drops one of its later nodes.
+      std::size_t& used = taken[static_cast<std::size_t>(run - byNumber.begin())];
+      std::size_t pick = used++ + (inTree.has(key) ? 1 : 0);
+      auto at = run;
+      while (pick-- > 0 && at + 1 != byNumber.end() && source.nodes[*(at + 1)].number.value == key) ++at;
+      node = &source.nodes[*at];
+    }
     TreeLine line;
     line.number = key;
-    if (!nodes.empty()) line = lineOf(*nodes[pick], 0);
+    if (node != nullptr) line = lineOf(*node, 0);
     line.fate = FATE_DROPPED;
-    line.fromBackup = backup.count(key) != 0 && inTree.count(key) == 0;
-    const std::uint32_t parent = nodes.empty() ? 0 : parentShown(*nodes[pick]);
-    if (inTree.count(parent) != 0 && parent != key) {
-      droppedUnder[parent].push_back(line);
+    line.fromBackup = backup.has(key) && !inTree.has(key);
+    const std::uint32_t parent = node == nullptr ? 0 : parentShown(*node);
+    if (inTree.has(parent) && parent != key) {
+      droppedUnder.push_back({parent, line});
     } else {
       droppedAtTop.push_back(line);
     }
   }
   if (droppedUnder.empty() && droppedAtTop.empty()) return drawn;
+  std::stable_sort(droppedUnder.begin(), droppedUnder.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   TreeDrawing out;
   out.startMap = drawn.startMap;
   out.startMapName = drawn.startMapName;
@@ -205,11 +319,11 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     while (!open.empty() && open.back().second >= depth) {
       const auto [number, at] = open.back();
       open.pop_back();
-      const auto lines = droppedUnder.find(number);
-      if (lines == droppedUnder.end()) continue;
-      for (TreeLine line : lines->second) {
-        line.depth = at + 1;
-        out.lines.push_back(line);
+      auto it = std::lower_bound(droppedUnder.begin(), droppedUnder.end(), number,
+                                 [](const auto& d, std::uint32_t n) { return d.first < n; });
+      for (; it != droppedUnder.end() && it->first == number; ++it) {
+        out.lines.push_back(it->second);
+        out.lines.back().depth = at + 1;
       }
     }
   };
@@ -226,20 +340,37 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
   return out;
 }
 
+TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup) {
+  // The written tree stands for the tree read: what it cannot tell is left untold.
+  TreeDrawing drawing = drawingOfRescue(rescue.tree, rescue, fromBackup);
+  for (TreeLine& line : drawing.lines) {
+    if (line.movedFrom >= 0) {
+      line.movedFrom = MOVED_FROM_UNKNOWN;
+      line.movedFromName.clear();
+    }
+    if (line.fate == FATE_DROPPED && line.name.empty()) {
+      line.name = mapName(line.number);
+      line.plainName = true;
+    }
+  }
+  return drawing;
+}
+
 bool lineIsChanged(const TreeLine& line) {
-  return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom >= 0;
+  return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1;
 }
 
 std::string treeText(const TreeDrawing& drawing, bool fold) {
   const std::vector<TreeLine>& lines = drawing.lines;
-  std::unordered_set<std::uint32_t> inTree;
+  NumberIndex inTree;
   bool fates = false;  // a rescue's tree: its unmarked lines are kept
   bool changes = false;
   for (const TreeLine& line : lines) {
-    if (line.fate != FATE_DROPPED) inTree.insert(line.number);
+    if (line.fate != FATE_DROPPED) inTree.add(line.number, 0);
     fates = fates || line.fate != FATE_NONE;
     changes = changes || lineIsChanged(line);
   }
+  inTree.seal();
   // Which lines show: all, or when folding the changed ones and their parents.
   std::vector<bool> shown(lines.size(), true);
   if (fold && changes && lines.size() > TREE_LINES_SHOWN_WHOLE) {
@@ -253,7 +384,9 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
       ancestors.push_back(i);
     }
   }
+  const Labels labels;
   std::string text;
+  text.reserve(lines.size() * 32);
   std::size_t folded = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TreeLine& line = lines[i];
@@ -262,9 +395,11 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
       ++folded;
       continue;
     }
-    const bool numberInTree = inTree.count(line.number) != 0;
-    text += std::string(2 * line.depth, ' ') + nodeLabel(line.number, line.name, line.area) +
-            fateMark(line, numberInTree) + "\n";
+    const bool numberInTree = inTree.has(line.number);
+    text.append(2 * line.depth, ' ');
+    appendNodeLabel(text, line, labels);
+    if (lineIsChanged(line)) text += fateMark(line, numberInTree, labels);
+    text += '\n';
   }
   if (folded > 0) {
     text += tr("(... {1} líneas sin cambios no se muestran; --all muestra el árbol entero)\n", folded);
@@ -275,7 +410,7 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
   } else if (drawing.startMapName.empty()) {
     text += tr("«Nueva partida» empieza en el mapa {1}, que no está en el árbol.\n", drawing.startMap);
   } else {
-    text += tr("«Nueva partida» empieza en: {1} (mapa {2})\n", nameShown(drawing.startMapName), drawing.startMap);
+    text += tr("«Nueva partida» empieza en: {1} (mapa {2})\n", nameShown(drawing.startMapName, labels), drawing.startMap);
   }
   return text;
 }
@@ -284,7 +419,7 @@ TreeCounts countsOf(const TreeDrawing& drawing) {
   TreeCounts counts;
   for (const TreeLine& line : drawing.lines) {
     if (lineIsChanged(line)) ++counts.changed;
-    if (line.movedFrom >= 0) ++counts.moved;
+    if (line.movedFrom != -1) ++counts.moved;
     if (line.fromBackup) ++counts.fromBackup;
     if (line.fate == FATE_DROPPED) {
       ++counts.dropped;
@@ -296,7 +431,7 @@ TreeCounts countsOf(const TreeDrawing& drawing) {
       ++counts.areas;
     } else {
       ++counts.maps;
-      if (line.name != mapName(line.number)) ++counts.named;
+      if (!line.plainName) ++counts.named;
     }
     if (line.depth >= 2) ++counts.nested;
   }

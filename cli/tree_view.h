@@ -40,8 +40,12 @@ struct TreeLine {
   NodeFate fate = FATE_NONE;
   bool fromBackup = false;      // the node came from the backup (FATE_FROM_BACKUP, or dropped after that)
   std::int32_t movedFrom = -1;  // the parent it had in the tree read, when the rescue gives it another
+                                // (MOVED_FROM_UNKNOWN: moved, from a parent not known here)
   std::string movedFromName;    // that parent's name; empty when it has none (or is the root)
+  bool plainName = false;       // the name is the plain run's, MapNNNN
 };
+
+constexpr std::int32_t MOVED_FROM_UNKNOWN = -2;
 
 struct TreeDrawing {
   std::vector<TreeLine> lines;     // in the order shown
@@ -62,6 +66,11 @@ TreeDrawing drawingOfTree(const TreeRecord& tree);
 // the top level after the rest.
 TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
                             const std::vector<std::uint32_t>& fromBackup);
+
+// The same when the tree read is no longer at hand (a rescue done): the
+// fates from the rescue alone; a moved node's old parent is not told, and a
+// dropped node shows its number only.
+TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup);
 
 // Whether a line tells of a change (any fate but none and kept).
 bool lineIsChanged(const TreeLine& line);

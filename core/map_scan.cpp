@@ -26,6 +26,13 @@ std::int32_t mapNumberOfName(const std::string& name) {
 
 namespace {
 
+bool fourDigitsAt(const std::string& name, std::size_t at) {
+  for (std::size_t i = at; i < at + 4; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
 // "Map0007.lmu", as the editor names map 7.
 std::string editorSpelling(std::int32_t number) {
   std::string name = "Map0000.lmu";
@@ -36,12 +43,14 @@ std::string editorSpelling(std::int32_t number) {
 }  // namespace
 
 bool isExactMapFileName(const std::string& name) {
-  if (name.size() != 11 || !equalIgnoringAsciiCase(name.substr(0, 3), "map") ||
-      !equalIgnoringAsciiCase(name.substr(7), ".lmu")) {
-    return false;
+  static const char map[] = "map";
+  static const char lmu[] = ".lmu";
+  if (name.size() != 11 || !fourDigitsAt(name, 3)) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (foldAsciiCase(name[i]) != map[i]) return false;
   }
-  for (std::size_t i = 3; i < 7; ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (foldAsciiCase(name[7 + i]) != lmu[i]) return false;
   }
   return true;
 }
@@ -59,7 +68,10 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
     const std::int32_t number = mapNumberOfName(name);
     if (number == 0) return true;
     const auto at = static_cast<std::size_t>(number);
-    const bool isExact = isExactMapFileName(name);
+    // Spelled as the editor writes it (the common case, told at once), or exact in another case.
+    const bool editorSpelled = name.size() == 11 && name.compare(0, 3, "Map") == 0 && name.compare(7, 4, ".lmu") == 0 &&
+                               fourDigitsAt(name, 3);
+    const bool isExact = editorSpelled || isExactMapFileName(name);
     if (seen[at]) {
       if (leftOut == nullptr) return true;
       auto [entry, added] = mapOfNumber.try_emplace(number);
@@ -80,9 +92,7 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
     }
     seen[at] = true;
     exact[at] = isExact;
-    if (leftOut != nullptr && (!isExact || name.compare(0, 3, "Map") != 0 || name.compare(7, 4, ".lmu") != 0)) {
-      mapOfNumber[number] = name;
-    }
+    if (leftOut != nullptr && !editorSpelled) mapOfNumber[number] = name;
     mapIdListAppend(mapIds, number);
     return true;
   });

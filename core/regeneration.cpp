@@ -1,5 +1,7 @@
 #include "core/regeneration.h"
 
+#include <utility>
+
 #include "core/map_tree_transaction.h"
 #include "core/project_reading.h"
 #include "lib/file_system.h"
@@ -42,7 +44,11 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   if (oneRun.outcome() == LockOutcome::Busy) return failed(report, REGEN_CAUSE_BUSY);
   // The folder is read once for the whole run, the transaction's lookups included.
   const FolderReadScope oneReading;
-  const RegenerationPlan plan = planPlainRun(readProject(projectFolder));
+  ProjectReading reading = readProject(projectFolder);
+  const RegenerationPlan plan = planPlainRun(reading);
+  // Handed over, not copied: the plan no longer needs them.
+  report.previousTree = std::move(reading.current);
+  report.previousBackup = std::move(reading.backup);
   report.title = plan.title;
   report.leftOutMapFiles = plan.leftOutMapFiles;
   if (plan.result != REGEN_OK) return failed(report, plan.cause);

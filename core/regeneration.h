@@ -67,6 +67,10 @@ struct RegenerationReport {
   // 1 when the backup was kept because the previous map tree file knew
   // nothing beyond what the plain run writes, and the backup knew more.
   std::uint8_t backupKnewMore = 0;
+  // The map tree file and the backup as the run read them, before it
+  // changed anything: what the run replaced is told from them.
+  TreeFile previousTree;
+  TreeFile previousBackup;
 };
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
