@@ -67,8 +67,9 @@ TEST(CheckMessages, DamagedTreeSaysWhatTheRescueDoesThenDrawsItThenTheDetails) {
   EXPECT_TRUE(checkFoundTrouble(check));
   const std::string text = checkText(check);
   EXPECT_EQ(text.substr(0, text.find("Detalles:\n")),
-            "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con quorvel --rescue "
-            "\"/juegos/Demo\", 2 mapas se conservan, 1 mapa recupera el nombre que el daño cortó, 1 mapa sin "
+            "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con " +
+                std::string(TOOL_COMMAND) +
+                " --rescue \"/juegos/Demo\", 2 mapas se conservan, 1 mapa recupera el nombre que el daño cortó, 1 mapa sin "
             "nodo se añade como MapNNNN y 1 nodo se quita porque su mapa ya no está; el RPG_RT.lmt actual pasa a "
             "RPG_RT.lmt.bak. Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo "
             "en el editor.\n"

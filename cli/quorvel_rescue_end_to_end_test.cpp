@@ -15,6 +15,13 @@
 
 namespace {
 
+// The command as the tool names it in its sentences.
+#ifdef _WIN32
+const std::string TOOL = "quorvel-cli";
+#else
+const std::string TOOL = "quorvel";
+#endif
+
 // Runs quorvel with `arguments` (already quoted).
 ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
 
@@ -150,14 +157,14 @@ TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
   EXPECT_EQ(run.out.rfind("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
                           "Se han sustituido los nombres de 4 mapas, 3 nodos colocados bajo otros, 1 área y la "
                           "posición de inicio (Pueblo, mapa 1) por los nombres MapNNNN, todos en el primer nivel y sin "
-                          "inicio; lo de antes está en RPG_RT.lmt.bak: quorvel" + command + " lo recupera.\n",
+                          "inicio; lo de antes está en RPG_RT.lmt.bak: " + TOOL + command + " lo recupera.\n",
                           0),
             0u)
       << run.out;
   run = runQuorvel(quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("RPG_RT.lmt ya tenía exactamente este árbol"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("RPG_RT.lmt.bak sigue guardando los nombres, la jerarquía y el inicio de antes: quorvel" +
+  EXPECT_NE(run.out.find("RPG_RT.lmt.bak sigue guardando los nombres, la jerarquía y el inicio de antes: " + TOOL +
                          command + " los recupera.\n"),
             std::string::npos)
       << run.out;
@@ -166,7 +173,7 @@ TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
   run = runQuorvel("--check " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(run.out.rfind("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 "
-                          "nodos colocados bajo otros, 1 área y la posición de inicio. Para recuperarlo: quorvel" +
+                          "nodos colocados bajo otros, 1 área y la posición de inicio. Para recuperarlo: " + TOOL +
                               command + " (no se pierde nada).\n",
                           0),
             0u)
