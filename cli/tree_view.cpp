@@ -225,43 +225,27 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
                             const std::vector<std::uint32_t>& fromBackup) {
   const TreeRecord& written = rescue.unchanged ? source : rescue.tree;
   TreeDrawing drawn = drawingOfTree(written);
-  // Each line's slot, by number, and what the rescue's lists say of it: one
-  // lookup per listed number, none per line.
-  NumberIndex slotOf;
-  for (std::size_t i = 0; i < drawn.lines.size(); ++i) slotOf.add(drawn.lines[i].number, i);
-  slotOf.seal();
-  enum : std::uint8_t { MOVED = 1, ADDED = 2, SALVAGED = 4, BACKUP = 8 };
-  std::vector<std::uint8_t> said(drawn.lines.size(), 0);
-  auto mark = [&](const auto& numbers, std::uint8_t what) {
-    for (const auto n : numbers) {
-      const std::size_t slot = slotOf.find(static_cast<std::uint32_t>(n));
-      if (slot != SIZE_MAX) said[slot] |= what;
-    }
-  };
-  mark(rescue.moved, MOVED);
-  mark(rescue.added, ADDED);
-  mark(rescue.salvaged, SALVAGED);
-  mark(fromBackup, BACKUP);
+  const NumberIndex moved = indexOf(rescue.moved);
+  const NumberIndex added = indexOf(rescue.added);
+  const NumberIndex salvaged = indexOf(rescue.salvaged);
   const NumberIndex backup = indexOf(fromBackup);
   const NumberIndex before = firstOfEachNumber(source);
   NumberIndex inTree;
   for (TreeLine& line : drawn.lines) {
     inTree.add(line.number, 0);
-    const std::size_t slot = slotOf.find(line.number);
-    const std::uint8_t flags = slot == SIZE_MAX ? 0 : said[slot];
     if (line.number == 0 && rescue.rootMade) {
       line.fate = FATE_NEW_ROOT;
-    } else if (flags & SALVAGED) {
+    } else if (salvaged.has(line.number)) {
       line.fate = FATE_SALVAGED;
-    } else if (flags & ADDED) {
+    } else if (added.has(line.number)) {
       line.fate = FATE_ADDED;
-    } else if (flags & BACKUP) {
+    } else if (backup.has(line.number)) {
       line.fate = FATE_FROM_BACKUP;
       line.fromBackup = true;
     } else {
       line.fate = FATE_KEPT;
     }
-    if (!(flags & MOVED)) continue;
+    if (!moved.has(line.number)) continue;
     const std::size_t was = before.find(line.number);
     if (was != SIZE_MAX) {
       const std::uint32_t parent = parentShown(source.nodes[was]);
