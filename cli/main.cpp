@@ -1,5 +1,6 @@
-// quorvel [--dry-run] PROJECT: regenerates a project's map tree file from the
-// command line and tells the outcome as the dialog does.
+// quorvel: regenerates, checks, draws or rescues a project's map tree file from
+// the command line, and tells the outcome in a game maker's words: first
+// whether the project is safe and what to do, then the tree, then the details.
 
 #include <cstdio>
 #include <string>
@@ -63,7 +64,6 @@ int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause ref
 
 // Whether a long tree shows only its changes: on a terminal, unless --all.
 bool foldTree(const CliOptions& options) { return !options.showAll && consoleIsTerminal(stdout); }
-
 
 // --lang when it names a language, else the system's. Read before the options
 // are taken in earnest, so that even a usage error is told in it.
