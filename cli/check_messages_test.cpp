@@ -320,7 +320,6 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
                 "      Cueva (Map0004)  [tomado de RPG_RT.lmt.bak]\n"
                 "    Plaza (área 3)  [tomado de RPG_RT.lmt.bak]\n"
                 "  Lejos (Map0200)  [tomado de RPG_RT.lmt.bak]\n"
-                "Las líneas sin marca se conservan tal como están.\n"
                 "«Nueva partida» empieza en: Pueblo (mapa 1)\n"
                 "\n");
   EXPECT_STREQ(rescueQuestionText(check), RESCUE_KEEPING_BACKUP_QUESTION_TEXT);

@@ -349,10 +349,13 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
   NumberIndex inTree;
   bool fates = false;  // a rescue's tree: its unmarked lines are kept
   bool changes = false;
+  bool unchanged = false;
   for (const TreeLine& line : lines) {
     if (line.fate != FATE_DROPPED) inTree.add(line.number, 0);
     fates = fates || line.fate != FATE_NONE;
-    changes = changes || lineIsChanged(line);
+    const bool changed = lineIsChanged(line);
+    changes = changes || changed;
+    unchanged = unchanged || !changed;
   }
   inTree.seal();
   // Which lines show: all, or when folding the changed ones and their parents.
@@ -388,7 +391,8 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
   if (folded > 0) {
     text += tr("(... {1} líneas sin cambios no se muestran; --all muestra el árbol entero)\n", folded);
   }
-  if (fates && changes) text += tr("Las líneas sin marca se conservan tal como están.\n");
+  // The legend only where marked and unmarked lines stand side by side.
+  if (fates && changes && unchanged) text += tr("Las líneas sin marca se conservan tal como están.\n");
   if (drawing.startMap == NODE_FIELD_ABSENT || drawing.startMap <= 0) {
     text += tr("«Nueva partida» no tiene dónde empezar: no hay posición de inicio.\n");
   } else if (drawing.startMapName.empty()) {

@@ -172,7 +172,6 @@ TEST(TreeView, NodesTakenFromTheBackupAreMarkedSo) {
             "      Cueva (Map0004)  [tomado de RPG_RT.lmt.bak]\n"
             "    Plaza (área 3)  [tomado de RPG_RT.lmt.bak]\n"
             "  Lejos (Map0200)  [tomado de RPG_RT.lmt.bak]\n"
-            "Las líneas sin marca se conservan tal como están.\n"
             "«Nueva partida» empieza en: Pueblo (mapa 1)\n");
   // A node taken from the backup and then left out is counted and marked as both.
   const TreeRescue without4 = rescueMapTree(merge.tree, mapIdListOf({1, 2, 200}), "Demo");
