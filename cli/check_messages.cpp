@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_messages.h"
+#include "cli/project_report.h"
 #include "cli/translation.h"
 #include "core/outcome_texts.h"
 #include "lib/ascii_case.h"
@@ -114,21 +115,6 @@ void appendSection(std::string& text, const char* heading, const std::vector<Tre
   if (!lines.empty()) text += std::string(translated(heading)) + "\n" + lines;
 }
 
-// What the backup holds that the map tree file lacks, one line each.
-std::string backupHoldings(const TreeMerge& m) {
-  std::string text;
-  if (m.nodesFromBackup > 0) {
-    text += tr("  - {1} nodos: {2} mapas con nombre, {3} bajo otro nodo, {4} áreas\n", m.nodesFromBackup,
-               m.namedFromBackup, m.parentedFromBackup, m.areasFromBackup);
-  }
-  if (m.orderFromBackup) text += tr("  - la lista de orden\n");
-  if (m.startFromBackup) {
-    text += m.startPlacesParty ? tr("  - el bloque de inicio, que sitúa al grupo\n")
-                               : tr("  - el bloque de inicio, que no sitúa al grupo\n");
-  }
-  return text;
-}
-
 // The byte's character in Windows-1252; the five bytes it leaves undefined
 // stand for the control characters of their own value, so every byte has one.
 std::uint32_t windows1252(unsigned char byte) {
@@ -212,15 +198,6 @@ std::string copyLine(const TreeCopyFinding& copy) {
   return line;
 }
 
-// The lines that follow the map tree's verdict when another file stops the
-// project, or some of its maps, from opening.
-std::string projectVerdictText(const ProjectCheck& check) {
-  std::string text;
-  if (databaseDamaged(check)) text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
-  const std::size_t damagedMaps = damagedMapFileCount(check);
-  if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
-  return text;
-}
 
 // What the rescue takes (or would take) from the other copies of the map tree.
 std::string copiesTakenText(const std::vector<TreeCopyTaken>& taken, const std::vector<std::string>& foreign,
@@ -351,11 +328,6 @@ std::string foreignBackupText(std::uint8_t foreign, const std::string& projectFo
 
 }  // namespace
 
-std::string backupNoticeText(const ProjectCheck& check) {
-  if (!check.backupHelps) return "";
-  return tr("¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt:\n") + backupHoldings(check.backupMerge) +
-         tr("Para recuperarlo: {1} --rescue \"{2}\"\n", TOOL_COMMAND, check.projectFolder);
-}
 
 std::string findingMessage(const TreeFinding& f) {
   switch (f.kind) {
@@ -422,31 +394,27 @@ std::string findingMessage(const TreeFinding& f) {
   return "";
 }
 
+// The sentences that go before the map tree's verdict when another file stops the
+// project, or some of its maps, from opening.
+std::string projectVerdictText(const ProjectCheck& check) {
+  std::string text;
+  if (databaseDamaged(check)) text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
+  const std::size_t damagedMaps = damagedMapFileCount(check);
+  if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
+  return text;
+}
+
 bool checkFoundTrouble(const ProjectCheck& check) {
   return check.cause != REGEN_CAUSE_NONE || hasSeriousFinding(check.findings) || databaseDamaged(check) ||
          damagedMapFileCount(check) > 0;
 }
 
-std::string checkText(const ProjectCheck& check) {
+std::string checkDetailsText(const ProjectCheck& check) {
   if (check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
       check.cause == REGEN_CAUSE_LISTING_FAILED) {
-    return tr("No se puede comprobar el árbol de mapas.\n") + projectVerdictText(check) +
-           tr("Causa: {1}\n", translated(causeMessage(check.cause))) + projectFilesText(check);
+    return projectFilesText(check);
   }
-  const bool serious = hasSeriousFinding(check.findings);
-  const bool warned = std::any_of(check.findings.begin(), check.findings.end(),
-                                  [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_WARNING; });
-  // What only the backup still knows comes first, where nobody can miss it.
-  std::string text = backupNoticeText(check);
-  if (serious || check.cause != REGEN_CAUSE_NONE) {
-    text += tr("El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n");
-  } else if (warned) {
-    text += tr("El árbol de mapas está sano, con avisos.\n");
-  } else {
-    text += tr("El árbol de mapas está sano.\n");
-  }
-  text += projectVerdictText(check);
-  text += tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
+  std::string text = tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
   if (check.rescue.rootNameDiffers) {
     text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.rootName));
   }
@@ -459,18 +427,7 @@ std::string checkText(const ProjectCheck& check) {
   appendSection(text, N_("Problemas:"), check.findings, FINDING_SERIOUS);
   appendSection(text, N_("Avisos:"), check.findings, FINDING_WARNING);
   appendSection(text, N_("Observaciones:"), check.findings, FINDING_REMARK);
-  if (check.cause == REGEN_CAUSE_NONE && (serious || warned || check.backupHelps)) {
-    const TreeRescue& r = check.rescue;
-    text += tr("Con --rescue se conservarían {1} nodos", n(static_cast<std::int64_t>(r.kept.size())));
-    text += r.rootMade ? tr(" y se haría un nodo raíz nuevo con el título") : "";
-    text += tr("; mapas añadidos: {1}; nodos quitados: {2}", countWithNumbers(r.added), countWithNumbers(r.dropped));
-    if (r.chunksDropped > 0) text += tr("; partes dañadas quitadas: {1}", n(r.chunksDropped));
-    text += r.startKept      ? tr("; el bloque de inicio se conservaría.\n")
-            : r.startPartial ? tr("; el bloque de inicio se conservaría, pero sin la posición del grupo.\n")
-            : r.startMapMissing != NODE_FIELD_ABSENT ? tr("; el bloque de inicio se conservaría tal cual.\n")
-                             : tr("; el bloque de inicio quedaría vacío.\n");
-    text += startMapMissingText(r);
-  }
+  text += startMapMissingText(check.rescue);
   if (check.rescueCause != REGEN_CAUSE_NONE && check.cause == REGEN_CAUSE_NONE) {
     text += tr("Con --rescue no se podría rescatar:\n") + causeText(check.rescueCause);
   }
@@ -478,22 +435,27 @@ std::string checkText(const ProjectCheck& check) {
   return text + projectFilesText(check);
 }
 
-std::string rescueText(const RescueReport& report) {
-  if (report.result != REGEN_OK) {
-    std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
-                                     : tr("No se ha podido rescatar el árbol de mapas.\n");
-    text += causeText(report.cause, report.unreadableFailure);
-    return text + previousTreeText(report.previousTree);
-  }
+std::string checkText(const ProjectCheck& check) { return reportText(checkReport(check, REPORT_CHECK), false); }
+
+std::string rescueFailureText(const RescueReport& report) {
+  std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
+                                   : tr("No se ha podido rescatar el árbol de mapas.\n");
+  text += causeText(report.cause, report.unreadableFailure);
+  return text + previousTreeText(report.previousTree);
+}
+
+std::string rescueDetailsText(const RescueReport& report) {
   const TreeRescue& r = report.rescue;
-  std::string text = report.dryRun ? tr("Simulación del rescate: no se cambia ningún archivo.\n")
-                                   : tr("El árbol de mapas se ha rescatado.\n");
+  const bool merged = report.backupRead && mergeTookFromBackup(report.merge);
+  std::string text;
   const std::string source = report.sourcePath.empty() ? std::string("RPG_RT.lmt") : report.sourcePath;
-  text += !report.sourceFound       ? tr("Leído de: {1} (no está; se hace un árbol nuevo)\n", source)
-          : report.damageCount > 0 ? tr("Leído de: {1} ({2} zona(s) dañada(s))\n", source,
-                                        n(static_cast<std::int64_t>(report.damageCount)))
-                                   : tr("Leído de: {1}\n", source);
-  if (report.backupRead && mergeTookFromBackup(report.merge)) {
+  const std::string read = merged ? tr("{1} y RPG_RT.lmt.bak", source) : source;
+  const auto damage = static_cast<std::int64_t>(report.damageCount);
+  text += !report.sourceFound && !merged ? tr("Leído de: {1} (no está; se hace un árbol nuevo)\n", source)
+          : damage > 0 ? tr("Leído de: {1} ", read) + trn("({1} zona dañada)\n", "({1} zonas dañadas)\n",
+                                                           static_cast<std::uint64_t>(damage), damage)
+                       : tr("Leído de: {1}\n", read);
+  if (merged) {
     text += tr("Nodos tomados de RPG_RT.lmt: {1}; de RPG_RT.lmt.bak: {2}\n", report.merge.nodesFromCurrent,
                report.merge.nodesFromBackup);
     if (report.merge.orderFromBackup) text += tr("También de RPG_RT.lmt.bak: la lista de orden\n");
@@ -503,12 +465,17 @@ std::string rescueText(const RescueReport& report) {
   text += copiesTakenText(report.fromCopies, report.foreignCopies, false);
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
-  text += tr("Mapas añadidos: {1}\n", countWithNumbers(r.added));
+  // A map added with the name damage cut is told apart from one added with the plain run's name.
+  std::vector<std::int32_t> plainAdded;
+  for (const std::int32_t m : r.added) {
+    if (std::find(r.salvaged.begin(), r.salvaged.end(), m) == r.salvaged.end()) plainAdded.push_back(m);
+  }
+  text += tr("Mapas añadidos con el nombre MapNNNN: {1}\n", countWithNumbers(plainAdded));
+  if (!r.salvaged.empty()) {
+    text += tr("Mapas añadidos con el nombre que el daño cortó: {1}\n", countWithNumbers(r.salvaged));
+  }
   text += tr("Nodos quitados: {1}\n", countWithNumbers(r.dropped));
   text += tr("Nodos con otro padre: {1}\n", countWithNumbers(r.moved));
-  if (!r.salvaged.empty()) {
-    text += tr("Nodos cortados por el daño con su nombre recuperado: {1}\n", countWithNumbers(r.salvaged));
-  }
   if (!r.retyped.empty()) text += tr("Nodos con el tipo corregido: {1}\n", countWithNumbers(r.retyped));
   if (!r.oneCopyKept.empty()) {
     text += tr("Nodos con una parte repetida, de la que se conserva una copia: {1}\n", countWithNumbers(r.oneCopyKept));
@@ -541,6 +508,13 @@ std::string rescueText(const RescueReport& report) {
   return text;
 }
 
+std::string rescueText(const RescueReport& report) {
+  if (report.result != REGEN_OK) return rescueFailureText(report);
+  return (report.dryRun ? tr("Simulación del rescate: no se cambia ningún archivo.\n")
+                        : tr("El árbol de mapas se ha rescatado.\n")) +
+         rescueDetailsText(report);
+}
+
 const char* const RESCUE_QUESTION_TEXT =
     N_("¿Rescatar el árbol de mapas ahora? El RPG_RT.lmt actual pasará a RPG_RT.lmt.bak. (s/n): ");
 const char* const RESCUE_KEEPING_BACKUP_QUESTION_TEXT =
@@ -557,9 +531,14 @@ bool answerIsYes(const std::string& answer) {
   if (begin == std::string::npos) return false;
   std::string word = answer.substr(begin, end - begin + 1);
   for (char& c : word) c = foldAsciiCase(c);
-  // The console hands a typed "sí" over with its accent as '?' or in UTF-8. A
-  // translator gives the words of another language, lower case, comma-separated.
-  std::string yesWords = ",";
+  // "SÍ" folds to "sÍ": the accented capital becomes the small letter.
+  const std::size_t capital = word.find("\xC3\x8D");
+  if (capital != std::string::npos) word.replace(capital, 2, "\xC3\xAD");
+  // The yes-words of every language the tool speaks count in each of them: a
+  // user answers in the words they know, whatever the messages' language. The
+  // console hands a typed "sí" over with its accent as '?' or in UTF-8. A
+  // translator adds the words of another language, lower case, comma-separated.
+  std::string yesWords = ",s,si,s?,sí,y,yes,";
   yesWords += tr("s,si,s?,sí,y,yes");
   yesWords += ",";
   return word.find(',') == std::string::npos && yesWords.find("," + word + ",") != std::string::npos;

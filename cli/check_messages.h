@@ -19,16 +19,30 @@ std::string readableText(const std::string& text);
 // One finding in one sentence, without the line's dash.
 std::string findingMessage(const TreeFinding& finding);
 
-// The whole --check report: the verdict, then the problems, warnings and
-// remarks, then what --rescue would keep.
+// The whole --check report (cli/project_report.h): the sentence that says
+// whether the project is safe and what to do, the tree that --rescue would
+// write with each node's fate, then the details.
 std::string checkText(const ProjectCheck& check);
+
+// What the rest of the project (the database, the map files) stops from
+// opening, one sentence a line; empty when nothing.
+std::string projectVerdictText(const ProjectCheck& check);
+
+// The check's technical details: the title, the maps, the nodes read, then
+// the problems, warnings and remarks; empty when nothing could be checked.
+std::string checkDetailsText(const ProjectCheck& check);
 
 // Whether the check found something that stops the project from opening or
 // playing as before (or could not check at all).
 bool checkFoundTrouble(const ProjectCheck& check);
 
-// What --rescue did (or, with --dry-run, would do), or why it failed.
+// What --rescue did (or, with --dry-run, would do), or why it failed; the
+// tool prints the report of cli/project_report.h, whose details are rescueDetailsText.
 std::string rescueText(const RescueReport& report);
+std::string rescueFailureText(const RescueReport& report);
+// The rescue's technical details: the files read, the nodes kept, added and
+// dropped by number, the start block, the backup.
+std::string rescueDetailsText(const RescueReport& report);
 
 // Asked after the check when a folder was dropped onto the console program:
 // the first when the map tree file would become the backup, the second when
@@ -36,11 +50,6 @@ std::string rescueText(const RescueReport& report);
 extern const char* const RESCUE_QUESTION_TEXT;
 extern const char* const RESCUE_KEEPING_BACKUP_QUESTION_TEXT;
 const char* rescueQuestionText(const ProjectCheck& check);
-
-// The first lines of the check when the backup holds what the map tree file
-// lacks: what it holds, in figures, and the command that gets it back; empty
-// otherwise.
-std::string backupNoticeText(const ProjectCheck& check);
 
 // Whether a typed answer says yes in the installed language (in Spanish "s", "si",
 // "sí", "y", "yes"; in English "y", "yes"), in any case, with spaces around.

@@ -7,7 +7,10 @@
 
 #include "cli/cli_messages.h"
 #include "cli/translation.h"
+#include "cli/project_report.h"
+#include "testing/map_tree_test_builder.h"
 #include "core/map_tree_writer.h"
+#include "core/project_reading.h"
 
 namespace {
 
@@ -22,17 +25,68 @@ ProjectCheck checkWith(const std::vector<TreeFinding>& findings) {
   return check;
 }
 
-TEST(CheckMessages, PlainRegenerationTreeIsHealthyWithRemarksOnly) {
-  const ProjectCheck check = checkWith({{FINDING_PLAIN_ORDER_LIST, 0, 0, 0}, {FINDING_NO_START_POSITION, 0, 0, 0}});
+// A project as read: a title, maps, the map tree file and its backup.
+ProjectReading readingOf(const std::string& tree, const std::vector<std::int32_t>& maps,
+                         const std::string& backup = std::string()) {
+  ProjectReading reading;
+  reading.folder = "/juegos/Demo";
+  reading.title = "Demo";
+  reading.mapIds = mapIdListOf(maps);
+  reading.current = treeFileOf(tree);
+  if (!backup.empty()) reading.backup = treeFileOf(backup);
+  return reading;
+}
+
+TEST(CheckMessages, PlainRegenerationTreeIsSoundButSaysNewGameCannotStart) {
+  const ProjectCheck check = checkReading(readingOf(plainTreeFile("Demo", {1, 2}), {1, 2}));
   EXPECT_FALSE(checkFoundTrouble(check));
   EXPECT_EQ(checkText(check),
-            "El árbol de mapas está sano.\n"
+            "Su árbol de mapas está sano, pero «Nueva partida» no puede empezar: no hay posición de inicio del grupo. "
+            "Póngala en el editor.\n"
+            "\n"
+            "2 mapas (todos con el nombre MapNNNN).\n"
+            "\n"
+            "Demo\n"
+            "  Map0001\n"
+            "  Map0002\n"
+            "«Nueva partida» no tiene dónde empezar: no hay posición de inicio.\n"
+            "\n"
+            "Detalles:\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Nodos leídos: 3 (RPG_RT.lmt, 209 bytes)\n"
             "Observaciones:\n"
             "  - La lista de orden es la fija de cinco entradas (0 a 4) que escribe la regeneración simple.\n"
             "  - El bloque de inicio no sitúa al grupo: «Nueva partida» no tiene mapa de inicio.\n");
+}
+
+TEST(CheckMessages, DamagedTreeSaysWhatTheRescueDoesThenDrawsItThenTheDetails) {
+  // The nested tree without map 4's file, with map 7 new, and its last node (200, Lejos) cut short.
+  std::string file = nestedTree().bytes();
+  const ProjectCheck check = checkReading(readingOf(file.substr(0, file.size() - 40), {1, 2, 7, 200}));
+  EXPECT_TRUE(checkFoundTrouble(check));
+  const std::string text = checkText(check);
+  EXPECT_EQ(text.substr(0, text.find("Detalles:\n")),
+            "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con " +
+                std::string(TOOL_COMMAND) +
+                " --rescue \"/juegos/Demo\", 2 mapas se conservan, 1 mapa recupera el nombre que el daño cortó, 1 mapa sin "
+            "nodo se añade como MapNNNN y 1 nodo se quita porque su mapa ya no está; el RPG_RT.lmt actual pasa a "
+            "RPG_RT.lmt.bak. Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo "
+            "en el editor.\n"
+            "\n"
+            "4 mapas (3 con nombre propio, 1 con el nombre MapNNNN) y 1 área; 2 de ellos están bajo otro mapa.\n"
+            "\n"
+            "Demo\n"
+            "  Pueblo (Map0001)\n"
+            "    Casa (Map0002)\n"
+            "      Cueva (Map0004)  [se quita: Map0004.lmu ya no está]\n"
+            "    Plaza (área 3)\n"
+            "  Map0007  [añadido: Map0007.lmu no tenía nodo]\n"
+            "  Lejos (Map0200)  [nombre recuperado tras el daño]\n"
+            "Las líneas sin marca se conservan tal como están.\n"
+            "«Nueva partida» no tiene dónde empezar: no hay posición de inicio.\n"
+            "\n");
+  EXPECT_NE(text.find("Detalles:\nTítulo: Demo\nMapas: 4\n"), std::string::npos) << text;
 }
 
 TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
@@ -43,8 +97,8 @@ TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
   check.rescue.dropped = {2};
   check.rescue.startKept = 1;
   EXPECT_TRUE(checkFoundTrouble(check));
-  EXPECT_EQ(checkText(check),
-            "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n"
+  EXPECT_EQ(reportSummary(checkReport(check, REPORT_CHECK)).rfind("Su árbol de mapas está dañado: ", 0), 0u);
+  EXPECT_EQ(checkDetailsText(check),
             "Título: Demo\n"
             "Mapas: 2\n"
             "Nodos leídos: 3 (RPG_RT.lmt, 209 bytes)\n"
@@ -52,9 +106,7 @@ TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
             "  - Dañado en el byte 118 (0x76): se esperaba un nodo entero; la lectura sigue en el byte 137 (0x89).\n"
             "  - El nodo del mapa 2 no tiene archivo de mapa (Map0002.lmu).\n"
             "Avisos:\n"
-            "  - El nodo 4 no tiene profundidad; por su padre le corresponde 2.\n"
-            "Con --rescue se conservarían 3 nodos; mapas añadidos: 0; nodos quitados: 1 (2); el bloque de inicio "
-            "se conservaría.\n");
+            "  - El nodo 4 no tiene profundidad; por su padre le corresponde 2.\n");
 }
 
 TEST(CheckMessages, TheSameReportInEnglish) {
@@ -66,8 +118,8 @@ TEST(CheckMessages, TheSameReportInEnglish) {
   check.rescue.dropped = {2};
   check.rescue.startKept = 1;
   const ScopedLanguage english{catalogOfLanguage("en")};
-  EXPECT_EQ(checkText(check),
-            "The map tree has problems: the project will not open or will not play as before.\n"
+  EXPECT_EQ(reportSummary(checkReport(check, REPORT_CHECK)).rfind("Your map tree is damaged: ", 0), 0u);
+  EXPECT_EQ(checkDetailsText(check),
             "Title: Demo\n"
             "Maps: 2\n"
             "Nodes read: 3 (RPG_RT.lmt, 209 bytes)\n"
@@ -76,9 +128,7 @@ TEST(CheckMessages, TheSameReportInEnglish) {
             "  - The node of map 2 has no map file (Map0002.lmu).\n"
             "Warnings:\n"
             "  - Node 4 has no depth; its parent gives it 2.\n"
-            "  - The order list shows node 5 before its parent, node 3.\n"
-            "With --rescue 3 nodes would be kept; maps added: 0; nodes dropped: 1 (2); the start block would be "
-            "kept.\n");
+            "  - The order list shows node 5 before its parent, node 3.\n");
   RescueReport report;
   report.result = REGEN_FAILED;
   report.cause = REGEN_CAUSE_WRITE_FAILED;
@@ -111,9 +161,9 @@ TEST(CheckMessages, RescueOutcomes) {
   report.backupKept = 1;
   EXPECT_EQ(rescueText(report),
             "El árbol de mapas se ha rescatado.\n"
-            "Leído de: RPG_RT.lmt (1 zona(s) dañada(s))\n"
+            "Leído de: RPG_RT.lmt (1 zona dañada)\n"
             "Nodos conservados: 3\n"
-            "Mapas añadidos: 1 (7)\n"
+            "Mapas añadidos con el nombre MapNNNN: 1 (7)\n"
             "Nodos quitados: 1 (2)\n"
             "Nodos con otro padre: 1 (4)\n"
             "Bloque de inicio: conservado\n"
@@ -147,12 +197,12 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   const std::string text = rescueText(report);
   EXPECT_EQ(text,
             "El árbol de mapas se ha rescatado.\n"
-            "Leído de: RPG_RT.lmt (2 zona(s) dañada(s))\n"
+            "Leído de: RPG_RT.lmt (2 zonas dañadas)\n"
             "Nodos conservados: 2\n"
-            "Mapas añadidos: 2 (4, 5)\n"
+            "Mapas añadidos con el nombre MapNNNN: 1 (4)\n"
+            "Mapas añadidos con el nombre que el daño cortó: 1 (5)\n"
             "Nodos quitados: 0\n"
             "Nodos con otro padre: 0\n"
-            "Nodos cortados por el daño con su nombre recuperado: 1 (5)\n"
             "Nodos con el tipo corregido: 1 (1)\n"
             "Nodos con una parte repetida, de la que se conserva una copia: 1 (1)\n"
             "Partes dañadas quitadas: 3\n"
@@ -234,12 +284,17 @@ TEST(CheckMessages, TextsFromAProjectAreShownAsValidUtf8WithoutLoss) {
 }
 
 TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
-  for (const char* yes : {"s", "S", " si ", "Sí", "s?", "y", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
-  for (const char* no : {"", " ", "n", "no", "sin", "x", "ss", "s,si", ","}) EXPECT_FALSE(answerIsYes(no)) << no;
-  // In English the question asks for "y/n".
+  // The yes-words of every language the tool speaks count in each of them.
+  for (const char* language : {"es", "en"}) {
+    const ScopedLanguage chosen{catalogOfLanguage(language)};
+    for (const char* yes : {"s", "S", " si ", "Sí", "SÍ", "s?", "y", "Y", " yes ", "YES"}) {
+      EXPECT_TRUE(answerIsYes(yes)) << language << ": " << yes;
+    }
+    for (const char* no : {"", " ", "n", "no", "sin", "x", "ss", "s,si", ",", "ye"}) {
+      EXPECT_FALSE(answerIsYes(no)) << language << ": " << no;
+    }
+  }
   const ScopedLanguage english{catalogOfLanguage("en")};
-  for (const char* yes : {"y", "Y", " yes ", "YES"}) EXPECT_TRUE(answerIsYes(yes)) << yes;
-  for (const char* no : {"", "n", "no", "s", "si", "ye"}) EXPECT_FALSE(answerIsYes(no)) << no;
   EXPECT_STREQ(translated(RESCUE_QUESTION_TEXT),
                "Rescue the map tree now? The current RPG_RT.lmt will become RPG_RT.lmt.bak. (y/n): ");
 }
@@ -248,31 +303,39 @@ TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
 
 namespace {
 
-// After a plain run the backup holds the named tree: the check's first lines
-// say so with figures and give the command that gets it back.
+// After a plain run the backup holds the named tree: the check's first
+// sentence says what it holds, in words, and the command that gets it back;
+// the tree shows each node taken from it.
 TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
-  ProjectCheck check = checkWith({{FINDING_PLAIN_ORDER_LIST, 0, 0, 0}, {FINDING_NO_START_POSITION, 0, 0, 0}});
-  check.projectFolder = "/juegos/Mi juego";
-  check.backupHelps = 1;
-  check.backupMerge.nodesFromBackup = 72;
-  check.backupMerge.namedFromBackup = 70;
-  check.backupMerge.parentedFromBackup = 55;
-  check.backupMerge.areasFromBackup = 3;
-  check.backupMerge.orderFromBackup = 1;
-  check.backupMerge.startFromBackup = 1;
-  check.backupMerge.startPlacesParty = 1;
+  const ProjectReading reading = readingOf(plainTreeFile("Demo", {1, 2, 4, 200}), {1, 2, 4, 200}, nestedTree().bytes());
+  const ProjectCheck check = checkReading(reading);
   EXPECT_FALSE(checkFoundTrouble(check)) << "a healthy plain tree is still no failure";
   const std::string text = checkText(check);
-  EXPECT_EQ(text.substr(0, text.find("El árbol de mapas está sano.")),
-            "¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt:\n"
-            "  - 72 nodos: 70 mapas con nombre, 55 bajo otro nodo, 3 áreas\n"
-            "  - la lista de orden\n"
-            "  - el bloque de inicio, que sitúa al grupo\n"
-            "Para recuperarlo: " + std::string(TOOL_COMMAND) + " --rescue \"/juegos/Mi juego\"\n");
-  check.rescueReplacement = REPLACE_KEEP_BACKUP;
+  EXPECT_EQ(text.substr(0, text.find("Detalles:\n")),
+            "Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 nodos colocados "
+            "bajo otros, 1 área y la posición de inicio. Para recuperarlo: " +
+                std::string(TOOL_COMMAND) +
+                " --rescue \"/juegos/Demo\" (no se pierde nada).\n"
+                "\n"
+                "4 mapas y 1 área; 3 de ellos están bajo otro mapa.\n"
+                "\n"
+                "Demo  [tomado de RPG_RT.lmt.bak]\n"
+                "  Pueblo (Map0001)  [tomado de RPG_RT.lmt.bak]\n"
+                "    Casa (Map0002)  [tomado de RPG_RT.lmt.bak]\n"
+                "      Cueva (Map0004)  [tomado de RPG_RT.lmt.bak]\n"
+                "    Plaza (área 3)  [tomado de RPG_RT.lmt.bak]\n"
+                "  Lejos (Map0200)  [tomado de RPG_RT.lmt.bak]\n"
+                "«Nueva partida» empieza en: Pueblo (mapa 1)\n"
+                "\n");
   EXPECT_STREQ(rescueQuestionText(check), RESCUE_KEEPING_BACKUP_QUESTION_TEXT);
-  check.backupHelps = 0;
-  EXPECT_EQ(backupNoticeText(check), "");
+  // The same in English, with its plurals.
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  const std::string english_text = checkText(check);
+  EXPECT_EQ(english_text.substr(0, english_text.find('\n') + 1),
+            "Your map tree lost what RPG_RT.lmt.bak still holds: the names of 4 maps, 3 nodes placed under others, 1 "
+            "area and the start position. To bring it back: " +
+                std::string(TOOL_COMMAND) + " --rescue \"/juegos/Demo\" (nothing is lost).\n");
+  EXPECT_NE(english_text.find("\n4 maps and 1 area; 3 of them lie under another map.\n"), std::string::npos);
 }
 
 }  // namespace
@@ -312,10 +375,10 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
   check.copiesSkipped = 2;
   EXPECT_TRUE(checkFoundTrouble(check));
   const std::string text = checkText(check);
-  EXPECT_EQ(text.substr(0, text.find("Título:")),
-            "El árbol de mapas está sano.\n"
+  EXPECT_EQ(text.substr(0, text.find("\n\n")),
             "El proyecto no se abrirá: RPG_RT.ldb está dañado.\n"
-            "Hay mapas que no se abrirán: archivos de mapa dañados: 1.\n");
+            "Hay mapas que no se abrirán: archivos de mapa dañados: 1.\n"
+            "Su árbol de mapas está sano.");
   EXPECT_EQ(text.substr(text.find("Problemas de los demás")),
             "Problemas de los demás archivos del proyecto:\n"
             "  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta herramienta "

@@ -11,8 +11,11 @@ namespace {
 std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
   std::string text;
   for (const LeftOutMapFile& file : leftOut) {
-    text += tr("Omitido: {1} (el mapa {2} ya lo da otro archivo; un árbol no repite un número)\n", file.name,
-               file.number);
+    text += isExactMapFileName(file.mapName)
+                ? tr("Omitido: {1} (el mapa {2} es {3}, el archivo que abre el juego; un árbol no repite un número)\n",
+                     file.name, file.number, file.mapName)
+                : tr("Omitido: {1} (el mapa {2} ya lo da {3}; un árbol no repite un número)\n", file.name,
+                     file.number, file.mapName);
   }
   return text;
 }
@@ -93,9 +96,10 @@ std::string causeText(RegenerationCause cause, FileFailure failure) {
   return text;
 }
 
-std::string regenerationText(const RegenerationReport& report) {
-  std::string text = translated(outcomeMessage(report.result));
-  text += "\n";
+std::string regenerationText(const RegenerationReport& report, const std::string& replaced) {
+  std::string text = report.result == REGEN_OK
+                         ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
+                         : tr("No se ha podido regenerar el árbol de mapas.\n");
   if (report.result != REGEN_OK) {
     text += causeText(report.cause, report.unreadableFailure);
     return text + previousTreeText(report.previousTree);
@@ -107,11 +111,11 @@ std::string regenerationText(const RegenerationReport& report) {
                                   report.backupKnewMore, report.previousTree);
 }
 
-std::string planText(const RegenerationPlan& plan) {
+std::string planText(const RegenerationPlan& plan, const std::string& replaced) {
   if (plan.result != REGEN_OK) {
     return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure);
   }
-  std::string text = tr("Simulación: no se cambia ningún archivo.\n");
+  std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;
   text += tr("Título: {1}\n", readableText(plan.title));
   text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
@@ -122,8 +126,9 @@ std::string planText(const RegenerationPlan& plan) {
 
 std::string helpText() {
   return tr("Uso: quorvel [--dry-run] PROYECTO\n"
-            "     quorvel --check PROYECTO\n"
-            "     quorvel --rescue [--rescue-from ARCHIVO] [--dry-run] PROYECTO\n"
+            "     quorvel --check [--json] PROYECTO\n"
+            "     quorvel --tree [--json] PROYECTO\n"
+            "     quorvel --rescue [--rescue-from ARCHIVO] [--dry-run [--json]] PROYECTO\n"
             "\n"
             "Regenera el árbol de mapas (RPG_RT.lmt) de un proyecto a partir de sus\n"
             "archivos de mapa (Map0001.lmu, ...). El RPG_RT.lmt anterior se guarda como\n"
@@ -136,23 +141,30 @@ std::string helpText() {
             "\n"
             "Órdenes:\n"
             "  PROYECTO                regenera el árbol de mapas\n"
-            "  --dry-run PROYECTO      muestra el título, los mapas, el tamaño del archivo y\n"
-            "                          qué pasaría con la copia de seguridad, sin cambiar nada\n"
-            "  --check PROYECTO        dice si el árbol de mapas está sano y, si no, qué le\n"
-            "                          pasa, y qué guarda RPG_RT.lmt.bak que le falte; no\n"
-            "                          cambia nada\n"
+            "  --dry-run PROYECTO      muestra qué nombres, jerarquía e inicio sustituiría,\n"
+            "                          el título, los mapas, el tamaño del archivo y qué\n"
+            "                          pasaría con la copia de seguridad, sin cambiar nada\n"
+            "  --check PROYECTO        dice si el árbol de mapas está sano y qué hacer, y\n"
+            "                          dibuja el árbol que escribiría --rescue con lo que\n"
+            "                          pasa a cada mapa; no cambia nada\n"
+            "  --tree PROYECTO         dibuja el árbol de mapas tal como está\n"
             "  --rescue PROYECTO       rehace el árbol de mapas conservando los nombres, la\n"
             "                          jerarquía, los ajustes y el inicio de partida de\n"
             "                          RPG_RT.lmt, y de RPG_RT.lmt.bak lo que a aquel le falte\n"
             "  --rescue-from ARCHIVO   rescata de otra copia, por ejemplo RPG_RT.lmt.bak\n"
-            "  --rescue --dry-run      muestra qué se conservaría, añadiría y quitaría\n"
+            "  --rescue --dry-run      dibuja qué se conservaría, añadiría y quitaría\n"
+            "  --all                   dibuja el árbol entero también en un terminal\n"
+            "  --json                  con --check, --tree o --rescue --dry-run: un\n"
+            "                          documento JSON en lugar del texto\n"
             "  --help                  muestra esta ayuda\n"
             "  --version               muestra la versión\n"
             "  --lang IDIOMA           idioma de los mensajes: {1}; sin esta opción, el del\n"
             "                          sistema\n"
             "\n"
             "Salida:\n"
-            "  0  hecho (o se haría, con --dry-run); con --check, el árbol está sano\n"
+            "  0  hecho (o se haría, con --dry-run); con --check, el archivo del árbol\n"
+            "     está sano (aunque «Nueva partida» pueda no tener dónde empezar: la\n"
+            "     primera frase lo dice)\n"
             "  1  falló, y se dice la causa; con --check, el proyecto no se abrirá o no se\n"
             "     jugará como antes\n"
             "  2  la orden es incorrecta\n",

@@ -9,15 +9,17 @@
 #include "core/outcome_texts.h"
 #include "core/regeneration.h"
 
-// The whole report of a regeneration, each line ending in '\n': on success the
-// message, the title, the number of maps and the backup kept (for stdout); on
-// failure the message, the cause and where the previous map tree file lies
-// (for stderr).
-std::string regenerationText(const RegenerationReport& report);
+// The whole report of a regeneration, each line ending in '\n': on success
+// the tool's own sentence, then `replaced` (what the run replaced and how to
+// bring it back), the title, the number of maps and the backup kept (for
+// stdout); on failure the sentence, the cause and where the previous map tree
+// file lies (for stderr). The dialog's padded texts are its own.
+std::string regenerationText(const RegenerationReport& report, const std::string& replaced = std::string());
 
-// What --dry-run shows: title, maps, file size and the backup to come, or why
-// a regeneration would fail.
-std::string planText(const RegenerationPlan& plan);
+// What --dry-run shows: its sentence, then `replaced` (what the run would
+// replace), title, maps, file size and the backup to come, or why a
+// regeneration would fail.
+std::string planText(const RegenerationPlan& plan, const std::string& replaced = std::string());
 
 // Where the previous map tree file and the backup are after a run that wrote
 // (or found nothing to write), one line or two, as the disk showed them after

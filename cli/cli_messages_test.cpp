@@ -9,17 +9,24 @@
 
 namespace {
 
-// The first line of every outcome is the message the dialog shows for it.
-TEST(CliMessages, OutcomeIsWhatTheDialogShows) {
+// The command line speaks its own sentences; the dialog keeps its texts as they are.
+TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
   for (const std::uint8_t result : {REGEN_OK, REGEN_FAILED, std::uint8_t{7}}) {
     RegenerationReport report;
     report.result = result;
     report.cause = result == REGEN_OK ? REGEN_CAUSE_NONE : REGEN_CAUSE_NO_TITLE;
-    EXPECT_EQ(regenerationText(report).substr(0, regenerationText(report).find('\n')),
-              regenerationMessage(result).text)
+    const std::string text = regenerationText(report);
+    EXPECT_EQ(text.substr(0, text.find('\n')), result == REGEN_OK
+                                                   ? "El árbol de mapas se ha regenerado a partir de los archivos de mapa."
+                                                   : "No se ha podido regenerar el árbol de mapas.")
         << int(result);
+    EXPECT_EQ(text.find(regenerationMessage(result).text), std::string::npos) << int(result);
     EXPECT_EQ(outcomeMessage(result), regenerationMessage(result).text) << int(result);
   }
+  // A known cause is never told as an unknown error.
+  RegenerationReport failed;
+  failed.cause = REGEN_CAUSE_FOLDER_MISSING;
+  EXPECT_EQ(regenerationText(failed).find("desconocido"), std::string::npos);
 }
 
 TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
@@ -29,26 +36,26 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
   report.mapCount = 2;
   report.backupKept = 1;
   EXPECT_EQ(regenerationText(report),
-            "El mapa se ha regenerado           .\n"
+            "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
   report.backupKept = 0;
   EXPECT_EQ(regenerationText(report),
-            "El mapa se ha regenerado           .\n"
+            "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   report.olderBackupKept = 1;
   EXPECT_EQ(regenerationText(report),
-            "El mapa se ha regenerado           .\n"
+            "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n"
             "El RPG_RT.lmt.bak que ya había se ha conservado.\n");
   // A backup that the disk did not show as the run left it is not claimed.
   report.olderBackupKept = 0;
-  const std::string head = "El mapa se ha regenerado           .\nTítulo: Demo\nMapas: 2\n";
+  const std::string head = "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 2\n";
   report.previousTree = PREVIOUS_GONE;
   EXPECT_EQ(regenerationText(report), head +
                                           "Copia de seguridad: ninguna; RPG_RT.lmt.bak no es lo que esta ejecución "
@@ -63,11 +70,11 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   report.result = REGEN_OK;
   report.title = "Demo";
   report.mapCount = 1;
-  report.leftOutMapFiles = {{"map0001.lmu", 1}, {"Map 001.lmu", 1}};
+  report.leftOutMapFiles = {{"map0001.lmu", 1, "Map0001.lmu"}, {"Map  01.lmu", 1, "Map 001.lmu"}};
   const std::string leftOut =
-      "Omitido: map0001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n"
-      "Omitido: Map 001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n";
-  EXPECT_EQ(regenerationText(report), "El mapa se ha regenerado           .\nTítulo: Demo\nMapas: 1\n" + leftOut +
+      "Omitido: map0001.lmu (el mapa 1 es Map0001.lmu, el archivo que abre el juego; un árbol no repite un número)\n"
+      "Omitido: Map  01.lmu (el mapa 1 ya lo da Map 001.lmu; un árbol no repite un número)\n";
+  EXPECT_EQ(regenerationText(report), "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 1\n" + leftOut +
                                           "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   RegenerationPlan plan;
   plan.result = REGEN_OK;
@@ -90,53 +97,53 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileWasSeen) {
   };
   const Case cases[] = {
       {REGEN_CAUSE_NO_TITLE, PREVIOUS_NOT_SAID,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n"},
       {REGEN_CAUSE_NO_MAP_FILES, PREVIOUS_NOT_SAID,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.\n"},
       {REGEN_CAUSE_TOO_MANY_MAP_FILES, PREVIOUS_NOT_SAID,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: Hay más de 2048 archivos de mapa en la carpeta del proyecto.\n"},
       {REGEN_CAUSE_BACKUP_NOT_POSSIBLE, PREVIOUS_AT_MAP_TREE,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
       {REGEN_CAUSE_CANNOT_OPEN, PREVIOUS_AT_MAP_TREE,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo crear el nuevo RPG_RT.lmt.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
       {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_AT_BACKUP,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"},
       {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_GONE,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "Ni RPG_RT.lmt ni RPG_RT.lmt.bak guardan ya el RPG_RT.lmt anterior: se han cambiado mientras tanto.\n"},
       {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_UNKNOWN,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "No se pudo comprobar dónde está el RPG_RT.lmt anterior: RPG_RT.lmt o RPG_RT.lmt.bak no se pudo leer.\n"},
       {REGEN_CAUSE_TEMPORARY_IS_FOLDER, PREVIOUS_AT_MAP_TREE,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo crear el nuevo RPG_RT.lmt: hay una carpeta llamada RPG_RT.lmt.tmp en la carpeta del "
        "proyecto, donde se escribe primero. Quítela o cámbiele el nombre y pruebe de nuevo.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
       {REGEN_CAUSE_LOCK_REFUSED, PREVIOUS_NOT_SAID,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: El sistema no deja bloquear la carpeta del proyecto (con el archivo RPG_RT.lmt.lock) para que otra "
        "ejecución no la cambie a la vez, así que no se ha tocado nada. Pasa en discos de red o sistemas de "
        "archivos sin bloqueos: copie el proyecto a un disco local y regenérelo allí.\n"},
       {REGEN_CAUSE_LISTING_FAILED, PREVIOUS_NOT_SAID,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado "
        "nada.\n"},
       {REGEN_CAUSE_FOLDER_MISSING, PREVIOUS_NOT_SAID,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: La carpeta del proyecto no existe.\n"},
       {REGEN_CAUSE_NOT_A_PROJECT, PREVIOUS_NOT_SAID,
-       "Error desconocido  .\n"
+       "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.\n"},
   };
   for (const Case& c : cases) {

@@ -53,6 +53,9 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   std::string unknown;
 
   bool check = false;
+  bool tree = false;
+  bool showAll = false;
+  bool json = false;
   bool rescue = false;
   std::string rescueSource;
   bool missingSource = false;
@@ -62,6 +65,12 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--check") {
       check = true;
+    } else if (!optionsEnded && (argument == "--tree" || argument == "--list")) {
+      tree = true;
+    } else if (!optionsEnded && argument == "--all") {
+      showAll = true;
+    } else if (!optionsEnded && argument == "--json") {
+      json = true;
     } else if (!optionsEnded && argument == "--rescue") {
       rescue = true;
     } else if (!optionsEnded && argument == "--rescue-from") {
@@ -118,8 +127,17 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   if (projects[0].empty()) return usageError(options, tr("la carpeta del proyecto está vacía"));
 
   if (check && (rescue || dryRun)) return usageError(options, tr("--check no va con --rescue ni con --dry-run"));
+  if (tree && (check || rescue || dryRun)) {
+    return usageError(options, tr("--tree no va con --check, --rescue ni --dry-run"));
+  }
+  if (json && !check && !tree && !(rescue && dryRun)) {
+    return usageError(options, tr("--json va con --check, --tree o --rescue --dry-run"));
+  }
   options.action = dryRun ? CLI_DRY_RUN : CLI_REGENERATE;
   if (check) options.action = CLI_CHECK;
+  if (tree) options.action = CLI_TREE;
+  options.showAll = showAll;
+  options.json = json;
   if (rescue) options.action = dryRun ? CLI_RESCUE_DRY_RUN : CLI_RESCUE;
   options.rescueSource = rescueSource;
   options.projectFolder = projectFolderOfArgument(projects[0]);

@@ -1,7 +1,8 @@
 #pragma once
 // The command line of quorvel: quorvel [--dry-run] PROJECT, --help, --version,
-// --check PROJECT, --rescue [--dry-run] PROJECT, --rescue-from FILE [--dry-run] PROJECT;
-// --lang LANGUAGE with any of them.
+// --check PROJECT, --rescue [--dry-run] PROJECT, --rescue-from FILE [--dry-run] PROJECT,
+// --tree PROJECT; --lang LANGUAGE with any of them, --all with those that draw the
+// tree, --json with --check, --tree and --rescue --dry-run.
 // Parsing is pure, so every form is tested without running anything.
 
 #include <string>
@@ -16,6 +17,7 @@ enum CliAction {
   CLI_CHECK,           // --check PROJECT
   CLI_RESCUE,          // --rescue PROJECT, --rescue-from FILE PROJECT
   CLI_RESCUE_DRY_RUN,  // the same with --dry-run
+  CLI_TREE,            // --tree PROJECT
 };
 
 struct CliOptions {
@@ -24,6 +26,8 @@ struct CliOptions {
   std::string error;          // for CLI_USAGE_ERROR, in the installed language (cli/translation.h)
   std::string rescueSource;   // --rescue-from FILE; empty for the project's own map tree file
   std::string language;       // --lang LANGUAGE when it names an available language (whatever the action); else empty
+  bool showAll = false;       // --all: the whole tree, even on a terminal
+  bool json = false;          // --json: one JSON document instead of the text
 };
 
 // arguments: the command line without the program name.

@@ -166,3 +166,41 @@ TEST(CliOptions, UsageErrorsComeInTheInstalledLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliOptions, TreeAllAndJsonGoWithTheCommandsThatDrawTheTree) {
+  struct Case {
+    std::vector<std::string> arguments;
+    CliAction action;
+    bool showAll;
+    bool json;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--tree", "/p"}, CLI_TREE, false, false, ""},
+      {{"--list", "/p"}, CLI_TREE, false, false, ""},
+      {{"--tree", "--all", "/p"}, CLI_TREE, true, false, ""},
+      {{"--check", "--json", "/p"}, CLI_CHECK, false, true, ""},
+      {{"--rescue", "--dry-run", "--json", "--all", "/p"}, CLI_RESCUE_DRY_RUN, true, true, ""},
+      {{"--tree", "--json", "/p"}, CLI_TREE, false, true, ""},
+      {{"--tree", "--check", "/p"}, CLI_USAGE_ERROR, false, false, "--tree no va con --check, --rescue ni --dry-run"},
+      {{"--tree", "--dry-run", "/p"}, CLI_USAGE_ERROR, false, false, "--tree no va con --check, --rescue ni --dry-run"},
+      {{"--json", "/p"}, CLI_USAGE_ERROR, false, false, "--json va con --check, --tree o --rescue --dry-run"},
+      {{"--rescue", "--json", "/p"}, CLI_USAGE_ERROR, false, false,
+       "--json va con --check, --tree o --rescue --dry-run"},
+      {{"--", "--tree"}, CLI_REGENERATE, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    const CliOptions options = parseCliOptions(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.error, c.error);
+    if (c.action != CLI_USAGE_ERROR) {
+      EXPECT_EQ(options.showAll, c.showAll);
+      EXPECT_EQ(options.json, c.json);
+    }
+  }
+}
+
+}  // namespace

@@ -12,6 +12,9 @@
 
 void consoleWrite(std::FILE* stream, const std::string& text);
 
+// Whether the stream is shown on a terminal (a console), not written to a file or a pipe.
+bool consoleIsTerminal(std::FILE* stream);
+
 // True when the tool owns its console alone with both input and output on it:
 // on Windows, a window opened for it by dropping a folder onto the program.
 // Never natively, nor when input or output is redirected. Decided at the first

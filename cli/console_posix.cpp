@@ -2,6 +2,8 @@
 
 #include "cli/console.h"
 
+#include <unistd.h>
+
 void consoleWrite(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 void consoleEndOfRun() {}
@@ -10,3 +12,5 @@ bool consoleStartedByDrop() { return false; }
 
 std::string consoleReadLine() { return ""; }
 
+
+bool consoleIsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }

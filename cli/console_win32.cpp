@@ -33,6 +33,10 @@ std::wstring wideText(const std::string& text) {
 
 }  // namespace
 
+bool consoleIsTerminal(std::FILE* stream) {
+  return isConsole(GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE));
+}
+
 void consoleWrite(std::FILE* stream, const std::string& text) {
   const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (!isConsole(handle)) {

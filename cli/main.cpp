@@ -1,6 +1,6 @@
-// quorvel: the command-line tool. Regenerates a project's map tree file (the
-// plain run), checks it and the rest of the project (--check), and rescues it
-// (--rescue), telling the outcome in the user's language.
+// quorvel: regenerates, checks, draws or rescues a project's map tree file from
+// the command line, and tells the outcome in a game maker's words: first
+// whether the project is safe and what to do, then the tree, then the details.
 
 #include <cstdio>
 #include <string>
@@ -12,8 +12,10 @@
 #include "cli/console.h"
 #include "cli/language_choice.h"
 #include "cli/project_path.h"
+#include "cli/project_report.h"
 #include "cli/translation.h"
 #include "core/project_file_names.h"
+#include "core/project_reading.h"
 #include "core/regeneration.h"
 #include "lib/file_system.h"
 #include "lib/memory_use.h"
@@ -45,15 +47,23 @@ bool takesProject(CliAction action) {
 int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause refused) {
   if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
   const ProjectCheck check = checkProject(projectFolder);
-  print(stdout, checkText(check) + "\n" + rescueQuestionText(check));
+  print(stdout, reportText(checkReport(check, REPORT_CHECK), consoleIsTerminal(stdout)) + "\n" +
+                    rescueQuestionText(check));
   if (!answerIsYes(consoleReadLine())) {
     print(stdout, tr("No se ha cambiado nada.\n"));
     return EXIT_DONE;
   }
   const RescueReport report = rescueProject(projectFolder, "", false);
-  print(report.result == REGEN_OK ? stdout : stderr, rescueText(report));
-  return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+  if (report.result != REGEN_OK) {
+    print(stderr, rescueFailureText(report));
+    return EXIT_TROUBLE;
+  }
+  print(stdout, reportText(rescueDoneReport(report, projectFolder), consoleIsTerminal(stdout)));
+  return EXIT_DONE;
 }
+
+// Whether a long tree shows only its changes: on a terminal, unless --all.
+bool foldTree(const CliOptions& options) { return !options.showAll && consoleIsTerminal(stdout); }
 
 // --lang when it names a language, else the system's. Read before the options
 // are taken in earnest, so that even a usage error is told in it.
@@ -80,32 +90,76 @@ int run(const std::vector<std::string>& arguments) {
     case CLI_DRY_RUN: {
       RegenerationPlan plan;
       plan.cause = refused;
-      if (refused == REGEN_CAUSE_NONE) plan = planRegeneration(options.projectFolder);
-      print(plan.result == REGEN_OK ? stdout : stderr, planText(plan));
-      return plan.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+      ProjectReading reading;
+      if (refused == REGEN_CAUSE_NONE) {
+        reading = readProject(options.projectFolder);
+        plan = planPlainRun(reading);
+      }
+      if (plan.result != REGEN_OK) {
+        print(stderr, planText(plan));
+        return EXIT_TROUBLE;
+      }
+      // What the tree has now that the plain run's will not: its names, hierarchy and start, drawn.
+      const TreeHoldings now = holdingsOf(reading.current);
+      const TreeHoldings backup = holdingsOf(reading.backup);
+      std::string lost = plainRunLossText(now, backup, plan.replacement, options.projectFolder, true);
+      if (now.knowsMore) {
+        lost += tr("Lo que tiene ahora RPG_RT.lmt y el nuevo no tendrá:\n") + treeText(now.drawing, foldTree(options));
+      }
+      print(stdout, planText(plan, lost));
+      return EXIT_DONE;
     }
-    case CLI_CHECK: {
+    case CLI_CHECK:
+    case CLI_TREE: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
       const ProjectCheck check = checkProject(options.projectFolder);
-      const bool trouble = checkFoundTrouble(check);
-      print(stdout, checkText(check));
-      return trouble ? EXIT_TROUBLE : EXIT_DONE;
+      const ProjectReport report = checkReport(check, options.action == CLI_TREE ? REPORT_TREE : REPORT_CHECK);
+      print(stdout, options.json ? reportJson(report) : reportText(report, foldTree(options)));
+      if (options.action == CLI_TREE) return report.verdict == VERDICT_CANNOT_CHECK ? EXIT_TROUBLE : EXIT_DONE;
+      return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
     }
-    case CLI_RESCUE:
     case CLI_RESCUE_DRY_RUN: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
-      const RescueReport report =
-          rescueProject(options.projectFolder, options.rescueSource, options.action == CLI_RESCUE_DRY_RUN);
-      print(report.result == REGEN_OK ? stdout : stderr, rescueText(report));
-      return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+      // One reading: the check draws the tree that the plan writes.
+      const ProjectReading reading = readProject(options.projectFolder, options.rescueSource);
+      RescueReport report = planRescue(reading);
+      report.dryRun = 1;
+      report.sourcePath = options.rescueSource;
+      if (report.result != REGEN_OK) {
+        print(stderr, rescueFailureText(report));
+        return EXIT_TROUBLE;
+      }
+      const ProjectReport shown = rescueReport(checkReading(reading), report);
+      print(stdout, options.json ? reportJson(shown) : reportText(shown, foldTree(options)));
+      return EXIT_DONE;
+    }
+    case CLI_RESCUE: {
+      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+      const RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
+      if (report.result != REGEN_OK) {
+        print(stderr, rescueFailureText(report));
+        return EXIT_TROUBLE;
+      }
+      print(stdout, reportText(rescueDoneReport(report, options.projectFolder), foldTree(options)));
+      return EXIT_DONE;
     }
     case CLI_REGENERATE: {
       if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder, refused);
       RegenerationReport report;
       report.cause = refused;
       if (refused == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
-      print(report.result == REGEN_OK ? stdout : stderr, regenerationText(report));
-      return report.result == REGEN_OK ? EXIT_DONE : EXIT_TROUBLE;
+      if (report.result != REGEN_OK) {
+        print(stderr, regenerationText(report));
+        return EXIT_TROUBLE;
+      }
+      // What the files held as the run read them: what it replaced. A file the
+      // run found already holding its bytes knows nothing more; a backup matters
+      // only when the replaced file knew nothing more.
+      const TreeHoldings now = report.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead);
+      const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.backupAsRead);
+      const std::string replaced = plainRunLossText(now, backup, report.replacement, options.projectFolder, false);
+      print(stdout, regenerationText(report, replaced));
+      return EXIT_DONE;
     }
   }
   return EXIT_USAGE_ERROR;

@@ -1,6 +1,8 @@
 #include "cli/project_path.h"
 
+#include "core/map_scan.h"
 #include "core/map_tree_transaction.h"
+#include "core/regeneration.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 
@@ -14,8 +16,16 @@ RegenerationCause projectFolderProblem(const std::string& projectFolder) {
     case EntryKind::Missing: return REGEN_CAUSE_FOLDER_MISSING;
     case EntryKind::File:
     case EntryKind::Other: return REGEN_CAUSE_NOT_A_PROJECT;
-    case EntryKind::Folder:
     case EntryKind::Unknown: return REGEN_CAUSE_NONE;
+    case EntryKind::Folder: break;
   }
-  return REGEN_CAUSE_NONE;
+  // A folder with neither a settings file nor a map file is no project (an
+  // empty folder, the wrong one): every command says so rather than what it lacks.
+  if (fileSystem().entryKind(joinPath(projectFolder, SETTINGS_FILE_NAME)) != EntryKind::Missing) return REGEN_CAUSE_NONE;
+  bool mapFound = false;
+  const bool listed = fileSystem().listFolder(joinPath(projectFolder, "map????.lmu"), [&](const std::string& name) {
+    mapFound = mapNumberOfName(name) != 0;
+    return !mapFound;
+  });
+  return listed && !mapFound ? REGEN_CAUSE_NOT_A_PROJECT_FOLDER : REGEN_CAUSE_NONE;
 }

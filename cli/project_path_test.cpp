@@ -12,6 +12,9 @@ TEST(ProjectPath, TellsAMissingFolderAndAPathThatIsNoFolder) {
   MemoryFileSystem disk;
   disk.addFile("C:\\Juego\\RPG_RT.ini", "GameTitle=Demo\r\n");
   disk.addFile("C:\\notas.txt", "");
+  disk.addFile("C:\\Mapas\\Map0001.lmu", "");
+  disk.addFile("C:\\Vacia\\notas.txt", "");
+  disk.addFile("C:\\Vacia\\Map0000.lmu", "");  // gives no map number
   struct Case {
     const char* folder;
     RegenerationCause cause;
@@ -21,6 +24,9 @@ TEST(ProjectPath, TellsAMissingFolderAndAPathThatIsNoFolder) {
       {"C:\\Otro\\Juego", REGEN_CAUSE_FOLDER_MISSING},
       {"C:\\notas.txt", REGEN_CAUSE_NOT_A_PROJECT},
       {"C:\\Juego\\RPG_RT.ini", REGEN_CAUSE_NOT_A_PROJECT},
+      {"C:\\Mapas", REGEN_CAUSE_NONE},
+      {"C:\\Vacia", REGEN_CAUSE_NOT_A_PROJECT_FOLDER},
+      {"C:\\", REGEN_CAUSE_NOT_A_PROJECT_FOLDER},
   };
   ScopedFileSystem installed(disk);
   for (const Case& c : cases) EXPECT_EQ(projectFolderProblem(c.folder), c.cause) << c.folder;
@@ -38,15 +44,19 @@ TEST(ProjectPath, AFolderTheSystemCannotInspectIsLeftToTheRun) {
 TEST(ProjectPath, RealFoldersFilesAndMissingPaths) {
   TemporaryFolder folder;
   folder.makeFolder("Juego");
+  folder.writeFile("Juego/RPG_RT.ini", "");
   folder.writeFile("notas.txt", "");
   EXPECT_EQ(projectFolderProblem(folder.pathOf("Juego")), REGEN_CAUSE_NONE);
 #ifndef _WIN32
   folder.makeFolder("a\\b");  // a backslash is a character of a POSIX name
-  EXPECT_EQ(projectFolderProblem(folder.pathOf("a\\b")), REGEN_CAUSE_NONE);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("a\\b")), REGEN_CAUSE_NOT_A_PROJECT_FOLDER);
   EXPECT_EQ(projectFolderProblem(folder.pathOf("a")), REGEN_CAUSE_FOLDER_MISSING);
 #endif
   EXPECT_EQ(projectFolderProblem(folder.pathOf("falta")), REGEN_CAUSE_FOLDER_MISSING);
   EXPECT_EQ(projectFolderProblem(folder.pathOf("notas.txt")), REGEN_CAUSE_NOT_A_PROJECT);
+  // A folder of other files is no project; one map file makes it one.
+  EXPECT_EQ(projectFolderProblem(folder.path()), REGEN_CAUSE_NOT_A_PROJECT_FOLDER);
+  folder.writeFile("map0007.lmu", "");
   EXPECT_EQ(projectFolderProblem(folder.path()), REGEN_CAUSE_NONE);
 }
 

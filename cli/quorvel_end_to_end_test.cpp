@@ -13,6 +13,13 @@
 
 namespace {
 
+// The command as the tool names it in its sentences.
+#ifdef _WIN32
+const std::string TOOL = "quorvel-cli";
+#else
+const std::string TOOL = "quorvel";
+#endif
+
 // Runs quorvel with `arguments` (already quoted).
 ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
 
@@ -22,7 +29,7 @@ TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
   const ToolRun run = runQuorvel(quoted(project.pathOf("RPG_RT.EXE")));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
-            "El mapa se ha regenerado           .\n"
+            "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
@@ -46,7 +53,7 @@ TEST(QuorvelTool, FailureGoesToStandardErrorWithItsCause) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "Error desconocido  .\n"
+            "No se ha podido regenerar el árbol de mapas.\n"
             "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n");
   EXPECT_EQ(project.projectNames(), std::vector<std::string>{"Map0001.lmu"});
 }
@@ -84,10 +91,26 @@ TEST(QuorvelTool, TellsAMissingFolderAndAPathThatIsNoProject) {
   for (const Case& c : cases) {
     ToolRun run = runQuorvel(quoted(c.argument));
     EXPECT_EQ(run.exitCode, 1) << c.argument;
-    EXPECT_EQ(run.err, std::string("Error desconocido  .\nCausa: ") + c.cause + "\n") << c.argument;
+    EXPECT_EQ(run.err, std::string("No se ha podido regenerar el árbol de mapas.\nCausa: ") + c.cause + "\n") << c.argument;
     run = runQuorvel("--dry-run " + quoted(c.argument));
     EXPECT_EQ(run.exitCode, 1) << c.argument;
     EXPECT_EQ(run.err, std::string("No se puede regenerar el mapa.\nCausa: ") + c.cause + "\n") << c.argument;
+  }
+  EXPECT_EQ(place.names(), std::vector<std::string>{"notas.txt"});
+}
+
+// A folder without RPG_RT.ini and without map files is no project on every
+// command, rather than a project without a title or a damaged map tree.
+TEST(QuorvelTool, AFolderWithoutSettingsOrMapsIsNotAProjectFolderOnEveryCommand) {
+  TemporaryFolder place;
+  place.writeFile("notas.txt", "");
+  for (const char* command : {"", "--dry-run", "--check", "--tree", "--rescue", "--rescue --dry-run"}) {
+    const ToolRun run = runQuorvel(std::string(command) + " " + quoted(place.path()));
+    EXPECT_EQ(run.exitCode, 1) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_NE(run.err.find("Causa: Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa"),
+              std::string::npos)
+        << command << ": " << run.err;
   }
   EXPECT_EQ(place.names(), std::vector<std::string>{"notas.txt"});
 }
@@ -97,12 +120,14 @@ TEST(QuorvelTool, SaysWhichMapFilesItLeftOutForARepeatedNumber) {
   writeDemoProject(project);
 #ifndef _WIN32
   project.writeFile("map0001.lmu", "");   // beside Map0001.lmu, on a disk that tells them apart
-  const std::string omitted1 = "Omitido: map0001.lmu (el mapa 1 ya lo da otro archivo; un árbol no repite un número)\n";
+  const std::string omitted1 =
+      "Omitido: map0001.lmu (el mapa 1 es Map0001.lmu, el archivo que abre el juego; un árbol no repite un número)\n";
 #else
   const std::string omitted1;
 #endif
-  project.writeFile("Map 002.lmu", "");   // gives 2, as Map0002.lmu does
-  const std::string omitted2 = "Omitido: Map0002.lmu (el mapa 2 ya lo da otro archivo; un árbol no repite un número)\n";
+  project.writeFile("Map 002.lmu", "");   // gives 2, as Map0002.lmu does: the game opens Map0002.lmu
+  const std::string omitted2 =
+      "Omitido: Map 002.lmu (el mapa 2 es Map0002.lmu, el archivo que abre el juego; un árbol no repite un número)\n";
   ToolRun run = runQuorvel("--dry-run " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The listing's case-free order puts "Map 002.lmu" (a space) first, Map0001.lmu before map0001.lmu.
@@ -117,7 +142,7 @@ TEST(QuorvelTool, SaysWhichMapFilesItLeftOutForARepeatedNumber) {
                 "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
   run = runQuorvel(quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "El mapa se ha regenerado           .\nTítulo: Demo\nMapas: 2\n" + omitted1 + omitted2 +
+  EXPECT_EQ(run.out, "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 2\n" + omitted1 + omitted2 +
                          "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
   EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
 }
@@ -157,7 +182,14 @@ std::vector<Said> sixRuns(const std::vector<std::string>& locale, const std::str
                               : std::string(arguments) == "--help" ? std::string(arguments)
                                                                    : std::string(arguments) + " " + quoted(project.path()));
     const ToolRun run = toolRun(QUORVEL_BINARY, line, "", locale);
-    said.push_back({run.out, run.err});
+    // The project's path, which the sentences name, differs from run to run.
+    auto general = [&](std::string text) {
+      for (std::size_t at = text.find(project.path()); at != std::string::npos; at = text.find(project.path())) {
+        text.replace(at, project.path().size(), "PROJECT");
+      }
+      return text;
+    };
+    said.push_back({general(run.out), general(run.err)});
   }
   return said;
 }
@@ -167,18 +199,28 @@ std::string firstLine(const Said& said) {
   return text.substr(0, text.find('\n'));
 }
 
-const char* const SPANISH_FIRST_LINES[] = {
-    "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.",
-    "Simulación del rescate: no se cambia ningún archivo.",
-    "El mapa se ha regenerado           .",
+// The demo project's tree is broken: the rescued one has no start position, and the first sentence says so.
+const std::string NO_START_ES =
+    " Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo en el editor.";
+const std::string NO_START_EN =
+    " Even so, New Game will have nowhere to start: set the party's start position in the editor.";
+const std::string SPANISH_FIRST_LINES[] = {
+    "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con " + TOOL + " --rescue "
+    "\"PROJECT\", 2 mapas sin nodo se añaden como MapNNNN; el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak." + NO_START_ES,
+    "Simulación, no se cambia nada: con " + TOOL + " --rescue \"PROJECT\", 2 mapas sin nodo se añaden como MapNNNN; el "
+    "RPG_RT.lmt actual pasa a RPG_RT.lmt.bak." + NO_START_ES,
+    "El árbol de mapas se ha regenerado a partir de los archivos de mapa.",
     "Uso: quorvel [--dry-run] PROYECTO",
     "quorvel: opción desconocida: --bogus",
-    "Error desconocido  .",
+    "No se ha podido regenerar el árbol de mapas.",
 };
-const char* const ENGLISH_FIRST_LINES[] = {
-    "The map tree has problems: the project will not open or will not play as before.",
-    "Rescue dry run: no file is changed.",
-    "The map tree has been regenerated.",
+const std::string ENGLISH_FIRST_LINES[] = {
+    "Your map tree is damaged: the project will not open or will not play as before. With " + TOOL + " --rescue "
+    "\"PROJECT\", 2 maps without a node are added as MapNNNN; the current RPG_RT.lmt becomes RPG_RT.lmt.bak." +
+        NO_START_EN,
+    "Dry run, nothing is changed: with " + TOOL + " --rescue \"PROJECT\", 2 maps without a node are added as MapNNNN; the "
+    "current RPG_RT.lmt becomes RPG_RT.lmt.bak." + NO_START_EN,
+    "The map tree has been regenerated from the map files.",
     "Usage: quorvel [--dry-run] PROJECT",
     "quorvel: unknown option: --bogus",
     "The map tree could not be regenerated.",
@@ -215,7 +257,7 @@ TEST(QuorvelLanguage, TheLocaleChoosesSpanishOrEnglish) {
   // No locale variable at all: the texts as they have always been.
   const std::vector<Said> today = sixRuns({});
   expectSpanish(today, today, "no locale");
-  EXPECT_EQ(today[5].err, "Error desconocido  .\nCausa: La carpeta del proyecto no existe.\n");
+  EXPECT_EQ(today[5].err, "No se ha podido regenerar el árbol de mapas.\nCausa: La carpeta del proyecto no existe.\n");
   for (const char* spanish : {"LANG=es_ES.UTF-8", "LANG=C", "LANG=POSIX", "LC_ALL=es_MX.UTF-8", "LANGUAGE=de:es"}) {
     expectSpanish(sixRuns({spanish}), today, spanish);
   }
@@ -239,7 +281,7 @@ TEST(QuorvelLanguage, TheInterfaceLanguageChoosesSpanishOrEnglish) {
   const std::string language = testInterfaceLanguage();
   const std::vector<Said> said = sixRuns({});
   if (language == "es") {
-    EXPECT_EQ(said[5].err, "Error desconocido  .\nCausa: La carpeta del proyecto no existe.\n");
+    EXPECT_EQ(said[5].err, "No se ha podido regenerar el árbol de mapas.\nCausa: La carpeta del proyecto no existe.\n");
     expectSpanish(said, sixRuns({}, "--lang es"), "Spanish interface");
     expectEnglish(sixRuns({}, "--lang en"), "Spanish interface, --lang en");
   } else {

@@ -171,7 +171,7 @@ void checkInjectedErrors(const char* syscall, bool listingCauseExpected) {
       EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken");
       continue;
     }
-    EXPECT_EQ(run.out.find("El mapa se ha regenerado"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("se ha regenerado"), std::string::npos) << run.out;
     if (listingCauseExpected) {
       EXPECT_EQ(run.exitCode, 1) << run.err;
       EXPECT_NE(run.err.find("No se pudo leer la lista completa"), std::string::npos) << run.err;

@@ -43,14 +43,14 @@ TEST(QuorvelProjectCheck, VerdictsAndExitCodesOverTheWholeProject) {
   const ProjectFileLayout map = mapFileLayout(8 * 1024);
   TreeFileBuilder other = nestedTree();
   other.nodes[0] = number(0) + chunk(1, "Otro juego") + chunk(4, number(0)) + std::string(1, '\0');
-  const std::string healthy = "El árbol de mapas está sano.\n";
+  const std::string sound = "Su árbol de mapas está sano: no hay nada que hacer.\n";
   const CheckCase cases[] = {
-      {"a healthy project", {}, 0, "El árbol de mapas está sano.\n", {}, {"dañado", "Otras copias"}},
+      {"a healthy project", {}, 0, "Su árbol de mapas está sano: no hay nada que hacer.\n", {}, {"dañado", "Otras copias"}},
       {"a healthy tree and a cut database",
        {{"RPG_RT.ldb", cutInHalf(database.bytes)}},
        1,
-       "El árbol de mapas está sano.\n",
-       {healthy + "El proyecto no se abrirá: RPG_RT.ldb está dañado.\n",
+       "El proyecto no se abrirá: RPG_RT.ldb está dañado.\nSu árbol de mapas está sano.\n",
+       {
         "  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta herramienta no "
         "lo repara.\n    (dañado en el byte " + std::to_string(database.chunkStarts[3]) +
             " (0x",
@@ -59,26 +59,26 @@ TEST(QuorvelProjectCheck, VerdictsAndExitCodesOverTheWholeProject) {
       {"a map file cut",
        {{"Map0002.lmu", cutInHalf(map.bytes)}},
        1,
-       "El árbol de mapas está sano.\n",
-       {"Hay mapas que no se abrirán: archivos de mapa dañados: 1.\n",
+       "Hay mapas que no se abrirán: archivos de mapa dañados: 1.\nSu árbol de mapas está sano.\n",
+       {
         "  - Map0002.lmu está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n"},
        {"RPG_RT.ldb está dañado"}},
       {"a map file whose banner changed",
        {{"Map0004.lmu", "\x0ALcfMapTree" + map.bytes.substr(11)}},
        1,
-       "El árbol de mapas está sano.\n",
+       "Hay mapas que no se abrirán: archivos de mapa dañados: 1.\nSu árbol de mapas está sano.\n",
        {"Map0004.lmu está dañado", "(dañado en el byte 7 (0x7): el principio no es la marca «LcfMapUnit»)\n"},
        {}},
       {"a 0-byte map file",
        {{"Map0200.lmu", ""}},
        0,
-       "El árbol de mapas está sano.\n",
+       "Su árbol de mapas está sano: no hay nada que hacer.\n",
        {"Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): 1 (200)\n"},
        {"dañado"}},
       {"a damaged tree with a Spanish and an English named copy",
        {{"RPG_RT.lmt", cutInHalf(nested)}, {"RPG_RT - copia.lmt", nested}, {"RPG_RT - Copy.lmt", nested}},
        1,
-       "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n",
+       "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes.",
        {"Otras copias del árbol de mapas (la más reciente primero):\n",
         "  - RPG_RT - copia.lmt (", "  - RPG_RT - Copy.lmt (",
         "): 6 nodos: 4 mapas con nombre, 3 bajo otro nodo, 1 áreas; sitúa al grupo; de este proyecto.\n"},
@@ -86,7 +86,7 @@ TEST(QuorvelProjectCheck, VerdictsAndExitCodesOverTheWholeProject) {
       {"a copy from another project",
        {{"de otro.lmt", other.bytes()}},
        0,
-       "El árbol de mapas está sano.\n",
+       "Su árbol de mapas está sano: no hay nada que hacer.\n",
        {"  - de otro.lmt (", "; no parece de este proyecto (solo se usa con --rescue-from).\n"},
        {}},
   };

@@ -15,6 +15,13 @@
 
 namespace {
 
+// The command as the tool names it in its sentences.
+#ifdef _WIN32
+const std::string TOOL = "quorvel-cli";
+#else
+const std::string TOOL = "quorvel";
+#endif
+
 // Runs quorvel with `arguments` (already quoted).
 ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
 
@@ -33,10 +40,11 @@ TEST(QuorvelRescueTool, CheckVerdictsAndExitCodes) {
     int exitCode;
     const char* firstLine;
   } cases[] = {
-      {"a healthy nested tree", nested, 0, "El árbol de mapas está sano.\n"},
-      {"a tree of the plain regeneration", plainTreeFile("Demo", {1, 2, 4, 200}), 0, "El árbol de mapas está sano.\n"},
+      {"a healthy nested tree", nested, 0, "Su árbol de mapas está sano: no hay nada que hacer.\n"},
+      {"a tree of the plain regeneration", plainTreeFile("Demo", {1, 2, 4, 200}), 0,
+       "Su árbol de mapas está sano, pero «Nueva partida» no puede empezar: no hay posición de inicio del grupo."},
       {"a cut-off tree", nested.substr(0, nested.size() / 2), 1,
-       "El árbol de mapas tiene problemas: el proyecto no se abrirá o no se jugará como antes.\n"},
+       "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,7 +68,7 @@ TEST(QuorvelRescueTool, RescueOfACutOffTreeKeepsTheWholeNodesAndPassesTheCheck) 
   writeNestedProject(project, cut);
   ToolRun run = runQuorvel("--rescue " + quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out.rfind("El árbol de mapas se ha rescatado.\n", 0), 0u);
+  EXPECT_EQ(run.out.rfind("El árbol de mapas se ha rescatado: ", 0), 0u) << run.out;
   EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), cut);
   const TreeRecord rescued = readMapTree(project.readFile("RPG_RT.lmt").value_or(""));
   EXPECT_TRUE(rescued.damage.empty());
@@ -81,7 +89,7 @@ TEST(QuorvelRescueTool, RescueFromTheBackupAndDryRun) {
   ToolRun run = runQuorvel("--rescue-from " + quoted(project.pathOf("RPG_RT.lmt.bak")) + " --dry-run " +
                            quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out.rfind("Simulación del rescate: no se cambia ningún archivo.\n", 0), 0u);
+  EXPECT_EQ(run.out.rfind("Simulación, no se cambia nada: ", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("Nodos conservados: 6\n"), std::string::npos);
   EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), nested);
 
@@ -144,21 +152,40 @@ TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
   writeNestedProject(project, nested);
   ToolRun run = runQuorvel(quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The plain run says what it replaced, where it is, and the command that brings it back.
+  const std::string command = " --rescue \"" + project.path() + "\"";
+  EXPECT_EQ(run.out.rfind("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
+                          "Se han sustituido los nombres de 4 mapas, 3 nodos colocados bajo otros, 1 área y la "
+                          "posición de inicio (Pueblo, mapa 1) por los nombres MapNNNN, todos en el primer nivel y sin "
+                          "inicio; lo de antes está en RPG_RT.lmt.bak: " + TOOL + command + " lo recupera.\n",
+                          0),
+            0u)
+      << run.out;
   run = runQuorvel(quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("RPG_RT.lmt ya tenía exactamente este árbol"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("RPG_RT.lmt.bak sigue guardando los nombres, la jerarquía y el inicio de antes: " + TOOL +
+                         command + " los recupera.\n"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), nested);
 
   run = runQuorvel("--check " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_EQ(run.out.rfind("¡Atención! RPG_RT.lmt.bak guarda lo que le falta a RPG_RT.lmt:\n"
-                          "  - 6 nodos: 5 mapas con nombre, 3 bajo otro nodo, 1 áreas\n"
-                          "  - la lista de orden\n"
-                          "  - el bloque de inicio, que sitúa al grupo\n",
+  EXPECT_EQ(run.out.rfind("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 "
+                          "nodos colocados bajo otros, 1 área y la posición de inicio. Para recuperarlo: " + TOOL +
+                              command + " (no se pierde nada).\n",
                           0),
             0u)
       << run.out;
-  EXPECT_NE(run.out.find(" --rescue \"" + project.path() + "\"\n"), std::string::npos) << run.out;
+  // The rescue's dry run draws the same tree that the check shows.
+  auto drawing = [](const std::string& out) {
+    const std::size_t begin = out.find("\n\n");
+    return out.substr(begin, out.find("Detalles:") - begin);
+  };
+  const ToolRun dry = runQuorvel("--rescue --dry-run " + quoted(project.path()));
+  EXPECT_EQ(drawing(dry.out), drawing(run.out));
+  EXPECT_NE(drawing(run.out).find("\n      Cueva (Map0004)  [tomado de RPG_RT.lmt.bak]\n"), std::string::npos) << run.out;
 
   run = runQuorvel("--rescue " + quoted(project.path()));
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -25,6 +25,22 @@ const char* translated(const char* spanish) {
   return spanish;
 }
 
+const char* translatedPlural(const char* spanish, const char* spanishPlural, unsigned long count) {
+  const Catalog* catalog = LanguageSlot::current();
+  if (catalog != nullptr) {
+    for (std::size_t i = 0; i < catalog->count; ++i) {
+      const CatalogEntry& entry = catalog->entries[i];
+      if (entry.spanishPlural == nullptr || entry.formCount == 0 || std::strcmp(entry.spanish, spanish) != 0 ||
+          std::strcmp(entry.spanishPlural, spanishPlural) != 0) {
+        continue;
+      }
+      const std::size_t form = catalog->pluralForm != nullptr ? catalog->pluralForm(count) : (count != 1 ? 1 : 0);
+      return entry.forms[form < entry.formCount ? form : entry.formCount - 1];
+    }
+  }
+  return count == 1 ? spanish : spanishPlural;
+}
+
 std::string translated(const std::string& spanish) {
   const char* text = translated(spanish.c_str());
   return text == spanish.c_str() ? spanish : std::string(text);

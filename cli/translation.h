@@ -6,6 +6,7 @@
 // language needs them. cli/po/README tells how to add a text or a language.
 //
 //   text += tr("Mapas: {1}\n", report.mapCount);
+//   text += trn("{1} mapa", "{1} mapas", count, count);  // a form for each count
 //
 // The dialog does not use this: it keeps its Spanish texts.
 
@@ -21,7 +22,12 @@
 
 struct CatalogEntry {
   const char* spanish;     // the text as the code writes it (the msgid)
-  const char* translated;  // the msgstr
+  const char* translated;  // the msgstr; of a text with plural forms, its first form
+  // A text with plural forms (msgid_plural, msgstr[0], msgstr[1]...): the
+  // Spanish plural and the language's forms; nullptr and 0 for the others.
+  const char* spanishPlural = nullptr;
+  const char* const* forms = nullptr;
+  std::size_t formCount = 0;
 };
 
 // One language's texts: the entries of one .po file, in the file's order.
@@ -29,6 +35,8 @@ struct Catalog {
   const char* language;  // "en": the .po file's name
   const CatalogEntry* entries;
   std::size_t count;
+  // Which form a count takes: the .po header's Plural-Forms expression; nullptr: n != 1.
+  std::size_t (*pluralForm)(unsigned long n) = nullptr;
 };
 
 // The catalogs built into the program, one per .po file that cli/CMakeLists.txt names.
@@ -51,6 +59,12 @@ using ScopedLanguage = ScopedOverride<LanguageSlot>;
 const char* translated(const char* spanish);
 std::string translated(const std::string& spanish);
 
+// The form of a text with plural forms that `count` calls for, in the
+// installed language: in Spanish `spanish` for 1 and `spanishPlural` for any
+// other count; else the catalog's form for the count (the Spanish ones when
+// the catalog lacks the text).
+const char* translatedPlural(const char* spanish, const char* spanishPlural, unsigned long count);
+
 // `text` with each {N} (N from 1) replaced by the N-th argument, in one pass (an
 // argument holding "{1}" stays as it is); braces around anything else are kept.
 std::string formatText(const std::string& text, std::initializer_list<std::string> arguments);
@@ -68,6 +82,14 @@ std::string textArgument(Number number) {
 template <typename... Arguments>
 std::string tr(const char* spanish, const Arguments&... arguments) {
   return formatText(translated(spanish), {textArgument(arguments)...});
+}
+
+// A text whose words follow a count ("1 mapa", "3 mapas"): the singular and
+// the plural in Spanish, the count, then the arguments ({1} is usually the count).
+template <typename... Arguments>
+std::string trn(const char* spanish, const char* spanishPlural, std::uint64_t count, const Arguments&... arguments) {
+  return formatText(translatedPlural(spanish, spanishPlural, static_cast<unsigned long>(count)),
+                    {textArgument(arguments)...});
 }
 
 // Marks a Spanish literal that is translated where it is used (translated(TEXT)),

@@ -53,6 +53,36 @@ TEST(Translation, SpanishIsTheTextAsWrittenAndACatalogGivesItsOwn) {
   EXPECT_EQ(tr("sin traducir {1}", std::int64_t{-3}), "sin traducir -3");
 }
 
+// A language of three forms, as Polish counts: 1, 2 to 4 (not 12 to 14), and the rest.
+std::size_t threeForms(unsigned long n) {
+  return n == 1 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1 : 2;
+}
+
+TEST(Translation, PluralFormsFollowTheCountInEachLanguage) {
+  // Spanish: the singular for 1, the plural for any other count.
+  EXPECT_EQ(trn("{1} mapa", "{1} mapas", 1, 1), "1 mapa");
+  EXPECT_EQ(trn("{1} mapa", "{1} mapas", 0, 0), "0 mapas");
+  EXPECT_EQ(trn("{1} mapa", "{1} mapas", 21, 21), "21 mapas");
+  // The built-in English catalog, from its .po file's msgstr[0] and msgstr[1].
+  {
+    const ScopedLanguage english{catalogOfLanguage("en")};
+    EXPECT_EQ(trn("{1} mapa", "{1} mapas", 1, 1), "1 map");
+    EXPECT_EQ(trn("{1} mapa", "{1} mapas", 2, 2), "2 maps");
+    EXPECT_EQ(trn("{1} mapa", "{1} mapas", 0, 0), "0 maps");
+    // A text the catalog lacks keeps the Spanish forms.
+    EXPECT_EQ(trn("{1} cosa", "{1} cosas", 3, 3), "3 cosas");
+  }
+  // A catalog of three forms picks each by its own rule.
+  const char* const forms[] = {"{1} mapa-one", "{1} mapy-few", "{1} map-many"};
+  const CatalogEntry entries[] = {{"{1} mapa", forms[0], "{1} mapas", forms, 3}};
+  const Catalog polish{"pl", entries, 1, threeForms};
+  const ScopedLanguage three{&polish};
+  for (const auto& [count, text] : std::vector<std::pair<unsigned long, std::string>>{
+           {1, "1 mapa-one"}, {3, "3 mapy-few"}, {5, "5 map-many"}, {12, "12 map-many"}, {22, "22 mapy-few"}}) {
+    EXPECT_EQ(trn("{1} mapa", "{1} mapas", count, count), text);
+  }
+}
+
 TEST(Translation, LanguagesAreSpanishAndOnePerCatalog) {
   const std::vector<std::string> languages = availableLanguages();
   ASSERT_GE(languages.size(), 2u);
@@ -91,6 +121,9 @@ std::string readLiteral(const std::string& code, std::size_t& at) {
   return text;
 }
 
+// Between a plural text's singular and its plural, as the catalog test keys them.
+const std::string PLURAL_MARK = "\x1F";
+
 bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // The marked texts of one source file; comments and other literals are passed over.
@@ -109,18 +142,31 @@ std::vector<std::string> markedTexts(const std::string& code) {
       readLiteral(code, at);
     } else if (code[at] == '\'') {
       at = code.find('\'', at + (code[at + 1] == '\\' ? 3 : 2)) + 1;
-    } else if ((code.compare(at, 3, "tr(") == 0 || code.compare(at, 3, "N_(") == 0) &&
+    } else if ((code.compare(at, 3, "tr(") == 0 || code.compare(at, 3, "N_(") == 0 ||
+                code.compare(at, 4, "trn(") == 0) &&
                (at == 0 || !isIdentifierChar(code[at - 1]))) {
-      at += 3;
+      const bool plural = code[at + 2] == 'n';
+      at += plural ? 4 : 3;
+      // Adjacent literals joined; a plural text is its singular, PLURAL_MARK and its plural.
+      auto literals = [&](std::string& text) {
+        bool literal = false;
+        for (;;) {
+          while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) ++at;
+          if (at >= code.size() || code[at] != '"') break;
+          text += readLiteral(code, at);
+          literal = true;
+        }
+        return literal;
+      };
       std::string text;
-      bool literal = false;
-      for (;;) {
-        while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at]))) ++at;
-        if (at >= code.size() || code[at] != '"') break;
-        text += readLiteral(code, at);
-        literal = true;
+      if (!literals(text)) continue;
+      if (plural) {
+        while (at < code.size() && (code[at] == ',' || std::isspace(static_cast<unsigned char>(code[at])))) ++at;
+        std::string pluralText;
+        if (!literals(pluralText)) continue;
+        text += PLURAL_MARK + pluralText;
       }
-      if (literal) texts.push_back(text);
+      texts.push_back(text);
     } else {
       ++at;
     }
@@ -138,8 +184,6 @@ std::set<std::string> textsTheToolSays() {
     for (const std::string& text : markedTexts(code)) texts.insert(text);
   }
   // What the tool takes from core and translates as it prints it.
-  texts.insert(outcomeMessage(REGEN_OK));
-  texts.insert(outcomeMessage(REGEN_FAILED));
   for (int cause = REGEN_CAUSE_NONE + 1; cause <= 255; ++cause) {
     const std::string sentence = causeMessage(static_cast<RegenerationCause>(cause));
     if (!sentence.empty()) texts.insert(sentence);
@@ -163,9 +207,11 @@ TEST(Catalogs, TheScanFindsTheMarkedTexts) {
   EXPECT_EQ(markedTexts("a = tr(\"uno {1}\\n\", x) + tr( \"dos\"\n  \" tres\") + N_(\"\\\"cuatro\\\"\");\n"
                         "// tr(\"comment\")\n str(\"no\"); \"tr(\\\"no\\\")\"; '\"'; tr(variable);"),
             (std::vector<std::string>{"uno {1}\n", "dos tres", "\"cuatro\""}));
+  EXPECT_EQ(markedTexts("trn(\"{1} mapa\", \"{1} \"\n \"mapas\", n, n); untrn(\"no\", \"no\", 1);"),
+            (std::vector<std::string>{"{1} mapa" + PLURAL_MARK + "{1} mapas"}));
   const std::set<std::string> texts = textsTheToolSays();
   for (const char* known : {"Título: {1}\n", "Pulse Intro para cerrar esta ventana.\n", "Problemas:",
-                            "La carpeta del proyecto no existe.", "Error desconocido  ."}) {
+                            "La carpeta del proyecto no existe."}) {
     EXPECT_EQ(texts.count(known), 1u) << known;
   }
 }
@@ -174,26 +220,36 @@ TEST(Catalogs, EveryCatalogGivesEveryTextWithTheSameArguments) {
   const std::set<std::string> texts = textsTheToolSays();
   ASSERT_FALSE(builtInCatalogs().empty());
   for (const Catalog* catalog : builtInCatalogs()) {
-    std::map<std::string, std::string> entries;
+    // Each text with its translations: one, or each plural form.
+    std::map<std::string, std::vector<std::string>> entries;
     for (std::size_t i = 0; i < catalog->count; ++i) {
       const CatalogEntry& entry = catalog->entries[i];
-      EXPECT_TRUE(entries.emplace(entry.spanish, entry.translated).second)
-          << catalog->language << ".po gives twice: " << entry.spanish;
+      std::string key = entry.spanish;
+      std::vector<std::string> translations{entry.translated};
+      if (entry.spanishPlural != nullptr) {
+        key += PLURAL_MARK + entry.spanishPlural;
+        translations.assign(entry.forms, entry.forms + entry.formCount);
+        EXPECT_GE(entry.formCount, 1u) << key;
+      }
+      EXPECT_TRUE(entries.emplace(key, translations).second) << catalog->language << ".po gives twice: " << key;
     }
-    for (const std::string& text : texts) {
-      const auto found = entries.find(text);
+    for (const std::string& key : texts) {
+      const auto found = entries.find(key);
       if (found == entries.end()) {
-        ADD_FAILURE() << catalog->language << ".po misses:\nmsgid \"" << text << "\"";
+        ADD_FAILURE() << catalog->language << ".po misses:\nmsgid \"" << key << "\"";
         continue;
       }
-      const std::string& translation = found->second;
-      EXPECT_EQ(argumentsOf(translation), argumentsOf(text))
-          << catalog->language << ".po: the arguments differ for: " << text;
-      // As msgfmt --check: a text and its translation begin and end alike with a line end.
-      EXPECT_EQ(translation.starts_with('\n'), text.starts_with('\n')) << catalog->language << ".po: " << text;
-      EXPECT_EQ(translation.ends_with('\n'), text.ends_with('\n')) << catalog->language << ".po: " << text;
+      // A plural text is checked against its plural.
+      const std::string text = key.substr(key.find(PLURAL_MARK) == std::string::npos ? 0 : key.find(PLURAL_MARK) + 1);
+      for (const std::string& translation : found->second) {
+        EXPECT_EQ(argumentsOf(translation), argumentsOf(text))
+            << catalog->language << ".po: the arguments differ for: " << text;
+        // As msgfmt --check: a text and its translation begin and end alike with a line end.
+        EXPECT_EQ(translation.starts_with('\n'), text.starts_with('\n')) << catalog->language << ".po: " << text;
+        EXPECT_EQ(translation.ends_with('\n'), text.ends_with('\n')) << catalog->language << ".po: " << text;
+      }
     }
-    for (const auto& [spanish, translation] : entries) {
+    for (const auto& [spanish, translations] : entries) {
       EXPECT_EQ(texts.count(spanish), 1u) << catalog->language << ".po holds a text the tool no longer says: "
                                           << spanish;
     }

@@ -2,9 +2,11 @@
 // as given (any bytes, any order) or through the in-memory file system and its
 // wildcard matcher. Checks the map ID list against the names.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t count = scanMapFiles("C:\\Juego", mapIds, &leftOut);
 
   // The expected outcome, straight from the rules.
+  // The map of a number is its first name spelled exactly MapNNNN.lmu, else its first name.
+  std::map<std::int32_t, std::string> mapOfNumber;
+  for (const std::string& name : names) {
+    const std::int32_t number = mapNumberOfName(name);
+    if (number <= 0) continue;
+    const auto found = mapOfNumber.find(number);
+    if (found == mapOfNumber.end()) {
+      mapOfNumber.emplace(number, name);
+    } else if (isExactMapFileName(name) && !isExactMapFileName(found->second)) {
+      found->second = name;
+    }
+  }
   std::set<std::int32_t> seen;
   std::vector<std::int32_t> expectedIds;
   std::vector<std::string> expectedLeftOut;
@@ -121,10 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t number = mapNumberOfName(name);
     if (number < 0 || number > MAP_NUMBER_MAX) std::abort();
     if (number == 0) continue;
-    if (seen.count(number)) {
-      expectedLeftOut.push_back(name);
-      continue;
-    }
+    if (seen.count(number)) continue;
     if (expectedIds.size() == static_cast<std::size_t>(MAP_ID_LIMIT)) {
       tooMany = true;
       break;
@@ -132,15 +143,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     seen.insert(number);
     expectedIds.push_back(number);
   }
+  // Every other name of a number is left out (a name listed twice, once as the map).
+  std::set<std::int32_t> mapMet;
+  for (const std::string& name : names) {
+    const std::int32_t number = mapNumberOfName(name);
+    if (number <= 0) continue;
+    if (mapOfNumber[number] == name && mapMet.insert(number).second) continue;
+    expectedLeftOut.push_back(name);
+  }
   if (tooMany) {
     if (count != MAP_SCAN_TOO_MANY) std::abort();
     return 0;
   }
   if (count != static_cast<std::int32_t>(expectedIds.size())) std::abort();
   if (std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count) != expectedIds) std::abort();
-  if (leftOut.size() != expectedLeftOut.size()) std::abort();
-  for (std::size_t i = 0; i < leftOut.size(); ++i) {
-    if (leftOut[i].name != expectedLeftOut[i] || leftOut[i].number != mapNumberOfName(leftOut[i].name)) std::abort();
+  // The names left out, in any order, each with its number's map.
+  std::vector<std::string> leftOutNames;
+  for (const LeftOutMapFile& file : leftOut) {
+    if (file.number != mapNumberOfName(file.name) || file.mapName != mapOfNumber[file.number]) std::abort();
+    leftOutNames.push_back(file.name);
   }
+  std::sort(leftOutNames.begin(), leftOutNames.end());
+  std::sort(expectedLeftOut.begin(), expectedLeftOut.end());
+  if (leftOutNames != expectedLeftOut) std::abort();
   return 0;
 }

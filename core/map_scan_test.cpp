@@ -128,18 +128,29 @@ TEST(MapScan, KeepsTheListingOrderWithoutSorting) {
   EXPECT_EQ(scan({"map0012.lmu", "MAP0003.LMU", "map0011.lmu"}), (std::vector<std::int32_t>{12, 3, 11}));
 }
 
-// A map tree never holds a number twice: the first name in listing order
-// keeps it and every later one is left out, and told.
-TEST(MapScan, LaterNamesGivingANumberAgainAreLeftOut) {
+// A map tree never holds a number twice: the file the game opens (named
+// exactly MapNNNN.lmu) is the map, else the first name in listing order; every
+// other name is left out, and told with the map's name. The number keeps the
+// place its first name gave it.
+TEST(MapScan, OtherNamesGivingANumberAgainAreLeftOut) {
   struct Case {
     std::vector<std::string> names;
     std::vector<std::int32_t> ids;
     std::vector<std::string> leftOut;
+    std::vector<std::string> maps;  // the map of each left-out name's number
   } cases[] = {
-      {{"Map0001.lmu", "map0001.lmu"}, {1}, {"map0001.lmu"}},
-      {{"Map 001.lmu", "Map0001.lmu"}, {1}, {"Map0001.lmu"}},
-      {{"map0012.lmu", "map12.lmu", "MAP0003.LMU", "map  12.lmu"}, {12, 3}, {"map12.lmu", "map  12.lmu"}},
-      {{"map0002.lmu", "map0000.lmu", "map0001.lmu", "map0002.lmu"}, {2, 1}, {"map0002.lmu"}},
+      {{"Map0001.lmu", "map0001.lmu"}, {1}, {"map0001.lmu"}, {"Map0001.lmu"}},
+      {{"Map 001.lmu", "Map0001.lmu"}, {1}, {"Map 001.lmu"}, {"Map0001.lmu"}},
+      {{"Map 003.lmu", "map3.lmu", "MAP0003.LMU", "Map0003.lmu"},
+       {3},
+       {"map3.lmu", "Map 003.lmu", "Map0003.lmu"},
+       {"MAP0003.LMU", "MAP0003.LMU", "MAP0003.LMU"}},
+      {{"map0012.lmu", "map12.lmu", "MAP0003.LMU", "map  12.lmu"},
+       {12, 3},
+       {"map12.lmu", "map  12.lmu"},
+       {"map0012.lmu", "map0012.lmu"}},
+      {{"map 2.lmu", "map0000.lmu", "map0001.lmu", "Map0002.lmu"}, {2, 1}, {"map 2.lmu"}, {"Map0002.lmu"}},
+      {{"map 2.lmu", "map02.lmu"}, {2}, {"map02.lmu"}, {"map 2.lmu"}},
   };
   for (const Case& c : cases) {
     ListingStub stub(c.names);
@@ -150,11 +161,22 @@ TEST(MapScan, LaterNamesGivingANumberAgainAreLeftOut) {
     ASSERT_GE(count, 0);
     EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count), c.ids);
     std::vector<std::string> leftOutNames;
+    std::vector<std::string> maps;
     for (const LeftOutMapFile& file : leftOut) {
       leftOutNames.push_back(file.name);
+      maps.push_back(file.mapName);
       EXPECT_EQ(file.number, mapNumberOfName(file.name));
     }
     EXPECT_EQ(leftOutNames, c.leftOut);
+    EXPECT_EQ(maps, c.maps);
+  }
+}
+
+TEST(MapScan, ExactNameIsFourDigitsBetweenMapAndLmuInAnyCase) {
+  for (const char* exact : {"Map0001.lmu", "MAP0001.LMU", "map9999.Lmu"}) EXPECT_TRUE(isExactMapFileName(exact)) << exact;
+  for (const char* other : {"Map 001.lmu", "Map001.lmu", "Map00001.lmu", "Map0001.lmu.bak", "Mab0001.lmu", "Map0001_lmu",
+                            "Map00a1.lmu"}) {
+    EXPECT_FALSE(isExactMapFileName(other)) << other;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "core/regeneration.h"
 
+#include <utility>
+
 #include "core/map_tree_transaction.h"
 #include "core/project_reading.h"
 #include "core/tree_sighting.h"
@@ -51,12 +53,15 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   const FolderReadScope oneReading;
   RegenerationPlan plan;
   {
-    const ProjectReading reading = readProject(projectFolder);
+    ProjectReading reading = readProject(projectFolder);
     plan = planPlainRun(reading);
     // Only a run that changes files says where they are afterwards.
     if (plan.result == REGEN_OK && plan.replacement != REPLACE_NOTHING) {
       prints = treePrints(reading.current, reading.backup);
     }
+    // Handed over, not copied: the plan no longer needs them.
+    report.mapTreeAsRead = std::move(reading.current);
+    report.backupAsRead = std::move(reading.backup);
   }
   report.title = plan.title;
   report.leftOutMapFiles = plan.leftOutMapFiles;

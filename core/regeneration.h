@@ -50,6 +50,10 @@ struct RegenerationReport {
   // nothing beyond what the plain run writes, and the backup knew more.
   std::uint8_t backupKnewMore = 0;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
+  // The map tree file and the backup as the run read them, before it
+  // changed anything: what the run replaced is told from them.
+  TreeFile mapTreeAsRead;
+  TreeFile backupAsRead;
 };
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);

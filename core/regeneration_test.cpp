@@ -320,7 +320,9 @@ TEST(Regeneration, ATreeNeverHoldsANumberTwice) {
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1}));
   for (const std::vector<LeftOutMapFile>* leftOut : {&plan.leftOutMapFiles, &report.leftOutMapFiles}) {
     ASSERT_EQ(leftOut->size(), 2u);
-    EXPECT_EQ((*leftOut)[0].name, "Map0002.lmu");
+    // Map0002.lmu is the file the game opens: the name listed before it is left out.
+    EXPECT_EQ((*leftOut)[0].name, "Map 002.lmu");
+    EXPECT_EQ((*leftOut)[0].mapName, "Map0002.lmu");
     EXPECT_EQ((*leftOut)[0].number, 2);
     EXPECT_EQ((*leftOut)[1].name, "map01.lmu");
     EXPECT_EQ((*leftOut)[1].number, 1);

@@ -1,0 +1,483 @@
+#include "cli/project_report.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "cli/check_messages.h"
+#include "cli/cli_messages.h"
+#include "cli/translation.h"
+#include "core/map_tree_knowledge.h"
+#include "core/map_tree_reader.h"
+#include "core/outcome_texts.h"
+
+namespace {
+
+std::string commandFor(const std::string& projectFolder) {
+  return tr("{1} --rescue \"{2}\"", TOOL_COMMAND, projectFolder);
+}
+
+// "a", "a y b", "a, b y c".
+std::string listText(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? tr(" y ") : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// The tree that the rescue reads: the merge's when it took from the backup.
+const TreeRecord& rescueSource(const ProjectCheck& check) {
+  return check.backupHelps ? check.backupMerge.tree : check.record;
+}
+
+bool hasFinding(const std::vector<TreeFinding>& findings, TreeFindingKind kind) {
+  return std::any_of(findings.begin(), findings.end(), [kind](const TreeFinding& f) { return f.kind == kind; });
+}
+
+// What a rescue does, in clauses: "5 maps keep their name", "3 are added as MapNNNN"...
+std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged) {
+  std::vector<std::string> clauses;
+  const std::size_t added = c.added - salvaged;
+  const std::size_t kept = c.maps - c.added;
+  if (kept > 0) clauses.push_back(trn("{1} mapa se conserva", "{1} mapas se conservan", kept, kept));
+  if (c.fromBackup > 0) {
+    clauses.push_back(trn("{1} nodo se toma de RPG_RT.lmt.bak", "{1} nodos se toman de RPG_RT.lmt.bak", c.fromBackup,
+                          c.fromBackup));
+  }
+  if (salvaged > 0) {
+    clauses.push_back(trn("{1} mapa recupera el nombre que el daño cortó", "{1} mapas recuperan el nombre que el daño cortó",
+                          salvaged, salvaged));
+  }
+  if (added > 0) {
+    clauses.push_back(trn("{1} mapa sin nodo se añade como MapNNNN", "{1} mapas sin nodo se añaden como MapNNNN", added,
+                          added));
+  }
+  if (c.moved > 0) clauses.push_back(trn("{1} nodo cambia de sitio", "{1} nodos cambian de sitio", c.moved, c.moved));
+  if (c.dropped > 0) {
+    clauses.push_back(trn("{1} nodo se quita porque su mapa ya no está", "{1} nodos se quitan porque su mapa ya no está",
+                          c.dropped, c.dropped));
+  }
+  return clauses;
+}
+
+std::size_t salvagedOf(const TreeDrawing& drawing) {
+  return static_cast<std::size_t>(std::count_if(drawing.lines.begin(), drawing.lines.end(),
+                                                [](const TreeLine& l) { return l.fate == FATE_SALVAGED; }));
+}
+
+// Where the file that is replaced goes, as a clause.
+std::string replacementClause(MapTreeReplacement replacement, bool done) {
+  switch (replacement) {
+    case REPLACE_NOTHING:
+      return done ? tr("RPG_RT.lmt ya tenía este árbol y no se ha tocado") : tr("RPG_RT.lmt ya tiene este árbol");
+    case REPLACE_NEW_FILE:
+      return done ? tr("no había RPG_RT.lmt que guardar") : tr("no hay RPG_RT.lmt que guardar");
+    case REPLACE_KEEP_BACKUP:
+      return done ? tr("RPG_RT.lmt.bak se ha conservado") : tr("RPG_RT.lmt.bak se conserva");
+    case REPLACE_REFUSED:
+      return tr("no se cambia nada");
+    case REPLACE_ROTATE:
+      break;
+  }
+  return done ? tr("el RPG_RT.lmt anterior está en RPG_RT.lmt.bak") : tr("el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak");
+}
+
+// What the backup holds that the tree lacks, in words: counted on the drawing
+// (the nodes it marks as taken from the backup), the start from the merge.
+std::vector<std::string> backupHoldingsWords(const TreeDrawing& drawing, const TreeMerge& m) {
+  std::size_t named = 0;
+  std::size_t nested = 0;
+  std::size_t areas = 0;
+  for (const TreeLine& line : drawing.lines) {
+    if (line.fate != FATE_FROM_BACKUP || line.number == 0) continue;
+    if (line.area) {
+      ++areas;
+    } else if (line.name != mapName(line.number)) {
+      ++named;
+    }
+    if (line.depth >= 2) ++nested;
+  }
+  std::vector<std::string> words;
+  if (named > 0) words.push_back(trn("el nombre de {1} mapa", "los nombres de {1} mapas", named, named));
+  if (nested > 0) {
+    words.push_back(trn("{1} nodo colocado bajo otro", "{1} nodos colocados bajo otros", nested, nested));
+  }
+  if (areas > 0) words.push_back(trn("{1} área", "{1} áreas", areas, areas));
+  if (m.startFromBackup && m.startPlacesParty) words.push_back(tr("la posición de inicio"));
+  if (words.empty()) words.push_back(tr("el orden y los ajustes de los mapas"));
+  return words;
+}
+
+std::string countsText(const TreeCounts& c) {
+  const std::size_t plain = c.maps - c.named;
+  std::string text = trn("{1} mapa", "{1} mapas", c.maps, c.maps);
+  if (c.named > 0 && plain > 0) {
+    text += tr(" ({1} con nombre propio, {2} con el nombre MapNNNN)", c.named, plain);
+  } else if (c.maps > 0 && c.named == 0) {
+    text += tr(" (todos con el nombre MapNNNN)");
+  }
+  if (c.areas > 0) text += tr(" y ") + trn("{1} área", "{1} áreas", c.areas, c.areas);
+  if (c.nested > 0) {
+    text += "; " + trn("{1} de ellos está bajo otro mapa", "{1} de ellos están bajo otro mapa", c.nested, c.nested);
+  }
+  return text + ".\n";
+}
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : readableText(text)) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          static const char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+const char* verdictName(ReportVerdict verdict) {
+  switch (verdict) {
+    case VERDICT_SOUND: return "sound";
+    case VERDICT_SMALL_FAULTS: return "small-faults";
+    case VERDICT_BACKUP_HOLDS_MORE: return "backup-holds-more";
+    case VERDICT_DAMAGED: return "damaged";
+    case VERDICT_CANNOT_CHECK: return "cannot-check";
+  }
+  return "";
+}
+
+const char* fateName(NodeFate fate) {
+  switch (fate) {
+    case FATE_NONE: return "none";
+    case FATE_KEPT: return "kept";
+    case FATE_SALVAGED: return "name-recovered";
+    case FATE_FROM_BACKUP: return "from-backup";
+    case FATE_ADDED: return "added";
+    case FATE_NEW_ROOT: return "new-root";
+    case FATE_DROPPED: return "dropped";
+  }
+  return "";
+}
+
+const char* findingKindName(TreeFindingKind kind) {
+  switch (kind) {
+    case FINDING_NO_FILE: return "no-file";
+    case FINDING_DAMAGE: return "damage";
+    case FINDING_NODES_LOST: return "nodes-lost";
+    case FINDING_NO_ROOT: return "no-root";
+    case FINDING_MAP_WITHOUT_NODE: return "map-without-node";
+    case FINDING_NODE_WITHOUT_MAP: return "node-without-map";
+    case FINDING_REPEATED_NUMBER: return "repeated-number";
+    case FINDING_MISSING_PARENT: return "missing-parent";
+    case FINDING_PARENT_LOOP: return "parent-loop";
+    case FINDING_BROKEN_CHUNK: return "broken-chunk";
+    case FINDING_KIND_MISFIT: return "kind-misfit";
+    case FINDING_AREA_PARENT: return "area-parent";
+    case FINDING_AREA_WITH_MAP_FILE: return "area-with-map-file";
+    case FINDING_DEPTH_MISFIT: return "depth-misfit";
+    case FINDING_ORDER_MISSING: return "order-missing";
+    case FINDING_ORDER_REPEATED: return "order-repeated";
+    case FINDING_ORDER_UNKNOWN: return "order-unknown";
+    case FINDING_ORDER_CHILD_FIRST: return "order-child-first";
+    case FINDING_SELECTED_MISSING: return "selected-missing";
+    case FINDING_START_MAP_MISSING: return "start-map-missing";
+    case FINDING_ROOT_NAME_DIFFERS: return "root-name-differs";
+    case FINDING_PLAIN_ORDER_LIST: return "plain-order-list";
+    case FINDING_NO_START_POSITION: return "no-start-position";
+    case FINDING_REPEATED_CHUNK: return "repeated-chunk";
+  }
+  return "";
+}
+
+const char* levelName(TreeFindingLevel level) {
+  switch (level) {
+    case FINDING_REMARK: return "remark";
+    case FINDING_WARNING: return "warning";
+    case FINDING_SERIOUS: return "serious";
+  }
+  return "";
+}
+
+// The node a finding is about, and the offset in the file it points at (-1: none).
+void findingPlace(const TreeFinding& f, std::int64_t& node, std::int64_t& offset) {
+  node = -1;
+  offset = -1;
+  switch (f.kind) {
+    case FINDING_DAMAGE: offset = f.subject; break;
+    case FINDING_BROKEN_CHUNK: node = f.subject; offset = f.extra; break;
+    case FINDING_NO_FILE: case FINDING_NODES_LOST: case FINDING_ROOT_NAME_DIFFERS:
+    case FINDING_PLAIN_ORDER_LIST: case FINDING_NO_START_POSITION: break;
+    case FINDING_NO_ROOT: node = 0; break;
+    default: node = f.subject; break;
+  }
+}
+
+}  // namespace
+
+ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
+  ProjectReport report;
+  report.command = command;
+  report.cause = check.cause;
+  report.projectFolder = check.projectFolder;
+  report.hasMapTreeFile = check.hasMapTreeFile;
+  report.findings = check.findings;
+  report.replacement = check.rescueReplacement;
+  report.rescueUnchanged = check.rescue.unchanged && !check.backupHelps;
+  const bool unreadable = check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
+                          check.cause == REGEN_CAUSE_LISTING_FAILED;
+  if (unreadable) {
+    report.verdict = VERDICT_CANNOT_CHECK;
+  } else if (check.backupHelps) {
+    report.verdict = VERDICT_BACKUP_HOLDS_MORE;
+    report.backup = check.backupMerge;
+    report.backup.tree = TreeRecord();
+  } else if (hasSeriousFinding(check.findings) || check.cause != REGEN_CAUSE_NONE) {
+    report.verdict = VERDICT_DAMAGED;
+  } else if (std::any_of(check.findings.begin(), check.findings.end(),
+                         [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_WARNING; })) {
+    report.verdict = VERDICT_SMALL_FAULTS;
+  }
+  report.noStartPosition = check.hasMapTreeFile && hasFinding(check.findings, FINDING_NO_START_POSITION);
+  for (const TreeFinding& f : check.findings) {
+    if (f.kind == FINDING_START_MAP_MISSING) report.startMapGone = static_cast<std::int32_t>(f.subject);
+  }
+  if (!unreadable) {
+    TreeDrawing rescued = drawingOfRescue(rescueSource(check), check.rescue,
+                                          check.backupHelps ? check.backupMerge.fromBackup : std::vector<std::uint32_t>());
+    if (command == REPORT_TREE) {
+      report.rescueCounts = countsOf(rescued);
+      report.rescueDrawing = std::move(rescued);
+      report.drawing = drawingOfTree(check.record);
+    } else {
+      report.drawing = std::move(rescued);
+    }
+    report.counts = countsOf(report.drawing);
+  }
+  report.details = checkDetailsText(check);
+  report.projectVerdict = projectVerdictText(check);
+  return report;
+}
+
+ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue) {
+  ProjectReport report = checkReport(check, rescue.dryRun ? REPORT_RESCUE_DRY_RUN : REPORT_RESCUE);
+  report.sourcePath = rescue.sourcePath;
+  report.replacement = rescue.replacement;
+  report.rescueUnchanged = rescue.rescue.unchanged && !(rescue.backupRead && mergeTookFromBackup(rescue.merge));
+  report.details = rescueDetailsText(rescue);
+  return report;
+}
+
+namespace {
+
+// The tree the rescue writes, and its counts.
+const TreeDrawing& rescueDrawingOf(const ProjectReport& r) {
+  return r.command == REPORT_TREE ? r.rescueDrawing : r.drawing;
+}
+const TreeCounts& rescueCountsOf(const ProjectReport& r) { return r.command == REPORT_TREE ? r.rescueCounts : r.counts; }
+
+// The verdict's sentence, one line ending in '\n'.
+std::string verdictSentence(const ProjectReport& r) {
+  const std::string command = commandFor(r.projectFolder);
+  const std::size_t salvaged = salvagedOf(rescueDrawingOf(r));
+  const std::string plan = listText(rescueClauses(rescueCountsOf(r), salvaged));
+  if (r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE) {
+    const bool done = r.command == REPORT_RESCUE;
+    if (r.rescueUnchanged) {
+      return done ? tr("El árbol de mapas estaba sano: se ha dejado tal como estaba ({1}).\n",
+                       replacementClause(r.replacement, true))
+                  : tr("Simulación, no se cambia nada: el árbol de mapas está sano y --rescue lo dejaría tal como "
+                       "está.\n");
+    }
+    return done ? tr("El árbol de mapas se ha rescatado: {1}; {2}.\n", plan, replacementClause(r.replacement, true))
+                : tr("Simulación, no se cambia nada: con {1}, {2}; {3}.\n", command, plan,
+                     replacementClause(r.replacement, false));
+  }
+  switch (r.verdict) {
+    case VERDICT_CANNOT_CHECK:
+      return tr("No se puede comprobar el árbol de mapas: {1}\n", translated(causeMessage(r.cause)));
+    case VERDICT_BACKUP_HOLDS_MORE:
+      return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}. Para recuperarlo: {2} (no se "
+                "pierde nada).\n",
+                listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)), command);
+    case VERDICT_DAMAGED:
+      if (!r.hasMapTreeFile) {
+        return tr("El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá. {1} hace uno con sus "
+                  "mapas.\n",
+                  command);
+      }
+      return tr("Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con {1}, {2}; "
+                "{3}.\n",
+                command, plan, replacementClause(r.replacement, false));
+    case VERDICT_SMALL_FAULTS:
+    case VERDICT_SOUND:
+      break;
+  }
+  if (r.noStartPosition) {
+    return tr("Su árbol de mapas está sano, pero «Nueva partida» no puede empezar: no hay posición de inicio del "
+              "grupo. Póngala en el editor.\n");
+  }
+  if (r.startMapGone > 0) {
+    return tr("Su árbol de mapas se abre, pero «Nueva partida» no puede empezar: su mapa de inicio ({1}) ya no "
+              "tiene archivo.\n",
+              r.startMapGone);
+  }
+  // Another file stops the project: its sentence came first, nothing here says all is well.
+  if (!r.projectVerdict.empty() && r.verdict == VERDICT_SOUND) return tr("Su árbol de mapas está sano.\n");
+  return r.verdict == VERDICT_SOUND
+             ? tr("Su árbol de mapas está sano: no hay nada que hacer.\n")
+             : tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles): {1} los arregla sin "
+                  "perder ningún nombre.\n",
+                  command);
+}
+
+}  // namespace
+
+ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& projectFolder) {
+  ProjectReport report;
+  report.command = REPORT_RESCUE;
+  report.projectFolder = projectFolder;
+  report.sourcePath = rescue.sourcePath;
+  report.hasMapTreeFile = rescue.hasMapTreeFile;
+  report.replacement = rescue.replacement;
+  const bool merged = rescue.backupRead && mergeTookFromBackup(rescue.merge);
+  report.rescueUnchanged = rescue.rescue.unchanged && !merged;
+  // After a merge its tree is the tree read; else only the written tree is at hand.
+  report.drawing = merged ? drawingOfRescue(rescue.merge.tree, rescue.rescue, rescue.merge.fromBackup)
+                          : drawingOfRescueDone(rescue.rescue, {});
+  report.counts = countsOf(report.drawing);
+  report.details = rescueDetailsText(rescue);
+  return report;
+}
+
+std::string reportSummary(const ProjectReport& r) {
+  std::string sentence = (r.command == REPORT_CHECK ? r.projectVerdict : std::string()) + verdictSentence(r);
+  // New Game without a start, even after the rescue: said on the same line, whatever the verdict.
+  const bool toldAlready = (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS) &&
+                           r.command != REPORT_RESCUE_DRY_RUN && r.command != REPORT_RESCUE;
+  const TreeDrawing& rescued = rescueDrawingOf(r);
+  if (!toldAlready && r.verdict != VERDICT_CANNOT_CHECK && rescued.startMap <= 0 && !rescued.lines.empty()) {
+    sentence.pop_back();
+    sentence += tr(" Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo en el "
+                   "editor.\n");
+  }
+  return sentence;
+}
+
+std::string reportText(const ProjectReport& report, bool fold) {
+  std::string text = reportSummary(report);
+  if (report.verdict == VERDICT_CANNOT_CHECK) return text + report.details;
+  text += "\n";
+  if (!report.drawing.lines.empty()) {
+    text += countsText(report.counts) + "\n";
+    text += treeText(report.drawing, fold) + "\n";
+  }
+  return text + tr("Detalles:\n") + report.details;
+}
+
+std::string reportJson(const ProjectReport& r) {
+  static const char* const commands[] = {"check", "tree", "rescue-dry-run", "rescue"};
+  std::string json = "{\n";
+  json += "  \"schema\": " + std::to_string(REPORT_JSON_SCHEMA) + ",\n";
+  json += std::string("  \"command\": \"") + commands[r.command] + "\",\n";
+  json += std::string("  \"verdict\": \"") + verdictName(r.verdict) + "\",\n";
+  json += "  \"summary\": " + jsonString(reportSummary(r).substr(0, reportSummary(r).size() - 1)) + ",\n";
+  json += "  \"cause\": " + (r.cause == REGEN_CAUSE_NONE ? std::string("null") : jsonString(translated(causeMessage(r.cause)))) + ",\n";
+  json += std::string("  \"newGameCanStart\": ") + (r.noStartPosition || r.startMapGone > 0 ? "false" : "true") + ",\n";
+  const TreeCounts& c = r.counts;
+  json += "  \"counts\": {\"maps\": " + std::to_string(c.maps) + ", \"named\": " + std::to_string(c.named) +
+          ", \"areas\": " + std::to_string(c.areas) + ", \"nested\": " + std::to_string(c.nested) +
+          ", \"added\": " + std::to_string(c.added) + ", \"fromBackup\": " + std::to_string(c.fromBackup) +
+          ", \"moved\": " + std::to_string(c.moved) + ", \"dropped\": " + std::to_string(c.dropped) + "},\n";
+  json += "  \"findings\": [";
+  for (std::size_t i = 0; i < r.findings.size(); ++i) {
+    const TreeFinding& f = r.findings[i];
+    std::int64_t node = -1;
+    std::int64_t offset = -1;
+    findingPlace(f, node, offset);
+    json += std::string(i ? ",\n" : "\n") + "    {\"kind\": \"" + findingKindName(f.kind) + "\", \"level\": \"" +
+            levelName(findingLevel(f.kind)) + "\", \"node\": " + (node < 0 ? "null" : std::to_string(node)) +
+            ", \"offset\": " + (offset < 0 ? "null" : std::to_string(offset)) +
+            ", \"text\": " + jsonString(findingMessage(f)) + "}";
+  }
+  json += r.findings.empty() ? "],\n" : "\n  ],\n";
+  json += "  \"start\": ";
+  json += r.drawing.startMap > 0 ? "{\"map\": " + std::to_string(r.drawing.startMap) +
+                                       ", \"name\": " + jsonString(r.drawing.startMapName) + "}"
+                                 : std::string("null");
+  json += ",\n  \"tree\": [";
+  for (std::size_t i = 0; i < r.drawing.lines.size(); ++i) {
+    const TreeLine& l = r.drawing.lines[i];
+    json += std::string(i ? ",\n" : "\n") + "    {\"number\": " + std::to_string(l.number) +
+            ", \"name\": " + jsonString(l.name) + ", \"depth\": " + std::to_string(l.depth) +
+            ", \"area\": " + (l.area ? "true" : "false") + ", \"fate\": \"" + fateName(l.fate) + "\"" +
+            ", \"movedFrom\": " + (l.movedFrom < 0 ? "null" : std::to_string(l.movedFrom)) + "}";
+  }
+  json += r.drawing.lines.empty() ? "]\n" : "\n  ]\n";
+  return json + "}\n";
+}
+
+TreeHoldings holdingsOf(const TreeFile& file) {
+  TreeHoldings holdings;
+  // The run decoded the file once; what it knows was told then.
+  if (!treeFileKnowsMore(file)) return holdings;
+  const TreeRecord& record = file.record;
+  holdings.knowsMore = 1;
+  holdings.drawing = drawingOfTree(record);
+  const TreeCounts counts = countsOf(holdings.drawing);
+  holdings.named = counts.named;
+  holdings.nested = counts.nested;
+  holdings.areas = counts.areas;
+  holdings.startMap = holdings.drawing.startMap;
+  holdings.startMapName = holdings.drawing.startMapName;
+  return holdings;
+}
+
+std::string plainRunLossText(const TreeHoldings& current, const TreeHoldings& backup, MapTreeReplacement replacement,
+                             const std::string& projectFolder, bool dryRun) {
+  const std::string command = commandFor(projectFolder);
+  // The run keeps a backup that knows more than the previous file: nothing is lost now.
+  if (!current.knowsMore) {
+    if (!backup.knowsMore) return "";
+    return tr("RPG_RT.lmt.bak sigue guardando los nombres, la jerarquía y el inicio de antes: {1} los recupera.\n",
+              command);
+  }
+  std::vector<std::string> words;
+  if (current.named > 0) {
+    words.push_back(trn("el nombre de {1} mapa", "los nombres de {1} mapas", current.named, current.named));
+  }
+  if (current.nested > 0) {
+    words.push_back(trn("{1} nodo colocado bajo otro", "{1} nodos colocados bajo otros", current.nested,
+                        current.nested));
+  }
+  if (current.areas > 0) words.push_back(trn("{1} área", "{1} áreas", current.areas, current.areas));
+  if (current.startMap > 0) {
+    words.push_back(current.startMapName.empty()
+                        ? tr("la posición de inicio (mapa {1})", current.startMap)
+                        : tr("la posición de inicio ({1}, mapa {2})", readableText(current.startMapName),
+                             current.startMap));
+  }
+  if (words.empty()) words.push_back(tr("el orden y los ajustes de los mapas"));
+  // A file that knows more than the plain run's always becomes the backup (core/backup_rule.h).
+  (void)replacement;
+  if (dryRun) {
+    return tr("La regeneración simple sustituiría {1} por los nombres MapNNNN, todos en el primer nivel y sin inicio; "
+              "lo de ahora quedaría en RPG_RT.lmt.bak, y {2} lo recuperaría.\n",
+              listText(words), command);
+  }
+  return tr("Se han sustituido {1} por los nombres MapNNNN, todos en el primer nivel y sin inicio; lo de antes está "
+            "en RPG_RT.lmt.bak: {2} lo recupera.\n",
+            listText(words), command);
+}

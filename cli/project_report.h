@@ -1,0 +1,97 @@
+#pragma once
+// What a command tells of a project, built once from what the check (and the
+// rescue) found: the verdict, the tree with each node's fate, the counts, the
+// findings. Every line the tool prints is a view of it: first one sentence
+// that says whether the project is safe and what to do now, then the tree,
+// then the technical details; the JSON document shows the same data. Pure.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/tree_view.h"
+#include "core/backup_rule.h"
+#include "core/map_tree_check.h"
+#include "core/project_rescue.h"
+#include "core/regeneration.h"
+
+enum ReportVerdict : std::uint8_t {
+  VERDICT_SOUND,              // nothing stops the project from opening and playing as before
+  VERDICT_SMALL_FAULTS,       // warnings only: it opens and plays; a rescue tidies the tree
+  VERDICT_BACKUP_HOLDS_MORE,  // the backup holds names, hierarchy or a start the tree lacks
+  VERDICT_DAMAGED,            // something serious: it will not open or not play as before
+  VERDICT_CANNOT_CHECK,       // the map tree (or the map list) could not be read: see the cause
+};
+
+enum ReportCommand : std::uint8_t {
+  REPORT_CHECK,           // --check: the tree a rescue would write, with fates
+  REPORT_TREE,            // --tree: the tree as it is
+  REPORT_RESCUE_DRY_RUN,  // --rescue --dry-run
+  REPORT_RESCUE,          // --rescue, done
+};
+
+struct ProjectReport {
+  ReportCommand command = REPORT_CHECK;
+  ReportVerdict verdict = VERDICT_SOUND;
+  RegenerationCause cause = REGEN_CAUSE_NONE;
+  std::string projectFolder;
+  std::string sourcePath;            // --rescue-from's copy; empty for the project's own map tree file
+  std::uint8_t hasMapTreeFile = 0;
+  // The tree read places no party (New Game cannot start), or places it on
+  // startMapGone, a map whose file is gone.
+  std::uint8_t noStartPosition = 0;
+  std::int32_t startMapGone = 0;
+  TreeDrawing drawing;               // the tree shown: the rescue's, or (--tree) the tree as it is
+  TreeCounts counts;                 // of `drawing`
+  // With --tree, the tree the rescue writes, with fates: what the first
+  // sentence tells (for the other commands it is `drawing`).
+  TreeDrawing rescueDrawing;
+  TreeCounts rescueCounts;
+  std::vector<TreeFinding> findings;
+  // What the backup holds that the tree lacks (VERDICT_BACKUP_HOLDS_MORE).
+  TreeMerge backup;
+  // The rescue: whether it is (or was) done, how the file is put in place.
+  std::uint8_t rescueUnchanged = 0;
+  MapTreeReplacement replacement = REPLACE_ROTATE;
+  std::string details;               // the technical lines (bytes, chunks, the order list)
+  // What the rest of the project (the database, the map files) stops from
+  // opening, in sentences told before the map tree's own (empty: nothing).
+  std::string projectVerdict;
+};
+
+// fold, below: draw only the changed lines of a long tree (a terminal).
+ProjectReport checkReport(const ProjectCheck& check, ReportCommand command);
+// The rescue's report, drawn from the check of the same reading (its
+// rescue is the one `rescue` writes); rescue.result must be REGEN_OK.
+ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue);
+// A rescue done, told from its report alone (the run read the project once,
+// inside its lock): the tree it wrote with the fates the rescue gives.
+ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& projectFolder);
+
+// The first sentence alone.
+std::string reportSummary(const ProjectReport& report);
+// The sentence, the counts, the tree, then the details under their heading.
+std::string reportText(const ProjectReport& report, bool fold);
+// One JSON document: schema version, command, verdict, cause, counts,
+// findings (kind, level, node, offset), the tree with each node's fate.
+std::string reportJson(const ProjectReport& report);
+constexpr int REPORT_JSON_SCHEMA = 1;
+
+// What a plain run replaces: what a tree holds beyond the plain run's
+// (names, nodes under others, areas, a start position).
+struct TreeHoldings {
+  std::uint8_t knowsMore = 0;       // the file is read and holds more than the plain run writes
+  std::size_t named = 0;
+  std::size_t nested = 0;
+  std::size_t areas = 0;
+  std::int32_t startMap = NODE_FIELD_ABSENT;
+  std::string startMapName;
+  TreeDrawing drawing;
+};
+TreeHoldings holdingsOf(const TreeFile& file);
+
+// The plain run's sentence on what it replaced (or, dryRun, would replace)
+// and how to bring it back; empty when it replaces nothing of worth.
+// current: what RPG_RT.lmt held; backup: what RPG_RT.lmt.bak held before the run.
+std::string plainRunLossText(const TreeHoldings& current, const TreeHoldings& backup, MapTreeReplacement replacement,
+                             const std::string& projectFolder, bool dryRun);

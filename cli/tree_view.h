@@ -1,0 +1,98 @@
+#pragma once
+// The map tree as a game maker sees it in the editor's panel: map names
+// indented under their parents in the tree's order, each with its number,
+// areas marked as areas, and where a rescue is shown, what happens to each
+// node. Pure: records in, lines out; drawn with spaces only, so every console
+// shows it.
+//
+//   Demo
+//     Pueblo (Map0001)
+//       Casa (Map0002)  [taken from RPG_RT.lmt.bak]
+//       Plaza (area 3)
+//     Map0007 (Map0007)  [added: its map file had no node]
+//   New Game starts on: Pueblo (map 1)
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/map_tree_merge.h"
+#include "core/map_tree_record.h"
+#include "core/map_tree_rescue.h"
+
+// What a rescue does with one node.
+enum NodeFate : std::uint8_t {
+  FATE_NONE,         // the tree as it is: nothing happens to it
+  FATE_KEPT,         // kept as the tree read holds it
+  FATE_SALVAGED,     // damage cut its node; its map file brings it back with its name
+  FATE_FROM_BACKUP,  // taken from the backup (RPG_RT.lmt.bak)
+  FATE_ADDED,        // a map file without a node: added with the plain run's name, MapNNNN
+  FATE_NEW_ROOT,     // no root could be read: one is made with the project's title
+  FATE_DROPPED,      // its map file is gone: the node is left out
+};
+
+struct TreeLine {
+  std::uint32_t number = 0;
+  std::string name;             // as the tree holds it
+  std::uint32_t depth = 0;      // 0 for the root, 1 for a node under it...
+  bool area = false;
+  NodeFate fate = FATE_NONE;
+  bool fromBackup = false;      // the node came from the backup (FATE_FROM_BACKUP, or dropped after that)
+  std::int32_t movedFrom = -1;  // the parent it had in the tree read, when the rescue gives it another
+                                // (MOVED_FROM_UNKNOWN: moved, from a parent not known here)
+  std::string movedFromName;    // that parent's name; empty when it has none (or is the root)
+  bool plainName = false;       // the name is the plain run's, MapNNNN
+};
+
+constexpr std::int32_t MOVED_FROM_UNKNOWN = -2;
+
+struct TreeDrawing {
+  std::vector<TreeLine> lines;     // in the order shown
+  std::int32_t startMap = NODE_FIELD_ABSENT;  // the map New Game starts on
+  std::string startMapName;        // its name in the tree; empty when no node has that number
+};
+
+// The tree as it is: every node once, depth first from the root, children in
+// the order list's order (those it misses after them, in file order); nodes
+// that no parent leads to from the root follow at the top level.
+TreeDrawing drawingOfTree(const TreeRecord& tree);
+
+// The tree a rescue writes, each node with its fate. `source`: the tree the
+// rescue read (the merge's tree when it took nodes from the backup); the
+// rescue's tree is `source` itself when it kept it unchanged. `fromBackup`:
+// the numbers of the nodes the merge took from the backup. A dropped node is
+// shown under the parent it had, when that parent is in the new tree, else at
+// the top level after the rest.
+TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
+                            const std::vector<std::uint32_t>& fromBackup);
+
+// The same when the tree read is no longer at hand (a rescue done): the
+// fates from the rescue alone; a moved node's old parent is not told, and a
+// dropped node shows its number only.
+TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup);
+
+// Whether a line tells of a change (any fate but none and kept).
+bool lineIsChanged(const TreeLine& line);
+
+// How many lines are shown whole on a terminal before unchanged ones are folded.
+constexpr std::size_t TREE_LINES_SHOWN_WHOLE = 40;
+
+// The drawing as text, one line each, then the start position. fold: on a
+// terminal, a long tree with changes shows only the changed lines and their
+// parents, with a count of the unchanged lines folded.
+std::string treeText(const TreeDrawing& drawing, bool fold);
+
+// What the drawing's lines count.
+struct TreeCounts {
+  std::size_t maps = 0;       // map nodes shown (the root, areas and dropped nodes apart)
+  std::size_t areas = 0;
+  std::size_t nested = 0;     // maps and areas under another node than the root
+  std::size_t named = 0;      // maps named otherwise than the plain run names them
+  std::size_t changed = 0;    // lines with a change
+  std::size_t dropped = 0;
+  std::size_t added = 0;      // added and salvaged
+  std::size_t fromBackup = 0;   // nodes taken from the backup, those then dropped included
+  std::size_t moved = 0;
+};
+TreeCounts countsOf(const TreeDrawing& drawing);
