@@ -121,7 +121,7 @@ int run(const std::vector<std::string>& arguments) {
     case CLI_RESCUE_DRY_RUN: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
       // One reading: the check draws the tree that the plan writes.
-      const ProjectReading reading = readProject(options.projectFolder, options.rescueSource);
+      const ProjectReading reading = readProjectToRescue(options.projectFolder, options.rescueSource);
       RescueReport report = planRescue(reading);
       report.dryRun = 1;
       report.sourcePath = options.rescueSource;

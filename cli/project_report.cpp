@@ -27,8 +27,11 @@ std::string listText(const std::vector<std::string>& items) {
 }
 
 // The tree that the rescue reads: the merge's when it took from the backup.
+// What the rescue took from another file than the one it read: the backup, other copies.
+bool rescueMerged(const ProjectCheck& check) { return check.backupHelps || !check.rescueFromCopies.empty(); }
+
 const TreeRecord& rescueSource(const ProjectCheck& check) {
-  return check.backupHelps ? check.backupMerge.tree : check.record;
+  return rescueMerged(check) ? check.backupMerge.tree : check.record;
 }
 
 bool hasFinding(const std::vector<TreeFinding>& findings, TreeFindingKind kind) {
@@ -41,6 +44,10 @@ std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged
   const std::size_t added = c.added - salvaged;
   const std::size_t kept = c.maps - c.added;
   if (kept > 0) clauses.push_back(trn("{1} mapa se conserva", "{1} mapas se conservan", kept, kept));
+  if (c.fromCopies > 0) {
+    clauses.push_back(trn("{1} nodo se toma de otra copia del árbol de mapas",
+                          "{1} nodos se toman de otras copias del árbol de mapas", c.fromCopies, c.fromCopies));
+  }
   if (c.fromBackup > 0) {
     clauses.push_back(trn("{1} nodo se toma de RPG_RT.lmt.bak", "{1} nodos se toman de RPG_RT.lmt.bak", c.fromBackup,
                           c.fromBackup));
@@ -235,7 +242,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   report.hasMapTreeFile = check.hasMapTreeFile;
   report.findings = check.findings;
   report.replacement = check.rescueReplacement;
-  report.rescueUnchanged = check.rescue.unchanged && !check.backupHelps;
+  report.rescueUnchanged = check.rescue.unchanged && !rescueMerged(check);
   const bool unreadable = check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
                           check.cause == REGEN_CAUSE_LISTING_FAILED;
   if (unreadable) {
@@ -256,7 +263,8 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   }
   if (!unreadable) {
     TreeDrawing rescued = drawingOfRescue(rescueSource(check), check.rescue,
-                                          check.backupHelps ? check.backupMerge.fromBackup : std::vector<std::uint32_t>());
+                                          check.backupHelps ? check.backupMerge.fromBackup : std::vector<std::uint32_t>(),
+                                          check.rescueFromCopies);
     if (command == REPORT_TREE) {
       report.rescueCounts = countsOf(rescued);
       report.rescueDrawing = std::move(rescued);
@@ -275,7 +283,8 @@ ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue
   ProjectReport report = checkReport(check, rescue.dryRun ? REPORT_RESCUE_DRY_RUN : REPORT_RESCUE);
   report.sourcePath = rescue.sourcePath;
   report.replacement = rescue.replacement;
-  report.rescueUnchanged = rescue.rescue.unchanged && !(rescue.backupRead && mergeTookFromBackup(rescue.merge));
+  report.rescueUnchanged = rescue.rescue.unchanged && !(rescue.backupRead && mergeTookFromBackup(rescue.merge)) &&
+                           rescue.fromCopies.empty();
   report.details = rescueDetailsText(rescue);
   return report;
 }
@@ -352,10 +361,10 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   report.sourcePath = rescue.sourcePath;
   report.hasMapTreeFile = rescue.hasMapTreeFile;
   report.replacement = rescue.replacement;
-  const bool merged = rescue.backupRead && mergeTookFromBackup(rescue.merge);
+  const bool merged = (rescue.backupRead && mergeTookFromBackup(rescue.merge)) || !rescue.fromCopies.empty();
   report.rescueUnchanged = rescue.rescue.unchanged && !merged;
   // After a merge its tree is the tree read; else only the written tree is at hand.
-  report.drawing = merged ? drawingOfRescue(rescue.merge.tree, rescue.rescue, rescue.merge.fromBackup)
+  report.drawing = merged ? drawingOfRescue(rescue.merge.tree, rescue.rescue, rescue.merge.fromBackup, rescue.fromCopies)
                           : drawingOfRescueDone(rescue.rescue, {});
   report.counts = countsOf(report.drawing);
   report.details = rescueDetailsText(rescue);

@@ -120,7 +120,8 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
       marks.push_back(tr("nombre recuperado tras el daño"));
       break;
     case FATE_FROM_BACKUP:
-      marks.push_back(tr("tomado de RPG_RT.lmt.bak"));
+      marks.push_back(line.takenFrom.empty() ? tr("tomado de RPG_RT.lmt.bak")
+                                             : tr("tomado de {1}", readableText(line.takenFrom)));
       break;
     case FATE_ADDED:
       marks.push_back(tr("añadido: {1}.lmu no tenía nodo", mapName(line.number)));
@@ -222,8 +223,15 @@ TreeDrawing drawingOfTree(const TreeRecord& tree) {
 }
 
 TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
-                            const std::vector<std::uint32_t>& fromBackup) {
+                            const std::vector<std::uint32_t>& fromBackup,
+                            const std::vector<TreeCopyTaken>& fromCopies) {
   const TreeRecord& written = rescue.unchanged ? source : rescue.tree;
+  auto copyOf = [&](std::uint32_t number) -> const std::string* {
+    for (const TreeCopyTaken& copy : fromCopies) {
+      if (std::find(copy.numbers.begin(), copy.numbers.end(), number) != copy.numbers.end()) return &copy.shownPath;
+    }
+    return nullptr;
+  };
   TreeDrawing drawn = drawingOfTree(written);
   const NumberIndex moved = indexOf(rescue.moved);
   const NumberIndex added = indexOf(rescue.added);
@@ -242,6 +250,9 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     } else if (backup.has(line.number)) {
       line.fate = FATE_FROM_BACKUP;
       line.fromBackup = true;
+    } else if (const std::string* copy = copyOf(line.number)) {
+      line.fate = FATE_FROM_BACKUP;
+      line.takenFrom = *copy;
     } else {
       line.fate = FATE_KEPT;
     }
@@ -324,9 +335,10 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
   return out;
 }
 
-TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup) {
+TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup,
+                                const std::vector<TreeCopyTaken>& fromCopies) {
   // The written tree stands for the tree read: what it cannot tell is left untold.
-  TreeDrawing drawing = drawingOfRescue(rescue.tree, rescue, fromBackup);
+  TreeDrawing drawing = drawingOfRescue(rescue.tree, rescue, fromBackup, fromCopies);
   for (TreeLine& line : drawing.lines) {
     if (line.movedFrom >= 0) {
       line.movedFrom = MOVED_FROM_UNKNOWN;
@@ -409,6 +421,7 @@ TreeCounts countsOf(const TreeDrawing& drawing) {
     if (lineIsChanged(line)) ++counts.changed;
     if (line.movedFrom != -1) ++counts.moved;
     if (line.fromBackup) ++counts.fromBackup;
+    if (!line.takenFrom.empty()) ++counts.fromCopies;
     if (line.fate == FATE_DROPPED) {
       ++counts.dropped;
       continue;

@@ -20,6 +20,7 @@
 #include "core/map_tree_merge.h"
 #include "core/map_tree_record.h"
 #include "core/map_tree_rescue.h"
+#include "core/rescue_choice.h"
 
 // What a rescue does with one node.
 enum NodeFate : std::uint8_t {
@@ -39,6 +40,7 @@ struct TreeLine {
   bool area = false;
   NodeFate fate = FATE_NONE;
   bool fromBackup = false;      // the node came from the backup (FATE_FROM_BACKUP, or dropped after that)
+  std::string takenFrom;        // or from this other copy of the map tree (FATE_FROM_BACKUP too)
   std::int32_t movedFrom = -1;  // the parent it had in the tree read, when the rescue gives it another
                                 // (MOVED_FROM_UNKNOWN: moved, from a parent not known here)
   std::string movedFromName;    // that parent's name; empty when it has none (or is the root)
@@ -64,13 +66,16 @@ TreeDrawing drawingOfTree(const TreeRecord& tree);
 // the numbers of the nodes the merge took from the backup. A dropped node is
 // shown under the parent it had, when that parent is in the new tree, else at
 // the top level after the rest.
+// `fromCopies`: what other copies of the map tree gave.
 TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
-                            const std::vector<std::uint32_t>& fromBackup);
+                            const std::vector<std::uint32_t>& fromBackup,
+                            const std::vector<TreeCopyTaken>& fromCopies = {});
 
 // The same when the tree read is no longer at hand (a rescue done): the
 // fates from the rescue alone; a moved node's old parent is not told, and a
 // dropped node shows its number only.
-TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup);
+TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup,
+                                const std::vector<TreeCopyTaken>& fromCopies = {});
 
 // Whether a line tells of a change (any fate but none and kept).
 bool lineIsChanged(const TreeLine& line);
@@ -93,6 +98,7 @@ struct TreeCounts {
   std::size_t dropped = 0;
   std::size_t added = 0;      // added and salvaged
   std::size_t fromBackup = 0;   // nodes taken from the backup, those then dropped included
+  std::size_t fromCopies = 0;   // nodes taken from other copies of the map tree
   std::size_t moved = 0;
 };
 TreeCounts countsOf(const TreeDrawing& drawing);

@@ -16,6 +16,10 @@
 #   function that has one), and -fdata-sections is left out on purpose: MinGW
 #   puts zero-initialised data compiled with it into .data$ sections, which take
 #   file space (16 KiB more for the file table's slots).
+# - No exception tables in our own code (-fno-exceptions): nothing in it throws
+#   or catches, so the one exception possible, running out of memory in the
+#   standard library, ends the program either way (without a handler the
+#   unwinder runs no cleanup); the tables and landing pads cost 10 KiB.
 # Nothing happens outside Windows builds, and never under the sanitizers.
 
 # The static libraries `target` links, directly or through other libraries.
@@ -51,8 +55,10 @@ function(quorvel_keep_program_small target)
   endif()
   _quorvel_linked_static_libraries(${target} libraries)
   foreach(compiled IN LISTS target libraries)
-    target_compile_options(${compiled} PRIVATE $<$<CONFIG:MinSizeRel>:-flto -ffat-lto-objects>)
+    target_compile_options(${compiled} PRIVATE $<$<CONFIG:MinSizeRel>:-flto -ffat-lto-objects -fno-exceptions>)
   endforeach()
   # Comes after the toolchain's -fno-lto on the link line, so it wins.
-  target_link_options(${target} PRIVATE $<$<CONFIG:MinSizeRel>:-flto> -Wl,--gc-sections)
+  # One partition: GCC 12 stops with an internal error on symbols that cross
+  # partitions of this program.
+  target_link_options(${target} PRIVATE $<$<CONFIG:MinSizeRel>:-flto -flto-partition=one> -Wl,--gc-sections)
 endfunction()

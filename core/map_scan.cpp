@@ -2,7 +2,8 @@
 
 #include <bitset>
 #include <cstddef>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "lib/ascii_case.h"
 
@@ -63,7 +64,14 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
   // The name of each number's map where it cannot be told from the number:
   // one not exact, or exact but not spelled as the editor writes it. A folder
   // of Map0001.lmu, Map0002.lmu... allocates nothing.
-  std::unordered_map<std::int32_t, std::string> mapOfNumber;
+  // (A short list looked through: such names are few, and the dialog's program stays small.)
+  std::vector<std::pair<std::int32_t, std::string>> mapOfNumber;
+  auto nameOf = [&](std::int32_t number) -> std::string* {
+    for (auto& entry : mapOfNumber) {
+      if (entry.first == number) return &entry.second;
+    }
+    return nullptr;
+  };
   const bool listed = fileSystem().listFolder(joinPath(projectFolder, "map????.lmu"), [&](const std::string& name) {
     const std::int32_t number = mapNumberOfName(name);
     if (number == 0) return true;
@@ -74,12 +82,15 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
     const bool isExact = editorSpelled || isExactMapFileName(name);
     if (seen[at]) {
       if (leftOut == nullptr) return true;
-      auto [entry, added] = mapOfNumber.try_emplace(number);
-      if (added) entry->second = editorSpelling(number);
+      std::string* mapName = nameOf(number);
+      if (mapName == nullptr) {
+        mapOfNumber.push_back({number, editorSpelling(number)});
+        mapName = &mapOfNumber.back().second;
+      }
       if (isExact && !exact[at]) {
         // The file the game opens takes the number; the earlier name is left out.
-        leftOut->push_back({entry->second, number, ""});
-        entry->second = name;
+        leftOut->push_back({*mapName, number, ""});
+        *mapName = name;
         exact[at] = true;
       } else {
         leftOut->push_back({name, number, ""});
@@ -92,13 +103,16 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
     }
     seen[at] = true;
     exact[at] = isExact;
-    if (leftOut != nullptr && !editorSpelled) mapOfNumber[number] = name;
+    if (leftOut != nullptr && !editorSpelled) mapOfNumber.push_back({number, name});
     mapIdListAppend(mapIds, number);
     return true;
   });
   if (tooMany) return MAP_SCAN_TOO_MANY;
   if (leftOut != nullptr) {
-    for (LeftOutMapFile& file : *leftOut) file.mapName = mapOfNumber[file.number];
+    for (LeftOutMapFile& file : *leftOut) {
+      const std::string* mapName = nameOf(file.number);
+      file.mapName = mapName != nullptr ? *mapName : editorSpelling(file.number);
+    }
   }
   return listed ? mapIds.count : MAP_SCAN_LISTING_FAILED;
 }

@@ -532,18 +532,15 @@ void Reader::findChunkRepeats(const NodeShape& shape, TreeRecord& record) const 
     chunks.push_back({id.value, chunkAt});
     p += length.value;
   }
-  std::stable_sort(chunks.begin(), chunks.end(), [](const Seen& a, const Seen& b) { return a.id < b.id; });
-  const std::size_t firstRepeat = record.chunkRepeats.size();
-  for (std::size_t k = 1, first = 0; k < chunks.size(); ++k) {
-    if (chunks[k].id != chunks[first].id) {
-      first = k;
-      continue;
+  // A node has a few chunks: each is looked for among those before it, in file order.
+  for (std::size_t k = 1; k < chunks.size(); ++k) {
+    for (std::size_t first = 0; first < k; ++first) {
+      if (chunks[first].id != chunks[k].id) continue;
+      record.chunkRepeats.push_back({shape.number.value, chunks[k].id, static_cast<std::int64_t>(chunks[first].offset),
+                                     static_cast<std::int64_t>(chunks[k].offset)});
+      break;
     }
-    record.chunkRepeats.push_back({shape.number.value, chunks[k].id, static_cast<std::int64_t>(chunks[first].offset),
-                                   static_cast<std::int64_t>(chunks[k].offset)});
   }
-  std::sort(record.chunkRepeats.begin() + static_cast<std::ptrdiff_t>(firstRepeat), record.chunkRepeats.end(),
-            [](const TreeChunkRepeat& a, const TreeChunkRepeat& b) { return a.offset < b.offset; });
 }
 
 // In the plain run's file, the map node at `pos`, made from the first map

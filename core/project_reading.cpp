@@ -60,6 +60,13 @@ void readProjectFiles(ProjectReading& reading) {
   reading.treeCopies = findTreeCopiesAmong(reading.folder, others);
 }
 
+ProjectReading readProjectToRescue(const std::string& projectFolder, const std::string& copyPath) {
+  const FolderReadScope oneReading;
+  ProjectReading reading = readProject(projectFolder, copyPath);
+  if (copyPath.empty()) reading.treeCopies = findTreeCopies(projectFolder);
+  return reading;
+}
+
 ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath) {
   const FolderReadScope oneReading;
   ProjectReading reading = readProject(projectFolder, copyPath);

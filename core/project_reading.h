@@ -58,5 +58,9 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
 // tree file within reach. Changes nothing.
 void readProjectFiles(ProjectReading& reading);
 
+// What a rescue reads: readProject, and without a copy named on purpose the
+// other copies of the map tree within reach, which may hold what it lacks.
+ProjectReading readProjectToRescue(const std::string& projectFolder, const std::string& copyPath = std::string());
+
 // readProject, then readProjectFiles, in one folder reading.
 ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath = std::string());

@@ -163,9 +163,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     } else if (oneRun && oneRun->outcome() == LockOutcome::Refused) {
       report.cause = REGEN_CAUSE_LOCK_REFUSED;
     } else {
-      ProjectReading reading = readProject(projectFolder, sourcePath);
-      // Without a copy named on purpose, every copy of the map tree in reach may help.
-      if (sourcePath.empty()) reading.treeCopies = findTreeCopies(projectFolder);
+      const ProjectReading reading = readProjectToRescue(projectFolder, sourcePath);
       report = planRescue(reading);
       // Only a run that changes files says where they are afterwards.
       if (report.result == REGEN_OK && !dryRun && report.replacement != REPLACE_NOTHING) {

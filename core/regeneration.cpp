@@ -9,7 +9,8 @@
 
 namespace {
 
-RegenerationReport failed(RegenerationReport report, RegenerationCause cause) {
+// Marks the report failed; it holds the trees read, so it is changed in place, never copied.
+RegenerationReport& failed(RegenerationReport& report, RegenerationCause cause) {
   report.result = REGEN_FAILED;
   report.cause = cause;
   return report;
@@ -64,10 +65,10 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
     report.backupAsRead = std::move(reading.backup);
   }
   report.title = plan.title;
-  report.leftOutMapFiles = plan.leftOutMapFiles;
+  report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
   report.unreadableFailure = plan.unreadableFailure;
   if (plan.result != REGEN_OK) {
-    report = failed(report, plan.cause);
+    failed(report, plan.cause);
     return false;
   }
   report.mapCount = plan.mapIds.count;
@@ -80,7 +81,7 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
   said.olderBackupKept = transaction.olderBackupKept;
   said.backupKnewMore = transaction.backupKnewMore;
-  if (cause != REGEN_CAUSE_NONE) report = failed(report, cause);
+  if (cause != REGEN_CAUSE_NONE) failed(report, cause);
   return true;
 }
 
@@ -92,8 +93,14 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   // file and the backup hold, so nobody may change them meanwhile. Where the
   // system cannot tell another run, nothing is changed.
   const FolderLockScope oneRun(projectFolder);
-  if (oneRun.outcome() == LockOutcome::Busy) return failed(report, REGEN_CAUSE_BUSY);
-  if (oneRun.outcome() == LockOutcome::Refused) return failed(report, REGEN_CAUSE_LOCK_REFUSED);
+  if (oneRun.outcome() == LockOutcome::Busy) {
+    failed(report, REGEN_CAUSE_BUSY);
+    return report;
+  }
+  if (oneRun.outcome() == LockOutcome::Refused) {
+    failed(report, REGEN_CAUSE_LOCK_REFUSED);
+    return report;
+  }
   TreePrints prints;
   BackupSighting said;
   if (runHeld(projectFolder, report, prints, said)) {

@@ -256,7 +256,10 @@ class Win32FileSystem : public StdioFileSystem {
 // MAX_PATH counts the terminating zero.
 std::size_t longestPathAccepted() { return MAX_PATH - 1; }
 
-FileSystem& realFileSystem() {
-  static Win32FileSystem system;
-  return system;
-}
+namespace {
+// At namespace scope, not in the function: a function's static is guarded by
+// a lock, which would link the threads library into every program.
+Win32FileSystem realSystem;
+}  // namespace
+
+FileSystem& realFileSystem() { return realSystem; }
