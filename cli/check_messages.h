@@ -7,14 +7,7 @@
 #include "core/map_tree_check.h"
 #include "core/project_rescue.h"
 
-// Whether the bytes are well-formed UTF-8.
-bool isValidUtf8(const std::string& text);
 
-// A text from a project (a title, a map name) ready to print as UTF-8: as it
-// is when it already is UTF-8, else read as Windows-1252 (the five bytes that
-// code page leaves undefined become the control characters of their value),
-// so every byte stays told apart and nothing is lost.
-std::string readableText(const std::string& text);
 
 // One finding in one sentence, without the line's dash.
 std::string findingMessage(const TreeFinding& finding);

@@ -1,4 +1,5 @@
 #include "cli/check_messages.h"
+#include "cli/console_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 ProjectCheck checkWith(const std::vector<TreeFinding>& findings) {
   ProjectCheck check;
   check.title = "Demo";
-  for (const std::int32_t number : {1, 2}) mapIdListAppend(check.mapNumbers, number);
+  for (const std::int32_t number : {1, 2}) mapIdListAppend(check.mapIds, number);
   check.hasMapTreeFile = 1;
   check.fileSize = 209;
   check.record.nodes.resize(3);

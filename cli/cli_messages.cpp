@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/check_messages.h"
+#include "cli/console_text.h"
 #include "cli/translation.h"
 
 namespace {

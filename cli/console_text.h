@@ -17,6 +17,15 @@ struct TextRun {
 // order and covering every byte; none for an empty text.
 std::vector<TextRun> utf8Runs(const std::string& text);
 
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(const std::string& text);
+
+// A text from a project (a title, a map name) ready to print as UTF-8: as it
+// is when it already is UTF-8, else read as Windows-1252 (the five bytes that
+// code page leaves undefined become the control characters of their value),
+// so every byte stays told apart and nothing is lost.
+std::string readableText(const std::string& text);
+
 // Whether the tool should wait for Enter before it ends: it is alone on its
 // console (a window opened for it by a drop onto the program) and both input and
 // output are that console (never when redirected, as in scripts and tests).

@@ -5,6 +5,7 @@
 
 #include "cli/check_messages.h"
 #include "cli/cli_messages.h"
+#include "cli/console_text.h"
 #include "cli/translation.h"
 #include "core/map_tree_knowledge.h"
 #include "core/map_tree_reader.h"

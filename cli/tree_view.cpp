@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "cli/check_messages.h"
+#include "cli/console_text.h"
 #include "cli/translation.h"
 #include "core/map_tree_reader.h"
 #include "core/outcome_texts.h"

@@ -107,7 +107,7 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   check.projectFolder = reading.folder;
   check.title = reading.title;
   check.cause = reading.mapsCause;
-  check.mapNumbers = reading.mapIds;
+  check.mapIds = reading.mapIds;
   checkProjectFiles(reading, check);
   const bool ownTree = reading.copyPath.empty();
   const TreeFile& tree = ownTree ? reading.current : reading.copy;
@@ -119,12 +119,12 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   check.fileSize = static_cast<std::int64_t>(tree.bytes.size());
   if (check.hasMapTreeFile) check.record = tree.record;
   RescueChoice choice = chooseRescueSource(reading);
-  check.findings = check.hasMapTreeFile ? choice.sourceFindings : checkMapTree(check.record, check.mapNumbers, check.title);
+  check.findings = check.hasMapTreeFile ? choice.sourceFindings : checkMapTree(check.record, check.mapIds, check.title);
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
     check.findings.clear();
     check.findings.push_back({FINDING_NO_FILE, 0, 0, 0});
-    for (std::int32_t m : check.mapNumbers) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
+    for (std::int32_t m : check.mapIds) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
   RescueReport plan = planFromChoice(reading, std::move(choice));

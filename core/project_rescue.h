@@ -28,7 +28,7 @@ struct ProjectCheck {
   // no check was possible.
   RegenerationCause cause = REGEN_CAUSE_NONE;
   std::string title;
-  MapIdList mapNumbers;                   // in listing order
+  MapIdList mapIds;                       // in listing order
   std::uint8_t hasMapTreeFile = 0;
   std::int64_t fileSize = 0;
   TreeRecord record;

@@ -41,7 +41,7 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
   return plan;
 }
 
-RegenerationPlan planRegeneration(const std::string& projectFolder) {
+RegenerationPlan planPlainRun(const std::string& projectFolder) {
   return planPlainRun(readProject(projectFolder));
 }
 

@@ -79,4 +79,4 @@ struct ProjectReading;
 RegenerationPlan planPlainRun(const ProjectReading& reading);
 
 // Reads the project and plans; changes nothing.
-RegenerationPlan planRegeneration(const std::string& projectFolder);
+RegenerationPlan planPlainRun(const std::string& projectFolder);

@@ -263,7 +263,7 @@ TEST_F(RegenerationInFolder, PlanTellsWhatARunWouldDoAndChangesNothing) {
   writeDemoProject();
   folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
   const std::vector<std::string> before = folder.names();
-  const RegenerationPlan plan = planRegeneration(folder.windowsPath());
+  const RegenerationPlan plan = planPlainRun(folder.windowsPath());
   EXPECT_EQ(plan.result, REGEN_OK);
   EXPECT_EQ(plan.title, "Demo");
   EXPECT_EQ(std::vector<std::int32_t>(plan.mapIds.begin(), plan.mapIds.end()), (std::vector<std::int32_t>{1, 2}));
@@ -275,7 +275,7 @@ TEST_F(RegenerationInFolder, PlanTellsWhatARunWouldDoAndChangesNothing) {
 
 TEST_F(RegenerationInFolder, PlanOfAProjectThatCannotRunTellsTheCause) {
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
-  const RegenerationPlan plan = planRegeneration(folder.windowsPath());
+  const RegenerationPlan plan = planPlainRun(folder.windowsPath());
   EXPECT_EQ(plan.result, REGEN_FAILED);
   EXPECT_EQ(plan.cause, REGEN_CAUSE_NO_MAP_FILES);
   EXPECT_EQ(plan.mapIds.count, 0);
@@ -311,7 +311,7 @@ TEST(Regeneration, ATreeNeverHoldsANumberTwice) {
   disk.addFile("C:\\Juego\\Map0002.lmu", "");
   disk.addFile("C:\\Juego\\map01.lmu", "");
   ScopedFileSystem installed(disk);
-  const RegenerationPlan plan = planRegeneration(FOLDER);
+  const RegenerationPlan plan = planPlainRun(FOLDER);
   ASSERT_EQ(plan.result, REGEN_OK);
   EXPECT_EQ(std::vector<std::int32_t>(plan.mapIds.begin(), plan.mapIds.end()), (std::vector<std::int32_t>{2, 1}));
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);

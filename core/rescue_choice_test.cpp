@@ -259,7 +259,7 @@ TEST(RescueChoice, EachTreeFileIsDecodedOncePerRun) {
     rescueProject(FOLDER, "", true);
     EXPECT_EQ(mapTreeReadCount() - before, files) << "the rescue's plan";
     before = mapTreeReadCount();
-    planRegeneration(FOLDER);
+    planPlainRun(FOLDER);
     EXPECT_EQ(mapTreeReadCount() - before, files) << "the plain run's plan";
   }
 }
