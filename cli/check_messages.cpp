@@ -134,7 +134,11 @@ std::string utcTimeText(std::int64_t seconds) {
   const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
   const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
   const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  auto two = [](std::int64_t value) { return (value < 10 ? "0" : "") + n(value); };
+  auto two = [](std::int64_t value) {
+    std::string digits = n(value);
+    if (digits.size() < 2) digits.insert(digits.begin(), '0');
+    return digits;
+  };
   return n(year) + "-" + two(month) + "-" + two(day) + " " + two(rest / 3600) + ":" + two(rest / 60 % 60) + " UTC";
 }
 

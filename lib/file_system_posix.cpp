@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "lib/ascii_case.h"
@@ -416,10 +417,11 @@ class PosixFileSystem : public StdioFileSystem {
   // One lstat: a symbolic link is told as such and never followed.
   EntryDetails entryDetails(const std::string& path) override {
     EntryDetails details;
-    std::string target = path;
+    std::string target;
     if (path.empty() || path.back() == '/') {
-      while (target.size() > 1 && target.back() == '/') target.pop_back();
-      if (target.empty()) target = ".";
+      std::string folder = path;
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+      target = folder.empty() ? std::string(1, '.') : std::move(folder);
     } else {
       const Resolved resolved = resolve(path);
       if (resolved.presence == Presence::Unknown) return details;
