@@ -6,7 +6,6 @@
 
 #include "cli/cli_messages.h"
 #include "cli/console_text.h"
-#include "cli/project_report.h"
 #include "cli/translation.h"
 #include "core/outcome_texts.h"
 #include "lib/ascii_case.h"
@@ -373,8 +372,6 @@ std::string checkDetailsText(const ProjectCheck& check) {
   text += foreignBackupText(check.backupForeign, check.projectFolder);
   return text + projectFilesText(check);
 }
-
-std::string checkText(const ProjectCheck& check) { return reportText(checkReport(check, REPORT_CHECK), false); }
 
 std::string rescueFailureText(const RescueReport& report) {
   std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")

@@ -12,11 +12,6 @@
 // One finding in one sentence, without the line's dash.
 std::string findingMessage(const TreeFinding& finding);
 
-// The whole --check report (cli/project_report.h): the sentence that says
-// whether the project is safe and what to do, the tree that --rescue would
-// write with each node's fate, then the details.
-std::string checkText(const ProjectCheck& check);
-
 // What the rest of the project (the database, the map files) stops from
 // opening, one sentence a line; empty when nothing.
 std::string projectVerdictText(const ProjectCheck& check);
@@ -29,8 +24,9 @@ std::string checkDetailsText(const ProjectCheck& check);
 // playing as before (or could not check at all).
 bool checkFoundTrouble(const ProjectCheck& check);
 
-// What --rescue did (or, with --dry-run, would do), or why it failed; the
-// tool prints the report of cli/project_report.h, whose details are rescueDetailsText.
+// What --rescue did (or, with --dry-run, would do), or why it failed, in
+// plain lines; the tool prints the report of cli/project_report.h, whose
+// details are rescueDetailsText.
 std::string rescueText(const RescueReport& report);
 std::string rescueFailureText(const RescueReport& report);
 // The rescue's technical details: the files read, the nodes kept, added and

@@ -397,6 +397,8 @@ std::string reportText(const ProjectReport& report, bool fold) {
   return text + tr("Detalles:\n") + report.details;
 }
 
+std::string checkText(const ProjectCheck& check) { return reportText(checkReport(check, REPORT_CHECK), false); }
+
 std::string reportJson(const ProjectReport& r) {
   static const char* const commands[] = {"check", "tree", "rescue-dry-run", "rescue"};
   std::string json = "{\n";

@@ -72,6 +72,8 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
 std::string reportSummary(const ProjectReport& report);
 // The sentence, the counts, the tree, then the details under their heading.
 std::string reportText(const ProjectReport& report, bool fold);
+// The whole --check report, unfolded.
+std::string checkText(const ProjectCheck& check);
 // One JSON document: schema version, command, verdict, cause, counts,
 // findings (kind, level, node, offset), the tree with each node's fate.
 std::string reportJson(const ProjectReport& report);

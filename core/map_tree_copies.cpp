@@ -6,7 +6,7 @@
 
 #include "core/map_tree_reader.h"
 #include "core/map_tree_transaction.h"
-#include "core/regeneration.h"
+#include "core/project_files.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"

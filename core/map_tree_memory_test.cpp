@@ -137,10 +137,10 @@ std::size_t peakOfCheckAndRescue(const std::string& file, const MapIdList& maps)
   mostInUse = inUse;
   {
     const std::string bytes = file;  // the file as read
-    TreeRecord old = readMapTree(bytes);
-    const std::vector<TreeFinding> findings = checkMapTree(old, maps);
-    TreeRescue rescue = rescueMapTree(std::move(old), maps, "Grande");
-    old = TreeRecord();
+    TreeRecord source = readMapTree(bytes);
+    const std::vector<TreeFinding> findings = checkMapTree(source, maps);
+    TreeRescue rescue = rescueMapTree(std::move(source), maps, "Grande");
+    source = TreeRecord();
     const std::string written = writeMapTree(rescue.tree);
     EXPECT_FALSE(written.empty());
   }

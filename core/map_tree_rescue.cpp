@@ -15,19 +15,19 @@ namespace {
 std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_ABSENT ? 0 : node.parent; }
 
 // The node that stands for the root: node 0, or without one the first node
-// whose kind says root (its number damaged); old.nodes.size() when none.
-std::size_t rootIndex(const TreeRecord& old) {
-  std::size_t byKind = old.nodes.size();
-  for (std::size_t i = 0; i < old.nodes.size(); ++i) {
-    if (old.nodes[i].number.value == 0) return i;
-    if (old.nodes[i].kind == NODE_KIND_ROOT && byKind == old.nodes.size()) byKind = i;
+// whose kind says root (its number damaged); source.nodes.size() when none.
+std::size_t rootIndex(const TreeRecord& source) {
+  std::size_t byKind = source.nodes.size();
+  for (std::size_t i = 0; i < source.nodes.size(); ++i) {
+    if (source.nodes[i].number.value == 0) return i;
+    if (source.nodes[i].kind == NODE_KIND_ROOT && byKind == source.nodes.size()) byKind = i;
   }
   return byKind;
 }
 
 }  // namespace
 
-bool rescueNeedsTitle(const TreeRecord& old) { return rootIndex(old) == old.nodes.size(); }
+bool rescueNeedsTitle(const TreeRecord& source) { return rootIndex(source) == source.nodes.size(); }
 
 namespace {
 
@@ -145,26 +145,26 @@ TreeRescue keepHealthyTree(TreeRecord tree, const MapIdList& mapNumbers, const s
   return rescue;
 }
 
-bool isHealthy(const TreeRecord& old, const std::vector<TreeFinding>& findings) {
-  return !old.nodes.empty() && !hasSeriousFinding(findings);
+bool isHealthy(const TreeRecord& source, const std::vector<TreeFinding>& findings) {
+  return !source.nodes.empty() && !hasSeriousFinding(findings);
 }
 
-bool isHealthy(const TreeRecord& old, const MapIdList& mapNumbers) {
-  return !old.nodes.empty() && !hasSeriousFinding(checkMapTree(old, mapNumbers));
+bool isHealthy(const TreeRecord& source, const MapIdList& mapNumbers) {
+  return !source.nodes.empty() && !hasSeriousFinding(checkMapTree(source, mapNumbers));
 }
 
 // A rescue that builds a new tree, in phases that each read what the
 // earlier ones decided.
 class TreeRebuild {
  public:
-  TreeRebuild(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title)
-      : old_(old),
+  TreeRebuild(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title)
+      : source_(source),
         mapNumbers_(mapNumbers),
         title_(title),
-        root_(rootIndex(old)),
-        denseSize_(denseSizeFor(old, mapNumbers)),
-        first_(old.nodes.size(), 0),
-        keep_(old.nodes.size(), 0) {
+        root_(rootIndex(source)),
+        denseSize_(denseSizeFor(source, mapNumbers)),
+        first_(source.nodes.size(), 0),
+        keep_(source.nodes.size(), 0) {
     for (const std::int32_t m : mapNumbers) files_.insert(m);
     mapCount_ = static_cast<std::size_t>(mapNumbers.count);
   }
@@ -173,19 +173,19 @@ class TreeRebuild {
     settleRepeatedChunks();
     chooseOneNodePerNumber();
     keepMapsRootAndAreas();
-    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(oldNode(i))));
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
+      if (keep_[i] && numberAt(i) != 0) newParent_.set(numberAt(i), standingParent(parentOf(sourceNode(i))));
     }
     takeKeptNodes(plainNode(0, title_), plainNode(1));
     addMissingMaps();
-    // The root goes first even when an old file had it further down.
+    // The root goes first even when a source file had it further down.
     std::stable_partition(nodes_.begin(), nodes_.end(), [](const TreeNode& n) { return n.number.value == 0; });
     breakParentLoops();
     rankChildren();
     writeOrderListAndDepths();
     setParentAndDepthChunks();
     finishTree();
-    tellStart(rescue_, rescue_.tree, startReadWhole(old_), mapNumbers_);
+    tellStart(rescue_, rescue_.tree, startReadWhole(source_), mapNumbers_);
     tellRootName(rescue_, rescue_.tree, title_);
     return std::move(rescue_);
   }
@@ -194,17 +194,17 @@ class TreeRebuild {
   static constexpr std::int64_t NONE = std::numeric_limits<std::int64_t>::min();
 
   // Past the highest node and map number: the tables hold every usual key in their vectors.
-  static std::size_t denseSizeFor(const TreeRecord& old, const MapIdList& mapNumbers) {
+  static std::size_t denseSizeFor(const TreeRecord& source, const MapIdList& mapNumbers) {
     std::int64_t highest = 0;
-    for (const TreeNode& node : old.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
-    for (const TreeNode& node : old.cutNodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const TreeNode& node : source.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
+    for (const TreeNode& node : source.cutNodes) highest = std::max<std::int64_t>(highest, node.number.value);
     for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
     return static_cast<std::size_t>(highest) + 1;
   }
 
-  // The old node at `i`, with one copy of each chunk id (settleRepeatedChunks).
-  const TreeNode& oldNode(std::size_t i) const {
-    return settledAt_.empty() || settledAt_[i] < 0 ? old_.nodes[i] : settled_[static_cast<std::size_t>(settledAt_[i])];
+  // The source node at `i`, with one copy of each chunk id (settleRepeatedChunks).
+  const TreeNode& sourceNode(std::size_t i) const {
+    return settledAt_.empty() || settledAt_[i] < 0 ? source_.nodes[i] : settled_[static_cast<std::size_t>(settledAt_[i])];
   }
 
   // A node that holds a chunk id more than once keeps one copy of each: the
@@ -213,7 +213,7 @@ class TreeRebuild {
   // number, an area only on a node other than the root), else the last.
   void settleRepeatedChunks() {
     NodeNumberSet numbers;
-    for (const TreeNode& node : old_.nodes) numbers.insert(node.number.value);
+    for (const TreeNode& node : source_.nodes) numbers.insert(node.number.value);
     auto fits = [&](const TreeNode& node, const TreeChunkView& chunk) {
       std::int32_t value = 0;
       const std::uint32_t id = chunk.id.value;
@@ -230,12 +230,12 @@ class TreeRebuild {
       return value <= NODE_KIND_AREA && (value == NODE_KIND_ROOT) == (node.number.value == 0) &&
              (value != NODE_KIND_AREA || parentOf(node) != 0);  // the parent is settled first: ids rise
     };
-    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      if (chunkIdsRise(old_.nodes[i])) continue;
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
+      if (chunkIdsRise(source_.nodes[i])) continue;
       std::uint32_t dropped = 0;
-      TreeNode settled = keepOneCopyOfEachChunk(old_.nodes[i], fits, dropped);
+      TreeNode settled = keepOneCopyOfEachChunk(source_.nodes[i], fits, dropped);
       if (dropped == 0) continue;
-      if (settledAt_.empty()) settledAt_.assign(old_.nodes.size(), -1);
+      if (settledAt_.empty()) settledAt_.assign(source_.nodes.size(), -1);
       settledAt_[i] = static_cast<std::int64_t>(settled_.size());
       settled_.push_back(std::move(settled));
       rescue_.chunksDropped += dropped;
@@ -244,7 +244,7 @@ class TreeRebuild {
   }
 
   // Each node's number: its own, but 0 for the node that stands for the root.
-  std::int64_t numberAt(std::size_t i) const { return i == root_ ? 0 : old_.nodes[i].number.value; }
+  std::int64_t numberAt(std::size_t i) const { return i == root_ ? 0 : source_.nodes[i].number.value; }
 
   // Of several nodes with one number, one is kept: the first whose kind fits
   // the number (0 for the root alone) and whose number lies between its
@@ -253,7 +253,7 @@ class TreeRebuild {
   // first. The others are dropped. Of two neighbours with one number, the one
   // on the side of a map with no node is that map's node with a damaged number.
   void chooseOneNodePerNumber() {
-    const std::size_t count = old_.nodes.size();
+    const std::size_t count = source_.nodes.size();
     NodeNumberSet present;
     for (std::size_t i = 0; i < count; ++i) present.insert(numberAt(i));
     auto mapWithoutNodeBetween = [&](std::int64_t low, std::int64_t high) {
@@ -274,7 +274,7 @@ class TreeRebuild {
       if (higherLost && !lowerLost) inStepWithTwin[i] = 1;      // the second was the higher map's
     }
     auto fitness = [&](std::size_t i) {
-      const std::int32_t kind = oldNode(i).kind;
+      const std::int32_t kind = sourceNode(i).kind;
       const bool kindFits = kind == NODE_FIELD_ABSENT || (kind == NODE_KIND_ROOT) == (numberAt(i) == 0);
       const bool lowInStep = i == 0 || numberAt(i - 1) < numberAt(i) ||
                              (numberAt(i - 1) == numberAt(i) && inStepWithTwin[i]);
@@ -292,11 +292,11 @@ class TreeRebuild {
   // Maps and the root first: a node whose map file exists is a map, whatever
   // its kind says. Areas depend on the map they lie on.
   void keepMapsRootAndAreas() {
-    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
       if (first_[i] && (numberAt(i) == 0 || files_.contains(numberAt(i)))) keep_[i] = 1;
     }
-    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
-      const TreeNode& node = oldNode(i);
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
+      const TreeNode& node = sourceNode(i);
       if (!first_[i] || keep_[i] || node.kind != NODE_KIND_AREA || numberAt(i) == 0) continue;
       const std::int64_t parent = parentOf(node);
       if (parent != 0 && files_.contains(parent)) {
@@ -310,7 +310,7 @@ class TreeRebuild {
   // added) and the kept areas.
   bool stands(std::int64_t number) const { return number == 0 || files_.contains(number) || keptAreas_.contains(number); }
 
-  // The new parent: the nearest node up the old chain that stands, else the
+  // The new parent: the nearest node up the source chain that stands, else the
   // root. What a dropped node leads to is found once, so long chains of
   // dropped nodes cost their length only once.
   std::int64_t standingParent(std::int64_t at) {
@@ -329,7 +329,7 @@ class TreeRebuild {
       }
       onWalk_.set(at, walk_);
       passed.push_back(at);
-      at = parentOf(oldNode(static_cast<std::size_t>(index)));
+      at = parentOf(sourceNode(static_cast<std::size_t>(index)));
     }
     for (std::int64_t dropped : passed) keptAbove_.set(dropped, at);
     return at;
@@ -340,14 +340,14 @@ class TreeRebuild {
   void takeKeptNodes(const TreeNode& plainRoot, const TreeNode& plainMap) {
     // Room for every node at once: nodes that grow their list copy their bytes.
     nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);
-    if (rescueNeedsTitle(old_)) {
+    if (rescueNeedsTitle(source_)) {
       nodes_.push_back(plainRoot);
       rescue_.rootMade = 1;
     }
-    for (std::size_t i = 0; i < old_.nodes.size(); ++i) {
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
       (keep_[i] ? rescue_.kept : rescue_.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
       if (!keep_[i]) continue;
-      nodes_.push_back(oldNode(i));
+      nodes_.push_back(sourceNode(i));
       TreeNode& node = nodes_.back();
       const bool isRoot = numberAt(i) == 0;
       if (isRoot && node.number.value != 0) {
@@ -370,10 +370,10 @@ class TreeRebuild {
   }
 
   // A map file with no node gets the plain regeneration's node under the
-  // root, or where damage cut its old node, that node's name and parent.
+  // root, or where damage cut its source node, that node's name and parent.
   void addMissingMaps() {
     NumberTable<const TreeNode*> cut(nullptr, denseSize_);  // the first cut node of each number
-    for (const TreeNode& node : old_.cutNodes) cut.setFirst(node.number.value, &node);
+    for (const TreeNode& node : source_.cutNodes) cut.setFirst(node.number.value, &node);
     files_.forEach([&](std::int64_t m) {
       if (numbers_.contains(m) || m <= 0) return;
       nodes_.push_back(plainNode(static_cast<std::uint32_t>(m)));
@@ -382,7 +382,7 @@ class TreeRebuild {
       rescue_.added.push_back(static_cast<std::int32_t>(m));
       const TreeNode* cutNode = cut.get(m);
       if (cutNode == nullptr) return;
-      // What damage left whole of its old node: the name, and the parent.
+      // What damage left whole of its source node: the name, and the parent.
       setNodeChunk(nodes_.back(), NODE_CHUNK_NAME, cutNode->name());
       newParent_.set(m, standingParent(parentOf(*cutNode)));
       rescue_.salvaged.push_back(static_cast<std::int32_t>(m));
@@ -452,18 +452,18 @@ class TreeRebuild {
     }
   }
 
-  // Children in the old order list's order, then the rest of the old nodes in
+  // Children in the source order list's order, then the rest of the source nodes in
   // file order, then the added maps by number.
   void rankChildren() {
     NumberTable<std::int64_t> rank(NONE, denseSize_);
-    for (std::size_t i = 0; i < old_.order.size(); ++i) {
-      const std::int64_t entry = old_.order[i].value;
+    for (std::size_t i = 0; i < source_.order.size(); ++i) {
+      const std::int64_t entry = source_.order[i].value;
       const bool again = !rank.setFirst(entry, static_cast<std::int64_t>(i));
-      oldEntryAt_.setFirst(entry, static_cast<std::int64_t>(i));
+      sourceEntryAt_.setFirst(entry, static_cast<std::int64_t>(i));
       // A node dropped is told as such; an entry that named no node, or one again, is dropped here.
       if (again || (!numbers_.contains(entry) && !indexOf_.has(entry))) ++rescue_.orderEntriesDropped;
     }
-    const std::int64_t afterList = static_cast<std::int64_t>(old_.order.size());
+    const std::int64_t afterList = static_cast<std::int64_t>(source_.order.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       rank.setFirst(nodes_[i].number.value, afterList + static_cast<std::int64_t>(i));
     }
@@ -480,8 +480,8 @@ class TreeRebuild {
       const auto [at, d] = stack.back();
       stack.pop_back();
       depth_.set(at, d);
-      const std::int64_t entry = oldEntryAt_.get(at);
-      rescue_.tree.order.push_back(entry >= 0 ? old_.order[static_cast<std::size_t>(entry)]
+      const std::int64_t entry = sourceEntryAt_.get(at);
+      rescue_.tree.order.push_back(entry >= 0 ? source_.order[static_cast<std::size_t>(entry)]
                                               : TreeNumber{static_cast<std::uint32_t>(at), 0});
       const std::vector<std::int64_t>& below = childrenOf(at);
       for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back({*it, d + 1});
@@ -511,15 +511,15 @@ class TreeRebuild {
     TreeRecord& tree = rescue_.tree;
     tree.bannerRead = 1;
     tree.nodeCountRead = 1;
-    tree.nodeCount = {static_cast<std::uint32_t>(nodes_.size()), old_.nodeCount.padding};
+    tree.nodeCount = {static_cast<std::uint32_t>(nodes_.size()), source_.nodeCount.padding};
     tree.nodes = std::move(nodes_);
     tree.orderListRead = 1;
-    tree.orderCount = {static_cast<std::uint32_t>(tree.order.size()), old_.orderCount.padding};
+    tree.orderCount = {static_cast<std::uint32_t>(tree.order.size()), source_.orderCount.padding};
     tree.selectedRead = 1;
-    if (old_.selectedRead && depth_.has(old_.selected.value)) tree.selected = old_.selected;
+    if (source_.selectedRead && depth_.has(source_.selected.value)) tree.selected = source_.selected;
     tree.startBlockRead = 1;
-    if (old_.startBlockRead) {
-      for (const TreeChunk& chunk : old_.startChunks) {
+    if (source_.startBlockRead) {
+      for (const TreeChunk& chunk : source_.startChunks) {
         if (startChunkFits(chunk.id.value, chunk.bytes)) {
           tree.startChunks.push_back(chunk);
         } else {
@@ -534,21 +534,21 @@ class TreeRebuild {
                                         [](const TreeChunk& a, const TreeChunk& b) { return a.id.value == b.id.value; });
       rescue_.chunksDropped += static_cast<std::uint32_t>(tree.startChunks.end() - repeated);
       tree.startChunks.erase(repeated, tree.startChunks.end());
-      tree.startEndPadding = old_.startEndPadding;
+      tree.startEndPadding = source_.startEndPadding;
     }
   }
 
-  const TreeRecord& old_;
+  const TreeRecord& source_;
   const MapIdList& mapNumbers_;
-  std::vector<TreeNode> settled_;          // old nodes that held a chunk id twice, with one copy of each
-  std::vector<std::int64_t> settledAt_;    // by old node: where in settled_ (-1: as read); empty when none
+  std::vector<TreeNode> settled_;          // source nodes that held a chunk id twice, with one copy of each
+  std::vector<std::int64_t> settledAt_;    // by source node: where in settled_ (-1: as read); empty when none
   const std::string& title_;
-  const std::size_t root_;  // the node that stands for the root (old.nodes.size(): none)
+  const std::size_t root_;  // the node that stands for the root (source.nodes.size(): none)
   const std::size_t denseSize_;
   NodeNumberSet files_;
   NumberTable<std::int64_t> indexOf_{-1, denseSize_};  // the node kept of each number
-  std::vector<std::uint8_t> first_;         // by old node: the one of its number
-  std::vector<std::uint8_t> keep_;          // by old node
+  std::vector<std::uint8_t> first_;         // by source node: the one of its number
+  std::vector<std::uint8_t> keep_;          // by source node
   NodeNumberSet keptAreas_;
   NumberTable<std::int64_t> keptAbove_{NONE, denseSize_};  // of dropped nodes
   NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
@@ -559,26 +559,26 @@ class TreeRebuild {
   NodeNumberSet numbers_;  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
   NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
-  NumberTable<std::int64_t> oldEntryAt_{-1, denseSize_};  // the old order list's first entry of each number
+  NumberTable<std::int64_t> sourceEntryAt_{-1, denseSize_};  // the source order list's first entry of each number
   NumberTable<std::int32_t> depth_{std::numeric_limits<std::int32_t>::min(), denseSize_};
   TreeRescue rescue_;
 };
 
-TreeRescue rebuildTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title) {
-  return TreeRebuild(old, mapNumbers, title).run();
+TreeRescue rebuildTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title) {
+  return TreeRebuild(source, mapNumbers, title).run();
 }
 
 }  // namespace
 
-TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title) {
-  return isHealthy(old, mapNumbers) ? keepHealthyTree(old, mapNumbers, title) : rebuildTree(old, mapNumbers, title);
+TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title) {
+  return isHealthy(source, mapNumbers) ? keepHealthyTree(source, mapNumbers, title) : rebuildTree(source, mapNumbers, title);
 }
 
-TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title) {
-  return isHealthy(old, mapNumbers) ? keepHealthyTree(std::move(old), mapNumbers, title) : rebuildTree(old, mapNumbers, title);
+TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapNumbers, const std::string& title) {
+  return isHealthy(source, mapNumbers) ? keepHealthyTree(std::move(source), mapNumbers, title) : rebuildTree(source, mapNumbers, title);
 }
 
-TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
+TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title,
                                 const std::vector<TreeFinding>& findings) {
-  return isHealthy(old, findings) ? tellHealthyTreeKept(old, mapNumbers, title) : rebuildTree(old, mapNumbers, title);
+  return isHealthy(source, findings) ? tellHealthyTreeKept(source, mapNumbers, title) : rebuildTree(source, mapNumbers, title);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Builds a new map tree from the map files present while keeping what the old
+// Builds a new map tree from the map files present while keeping what the source
 // tree still holds. Pure: a record and the map numbers in, a record out.
 //
 // - A tree the check finds nothing serious in (checkMapTree) is kept as it
@@ -18,8 +18,8 @@
 // - Without a node 0, the first node whose kind says root is the root.
 // - A parent that no node is, or parents that loop, put the node under the root.
 // - A map file with no node gets the plain regeneration's node (MapNNNN and its
-//   default chunks) under the root; when damage cut its old node, the node keeps
-//   the old name and parent. Without an old root, the plain regeneration's root
+//   default chunks) under the root; when damage cut its source node, the node keeps
+//   its name and parent. Without a source root, the plain regeneration's root
 //   with the project title is made first.
 // - A node that holds a chunk id more than once keeps one copy of each: the
 //   last that fits the chunk's layout and the node's neighbours (a name
@@ -32,8 +32,8 @@
 // - Besides those, only the parent (2), depth (3) and kind (4) chunks of a
 //   node are ever rewritten, and only when they no longer fit; every other
 //   chunk stays raw.
-// - Nodes keep the old file's order, added maps follow by number; the order
-//   list is rebuilt depth first, children in the old list's order (nodes it
+// - Nodes keep the source file's order, added maps follow by number; the order
+//   list is rebuilt depth first, children in the source list's order (nodes it
 //   missed after them, added maps last by number); its entries that named no
 //   node, or a node again, are dropped.
 // - The selected node is kept if it survives, else the root; the start block
@@ -50,17 +50,17 @@
 
 struct TreeRescue {
   TreeRecord tree;                    // the new map tree
-  std::vector<std::int32_t> kept;     // old nodes kept, in file order
+  std::vector<std::int32_t> kept;     // source nodes kept, in file order
   std::vector<std::int32_t> moved;    // kept nodes given another parent
-  std::vector<std::int32_t> dropped;  // old nodes dropped, in file order
+  std::vector<std::int32_t> dropped;  // source nodes dropped, in file order
   std::vector<std::int32_t> added;    // maps added, by number
   std::vector<std::int32_t> salvaged; // added maps that kept the name (and parent) of a node damage cut
   std::vector<std::int32_t> retyped;  // kept nodes given the kind their number calls for
-  std::vector<std::int32_t> oneCopyKept;  // old nodes that held a chunk id more than once: one copy kept, in file order
+  std::vector<std::int32_t> oneCopyKept;  // source nodes that held a chunk id more than once: one copy kept, in file order
   std::uint32_t chunksDropped = 0;    // chunks not copied: broken, or unknown in a damaged stretch
-  std::uint32_t orderEntriesDropped = 0;  // old order list entries naming no node, or one again
+  std::uint32_t orderEntriesDropped = 0;  // source order list entries naming no node, or one again
   std::uint8_t rootMade = 0;          // 1 when the root was made from the title
-  std::uint8_t startKept = 0;         // 1 when the old start block was carried over whole, its party map present
+  std::uint8_t startKept = 0;         // 1 when the source start block was carried over whole, its party map present
   std::uint8_t startPartial = 0;      // 1 when what was carried over of it is not whole or places no party
   std::int32_t startMapMissing = NODE_FIELD_ABSENT;  // the party's start map, when it has no map file
   std::uint8_t rootNameDiffers = 0;   // 1 when the kept root's name is not the title (another project's tree?)
@@ -69,17 +69,17 @@ struct TreeRescue {
 };
 
 // Whether the rescue must make a root, for which it needs the project title.
-bool rescueNeedsTitle(const TreeRecord& old);
+bool rescueNeedsTitle(const TreeRecord& source);
 
 // mapNumbers: the map numbers that the folder's map files give, in any order.
-TreeRescue rescueMapTree(const TreeRecord& old, const MapIdList& mapNumbers,
+TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapNumbers,
                          const std::string& title);
-// The same, taking the old tree over: a healthy one becomes the new tree
+// The same, taking the source tree over: a healthy one becomes the new tree
 // without a copy.
-TreeRescue rescueMapTree(TreeRecord&& old, const MapIdList& mapNumbers, const std::string& title);
+TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapNumbers, const std::string& title);
 // What the rescue of a tree already checked does: `findings` are
-// checkMapTree's for `old` and `mapNumbers` (with any title), so the tree is
+// checkMapTree's for `source` and `mapNumbers` (with any title), so the tree is
 // not checked again. A healthy tree is not copied: the rescue says it is kept
-// unchanged and leaves its `tree` empty (the new tree is `old`).
-TreeRescue rescueCheckedMapTree(const TreeRecord& old, const MapIdList& mapNumbers, const std::string& title,
+// unchanged and leaves its `tree` empty (the new tree is `source`).
+TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title,
                                 const std::vector<TreeFinding>& findings);

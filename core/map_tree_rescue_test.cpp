@@ -84,13 +84,13 @@ TEST(MapTreeRescue, HealthyTreeWithAllItsMapsComesOutByteForByte) {
        {nestedTree().bytes(), plainTreeFile("Demo", {1, 2, 3, 4}),
         std::string("\x0A" "LcfMapTree", 11) + bytesOf("80 01 80 80 00 80 01 02 4F 4B 04 80 01 00 80 00"
                                                        "80 01 80 00 80 80 00 80 00")}) {
-    const TreeRecord old = readMapTree(file);
-    ASSERT_TRUE(old.damage.empty());
+    const TreeRecord source = readMapTree(file);
+    ASSERT_TRUE(source.damage.empty());
     Numbers maps;
-    for (const TreeNode& node : old.nodes) {
+    for (const TreeNode& node : source.nodes) {
       if (node.number.value != 0 && node.kind != NODE_KIND_AREA) maps.push_back(static_cast<std::int32_t>(node.number.value));
     }
-    const TreeRescue rescue = rescueMapTree(old, mapIdListOf(maps), "ignored");
+    const TreeRescue rescue = rescueMapTree(source, mapIdListOf(maps), "ignored");
     EXPECT_BYTES(writeMapTree(rescue.tree), file);
     EXPECT_TRUE(rescue.dropped.empty());
     EXPECT_TRUE(rescue.added.empty());
@@ -170,13 +170,13 @@ TEST(MapTreeRescue, RulesTable) {
 }
 
 TEST(MapTreeRescue, KeptNodesKeepEveryChunkButParentAndDepth) {
-  const TreeRecord old = readMapTree(nestedTree().bytes());
-  const TreeRescue rescue = rescueMapTree(old, mapIdListOf({1, 4, 200}), "Demo");
+  const TreeRecord source = readMapTree(nestedTree().bytes());
+  const TreeRescue rescue = rescueMapTree(source, mapIdListOf({1, 4, 200}), "Demo");
   const TreeNode& cave = rescue.tree.nodes[3];
   ASSERT_EQ(cave.name(), "Cueva");
-  const TreeNode& oldCave = old.nodes[4];
+  const TreeNode& sourceCave = source.nodes[4];
   const std::vector<TreeChunk> chunks = chunkList(cave);
-  const std::vector<TreeChunk> oldChunks = chunkList(oldCave);
+  const std::vector<TreeChunk> oldChunks = chunkList(sourceCave);
   ASSERT_EQ(chunks.size(), oldChunks.size());
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     const std::uint32_t id = chunks[i].id.value;
@@ -184,7 +184,7 @@ TEST(MapTreeRescue, KeptNodesKeepEveryChunkButParentAndDepth) {
     EXPECT_BYTES(chunks[i].bytes, oldChunks[i].bytes);
   }
   // The town keeps music, encounters and its unknown chunk, untouched.
-  EXPECT_EQ(chunkList(rescue.tree.nodes[1]).size(), chunkList(old.nodes[1]).size());
+  EXPECT_EQ(chunkList(rescue.tree.nodes[1]).size(), chunkList(source.nodes[1]).size());
 }
 
 TEST(MapTreeRescue, AddedMapsAndAMadeRootAreThePlainRegenerationsBytes) {
@@ -436,8 +436,8 @@ TEST(MapTreeRescue, RepairsTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TreeRecord old = readMapTree(c.file);
-    const TreeRescue rescue = rescueMapTree(old, mapIdListOf(c.maps), "Demo");
+    const TreeRecord source = readMapTree(c.file);
+    const TreeRescue rescue = rescueMapTree(source, mapIdListOf(c.maps), "Demo");
     c.check(rescue);
     const StrictTree strict = strictReadMapTree(writeMapTree(rescue.tree));
     EXPECT_TRUE(strict.accepted) << strict.reason;

@@ -28,7 +28,7 @@
 
 #include "core/backup_rule.h"
 #include "core/map_tree_format.h"
-#include "core/regeneration.h"
+#include "core/project_files.h"
 #include "lib/file_object.h"
 #include "lib/whole_file.h"
 

@@ -16,7 +16,7 @@
 #include "core/map_scan.h"
 #include "core/map_tree_copies.h"
 #include "core/project_file_framing.h"
-#include "core/regeneration.h"
+#include "core/project_files.h"
 
 
 // A map file whose framing is not sound: damaged, empty or unreadable.

@@ -1,6 +1,6 @@
 #pragma once
 // Checks a project's map tree file, and rescues it: a new map tree built from
-// the map files present that keeps what the old tree still holds, written
+// the map files present that keeps what the source tree still holds, written
 // through the same map tree transaction as the plain regeneration (the
 // previous file becomes the backup; a failure or an interruption leaves it at
 // the map tree path or the backup path, as told).

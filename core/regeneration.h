@@ -10,23 +10,13 @@
 #include "core/map_scan.h"
 #include "core/map_tree_format.h"
 #include "core/project_files.h"
+#include "core/tree_sighting.h"
 
 constexpr std::uint8_t REGEN_OK = 0;
 constexpr std::uint8_t REGEN_FAILED = 1;
 
 // projectFolder: the folder path without a trailing separator.
 std::uint8_t regenerateMapTree(const std::string& projectFolder);
-
-// Where the previous map tree file was seen once a run had ended, by its
-// bytes at the map tree path and the backup path, looked at on the disk
-// after the run (another program may have changed them meanwhile).
-enum PreviousTreePlace : std::uint8_t {
-  PREVIOUS_NOT_SAID = 0,     // nothing to say: there was none, or the run changed nothing
-  PREVIOUS_AT_MAP_TREE,      // the map tree path holds its bytes
-  PREVIOUS_AT_BACKUP,        // the backup path holds them (and the map tree path does not)
-  PREVIOUS_GONE,             // neither holds them
-  PREVIOUS_UNKNOWN,          // a file could not be read, so it could not be told
-};
 
 // What one regeneration did. What it says about the previous map tree file
 // and the backup (previousTree, backupKept, olderBackupKept, backupKnewMore)

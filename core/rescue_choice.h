@@ -12,7 +12,7 @@
 #include "core/map_tree_check.h"
 #include "core/map_tree_merge.h"
 #include "core/map_tree_record.h"
-#include "core/regeneration.h"
+#include "core/project_files.h"
 #include "core/tree_file.h"
 
 struct ProjectReading;

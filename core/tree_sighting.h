@@ -14,7 +14,18 @@
 #include <string>
 
 #include "core/backup_rule.h"
-#include "core/regeneration.h"
+#include "core/project_files.h"
+
+// Where the previous map tree file was seen once a run had ended, by its
+// bytes at the map tree path and the backup path, looked at on the disk
+// after the run (another program may have changed them meanwhile).
+enum PreviousTreePlace : std::uint8_t {
+  PREVIOUS_NOT_SAID = 0,     // nothing to say: there was none, or the run changed nothing
+  PREVIOUS_AT_MAP_TREE,      // the map tree path holds its bytes
+  PREVIOUS_AT_BACKUP,        // the backup path holds them (and the map tree path does not)
+  PREVIOUS_GONE,             // neither holds them
+  PREVIOUS_UNKNOWN,          // a file could not be read, so it could not be told
+};
 
 // The length of some bytes and a 64-bit hash of them.
 struct BytesPrint {
