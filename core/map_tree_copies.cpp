@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "core/map_tree_reader.h"
 #include "core/map_tree_transaction.h"
 #include "core/project_files.h"
+#include "core/tree_owner.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
@@ -190,27 +190,6 @@ TreeCopyKnowledge treeCopyKnowledge(const TreeRecord& record) {
   knows.startPlacesParty = startPartyMap(record) != NODE_FIELD_ABSENT ? 1 : 0;
   knows.damaged = !record.damage.empty() || !record.chunkFaults.empty() ? 1 : 0;
   return knows;
-}
-
-bool treeCopyBelongs(const TreeRecord& record, const std::string& title, const MapIdList& mapIds) {
-  if (title.empty()) return false;
-  const TreeNode* root = nullptr;
-  for (const TreeNode& node : record.nodes) {
-    if (node.number.value == 0) {
-      root = &node;
-      break;
-    }
-  }
-  if (root == nullptr || root->name() != title) return false;
-  const std::unordered_set<std::int32_t> present(mapIds.begin(), mapIds.end());
-  std::size_t maps = 0;
-  std::size_t here = 0;
-  for (const TreeNode& node : record.nodes) {
-    if (node.number.value == 0 || node.kind == NODE_KIND_AREA) continue;
-    ++maps;
-    if (present.count(static_cast<std::int32_t>(node.number.value)) != 0) ++here;
-  }
-  return maps > 0 && here * 2 > maps;
 }
 
 std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const std::string& title,

@@ -78,11 +78,6 @@ struct TreeCopyKnowledge {
 
 TreeCopyKnowledge treeCopyKnowledge(const TreeRecord& record);
 
-// Whether a copy belongs to this project: its root's name is the title, and
-// most of its map nodes (more than half, at least one) have a map file here.
-// Without a title nothing tells that a copy is this project's. Pure.
-bool treeCopyBelongs(const TreeRecord& record, const std::string& title, const MapIdList& mapIds);
-
 // A copy as the check tells it.
 struct TreeCopyFinding {
   std::string shownPath;

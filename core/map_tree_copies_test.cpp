@@ -148,28 +148,7 @@ TEST(TreeCopies, TheCopiesReadHoldAtMostTheirBytesLimit) {
   EXPECT_EQ(copies.skipped, 1u);
 }
 
-TEST(TreeCopies, WhatACopyKnowsAndWhetherItBelongs) {
-  const MapIdList maps = mapIdListOf({1, 2, 4, 200});
-  TreeFileBuilder otherTitle = nestedTree();
-  otherTitle.nodes[0] = number(0) + chunk(1, "Otro") + chunk(4, number(0)) + std::string(1, '\0');
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string title;
-    MapIdList maps;
-    bool belongs;
-  } cases[] = {
-      {"the nested tree of this project", nestedTree().bytes(), "Demo", maps, true},
-      {"a root named otherwise", otherTitle.bytes(), "Demo", maps, false},
-      {"no title to compare with", nestedTree().bytes(), "", maps, false},
-      {"half of its maps here", nestedTree().bytes(), "Demo", mapIdListOf({1, 2}), false},
-      {"most of its maps here", nestedTree().bytes(), "Demo", mapIdListOf({1, 2, 4}), true},
-      {"no map node at all", plainTreeFile("Demo", {}), "Demo", maps, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(treeCopyBelongs(readMapTree(c.bytes), c.title, c.maps), c.belongs);
-  }
+TEST(TreeCopies, WhatACopyKnows) {
   const TreeCopyKnowledge nested = treeCopyKnowledge(readMapTree(nestedTree().bytes()));
   EXPECT_EQ(nested.nodes, 6u);
   EXPECT_EQ(nested.namedMaps, 4u);

@@ -5,6 +5,7 @@
 
 #include "core/plain_tree.h"
 #include "core/project_reading.h"
+#include "core/tree_owner.h"
 
 namespace {
 
@@ -22,35 +23,7 @@ bool backupMayHelp(const TreeFile& current, const std::vector<TreeFinding>& find
   return !current.record.damage.empty() || current.knowledge == TREE_KNOWS_NOTHING || hasSeriousFinding(findings);
 }
 
-std::vector<std::int32_t> sortedMapNumbers(const MapIdList& mapNumbers) {
-  std::vector<std::int32_t> sorted(mapNumbers.begin(), mapNumbers.end());
-  std::sort(sorted.begin(), sorted.end());
-  return sorted;
-}
-
 }  // namespace
-
-std::string rootNameOf(const TreeRecord& tree) {
-  for (const TreeNode& node : tree.nodes) {
-    if (node.number.value == 0) return std::string(node.name());
-  }
-  return std::string();
-}
-
-bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
-                      const MapIdList& mapNumbers) {
-  const std::string root = rootNameOf(tree);
-  if (!root.empty() && (root == title || root == otherRootName)) return false;
-  const std::vector<std::int32_t> present = sortedMapNumbers(mapNumbers);
-  std::int64_t maps = 0;
-  std::int64_t withFile = 0;
-  for (const TreeNode& node : tree.nodes) {
-    if (node.number.value == 0 || node.kind == NODE_KIND_AREA) continue;
-    ++maps;
-    if (std::binary_search(present.begin(), present.end(), static_cast<std::int32_t>(node.number.value))) ++withFile;
-  }
-  return maps > 0 && withFile * 2 < maps;
-}
 
 const TreeRecord& rescueInput(const RescueChoice& choice) {
   if (choice.merged) return choice.merge.tree;

@@ -48,11 +48,3 @@ RescueChoice chooseRescueSource(const ProjectReading& reading);
 // The record the rescue rescues: the merge's, or the source's (empty when none).
 const TreeRecord& rescueInput(const RescueChoice& choice);
 
-// Whether `tree` seems to be another project's map tree: its root is named
-// neither `title` nor `otherRootName` (either may be empty: unknown), and most
-// of its map nodes have no map file among `mapNumbers`.
-bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
-                      const MapIdList& mapNumbers);
-
-// The name of the tree's root node (node 0); empty when it has none.
-std::string rootNameOf(const TreeRecord& tree);

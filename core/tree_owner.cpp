@@ -1,0 +1,59 @@
+#include "core/tree_owner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The tree's map nodes (neither the root nor areas), and how many of them
+// have a map file among `mapNumbers`.
+struct MapNodesHere {
+  std::int64_t maps = 0;
+  std::int64_t withFile = 0;
+};
+
+MapNodesHere mapNodesHere(const TreeRecord& tree, const MapIdList& mapNumbers) {
+  std::vector<std::int32_t> present(mapNumbers.begin(), mapNumbers.end());
+  std::sort(present.begin(), present.end());
+  MapNodesHere count;
+  for (const TreeNode& node : tree.nodes) {
+    if (node.number.value == 0 || node.kind == NODE_KIND_AREA) continue;
+    ++count.maps;
+    if (std::binary_search(present.begin(), present.end(), static_cast<std::int32_t>(node.number.value))) {
+      ++count.withFile;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string rootNameOf(const TreeRecord& tree) {
+  for (const TreeNode& node : tree.nodes) {
+    if (node.number.value == 0) return std::string(node.name());
+  }
+  return std::string();
+}
+
+bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
+                      const MapIdList& mapNumbers) {
+  const std::string root = rootNameOf(tree);
+  if (!root.empty() && (root == title || root == otherRootName)) return false;
+  const MapNodesHere here = mapNodesHere(tree, mapNumbers);
+  return here.maps > 0 && here.withFile * 2 < here.maps;
+}
+
+bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapNumbers) {
+  if (title.empty()) return false;
+  bool hasRoot = false;
+  for (const TreeNode& node : tree.nodes) {
+    if (node.number.value != 0) continue;
+    if (node.name() != title) return false;
+    hasRoot = true;
+    break;
+  }
+  if (!hasRoot) return false;
+  const MapNodesHere here = mapNodesHere(tree, mapNumbers);
+  return here.maps > 0 && here.withFile * 2 > here.maps;
+}
