@@ -17,10 +17,8 @@
 set -u
 tool=$1
 
-if ! command -v strace >/dev/null 2>&1; then
-  echo "strace is not installed; the kill test is skipped"
-  exit 77
-fi
+. "$(dirname "$0")/tool_test_project.sh"
+needs "kill test" strace
 
 stride=${QUORVEL_KILL_STRIDE:-1}
 sample=${QUORVEL_KILL_SAMPLE:-0}
@@ -33,13 +31,8 @@ calls='%file,%desc'
 # make_project FOLDER: the project of the current walk ($leftovers: 1 adds an
 # older backup and a temporary file of a killed run).
 make_project() {
-  mkdir "$1"
-  printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$1/RPG_RT.ini"
-  : >"$1/Map0001.lmu"
-  : >"$1/Map0002.lmu"
-  : >"$1/Map0003.lmu"
-  # A tree of its own (a named root): it knows more than the plain run writes.
-  printf '\012LcfMapTree\001\000\001\005Viejo\004\001\000\000\001\000\000\000' >"$1/RPG_RT.lmt"
+  make_project_folder "$1" 1 2 3
+  named_tree >"$1/RPG_RT.lmt"
   cp "$1/RPG_RT.lmt" "$work/previous"
   if [ "$leftovers" -eq 1 ]; then
     printf 'an older backup' >"$1/RPG_RT.lmt.bak"

@@ -14,24 +14,18 @@
 set -u
 tool=$1
 
-if ! command -v strace >/dev/null 2>&1; then
-  echo "strace is not installed; the refused-lock test is skipped"
-  exit 77
-fi
+. "$(dirname "$0")/tool_test_project.sh"
+needs "refused-lock test" strace
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
 # A named tree, and an older named tree as the backup.
-named() { printf '\012LcfMapTree\001\000\001\005Viejo\004\001\000\000\001\000\000\000'; }
+named() { named_tree; }
 older() { printf '\012LcfMapTree\001\000\001\006Previo\004\001\000\000\001\000\000\000'; }
 
 make_project() {
-  rm -rf "$1"
-  mkdir "$1"
-  printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$1/RPG_RT.ini"
-  : >"$1/Map0001.lmu"
-  : >"$1/Map0002.lmu"
+  make_project_folder "$1" 1 2
   named >"$1/RPG_RT.lmt"
   older >"$1/RPG_RT.lmt.bak"
 }

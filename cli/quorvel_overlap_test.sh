@@ -12,23 +12,16 @@
 set -u
 tool=$1
 
-if ! command -v strace >/dev/null 2>&1; then
-  echo "strace is not installed; the overlap test is skipped"
-  exit 77
-fi
+. "$(dirname "$0")/tool_test_project.sh"
+needs "overlap test" strace
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# A named tree (a named root) that knows more than the plain run writes.
-named() { printf '\012LcfMapTree\001\000\001\005Viejo\004\001\000\000\001\000\000\000'; }
+named() { named_tree; }
 
 make_project() {
-  rm -rf "$1"
-  mkdir "$1"
-  printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$1/RPG_RT.ini"
-  : >"$1/Map0001.lmu"
-  : >"$1/Map0002.lmu"
+  make_project_folder "$1" 1 2
   named >"$1/RPG_RT.lmt"
 }
 

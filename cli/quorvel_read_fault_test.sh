@@ -12,10 +12,8 @@
 set -u
 tool=$1
 
-if ! command -v strace >/dev/null 2>&1; then
-  echo "strace is not installed; the read fault test is skipped"
-  exit 77
-fi
+. "$(dirname "$0")/tool_test_project.sh"
+needs "read fault test" strace
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -23,10 +21,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 named() { printf '\012LcfMapTree\002\000\001\005Viejo\004\001\000\000\001\001\006Bosque\002\001\000\003\001\001\004\001\001\000\002\000\001\001\000'; }
 
 make_project() {
-  rm -rf "$1"
-  mkdir "$1"
-  printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$1/RPG_RT.ini"
-  : >"$1/Map0001.lmu"
+  make_project_folder "$1" 1
   "$tool" "$1" >/dev/null 2>&1  # the plain tree
   named >"$1/RPG_RT.lmt.bak"
 }

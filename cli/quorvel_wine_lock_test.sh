@@ -18,12 +18,8 @@ export WINEPREFIX
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 here=$(cd "$(dirname "$0")" && pwd)
 
-for needed in strace wine wineserver winepath timeout; do
-  if ! command -v "$needed" >/dev/null 2>&1; then
-    echo "$needed is not installed; the Wine lock test is skipped"
-    exit 77
-  fi
-done
+. "$here/tool_test_project.sh"
+needs "Wine lock test" strace wine wineserver winepath timeout
 if [ ! -x "$native" ]; then
   echo "no native tool at $native (build the native preset first); the Wine lock test is skipped"
   exit 77
@@ -44,13 +40,9 @@ stop_server() {
 }
 trap 'stop_server; rm -rf "$work"' EXIT INT TERM
 
-named() { printf '\012LcfMapTree\001\000\001\005Viejo\004\001\000\000\001\000\000\000'; }
+named() { named_tree; }
 make_project() {
-  rm -rf "$1"
-  mkdir "$1"
-  printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$1/RPG_RT.ini"
-  : >"$1/Map0001.lmu"
-  : >"$1/Map0002.lmu"
+  make_project_folder "$1" 1 2
   named >"$1/RPG_RT.lmt"
 }
 named >"$work/named"
