@@ -230,6 +230,16 @@ HWND waitForMainDialog(const PROCESS_INFORMATION& process) {
 
 std::string projectFieldText(HWND dialog) { return textOf(GetDlgItem(dialog, IDC_PROJECT_PATH)); }
 
+// The dialog window can be found by its title before its controls exist (the
+// window is made first, its children after), so the field is waited for.
+void expectProjectFieldEmptyAtStart(HWND dialog) {
+  std::string shown;
+  if (!waitUntil([&] { return (shown = projectFieldText(dialog)) != "<no answer>"; }, STEP_TIMEOUT_MS)) {
+    fail("the project field does not answer");
+  }
+  if (!shown.empty()) fail("the project field is not empty at start: %s", printable(shown).c_str());
+}
+
 // --- the file chooser
 
 HWND fileNameField(HWND chooser) {
@@ -451,7 +461,7 @@ int main(int argc, char** argv) {
     fail("the focus is on the control with id %d, not on \"...\"", GetDlgCtrlID(focusOf(process.dwThreadId)));
   }
   passed("the focus is on \"...\"");
-  if (!projectFieldText(dialog).empty()) fail("the project field is not empty at start");
+  expectProjectFieldEmptyAtStart(dialog);
   passed("the project field starts empty");
   offerScreenshot(dialog, handshake);
 
@@ -490,7 +500,7 @@ int main(int argc, char** argv) {
   // caption's close button.
   process = startQuorvel(exe, " /regenerar C:\\otro", project);
   dialog = waitForMainDialog(process);
-  if (!projectFieldText(dialog).empty()) fail("the project field is not empty at start");
+  expectProjectFieldEmptyAtStart(dialog);
   PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   expectExitCodeZero(process, "the close button");
 
