@@ -15,11 +15,11 @@ std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_A
 // What every phase of the check reads, and the findings it adds to.
 class TreeCheck {
  public:
-  TreeCheck(const TreeRecord& record, const MapIdList& mapNumbers)
+  TreeCheck(const TreeRecord& record, const MapIdList& mapIds)
       : record_(record),
-        denseSize_(denseSizeFor(record, mapNumbers)),
+        denseSize_(denseSizeFor(record, mapIds)),
         byNumber_(nullptr, denseSize_) {
-    for (const std::int32_t m : mapNumbers) files_.insert(m);
+    for (const std::int32_t m : mapIds) files_.insert(m);
   }
 
   std::vector<TreeFinding> run(const std::string& title) {
@@ -43,10 +43,10 @@ class TreeCheck {
 
  private:
   // Past the highest node and map number: the tables hold every usual key in their vectors.
-  static std::size_t denseSizeFor(const TreeRecord& record, const MapIdList& mapNumbers) {
+  static std::size_t denseSizeFor(const TreeRecord& record, const MapIdList& mapIds) {
     std::int64_t highest = 0;
     for (const TreeNode& node : record.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
-    for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
+    for (const std::int32_t m : mapIds) highest = std::max<std::int64_t>(highest, m);
     return static_cast<std::size_t>(highest) + 1;
   }
 
@@ -250,7 +250,7 @@ bool hasSeriousFinding(const std::vector<TreeFinding>& findings) {
                      [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_SERIOUS; });
 }
 
-std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers,
+std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapIds,
                                       const std::string& title) {
-  return TreeCheck(record, mapNumbers).run(title);
+  return TreeCheck(record, mapIds).run(title);
 }

@@ -66,7 +66,7 @@ TreeFindingLevel findingLevel(TreeFindingKind kind);
 
 // The findings in the order of the list above, each kind by rising number.
 // title: the project's title, for FINDING_ROOT_NAME_DIFFERS; empty when unknown.
-std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapNumbers,
+std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapIds,
                                       const std::string& title = std::string());
 
 // Whether any finding is serious.

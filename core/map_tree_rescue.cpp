@@ -33,10 +33,10 @@ namespace {
 
 // What the new tree `tree` keeps of the start block: kept only when it was read
 // whole and the party's map has its map file, since New Game starts there.
-void tellStart(TreeRescue& rescue, const TreeRecord& tree, bool readWhole, const MapIdList& mapNumbers) {
+void tellStart(TreeRescue& rescue, const TreeRecord& tree, bool readWhole, const MapIdList& mapIds) {
   const std::int32_t party = startPartyMap(tree);
   const bool partyMapHere =
-      party != NODE_FIELD_ABSENT && std::find(mapNumbers.begin(), mapNumbers.end(), party) != mapNumbers.end();
+      party != NODE_FIELD_ABSENT && std::find(mapIds.begin(), mapIds.end(), party) != mapIds.end();
   rescue.startKept = readWhole && partyMapHere ? 1 : 0;
   rescue.startMapMissing = party != NODE_FIELD_ABSENT && !partyMapHere ? party : NODE_FIELD_ABSENT;
   rescue.startPartial = !rescue.startKept && rescue.startMapMissing == NODE_FIELD_ABSENT && !tree.startChunks.empty() ? 1 : 0;
@@ -129,18 +129,18 @@ TreeNode keepOneCopyOfEachChunk(const TreeNode& node, Fits fits, std::uint32_t& 
 
 // A tree with nothing serious to fix is kept as it is (told from `tree`,
 // which the caller puts in rescue.tree or not).
-TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const MapIdList& mapNumbers, const std::string& title) {
+TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const MapIdList& mapIds, const std::string& title) {
   TreeRescue rescue;
   rescue.kept.reserve(tree.nodes.size());
   for (const TreeNode& node : tree.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
   rescue.unchanged = 1;
-  tellStart(rescue, tree, startReadWhole(tree), mapNumbers);
+  tellStart(rescue, tree, startReadWhole(tree), mapIds);
   tellRootName(rescue, tree, title);
   return rescue;
 }
 
-TreeRescue keepHealthyTree(TreeRecord tree, const MapIdList& mapNumbers, const std::string& title) {
-  TreeRescue rescue = tellHealthyTreeKept(tree, mapNumbers, title);
+TreeRescue keepHealthyTree(TreeRecord tree, const MapIdList& mapIds, const std::string& title) {
+  TreeRescue rescue = tellHealthyTreeKept(tree, mapIds, title);
   rescue.tree = std::move(tree);
   return rescue;
 }
@@ -149,24 +149,24 @@ bool isHealthy(const TreeRecord& source, const std::vector<TreeFinding>& finding
   return !source.nodes.empty() && !hasSeriousFinding(findings);
 }
 
-bool isHealthy(const TreeRecord& source, const MapIdList& mapNumbers) {
-  return !source.nodes.empty() && !hasSeriousFinding(checkMapTree(source, mapNumbers));
+bool isHealthy(const TreeRecord& source, const MapIdList& mapIds) {
+  return !source.nodes.empty() && !hasSeriousFinding(checkMapTree(source, mapIds));
 }
 
 // A rescue that builds a new tree, in phases that each read what the
 // earlier ones decided.
 class TreeRebuild {
  public:
-  TreeRebuild(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title)
+  TreeRebuild(const TreeRecord& source, const MapIdList& mapIds, const std::string& title)
       : source_(source),
-        mapNumbers_(mapNumbers),
+        mapIds_(mapIds),
         title_(title),
         root_(rootIndex(source)),
-        denseSize_(denseSizeFor(source, mapNumbers)),
+        denseSize_(denseSizeFor(source, mapIds)),
         first_(source.nodes.size(), 0),
         keep_(source.nodes.size(), 0) {
-    for (const std::int32_t m : mapNumbers) files_.insert(m);
-    mapCount_ = static_cast<std::size_t>(mapNumbers.count);
+    for (const std::int32_t m : mapIds) files_.insert(m);
+    mapCount_ = static_cast<std::size_t>(mapIds.count);
   }
 
   TreeRescue run() {
@@ -185,7 +185,7 @@ class TreeRebuild {
     writeOrderListAndDepths();
     setParentAndDepthChunks();
     finishTree();
-    tellStart(rescue_, rescue_.tree, startReadWhole(source_), mapNumbers_);
+    tellStart(rescue_, rescue_.tree, startReadWhole(source_), mapIds_);
     tellRootName(rescue_, rescue_.tree, title_);
     return std::move(rescue_);
   }
@@ -194,11 +194,11 @@ class TreeRebuild {
   static constexpr std::int64_t NONE = std::numeric_limits<std::int64_t>::min();
 
   // Past the highest node and map number: the tables hold every usual key in their vectors.
-  static std::size_t denseSizeFor(const TreeRecord& source, const MapIdList& mapNumbers) {
+  static std::size_t denseSizeFor(const TreeRecord& source, const MapIdList& mapIds) {
     std::int64_t highest = 0;
     for (const TreeNode& node : source.nodes) highest = std::max<std::int64_t>(highest, node.number.value);
     for (const TreeNode& node : source.cutNodes) highest = std::max<std::int64_t>(highest, node.number.value);
-    for (const std::int32_t m : mapNumbers) highest = std::max<std::int64_t>(highest, m);
+    for (const std::int32_t m : mapIds) highest = std::max<std::int64_t>(highest, m);
     return static_cast<std::size_t>(highest) + 1;
   }
 
@@ -539,7 +539,7 @@ class TreeRebuild {
   }
 
   const TreeRecord& source_;
-  const MapIdList& mapNumbers_;
+  const MapIdList& mapIds_;
   std::vector<TreeNode> settled_;          // source nodes that held a chunk id twice, with one copy of each
   std::vector<std::int64_t> settledAt_;    // by source node: where in settled_ (-1: as read); empty when none
   const std::string& title_;
@@ -564,21 +564,21 @@ class TreeRebuild {
   TreeRescue rescue_;
 };
 
-TreeRescue rebuildTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title) {
-  return TreeRebuild(source, mapNumbers, title).run();
+TreeRescue rebuildTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title) {
+  return TreeRebuild(source, mapIds, title).run();
 }
 
 }  // namespace
 
-TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title) {
-  return isHealthy(source, mapNumbers) ? keepHealthyTree(source, mapNumbers, title) : rebuildTree(source, mapNumbers, title);
+TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title) {
+  return isHealthy(source, mapIds) ? keepHealthyTree(source, mapIds, title) : rebuildTree(source, mapIds, title);
 }
 
-TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapNumbers, const std::string& title) {
-  return isHealthy(source, mapNumbers) ? keepHealthyTree(std::move(source), mapNumbers, title) : rebuildTree(source, mapNumbers, title);
+TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapIds, const std::string& title) {
+  return isHealthy(source, mapIds) ? keepHealthyTree(std::move(source), mapIds, title) : rebuildTree(source, mapIds, title);
 }
 
-TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title,
+TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title,
                                 const std::vector<TreeFinding>& findings) {
-  return isHealthy(source, findings) ? tellHealthyTreeKept(source, mapNumbers, title) : rebuildTree(source, mapNumbers, title);
+  return isHealthy(source, findings) ? tellHealthyTreeKept(source, mapIds, title) : rebuildTree(source, mapIds, title);
 }

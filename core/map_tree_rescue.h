@@ -71,15 +71,15 @@ struct TreeRescue {
 // Whether the rescue must make a root, for which it needs the project title.
 bool rescueNeedsTitle(const TreeRecord& source);
 
-// mapNumbers: the map numbers that the folder's map files give, in any order.
-TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapNumbers,
+// mapIds: the map numbers that the folder's map files give, in any order.
+TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapIds,
                          const std::string& title);
 // The same, taking the source tree over: a healthy one becomes the new tree
 // without a copy.
-TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapNumbers, const std::string& title);
+TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapIds, const std::string& title);
 // What the rescue of a tree already checked does: `findings` are
-// checkMapTree's for `source` and `mapNumbers` (with any title), so the tree is
+// checkMapTree's for `source` and `mapIds` (with any title), so the tree is
 // not checked again. A healthy tree is not copied: the rescue says it is kept
 // unchanged and leaves its `tree` empty (the new tree is `source`).
-TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapNumbers, const std::string& title,
+TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title,
                                 const std::vector<TreeFinding>& findings);

@@ -7,14 +7,14 @@
 namespace {
 
 // The tree's map nodes (neither the root nor areas), and how many of them
-// have a map file among `mapNumbers`.
+// have a map file among `mapIds`.
 struct MapNodesHere {
   std::int64_t maps = 0;
   std::int64_t withFile = 0;
 };
 
-MapNodesHere mapNodesHere(const TreeRecord& tree, const MapIdList& mapNumbers) {
-  std::vector<std::int32_t> present(mapNumbers.begin(), mapNumbers.end());
+MapNodesHere mapNodesHere(const TreeRecord& tree, const MapIdList& mapIds) {
+  std::vector<std::int32_t> present(mapIds.begin(), mapIds.end());
   std::sort(present.begin(), present.end());
   MapNodesHere count;
   for (const TreeNode& node : tree.nodes) {
@@ -37,14 +37,14 @@ std::string rootNameOf(const TreeRecord& tree) {
 }
 
 bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
-                      const MapIdList& mapNumbers) {
+                      const MapIdList& mapIds) {
   const std::string root = rootNameOf(tree);
   if (!root.empty() && (root == title || root == otherRootName)) return false;
-  const MapNodesHere here = mapNodesHere(tree, mapNumbers);
+  const MapNodesHere here = mapNodesHere(tree, mapIds);
   return here.maps > 0 && here.withFile * 2 < here.maps;
 }
 
-bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapNumbers) {
+bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapIds) {
   if (title.empty()) return false;
   bool hasRoot = false;
   for (const TreeNode& node : tree.nodes) {
@@ -54,6 +54,6 @@ bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const Map
     break;
   }
   if (!hasRoot) return false;
-  const MapNodesHere here = mapNodesHere(tree, mapNumbers);
+  const MapNodesHere here = mapNodesHere(tree, mapIds);
   return here.maps > 0 && here.withFile * 2 > here.maps;
 }

@@ -14,11 +14,11 @@ std::string rootNameOf(const TreeRecord& tree);
 
 // Whether `tree` seems to be another project's map tree: its root is named
 // neither `title` nor `otherRootName` (either may be empty: unknown), and most
-// of its map nodes have no map file among `mapNumbers`.
+// of its map nodes have no map file among `mapIds`.
 bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
-                      const MapIdList& mapNumbers);
+                      const MapIdList& mapIds);
 
 // Whether a copy belongs to this project: its root's name is the title, and
 // most of its map nodes (more than half, at least one) have a map file here.
 // Without a title nothing tells that a copy is this project's.
-bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapNumbers);
+bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapIds);
