@@ -80,6 +80,26 @@ TEST(QuorvelRescueTool, RescueOfACutOffTreeKeepsTheWholeNodesAndPassesTheCheck) 
   EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
+TEST(QuorvelRescueTool, ARescueDoneDrawsTheTreeItsDryRunDrew) {
+  // Map 2's file is gone: its node is dropped and the cave under it moves up.
+  TemporaryFolder project;
+  project.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (const char* name : {"Map0001.lmu", "Map0004.lmu", "Map0200.lmu"}) project.writeFile(name, "");
+  project.writeFile("RPG_RT.lmt", nestedTree().bytes());
+  auto drawing = [](const std::string& out) {
+    const std::size_t begin = out.find("\n\n");
+    return out.substr(begin, out.find("Detalles:") - begin);
+  };
+  const ToolRun dry = runQuorvel("--rescue --dry-run " + quoted(project.path()));
+  ASSERT_EQ(dry.exitCode, 0) << dry.err;
+  const ToolRun run = runQuorvel("--rescue " + quoted(project.path()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(drawing(run.out), drawing(dry.out));
+  EXPECT_NE(run.out.find("    Cueva (Map0004)  [cambia de sitio: estaba bajo Casa (Map0002)]\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("    Casa (Map0002)  [se quita: Map0002.lmu ya no está]\n"), std::string::npos) << run.out;
+}
+
 TEST(QuorvelRescueTool, RescueFromTheBackupAndDryRun) {
   TemporaryFolder project;
   const std::string nested = nestedTree().bytes();

@@ -136,9 +136,7 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
                                         : tr("se quita: {1}.lmu ya no está", mapName(line.number)));
       break;
   }
-  if (line.movedFrom == MOVED_FROM_UNKNOWN) {
-    marks.push_back(tr("cambia de sitio"));
-  } else if (line.movedFrom >= 0) {
+  if (line.movedFrom >= 0) {
     marks.push_back(line.movedFrom == 0
                         ? tr("cambia de sitio: estaba en el primer nivel")
                         : tr("cambia de sitio: estaba bajo {1}",
@@ -233,11 +231,14 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     return nullptr;
   };
   TreeDrawing drawn = drawingOfTree(written);
-  const NumberIndex moved = indexOf(rescue.moved);
   const NumberIndex added = indexOf(rescue.added);
   const NumberIndex salvaged = indexOf(rescue.salvaged);
   const NumberIndex backup = indexOf(fromBackup);
-  const NumberIndex before = firstOfEachNumber(source);
+  NumberIndex movedFrom;  // each moved node's place in rescue.movedFrom
+  for (std::size_t i = 0; i < rescue.moved.size() && i < rescue.movedFrom.size(); ++i) {
+    movedFrom.add(static_cast<std::uint32_t>(rescue.moved[i]), i);
+  }
+  movedFrom.seal();
   NumberIndex inTree;
   for (TreeLine& line : drawn.lines) {
     inTree.add(line.number, 0);
@@ -256,47 +257,27 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     } else {
       line.fate = FATE_KEPT;
     }
-    if (!moved.has(line.number)) continue;
-    const std::size_t was = before.find(line.number);
+    const std::size_t was = movedFrom.find(line.number);
     if (was != SIZE_MAX) {
-      const std::uint32_t parent = parentShown(source.nodes[was]);
-      line.movedFrom = static_cast<std::int32_t>(parent);
-      const std::size_t parentNode = before.find(parent);
-      if (parent != 0 && parentNode != SIZE_MAX) line.movedFromName = std::string(source.nodes[parentNode].name());
+      const NodeAsRead& parent = rescue.movedFrom[was];
+      line.movedFrom = parent.number;
+      if (parent.number != 0) line.movedFromName = std::string(nameAsRead(rescue, parent));
     }
   }
   inTree.seal();
-  // The dropped nodes, each at the end of its old parent's children (the
-  // nodes of one number in file order: a repeated number's later ones).
+  // The dropped nodes, each at the end of its source parent's children.
   std::vector<std::pair<std::uint32_t, TreeLine>> droppedUnder;  // parent, line
   std::vector<TreeLine> droppedAtTop;
-  // The source's nodes by number, each number's in file order, and how many of each were taken.
-  std::vector<std::size_t> byNumber(source.nodes.size());
-  for (std::size_t i = 0; i < byNumber.size(); ++i) byNumber[i] = i;
-  std::stable_sort(byNumber.begin(), byNumber.end(), [&](std::size_t a, std::size_t b) {
-    return source.nodes[a].number.value < source.nodes[b].number.value;
-  });
-  std::vector<std::size_t> taken(byNumber.size(), 0);  // at the first of each number's run
-  for (const std::int32_t number : rescue.dropped) {
-    const auto key = static_cast<std::uint32_t>(number);
-    const auto run = std::lower_bound(byNumber.begin(), byNumber.end(), key, [&](std::size_t i, std::uint32_t n) {
-      return source.nodes[i].number.value < n;
-    });
-    const TreeNode* node = nullptr;
-    if (run != byNumber.end() && source.nodes[*run].number.value == key) {
-      // A number kept in the tree drops one of its later nodes.
-      std::size_t& used = taken[static_cast<std::size_t>(run - byNumber.begin())];
-      std::size_t pick = used++ + (inTree.has(key) ? 1 : 0);
-      auto at = run;
-      while (pick-- > 0 && at + 1 != byNumber.end() && source.nodes[*(at + 1)].number.value == key) ++at;
-      node = &source.nodes[*at];
-    }
+  for (const NodeAsRead& node : rescue.droppedAsRead) {
+    const auto key = static_cast<std::uint32_t>(node.number);
     TreeLine line;
     line.number = key;
-    if (node != nullptr) line = lineOf(*node, 0);
+    line.name = std::string(nameAsRead(rescue, node));
+    line.area = node.area != 0;
+    line.plainName = isPlainName(line.name, key);
     line.fate = FATE_DROPPED;
     line.fromBackup = backup.has(key) && !inTree.has(key);
-    const std::uint32_t parent = node == nullptr ? 0 : parentShown(*node);
+    const auto parent = static_cast<std::uint32_t>(node.parent);
     if (inTree.has(parent) && parent != key) {
       droppedUnder.push_back({parent, line});
     } else {
@@ -337,19 +318,8 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
 
 TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup,
                                 const std::vector<TreeCopyTaken>& fromCopies) {
-  // The written tree stands for the tree read: what it cannot tell is left untold.
-  TreeDrawing drawing = drawingOfRescue(rescue.tree, rescue, fromBackup, fromCopies);
-  for (TreeLine& line : drawing.lines) {
-    if (line.movedFrom >= 0) {
-      line.movedFrom = MOVED_FROM_UNKNOWN;
-      line.movedFromName.clear();
-    }
-    if (line.fate == FATE_DROPPED && line.name.empty()) {
-      line.name = mapName(line.number);
-      line.plainName = true;
-    }
-  }
-  return drawing;
+  // The rescue keeps what it moved and dropped as read: the written tree is enough.
+  return drawingOfRescue(rescue.tree, rescue, fromBackup, fromCopies);
 }
 
 bool lineIsChanged(const TreeLine& line) {

@@ -42,12 +42,9 @@ struct TreeLine {
   bool fromBackup = false;      // the node came from the backup (FATE_FROM_BACKUP, or dropped after that)
   std::string takenFrom;        // or from this other copy of the map tree (FATE_FROM_BACKUP too)
   std::int32_t movedFrom = -1;  // the parent it had in the tree read, when the rescue gives it another
-                                // (MOVED_FROM_UNKNOWN: moved, from a parent not known here)
   std::string movedFromName;    // that parent's name; empty when it has none (or is the root)
   bool plainName = false;       // the name is the plain run's, MapNNNN
 };
-
-constexpr std::int32_t MOVED_FROM_UNKNOWN = -2;
 
 struct TreeDrawing {
   std::vector<TreeLine> lines;     // in the order shown
@@ -72,8 +69,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
                             const std::vector<TreeCopyTaken>& fromCopies = {});
 
 // The same when the tree read is no longer at hand (a rescue done): the
-// fates from the rescue alone; a moved node's old parent is not told, and a
-// dropped node shows its number only.
+// rescue holds what it moved and dropped as it read them.
 TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup,
                                 const std::vector<TreeCopyTaken>& fromCopies = {});
 

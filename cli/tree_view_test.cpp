@@ -154,6 +154,10 @@ TEST(TreeView, RescueMarksEachNodeWithItsFate) {
     if (c.text != nullptr) {
       EXPECT_EQ(treeText(drawing, false), c.text);
     }
+    // Once the rescue is done the tree read is gone; the drawing says the same.
+    const TreeDrawing done = drawingOfRescueDone(TreeRescue(rescue), {});
+    expectLines(done, c.lines);
+    EXPECT_EQ(treeText(done, false), treeText(drawing, false));
   }
 }
 
@@ -236,10 +240,17 @@ void expectDrawingAgrees(const TreeRecord& source, const TreeRescue& rescue, con
   std::size_t drawnInTree = 0;
   for (const TreeLine& line : drawing.lines) {
     SCOPED_TRACE("node " + std::to_string(line.number));
+    const bool oneCopyKept = std::count(rescue.oneCopyKept.begin(), rescue.oneCopyKept.end(),
+                                        static_cast<std::int32_t>(line.number)) != 0;
     if (line.fate == FATE_DROPPED) {
       // Gone from the tree, or a repeat of a number the tree keeps once.
       EXPECT_TRUE(now.count(line.number) == 0 || before[line.number].size() > 1);
-      EXPECT_NE(before.count(line.number), 0u);
+      ASSERT_NE(before.count(line.number), 0u);
+      // Drawn with the name the tree read gave it, even once that tree is gone.
+      if (!oneCopyKept) {
+        EXPECT_TRUE(std::any_of(before[line.number].begin(), before[line.number].end(),
+                                [&](const TreeNode* n) { return n->name() == line.name; }));
+      }
       continue;
     }
     ++drawnInTree;
@@ -263,8 +274,7 @@ void expectDrawingAgrees(const TreeRecord& source, const TreeRescue& rescue, con
         EXPECT_EQ(std::count(fromBackup.begin(), fromBackup.end(), line.number) != 0,
                   line.fate == FATE_FROM_BACKUP);
         // A node that held its parent chunk twice keeps the copy the rescue chose.
-        if (line.movedFrom < 0 && before[line.number].size() == 1 &&
-            std::count(rescue.oneCopyKept.begin(), rescue.oneCopyKept.end(), static_cast<std::int32_t>(line.number)) == 0) {
+        if (line.movedFrom < 0 && before[line.number].size() == 1 && !oneCopyKept) {
           EXPECT_EQ(std::max<std::int64_t>(node.parent, 0), std::max<std::int64_t>(was->parent, 0));
         }
         break;
@@ -289,6 +299,14 @@ void expectDrawingAgrees(const TreeRecord& source, const TreeRescue& rescue, con
     if (line.movedFrom >= 0) {
       ASSERT_NE(was, nullptr);
       EXPECT_NE(std::max<std::int64_t>(node.parent, 0), line.movedFrom);
+      // The parent it had, and that parent's name, as the tree read holds them.
+      if (before[line.number].size() == 1 && !oneCopyKept) {
+        EXPECT_EQ(std::max<std::int64_t>(was->parent, 0), line.movedFrom);
+        const auto parent = before.find(static_cast<std::uint32_t>(line.movedFrom));
+        if (line.movedFrom > 0 && parent != before.end()) {
+          EXPECT_EQ(line.movedFromName, parent->second.front()->name());
+        }
+      }
     }
     ++compared;
   }

@@ -27,6 +27,10 @@ std::size_t rootIndex(const TreeRecord& source) {
 
 }  // namespace
 
+std::string_view nameAsRead(const TreeRescue& rescue, const NodeAsRead& node) {
+  return std::string_view(rescue.namesAsRead).substr(node.nameAt, node.nameSize);
+}
+
 bool rescueNeedsTitle(const TreeRecord& source) { return rootIndex(source) == source.nodes.size(); }
 
 namespace {
@@ -344,9 +348,13 @@ class TreeRebuild {
       nodes_.push_back(plainRoot);
       rescue_.rootMade = 1;
     }
+    rescue_.droppedAsRead.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 0)));
     for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
       (keep_[i] ? rescue_.kept : rescue_.dropped).push_back(static_cast<std::int32_t>(numberAt(i)));
-      if (!keep_[i]) continue;
+      if (!keep_[i]) {
+        rescue_.droppedAsRead.push_back(asRead(sourceNode(i), numberAt(i)));
+        continue;
+      }
       nodes_.push_back(sourceNode(i));
       TreeNode& node = nodes_.back();
       const bool isRoot = numberAt(i) == 0;
@@ -497,7 +505,10 @@ class TreeRebuild {
       const bool hadParent = node.parent != NODE_FIELD_ABSENT;
       const bool added =
           std::binary_search(rescue_.added.begin(), rescue_.added.end(), static_cast<std::int32_t>(number));
-      if (parent != parentOf(node) && !added) rescue_.moved.push_back(static_cast<std::int32_t>(number));
+      if (parent != parentOf(node) && !added) {
+        rescue_.moved.push_back(static_cast<std::int32_t>(number));
+        rescue_.movedFrom.push_back(parentAsRead(node));
+      }
       if (hadParent ? node.parent != parent : parent != 0) {
         setNodeNumberChunk(node, NODE_CHUNK_PARENT, static_cast<std::int32_t>(parent));
       }
@@ -538,6 +549,42 @@ class TreeRebuild {
     }
   }
 
+  NodeAsRead asRead(const TreeNode& node, std::int64_t number) {
+    NodeAsRead read;
+    read.number = static_cast<std::int32_t>(number);
+    read.parent = node.parent > 0 ? node.parent : 0;
+    read.area = number != 0 && node.kind == NODE_KIND_AREA ? 1 : 0;
+    keepName(read, node.name());
+    return read;
+  }
+
+  void keepName(NodeAsRead& read, std::string_view name) {
+    read.nameAt = static_cast<std::uint32_t>(rescue_.namesAsRead.size());
+    read.nameSize = static_cast<std::uint32_t>(name.size());
+    rescue_.namesAsRead.append(name);
+  }
+
+  // The parent a kept node had in the source, named as its first node of that number there.
+  NodeAsRead parentAsRead(const TreeNode& node) {
+    NodeAsRead parent;
+    parent.number = node.parent > 0 ? node.parent : 0;
+    if (parent.number == 0) return parent;
+    if (firstOfNumber_.empty()) {
+      firstOfNumber_.reserve(source_.nodes.size());
+      for (std::size_t i = 0; i < source_.nodes.size(); ++i) firstOfNumber_.push_back({numberAt(i), i});
+      std::stable_sort(firstOfNumber_.begin(), firstOfNumber_.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const auto at = std::lower_bound(firstOfNumber_.begin(), firstOfNumber_.end(), parent.number,
+                                     [](const auto& entry, std::int64_t n) { return entry.first < n; });
+    if (at != firstOfNumber_.end() && at->first == parent.number) {
+      const TreeNode& read = sourceNode(at->second);
+      parent.area = read.kind == NODE_KIND_AREA ? 1 : 0;
+      keepName(parent, read.name());
+    }
+    return parent;
+  }
+
   const TreeRecord& source_;
   const MapIdList& mapIds_;
   std::vector<TreeNode> settled_;          // source nodes that held a chunk id twice, with one copy of each
@@ -561,6 +608,7 @@ class TreeRebuild {
   NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
   NumberTable<std::int64_t> sourceEntryAt_{-1, denseSize_};  // the source order list's first entry of each number
   NumberTable<std::int32_t> depth_{std::numeric_limits<std::int32_t>::min(), denseSize_};
+  std::vector<std::pair<std::int64_t, std::size_t>> firstOfNumber_;  // (number, source node), by number; made at the first move
   TreeRescue rescue_;
 };
 

@@ -42,17 +42,34 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/map_id_list.h"
 #include "core/map_tree_check.h"
 #include "core/map_tree_record.h"
 
+// A node as the tree rescued from held it, so that what the rescue did can
+// be told once that tree is gone. Its name is in the rescue's namesAsRead
+// (nameAsRead): a tree of many dropped nodes keeps one string, not one each.
+struct NodeAsRead {
+  std::int32_t number = 0;
+  std::int32_t parent = 0;  // 0: under the root, or no parent read
+  std::uint32_t nameAt = 0;
+  std::uint32_t nameSize = 0;
+  std::uint8_t area = 0;
+};
+
 struct TreeRescue {
   TreeRecord tree;                    // the new map tree
   std::vector<std::int32_t> kept;     // source nodes kept, in file order
   std::vector<std::int32_t> moved;    // kept nodes given another parent
   std::vector<std::int32_t> dropped;  // source nodes dropped, in file order
+  std::vector<NodeAsRead> droppedAsRead;  // those nodes, in the same order
+  // For each of `moved`, in its order: the parent it had (number 0: it stood
+  // under the root), with the name of that parent's node in the source.
+  std::vector<NodeAsRead> movedFrom;
+  std::string namesAsRead;            // the names of droppedAsRead and movedFrom, one after another
   std::vector<std::int32_t> added;    // maps added, by number
   std::vector<std::int32_t> salvaged; // added maps that kept the name (and parent) of a node damage cut
   std::vector<std::int32_t> retyped;  // kept nodes given the kind their number calls for
@@ -67,6 +84,9 @@ struct TreeRescue {
   std::string rootName;               // the kept root's name, when it is not the title
   std::uint8_t unchanged = 0;         // 1 when the tree was healthy and is kept as it is
 };
+
+// The name of a node of droppedAsRead or movedFrom.
+std::string_view nameAsRead(const TreeRescue& rescue, const NodeAsRead& node);
 
 // Whether the rescue must make a root, for which it needs the project title.
 bool rescueNeedsTitle(const TreeRecord& source);
