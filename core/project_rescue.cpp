@@ -185,12 +185,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     BackupSighting said;
     said.olderBackupKept = report.olderBackupKept;
     said.backupKnewMore = report.backupKnewMore;
-    const BackupSighting seen =
-        sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said);
-    report.previousTree = seen.previousTree;
-    report.backupKept = seen.backupKept;
-    report.olderBackupKept = seen.olderBackupKept;
-    report.backupKnewMore = seen.backupKnewMore;
+    tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
   }
   return report;
 }

@@ -105,12 +105,7 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   BackupSighting said;
   if (runHeld(projectFolder, report, prints, said)) {
     // What the report says about the previous tree and the backup is what the disk shows now.
-    const BackupSighting seen =
-        sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said);
-    report.previousTree = seen.previousTree;
-    report.backupKept = seen.backupKept;
-    report.olderBackupKept = seen.olderBackupKept;
-    report.backupKnewMore = seen.backupKnewMore;
+    tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
   }
   return report;
 }

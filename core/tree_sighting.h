@@ -63,3 +63,12 @@ struct BackupSighting {
 // files are looked at afresh.
 BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints& prints, bool failed,
                              MapTreeReplacement replacement, const BackupSighting& said);
+
+// Puts what the disk showed into a run's report (the plain run's or the rescue's).
+template <typename Report>
+void tellSighting(Report& report, const BackupSighting& seen) {
+  report.previousTree = seen.previousTree;
+  report.backupKept = seen.backupKept;
+  report.olderBackupKept = seen.olderBackupKept;
+  report.backupKnewMore = seen.backupKnewMore;
+}
