@@ -13,16 +13,6 @@
 
 namespace {
 
-// The command as the tool names it in its sentences.
-#ifdef _WIN32
-const std::string TOOL = "quorvel-cli";
-#else
-const std::string TOOL = "quorvel";
-#endif
-
-// Runs quorvel with `arguments` (already quoted).
-ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
-
 TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
   TemporaryFolder project;
   writeDemoProject(project);

@@ -17,10 +17,6 @@
 
 namespace {
 
-ToolRun runQuorvel(const std::string& arguments, const std::string& launcher = "") {
-  return toolRun(QUORVEL_BINARY, arguments, launcher);
-}
-
 // A pipe in place of a file would block its open (or its first read) for
 // ever; the tool refuses it at once. `timeout` ends a regression quickly.
 TEST(QuorvelTool, NeverWaitsOnAPipeInPlaceOfAFile) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
-
 // Maps 1, 2, 4 and 200 of 8 KiB, a sound database, the nested tree.
 void writeHealthyProject(const TemporaryFolder& project) {
   project.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");

@@ -15,16 +15,6 @@
 
 namespace {
 
-// The command as the tool names it in its sentences.
-#ifdef _WIN32
-const std::string TOOL = "quorvel-cli";
-#else
-const std::string TOOL = "quorvel";
-#endif
-
-// Runs quorvel with `arguments` (already quoted).
-ToolRun runQuorvel(const std::string& arguments) { return toolRun(QUORVEL_BINARY, arguments); }
-
 // The nested tree's project: maps 1, 2, 4 and 200 (3 is an area).
 void writeNestedProject(const TemporaryFolder& folder, const std::string& tree) {
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");

@@ -28,3 +28,18 @@ ToolRun toolRun(const std::string& tool, const std::string& arguments, const std
 // The test program's interface language on Windows ("es", "en"...), which the
 // tool run from it follows; empty natively.
 std::string testInterfaceLanguage();
+
+// The command as the tool names it in its sentences.
+#ifdef _WIN32
+inline const std::string TOOL = "quorvel-cli";
+#else
+inline const std::string TOOL = "quorvel";
+#endif
+
+#ifdef QUORVEL_BINARY
+// Runs the built quorvel (its path given by the test's build) with
+// `arguments`, already quoted; `launcher` as for toolRun.
+inline ToolRun runQuorvel(const std::string& arguments, const std::string& launcher = "") {
+  return toolRun(QUORVEL_BINARY, arguments, launcher);
+}
+#endif
