@@ -236,6 +236,23 @@ class Reader {
     return true;
   }
 
+  // Walks the chunks of the node of `shape` (found whole by scanNode) in file
+  // order, calling found(chunkAt, id, valueAt, length) on each until one call
+  // returns true; returns whether one did.
+  template <typename Found>
+  bool anyChunk(const NodeShape& shape, Found found) const {
+    for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
+      const std::size_t chunkAt = p;
+      TreeNumber id;
+      TreeNumber length;
+      readNumber(p, id);
+      readNumber(p, length);
+      if (found(chunkAt, id.value, p, length.value)) return true;
+      p += length.value;
+    }
+    return false;
+  }
+
   // Where the compact number whose last byte lies just before `end` begins;
   // NO_OFFSET when no number of at most four bytes ends there.
   std::size_t numberStartBefore(std::size_t end) const {
@@ -457,18 +474,11 @@ bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
     return false;
   };
   if (!shape.typical) return lookFrom(shape.chunksAt, shape.chunksEnd);
-  for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
-    const std::size_t chunkAt = p;
-    TreeNumber id;
-    TreeNumber length;
-    readNumber(p, id);
-    readNumber(p, length);
-    const bool anyBytes = id.value == NODE_CHUNK_NAME || chunkClass(id.value) == CHUNK_ANY;
+  return anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
+    const bool anyBytes = id == NODE_CHUNK_NAME || chunkClass(id) == CHUNK_ANY;
     // From its length on: a damaged length may be the swallowed node's number.
-    if (anyBytes && length.value >= NODE_BYTES_LEAST && lookFrom(chunkAt + 1, p + length.value)) return true;
-    p += length.value;
-  }
-  return false;
+    return anyBytes && length >= NODE_BYTES_LEAST && lookFrom(chunkAt + 1, valueAt + length);
+  });
 }
 
 // Whether a node of the usual shape lies inside the node of `shape`; or, the
@@ -493,20 +503,15 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
   if (!shape.typical) {
     std::uint32_t previousId = 0;
     bool rising = true;
-    for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
-      const std::size_t chunkAt = p;
-      TreeNumber id;
-      TreeNumber length;
-      readNumber(p, id);
-      readNumber(p, length);
-      if (!nodeChunkFitsAt(id.value, data_ + p, length.value)) {
-        record.chunkFaults.push_back({node.number.value, id.value, static_cast<std::int64_t>(chunkAt)});
+    anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
+      if (!nodeChunkFitsAt(id, data_ + valueAt, length)) {
+        record.chunkFaults.push_back({node.number.value, id, static_cast<std::int64_t>(chunkAt)});
         node.suspect = 1;
       }
-      rising = rising && id.value > previousId;
-      previousId = id.value;
-      p += length.value;
-    }
+      rising = rising && id > previousId;
+      previousId = id;
+      return false;
+    });
     if (!rising) findChunkRepeats(shape, record);
   }
   node.depth = shape.depth;
@@ -523,15 +528,10 @@ void Reader::findChunkRepeats(const NodeShape& shape, TreeRecord& record) const 
     std::size_t offset;
   };
   std::vector<Seen> chunks;
-  for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
-    const std::size_t chunkAt = p;
-    TreeNumber id;
-    TreeNumber length;
-    readNumber(p, id);
-    readNumber(p, length);
-    chunks.push_back({id.value, chunkAt});
-    p += length.value;
-  }
+  anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t, std::uint32_t) {
+    chunks.push_back({id, chunkAt});
+    return false;
+  });
   // A node has a few chunks: each is looked for among those before it, in file order.
   for (std::size_t k = 1; k < chunks.size(); ++k) {
     for (std::size_t first = 0; first < k; ++first) {
