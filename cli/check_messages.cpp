@@ -427,8 +427,10 @@ std::string rescueDetailsText(const RescueReport& report) {
                            : tr("Bloque de inicio: vacío\n");
   text += startMapMissingText(r);
   text += foreignBackupText(report.backupForeign, report.projectFolder);
-  if (report.writtenAsRead == 1) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
-  if (report.writtenAsRead == 2) text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
+  // A file that already holds the tree is not written: the backup line says so.
+  const bool writes = report.replacement != REPLACE_NOTHING;
+  if (writes && report.writtenAsRead == 1) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
+  if (writes && report.writtenAsRead == 2) text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
   if (r.rootNameDiffers) {
     text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
                "otro proyecto.\n",

@@ -179,6 +179,22 @@ TEST(CheckMessages, RescueOutcomes) {
             "El RPG_RT.lmt anterior sigue en su sitio.\n");
 }
 
+// A sound file written back as read is told only when it is written: a map
+// tree file that already holds it is left untouched, and the details say that alone.
+TEST(CheckMessages, ASoundTreeIsToldAsWrittenOnlyWhenItIsWritten) {
+  RescueReport report;
+  report.result = REGEN_OK;
+  report.sourceFound = 1;
+  report.writtenAsRead = 1;
+  report.rescue.unchanged = 1;
+  for (const MapTreeReplacement replacement : {REPLACE_ROTATE, REPLACE_NOTHING}) {
+    SCOPED_TRACE(static_cast<int>(replacement));
+    report.replacement = replacement;
+    const bool told = rescueDetailsText(report).find("se escribe tal como estaba") != std::string::npos;
+    EXPECT_EQ(told, replacement != REPLACE_NOTHING) << rescueDetailsText(report);
+  }
+}
+
 TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   RescueReport report;
   report.result = REGEN_OK;
