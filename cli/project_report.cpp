@@ -364,9 +364,10 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   report.replacement = rescue.replacement;
   const bool merged = (rescue.backupRead && mergeTookFromBackup(rescue.merge)) || !rescue.fromCopies.empty();
   report.rescueUnchanged = rescue.rescue.unchanged && !merged;
-  // After a merge its tree is the tree read; else only the written tree is at hand.
+  // After a merge its tree is the tree read; else the written tree stands for it (the rescue
+  // keeps what it moved and dropped as read).
   report.drawing = merged ? drawingOfRescue(rescue.merge.tree, rescue.rescue, rescue.merge.fromBackup, rescue.fromCopies)
-                          : drawingOfRescueDone(rescue.rescue, {});
+                          : drawingOfRescue(rescue.rescue.tree, rescue.rescue, {});
   report.counts = countsOf(report.drawing);
   report.details = rescueDetailsText(rescue);
   return report;

@@ -316,12 +316,6 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
   return out;
 }
 
-TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup,
-                                const std::vector<TreeCopyTaken>& fromCopies) {
-  // The rescue keeps what it moved and dropped as read: the written tree is enough.
-  return drawingOfRescue(rescue.tree, rescue, fromBackup, fromCopies);
-}
-
 bool lineIsChanged(const TreeLine& line) {
   return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1;
 }

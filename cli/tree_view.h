@@ -58,20 +58,16 @@ struct TreeDrawing {
 TreeDrawing drawingOfTree(const TreeRecord& tree);
 
 // The tree a rescue writes, each node with its fate. `source`: the tree the
-// rescue read (the merge's tree when it took nodes from the backup); the
-// rescue's tree is `source` itself when it kept it unchanged. `fromBackup`:
-// the numbers of the nodes the merge took from the backup. A dropped node is
-// shown under the parent it had, when that parent is in the new tree, else at
-// the top level after the rest.
+// rescue read (the merge's tree when it took nodes from the backup), which is
+// the tree written when the rescue kept it unchanged; once it is gone the
+// rescue's own tree stands for it, since the rescue keeps what it moved and
+// dropped as read. `fromBackup`: the numbers of the nodes the merge took from
+// the backup. A dropped node is shown under the parent it had, when that
+// parent is in the new tree, else at the top level after the rest.
 // `fromCopies`: what other copies of the map tree gave.
 TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
                             const std::vector<std::uint32_t>& fromBackup,
                             const std::vector<TreeCopyTaken>& fromCopies = {});
-
-// The same when the tree read is no longer at hand (a rescue done): the
-// rescue holds what it moved and dropped as it read them.
-TreeDrawing drawingOfRescueDone(const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup,
-                                const std::vector<TreeCopyTaken>& fromCopies = {});
 
 // Whether a line tells of a change (any fate but none and kept).
 bool lineIsChanged(const TreeLine& line);

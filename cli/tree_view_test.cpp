@@ -155,7 +155,7 @@ TEST(TreeView, RescueMarksEachNodeWithItsFate) {
       EXPECT_EQ(treeText(drawing, false), c.text);
     }
     // Once the rescue is done the tree read is gone; the drawing says the same.
-    const TreeDrawing done = drawingOfRescueDone(TreeRescue(rescue), {});
+    const TreeDrawing done = drawingOfRescue(rescue.tree, rescue, {});
     expectLines(done, c.lines);
     EXPECT_EQ(treeText(done, false), treeText(drawing, false));
   }
