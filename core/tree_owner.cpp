@@ -45,15 +45,7 @@ bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const st
 }
 
 bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapIds) {
-  if (title.empty()) return false;
-  bool hasRoot = false;
-  for (const TreeNode& node : tree.nodes) {
-    if (node.number.value != 0) continue;
-    if (node.name() != title) return false;
-    hasRoot = true;
-    break;
-  }
-  if (!hasRoot) return false;
+  if (title.empty() || rootNameOf(tree) != title) return false;
   const MapNodesHere here = mapNodesHere(tree, mapIds);
   return here.maps > 0 && here.withFile * 2 > here.maps;
 }
