@@ -82,7 +82,7 @@ TEST(CheckMessages, DamagedTreeSaysWhatTheRescueDoesThenDrawsItThenTheDetails) {
             "    Casa (Map0002)\n"
             "      Cueva (Map0004)  [se quita: Map0004.lmu ya no está]\n"
             "    Plaza (área 3)\n"
-            "  Map0007  [añadido: Map0007.lmu no tenía nodo]\n"
+            "  Map0007  [añadido: Map0007.lmu no estaba en el árbol]\n"
             "  Lejos (Map0200)  [nombre recuperado tras el daño]\n"
             "Las líneas sin marca se conservan tal como están.\n"
             "«Nueva partida» no tiene dónde empezar: no hay posición de inicio.\n"

@@ -1,6 +1,7 @@
 #include "cli/tree_view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "cli/console_text.h"
@@ -82,32 +83,102 @@ TreeLine lineOf(const TreeNode& node, std::uint32_t depth) {
   return line;
 }
 
+// A translated text "{1} ... {2} ..." cut at its two places, so a line is put
+// together by appending: a tree of thousands of lines costs no formatting per line.
+struct TwoPlaceText {
+  std::string format;
+  std::string before;
+  std::string between;
+  std::string after;     // with the line's end
+  bool inOrder = false;  // {1} comes before {2}, each once: the three pieces hold
+  explicit TwoPlaceText(const char* spanish) : format(translated(spanish)) {
+    const std::size_t first = format.find("{1}");
+    const std::size_t second = format.find("{2}");
+    inOrder = first != std::string::npos && second != std::string::npos && first < second &&
+              format.find("{1}", first + 1) == std::string::npos && format.find("{2}", second + 1) == std::string::npos;
+    if (!inOrder) return;
+    before = format.substr(0, first);
+    between = format.substr(first + 3, second - first - 3);
+    after = format.substr(second + 3) + "\n";
+  }
+};
+
+// "Map0007" at the end of `text`: the number in at least four digits.
+void appendMapName(std::string& text, std::uint32_t number) {
+  char digits[16];
+  std::size_t size = 0;
+  do {
+    digits[size++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  text += "Map";
+  for (std::size_t i = size; i < 4; ++i) text += '0';
+  while (size > 0) text += digits[--size];
+}
+
+// A name read from the project, as UTF-8, at the end of `text`.
+void appendReadable(std::string& text, const std::string& name) {
+  if (isValidUtf8(name)) {
+    text += name;
+  } else {
+    text += readableText(name);
+  }
+}
+
 // The words of a line, translated once for a whole tree.
 struct Labels {
   std::string noName = translated(N_("(sin nombre)"));
-  std::string area = translated(N_("{1} (área {2})"));
-  std::string map = translated(N_("{1} ({2})"));
+  TwoPlaceText area{N_("{1} (área {2})")};
+  TwoPlaceText map{N_("{1} ({2})")};
 };
 
-std::string nameShown(const std::string& name, const Labels& labels) {
-  return name.empty() ? labels.noName : readableText(name);
-}
-
-// "Casa (Map0002)", "Map0002" when the name is the number's, "Plaza (área 3)".
-std::string nodeLabel(std::uint32_t number, const std::string& name, bool area, bool plain, const Labels& labels) {
-  if (number == 0) return nameShown(name, labels);
-  if (area) return formatText(labels.area, {nameShown(name, labels), std::to_string(number)});
-  if (plain) return name;
-  return formatText(labels.map, {nameShown(name, labels), mapName(number)});
-}
-
-// The same, put at the end of `text`: a tree of thousands of plain names is written without a copy of each.
-void appendNodeLabel(std::string& text, const TreeLine& line, const Labels& labels) {
-  if (line.plainName && !line.area && line.number != 0) {
-    text += line.name;
+void appendNameShown(std::string& text, const std::string& name, const Labels& labels) {
+  if (name.empty()) {
+    text += labels.noName;
   } else {
-    text += nodeLabel(line.number, line.name, line.area, line.plainName, labels);
+    appendReadable(text, name);
   }
+}
+
+// "Casa (Map0002)", "Map0002" when the name is the number's, "Plaza (área 3)", at the end of `text`.
+void appendLabel(std::string& text, std::uint32_t number, const std::string& name, bool area, bool plain,
+                 const Labels& labels) {
+  if (number == 0) {
+    appendNameShown(text, name, labels);
+    return;
+  }
+  if (plain && !area) {
+    text += name;
+    return;
+  }
+  const TwoPlaceText& form = area ? labels.area : labels.map;
+  if (!form.inOrder) {
+    std::string shown;
+    appendNameShown(shown, name, labels);
+    std::string second;
+    if (area) {
+      second = std::to_string(number);
+    } else {
+      appendMapName(second, number);
+    }
+    text += formatText(form.format, {shown, second});
+    return;
+  }
+  text += form.before;
+  appendNameShown(text, name, labels);
+  text += form.between;
+  if (area) {
+    text += std::to_string(number);
+  } else {
+    appendMapName(text, number);
+  }
+  text.append(form.after, 0, form.after.size() - 1);
+}
+
+std::string nodeLabel(std::uint32_t number, const std::string& name, bool area, bool plain, const Labels& labels) {
+  std::string text;
+  appendLabel(text, number, name, area, plain, labels);
+  return text;
 }
 
 std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labels) {
@@ -124,7 +195,7 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
                                              : tr("tomado de {1}", readableText(line.takenFrom)));
       break;
     case FATE_ADDED:
-      marks.push_back(tr("añadido: {1}.lmu no tenía nodo", mapName(line.number)));
+      marks.push_back(tr("añadido: {1}.lmu no estaba en el árbol", mapName(line.number)));
       break;
     case FATE_NEW_ROOT:
       marks.push_back(tr("nuevo, con el título del proyecto"));
@@ -132,7 +203,7 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
     case FATE_DROPPED:
       if (line.fromBackup) marks.push_back(tr("tomado de RPG_RT.lmt.bak"));
       marks.push_back(line.area         ? tr("se quita: el mapa en que estaba ya no está")
-                      : numberInTree    ? tr("se quita: otro nodo tiene su número")
+                      : numberInTree    ? tr("se quita: otro mapa del árbol tiene su número")
                                         : tr("se quita: {1}.lmu ya no está", mapName(line.number)));
       break;
   }
@@ -147,6 +218,148 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
   std::string text = "  [";
   for (std::size_t i = 0; i < marks.size(); ++i) text += (i ? "; " : "") + marks[i];
   return text + "]";
+}
+
+// Whether every byte of `text` is ASCII.
+bool isAscii(const std::string& text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  std::uint64_t any = 0;
+  for (; end - at >= 8; at += 8) {  // eight bytes at a time
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    any |= word;
+  }
+  for (; at != end; ++at) any |= static_cast<unsigned char>(*at);
+  return (any & 0x8080808080808080ULL) == 0;
+}
+
+// The drawing's text written straight into one buffer: a line makes room once,
+// then copies its pieces, so no line costs a string of its own.
+class TextBuffer {
+ public:
+  // One allocation for `expected` bytes; the room is opened a little at a time.
+  TextBuffer(std::string& text, std::size_t expected) : text_(text), at_(text.size()) {
+    text_.reserve(at_ + expected);
+  }
+  ~TextBuffer() { text_.resize(at_); }
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  // Room for at least `size` bytes at the end; done() says how far they were written.
+  char* room(std::size_t size) {
+    if (text_.size() - at_ < size) text_.resize(at_ + std::max<std::size_t>(size, ROOM_STEP));
+    return text_.data() + at_;
+  }
+  void done(const char* end) { at_ = static_cast<std::size_t>(end - text_.data()); }
+  void put(const std::string& piece) {
+    char* to = room(piece.size());
+    std::memcpy(to, piece.data(), piece.size());
+    done(to + piece.size());
+  }
+
+ private:
+  // Small enough for the C library to clear with a few vector stores.
+  static constexpr std::size_t ROOM_STEP = 1024;
+  std::string& text_;
+  std::size_t at_;
+};
+
+char* copied(char* to, const std::string& piece) {
+  const std::size_t size = piece.size();
+  if (size <= 4) {  // " (", ")": not worth a call
+    for (std::size_t i = 0; i < size; ++i) to[i] = piece[i];
+  } else {
+    std::memcpy(to, piece.data(), size);
+  }
+  return to + size;
+}
+
+// The line of a node whose label needs no translation's reordering and whose
+// name is plain ASCII (nearly every line), straight into the buffer.
+void putPlainLine(TextBuffer& out, const TreeLine& line, const Labels& labels) {
+  const TwoPlaceText& form = line.area ? labels.area : labels.map;
+  const bool bare = line.number == 0 || (line.plainName && !line.area);
+  char* to = out.room(2 * line.depth + line.name.size() + form.before.size() + form.between.size() +
+                      form.after.size() + 16);
+  for (std::uint32_t i = 0; i < line.depth; ++i, to += 2) to[0] = to[1] = ' ';
+  if (bare) {
+    to = copied(to, line.name);
+    *to++ = '\n';
+  } else {
+    to = copied(to, form.before);
+    to = copied(to, line.name);
+    to = copied(to, form.between);
+    std::uint32_t rest = line.number;
+    if (!line.area) {
+      to[0] = 'M';
+      to[1] = 'a';
+      to[2] = 'p';
+      to += 3;
+    }
+    if (!line.area && rest < 10000) {  // four digits, as map files are numbered
+      static const char pairs[] =
+          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
+      const std::uint32_t high = rest / 100;
+      const std::uint32_t low = rest % 100;
+      to[0] = pairs[2 * high];
+      to[1] = pairs[2 * high + 1];
+      to[2] = pairs[2 * low];
+      to[3] = pairs[2 * low + 1];
+      to += 4;
+    } else {
+      char digits[12];
+      std::size_t size = 0;
+      do {
+        digits[size++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+      } while (rest != 0);
+      for (std::size_t i = size; !line.area && i < 4; ++i) *to++ = '0';
+      while (size > 0) *to++ = digits[--size];
+    }
+    to = copied(to, form.after);
+  }
+  out.done(to);
+}
+
+// Whether `line` may stand in a run of alike lines: its label is its number's
+// plain name, so one line naming the first and the last loses nothing, and its
+// mark says nothing of its own (no move, no other node of its number).
+bool mayJoinRun(const TreeLine& line, bool numberInTree) {
+  if (!line.plainName || line.area || line.number == 0 || line.movedFrom != -1) return false;
+  return line.fate != FATE_DROPPED || !numberInTree;
+}
+
+// Whether `next` continues the run that `last` ends.
+bool continuesRun(const TreeLine& last, const TreeLine& next) {
+  return next.depth == last.depth && next.number > last.number && next.fate == last.fate &&
+         next.fromBackup == last.fromBackup && next.takenFrom == last.takenFrom;
+}
+
+// What a run of `count` alike lines says after its first and last names.
+std::string runMark(const TreeLine& line, std::size_t count) {
+  switch (line.fate) {
+    case FATE_NONE:
+    case FATE_KEPT:
+    case FATE_NEW_ROOT:
+      break;
+    case FATE_SALVAGED:
+      return trn("{1} mapa recupera su nombre tras el daño", "{1} mapas recuperan su nombre tras el daño", count, count);
+    case FATE_FROM_BACKUP:
+      return line.takenFrom.empty()
+                 ? trn("{1} mapa tomado de RPG_RT.lmt.bak", "{1} mapas tomados de RPG_RT.lmt.bak", count, count)
+                 : trn("{1} mapa tomado de {2}", "{1} mapas tomados de {2}", count, count, readableText(line.takenFrom));
+    case FATE_ADDED:
+      return trn("{1} mapa añadido como MapNNNN", "{1} mapas añadidos como MapNNNN", count, count);
+    case FATE_DROPPED:
+      return line.fromBackup ? trn("{1} mapa tomado de RPG_RT.lmt.bak que se quita: su archivo ya no está",
+                                   "{1} mapas tomados de RPG_RT.lmt.bak que se quitan: sus archivos ya no están",
+                                   count, count)
+                             : trn("{1} mapa se quita: su archivo ya no está", "{1} mapas se quitan: sus archivos ya no están",
+                                   count, count);
+  }
+  return trn("{1} mapa", "{1} mapas", count, count);
 }
 
 }  // namespace
@@ -320,25 +533,50 @@ bool lineIsChanged(const TreeLine& line) {
   return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1;
 }
 
-std::string treeText(const TreeDrawing& drawing, bool fold) {
+void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bool offerAll) {
   const std::vector<TreeLine>& lines = drawing.lines;
-  NumberIndex inTree;
   bool fates = false;  // a rescue's tree: its unmarked lines are kept
   bool changes = false;
   bool unchanged = false;
+  bool dropped = false;
+  std::size_t bytes = 256;  // what the lines take at most, but for their marks
   for (const TreeLine& line : lines) {
-    if (line.fate != FATE_DROPPED) inTree.add(line.number, 0);
+    bytes += 2 * line.depth + line.name.size() + 32;
     fates = fates || line.fate != FATE_NONE;
     const bool changed = lineIsChanged(line);
     changes = changes || changed;
     unchanged = unchanged || !changed;
+    dropped = dropped || line.fate == FATE_DROPPED;
   }
-  inTree.seal();
-  // Which lines show: all, or when folding the changed ones and their parents.
-  std::vector<bool> shown(lines.size(), true);
-  if (fold && changes && lines.size() > TREE_LINES_SHOWN_WHOLE) {
+  // Which numbers stay in the tree: asked only of dropped lines.
+  NumberIndex inTree;
+  if (dropped) {
+    for (const TreeLine& line : lines) {
+      if (line.fate != FATE_DROPPED) inTree.add(line.number, 0);
+    }
+    inTree.seal();
+  }
+  const auto numberInTree = [&](const TreeLine& line) { return dropped && inTree.has(line.number); };
+  // Each drawn item: one line, or a run of alike sibling lines without children, drawn as one.
+  std::vector<std::uint32_t> span(lines.size(), 1);
+  std::size_t items = 0;
+  for (std::size_t i = 0; i < lines.size(); i += span[i], ++items) {
+    if (!mayJoinRun(lines[i], lines[i].fate == FATE_DROPPED && numberInTree(lines[i]))) continue;
+    std::size_t end = i + 1;
+    while (end < lines.size() && continuesRun(lines[end - 1], lines[end]) &&
+           mayJoinRun(lines[end], lines[end].fate == FATE_DROPPED && numberInTree(lines[end]))) {
+      ++end;
+    }
+    // The last line's children are drawn under it, not under the run.
+    if (end < lines.size() && lines[end].depth > lines[i].depth) --end;
+    if (end - i >= TREE_RUN_JOINED) span[i] = static_cast<std::uint32_t>(end - i);
+  }
+  // Which items show: all, or when folding the changed ones and their parents.
+  const bool folding = fold && changes && items > TREE_LINES_SHOWN_WHOLE;
+  std::vector<bool> shown(folding ? lines.size() : 0, true);
+  if (folding) {
     std::vector<std::size_t> ancestors;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); i += span[i]) {
       while (!ancestors.empty() && lines[ancestors.back()].depth >= lines[i].depth) ancestors.pop_back();
       shown[i] = lineIsChanged(lines[i]) || lines[i].depth == 0;
       if (shown[i]) {
@@ -348,24 +586,43 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
     }
   }
   const Labels labels;
-  std::string text;
-  text.reserve(lines.size() * 32);
   std::size_t folded = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const TreeLine& line = lines[i];
-    if (!shown[i]) {
-      if (i == 0 || shown[i - 1]) text += std::string(2 * line.depth, ' ') + "...\n";
-      ++folded;
-      continue;
+  {
+    TextBuffer out(text, bytes);
+    bool lastShown = true;
+    for (std::size_t i = 0; i < lines.size(); i += span[i]) {
+      const TreeLine& line = lines[i];
+      if (folding && !shown[i]) {
+        if (lastShown) out.put(std::string(2 * line.depth, ' ') + "...\n");
+        lastShown = false;
+        folded += span[i];
+        continue;
+      }
+      lastShown = true;
+      const bool changed = lineIsChanged(line);
+      if (span[i] == 1 && !changed && !line.name.empty() && labels.map.inOrder && labels.area.inOrder &&
+          isAscii(line.name)) {
+        putPlainLine(out, line, labels);
+        continue;
+      }
+      std::string drawn(2 * line.depth, ' ');
+      if (span[i] > 1) {
+        drawn += line.name;
+        drawn += "\u2013";
+        drawn += lines[i + span[i] - 1].name;
+        drawn += ": ";
+        drawn += runMark(line, span[i]);
+      } else {
+        appendLabel(drawn, line.number, line.name, line.area, line.plainName, labels);
+        if (changed) drawn += fateMark(line, numberInTree(line), labels);
+      }
+      drawn += '\n';
+      out.put(drawn);
     }
-    const bool numberInTree = inTree.has(line.number);
-    text.append(2 * line.depth, ' ');
-    appendNodeLabel(text, line, labels);
-    if (lineIsChanged(line)) text += fateMark(line, numberInTree, labels);
-    text += '\n';
   }
   if (folded > 0) {
-    text += tr("(... {1} líneas sin cambios no se muestran; --all muestra el árbol entero)\n", folded);
+    text += offerAll ? tr("(... {1} líneas sin cambios no se muestran; --all muestra el árbol entero)\n", folded)
+                     : tr("(... {1} líneas sin cambios no se muestran)\n", folded);
   }
   // The legend only where marked and unmarked lines stand side by side.
   if (fates && changes && unchanged) text += tr("Las líneas sin marca se conservan tal como están.\n");
@@ -374,8 +631,15 @@ std::string treeText(const TreeDrawing& drawing, bool fold) {
   } else if (drawing.startMapName.empty()) {
     text += tr("«Nueva partida» empieza en el mapa {1}, que no está en el árbol.\n", drawing.startMap);
   } else {
-    text += tr("«Nueva partida» empieza en: {1} (mapa {2})\n", nameShown(drawing.startMapName, labels), drawing.startMap);
+    std::string name;
+    appendNameShown(name, drawing.startMapName, labels);
+    text += tr("«Nueva partida» empieza en: {1} (mapa {2})\n", name, drawing.startMap);
   }
+}
+
+std::string treeText(const TreeDrawing& drawing, bool fold, bool offerAll) {
+  std::string text;
+  appendTreeText(text, drawing, fold, offerAll);
   return text;
 }
 

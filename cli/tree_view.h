@@ -9,7 +9,8 @@
 //     Pueblo (Map0001)
 //       Casa (Map0002)  [taken from RPG_RT.lmt.bak]
 //       Plaza (area 3)
-//     Map0007 (Map0007)  [added: its map file had no node]
+//     Map0007  [añadido: Map0007.lmu no estaba en el árbol]
+//     Map0008–Map0020: 13 mapas añadidos como MapNNNN
 //   New Game starts on: Pueblo (map 1)
 
 #include <cstddef>
@@ -74,11 +75,18 @@ bool lineIsChanged(const TreeLine& line);
 
 // How many lines are shown whole on a terminal before unchanged ones are folded.
 constexpr std::size_t TREE_LINES_SHOWN_WHOLE = 40;
+// How many alike lines in a row are drawn as one: sibling maps without
+// children, each named with its number's plain name (MapNNNN), with the same
+// fate ("Map1578–Map2048: 471 mapas añadidos como MapNNNN").
+constexpr std::size_t TREE_RUN_JOINED = 3;
 
-// The drawing as text, one line each, then the start position. fold: on a
-// terminal, a long tree with changes shows only the changed lines and their
-// parents, with a count of the unchanged lines folded.
-std::string treeText(const TreeDrawing& drawing, bool fold);
+// The drawing as text, one line each (a run of alike lines as one), then the
+// start position. fold: on a terminal, a long tree with changes shows only the
+// changed lines and their parents, with a count of the unchanged lines folded,
+// and offerAll adds that --all shows them.
+std::string treeText(const TreeDrawing& drawing, bool fold, bool offerAll = true);
+// The same, put at the end of `text`.
+void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bool offerAll = true);
 
 // What the drawing's lines count.
 struct TreeCounts {

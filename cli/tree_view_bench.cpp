@@ -57,6 +57,11 @@ TreeDrawing damagedRescueDrawing() {
 }
 
 void draw(benchmark::State& state, const TreeDrawing& drawing) {
+  // Building the drawing freed thousands of small blocks: the C library sorts
+  // them at the next large request, which is this one, not the drawing's.
+  std::string large;
+  large.reserve(1 << 20);
+  benchmark::DoNotOptimize(large.data());
   for (auto _ : state) benchmark::DoNotOptimize(treeText(drawing, false));
   state.counters["lines"] = static_cast<double>(drawing.lines.size());
 }

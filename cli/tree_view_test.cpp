@@ -117,7 +117,7 @@ TEST(TreeView, RescueMarksEachNodeWithItsFate) {
        "      Cueva (Map0004)  [se quita: Map0004.lmu ya no está]\n"
        "    Plaza (área 3)\n"
        "  Lejos (Map0200)\n"
-       "  Map0007  [añadido: Map0007.lmu no tenía nodo]\n"
+       "  Map0007  [añadido: Map0007.lmu no estaba en el árbol]\n"
        "Las líneas sin marca se conservan tal como están.\n"
        "«Nueva partida» empieza en: Pueblo (mapa 1)\n"},
       {"map 2 gone: its child moves up",
@@ -356,6 +356,83 @@ TEST(TreeViewSweep, DrawnFatesAgreeWithWhatTheRescueWrites) {
     });
     EXPECT_NE(compared, 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TreeLine plainLine(std::uint32_t number, std::uint32_t depth, NodeFate fate) {
+  TreeLine line;
+  line.number = number;
+  line.name = mapName(number);
+  line.depth = depth;
+  line.fate = fate;
+  line.plainName = true;
+  return line;
+}
+
+TEST(TreeView, RunsOfAlikePlainLinesAreDrawnAsOne) {
+  TreeLine root;
+  root.name = "Demo";
+  root.fate = FATE_KEPT;
+  TreeLine named = plainLine(9, 1, FATE_KEPT);
+  named.name = "Casa";
+  named.plainName = false;
+  struct Case {
+    const char* what;
+    std::vector<TreeLine> lines;
+    std::string drawn;
+  };
+  const std::vector<Case> cases = {
+      {"kept, then added, in runs",
+       {root, plainLine(1, 1, FATE_KEPT), plainLine(2, 1, FATE_KEPT), plainLine(3, 1, FATE_KEPT),
+        plainLine(4, 1, FATE_SALVAGED), plainLine(5, 1, FATE_ADDED), plainLine(6, 1, FATE_ADDED),
+        plainLine(7, 1, FATE_ADDED)},
+       "Demo\n"
+       "  Map0001\u2013Map0003: 3 mapas\n"
+       "  Map0004  [nombre recuperado tras el daño]\n"
+       "  Map0005\u2013Map0007: 3 mapas añadidos como MapNNNN\n"},
+      {"two alike lines stay two; a named map breaks a run",
+       {root, plainLine(1, 1, FATE_ADDED), plainLine(2, 1, FATE_ADDED), named, plainLine(10, 1, FATE_ADDED)},
+       "Demo\n"
+       "  Map0001  [añadido: Map0001.lmu no estaba en el árbol]\n"
+       "  Map0002  [añadido: Map0002.lmu no estaba en el árbol]\n"
+       "  Casa (Map0009)\n"
+       "  Map0010  [añadido: Map0010.lmu no estaba en el árbol]\n"},
+      {"a map with children ends the run before it; its children are not joined with the run",
+       {root, plainLine(1, 1, FATE_DROPPED), plainLine(2, 1, FATE_DROPPED), plainLine(3, 1, FATE_DROPPED),
+        plainLine(4, 1, FATE_DROPPED), plainLine(5, 2, FATE_KEPT)},
+       "Demo\n"
+       "  Map0001\u2013Map0003: 3 mapas se quitan: sus archivos ya no están\n"
+       "  Map0004  [se quita: Map0004.lmu ya no está]\n"
+       "    Map0005\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeDrawing drawing;
+    drawing.lines = c.lines;
+    drawing.startMap = 1;
+    drawing.startMapName = "Map0001";
+    const std::string text = treeText(drawing, false);
+    EXPECT_EQ(text.substr(0, c.drawn.size()), c.drawn);
+    // The drawing's lines stay one a map: only the text joins them.
+    EXPECT_EQ(drawing.lines.size(), c.lines.size());
+  }
+}
+
+// A 2048-map tree cut by damage, as a terminal shows it: three lines, nothing folded away.
+TEST(TreeView, ADamagedPlainTreeOfThousandsOfMapsTakesAFewLines) {
+  Numbers maps;
+  for (std::int32_t m = 1; m <= 2048; ++m) maps.push_back(m);
+  std::string file = plainTreeFile("Demo", maps);
+  file.resize(file.size() * 77 / 100);
+  const TreeRecord tree = readMapTree(file);
+  const TreeDrawing drawing = drawingOfRescue(tree, rescueMapTree(tree, mapIdListOf(maps), "Demo"), {});
+  const std::string text = treeText(drawing, true);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+  EXPECT_NE(text.find("mapas añadidos como MapNNNN\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("..."), std::string::npos) << text;
 }
 
 }  // namespace
