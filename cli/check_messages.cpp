@@ -91,8 +91,13 @@ std::string countWithNumbers(const std::vector<std::int32_t>& numbers) {
   return numbers.empty() ? "0" : n(static_cast<std::int64_t>(numbers.size())) + " (" + numberList(numbers) + ")";
 }
 
+// Whether the drawing of the tree the rescue writes tells the finding already,
+// line by line: a map file without a node is drawn as added, a node without a
+// map file as left out.
+bool drawingTells(TreeFindingKind kind) { return kind == FINDING_MAP_WITHOUT_NODE || kind == FINDING_NODE_WITHOUT_MAP; }
+
 void appendSection(std::string& text, const char* heading, const std::vector<TreeFinding>& findings,
-                   TreeFindingLevel level) {
+                   TreeFindingLevel level, bool treeDrawn) {
   std::string lines;
   std::size_t shownOfKind = 0;
   std::size_t hiddenOfKind = 0;
@@ -103,7 +108,7 @@ void appendSection(std::string& text, const char* heading, const std::vector<Tre
   };
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const TreeFinding& f = findings[i];
-    if (findingLevel(f.kind) != level) continue;
+    if (findingLevel(f.kind) != level || (treeDrawn && drawingTells(f.kind))) continue;
     if (i > 0 && findings[i - 1].kind != f.kind) flushHidden();
     if (shownOfKind++ < LINES_PER_KIND) {
       lines += "  - " + findingMessage(f) + "\n";
@@ -347,7 +352,7 @@ bool checkFoundTrouble(const ProjectCheck& check) {
          damagedMapFileCount(check) > 0;
 }
 
-std::string checkDetailsText(const ProjectCheck& check) {
+std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn) {
   if (check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
       check.cause == REGEN_CAUSE_LISTING_FAILED) {
     return projectFilesText(check);
@@ -362,9 +367,9 @@ std::string checkDetailsText(const ProjectCheck& check) {
     text += tr("Nodos leídos: {1} (RPG_RT.lmt, {2} bytes)\n", n(static_cast<std::int64_t>(check.record.nodes.size())),
                n(check.fileSize));
   }
-  appendSection(text, N_("Problemas:"), check.findings, FINDING_SERIOUS);
-  appendSection(text, N_("Avisos:"), check.findings, FINDING_WARNING);
-  appendSection(text, N_("Observaciones:"), check.findings, FINDING_REMARK);
+  appendSection(text, N_("Problemas:"), check.findings, FINDING_SERIOUS, treeDrawn);
+  appendSection(text, N_("Avisos:"), check.findings, FINDING_WARNING, treeDrawn);
+  appendSection(text, N_("Observaciones:"), check.findings, FINDING_REMARK, treeDrawn);
   text += startMapMissingText(check.rescue);
   if (check.rescueCause != REGEN_CAUSE_NONE && check.cause == REGEN_CAUSE_NONE) {
     text += tr("Con --rescue no se podría rescatar:\n") + causeText(check.rescueCause);
@@ -380,7 +385,7 @@ std::string rescueFailureText(const RescueReport& report) {
   return text + previousTreeText(report.previousTree);
 }
 
-std::string rescueDetailsText(const RescueReport& report) {
+std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   const TreeRescue& r = report.rescue;
   const bool merged = report.backupRead && mergeTookFromBackup(report.merge);
   std::string text;
@@ -406,12 +411,15 @@ std::string rescueDetailsText(const RescueReport& report) {
   for (const std::int32_t m : r.added) {
     if (std::find(r.salvaged.begin(), r.salvaged.end(), m) == r.salvaged.end()) plainAdded.push_back(m);
   }
-  text += tr("Mapas añadidos con el nombre MapNNNN: {1}\n", countWithNumbers(plainAdded));
-  if (!r.salvaged.empty()) {
-    text += tr("Mapas añadidos con el nombre que el daño cortó: {1}\n", countWithNumbers(r.salvaged));
+  // The drawing names each map added, dropped or moved: the details do not repeat them.
+  if (!treeDrawn) {
+    text += tr("Mapas añadidos con el nombre MapNNNN: {1}\n", countWithNumbers(plainAdded));
+    if (!r.salvaged.empty()) {
+      text += tr("Mapas añadidos con el nombre que el daño cortó: {1}\n", countWithNumbers(r.salvaged));
+    }
+    text += tr("Nodos quitados: {1}\n", countWithNumbers(r.dropped));
+    text += tr("Nodos con otro padre: {1}\n", countWithNumbers(r.moved));
   }
-  text += tr("Nodos quitados: {1}\n", countWithNumbers(r.dropped));
-  text += tr("Nodos con otro padre: {1}\n", countWithNumbers(r.moved));
   if (!r.retyped.empty()) text += tr("Nodos con el tipo corregido: {1}\n", countWithNumbers(r.retyped));
   if (!r.oneCopyKept.empty()) {
     text += tr("Nodos con una parte repetida, de la que se conserva una copia: {1}\n", countWithNumbers(r.oneCopyKept));

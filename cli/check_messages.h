@@ -18,7 +18,9 @@ std::string projectVerdictText(const ProjectCheck& check);
 
 // The check's technical details: the title, the maps, the nodes read, then
 // the problems, warnings and remarks; empty when nothing could be checked.
-std::string checkDetailsText(const ProjectCheck& check);
+// treeDrawn: the tree the rescue writes is drawn beside them, so what its
+// lines tell (map files without a node, nodes without a map file) is left out.
+std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn = false);
 
 // Whether the check found something that stops the project from opening or
 // playing as before (or could not check at all).
@@ -30,8 +32,9 @@ bool checkFoundTrouble(const ProjectCheck& check);
 std::string rescueText(const RescueReport& report);
 std::string rescueFailureText(const RescueReport& report);
 // The rescue's technical details: the files read, the nodes kept, added and
-// dropped by number, the start block, the backup.
-std::string rescueDetailsText(const RescueReport& report);
+// dropped by number (not with treeDrawn: the drawing names them), the start
+// block, the backup.
+std::string rescueDetailsText(const RescueReport& report, bool treeDrawn = false);
 
 // Asked after the check when a folder was dropped onto the console program:
 // the first when the map tree file would become the backup, the second when

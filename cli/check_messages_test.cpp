@@ -70,8 +70,8 @@ TEST(CheckMessages, DamagedTreeSaysWhatTheRescueDoesThenDrawsItThenTheDetails) {
   EXPECT_EQ(text.substr(0, text.find("Detalles:\n")),
             "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con " +
                 std::string(TOOL_COMMAND) +
-                " --rescue \"/juegos/Demo\", 2 mapas se conservan, 1 mapa recupera el nombre que el daño cortó, 1 mapa sin "
-            "nodo se añade como MapNNNN y 1 nodo se quita porque su mapa ya no está; el RPG_RT.lmt actual pasa a "
+                " --rescue \"/juegos/Demo\", 2 mapas se conservan, 1 mapa recupera el nombre que el daño cortó, 1 mapa que "
+            "faltaba en el árbol se añade como MapNNNN y 1 mapa se quita porque su archivo ya no está; el RPG_RT.lmt actual pasa a "
             "RPG_RT.lmt.bak. Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo "
             "en el editor.\n"
             "\n"
@@ -143,10 +143,13 @@ TEST(CheckMessages, TheSameReportInEnglish) {
 TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
   std::vector<TreeFinding> findings;
   for (int m = 1; m <= 25; ++m) findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
-  const std::string text = checkText(checkWith(findings));
+  const std::string text = checkDetailsText(checkWith(findings));
   EXPECT_NE(text.find("Map0020.lmu no tiene nodo"), std::string::npos);
   EXPECT_EQ(text.find("Map0021.lmu"), std::string::npos);
   EXPECT_NE(text.find("  ... y 5 más del mismo tipo.\n"), std::string::npos);
+  // Beside the drawing of the tree the rescue writes, which marks each such map, they are not repeated.
+  EXPECT_EQ(checkDetailsText(checkWith(findings), true).find("no tiene nodo"), std::string::npos);
+  EXPECT_EQ(checkText(checkWith(findings)).find("no tiene nodo"), std::string::npos);
 }
 
 TEST(CheckMessages, RescueOutcomes) {
@@ -329,7 +332,7 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
   EXPECT_FALSE(checkFoundTrouble(check)) << "a healthy plain tree is still no failure";
   const std::string text = checkText(check);
   EXPECT_EQ(text.substr(0, text.find("Detalles:\n")),
-            "Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 nodos colocados "
+            "Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 mapas colocados "
             "bajo otros, 1 área y la posición de inicio. Para recuperarlo: " +
                 std::string(TOOL_COMMAND) +
                 " --rescue \"/juegos/Demo\" (no se pierde nada).\n"
@@ -349,7 +352,7 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
   const ScopedLanguage english{catalogOfLanguage("en")};
   const std::string english_text = checkText(check);
   EXPECT_EQ(english_text.substr(0, english_text.find('\n') + 1),
-            "Your map tree lost what RPG_RT.lmt.bak still holds: the names of 4 maps, 3 nodes placed under others, 1 "
+            "Your map tree lost what RPG_RT.lmt.bak still holds: the names of 4 maps, 3 maps placed under others, 1 "
             "area and the start position. To bring it back: " +
                 std::string(TOOL_COMMAND) + " --rescue \"/juegos/Demo\" (nothing is lost).\n");
   EXPECT_NE(english_text.find("\n4 maps and 1 area; 3 of them lie under another map.\n"), std::string::npos);

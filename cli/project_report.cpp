@@ -46,11 +46,11 @@ std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged
   const std::size_t kept = c.maps - c.added;
   if (kept > 0) clauses.push_back(trn("{1} mapa se conserva", "{1} mapas se conservan", kept, kept));
   if (c.fromCopies > 0) {
-    clauses.push_back(trn("{1} nodo se toma de otra copia del árbol de mapas",
-                          "{1} nodos se toman de otras copias del árbol de mapas", c.fromCopies, c.fromCopies));
+    clauses.push_back(trn("{1} mapa se toma de otra copia del árbol de mapas",
+                          "{1} mapas se toman de otras copias del árbol de mapas", c.fromCopies, c.fromCopies));
   }
   if (c.fromBackup > 0) {
-    clauses.push_back(trn("{1} nodo se toma de RPG_RT.lmt.bak", "{1} nodos se toman de RPG_RT.lmt.bak", c.fromBackup,
+    clauses.push_back(trn("{1} mapa se toma de RPG_RT.lmt.bak", "{1} mapas se toman de RPG_RT.lmt.bak", c.fromBackup,
                           c.fromBackup));
   }
   if (salvaged > 0) {
@@ -58,12 +58,12 @@ std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged
                           salvaged, salvaged));
   }
   if (added > 0) {
-    clauses.push_back(trn("{1} mapa sin nodo se añade como MapNNNN", "{1} mapas sin nodo se añaden como MapNNNN", added,
+    clauses.push_back(trn("{1} mapa que faltaba en el árbol se añade como MapNNNN", "{1} mapas que faltaban en el árbol se añaden como MapNNNN", added,
                           added));
   }
-  if (c.moved > 0) clauses.push_back(trn("{1} nodo cambia de sitio", "{1} nodos cambian de sitio", c.moved, c.moved));
+  if (c.moved > 0) clauses.push_back(trn("{1} mapa cambia de sitio", "{1} mapas cambian de sitio", c.moved, c.moved));
   if (c.dropped > 0) {
-    clauses.push_back(trn("{1} nodo se quita porque su mapa ya no está", "{1} nodos se quitan porque su mapa ya no está",
+    clauses.push_back(trn("{1} mapa se quita porque su archivo ya no está", "{1} mapas se quitan porque su archivo ya no está",
                           c.dropped, c.dropped));
   }
   return clauses;
@@ -109,7 +109,7 @@ std::vector<std::string> backupHoldingsWords(const TreeDrawing& drawing, const T
   std::vector<std::string> words;
   if (named > 0) words.push_back(trn("el nombre de {1} mapa", "los nombres de {1} mapas", named, named));
   if (nested > 0) {
-    words.push_back(trn("{1} nodo colocado bajo otro", "{1} nodos colocados bajo otros", nested, nested));
+    words.push_back(trn("{1} mapa colocado bajo otro", "{1} mapas colocados bajo otros", nested, nested));
   }
   if (areas > 0) words.push_back(trn("{1} área", "{1} áreas", areas, areas));
   if (m.startFromBackup && m.startPlacesParty) words.push_back(tr("la posición de inicio"));
@@ -275,7 +275,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     }
     report.counts = countsOf(report.drawing);
   }
-  report.details = checkDetailsText(check);
+  report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
   report.projectVerdict = projectVerdictText(check);
   return report;
 }
@@ -286,7 +286,7 @@ ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue
   report.replacement = rescue.replacement;
   report.rescueUnchanged = rescue.rescue.unchanged && !(rescue.backupRead && mergeTookFromBackup(rescue.merge)) &&
                            rescue.fromCopies.empty();
-  report.details = rescueDetailsText(rescue);
+  report.details = rescueDetailsText(rescue, true);
   return report;
 }
 
@@ -369,7 +369,7 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   report.drawing = merged ? drawingOfRescue(rescue.merge.tree, rescue.rescue, rescue.merge.fromBackup, rescue.fromCopies)
                           : drawingOfRescue(rescue.rescue.tree, rescue.rescue, {});
   report.counts = countsOf(report.drawing);
-  report.details = rescueDetailsText(rescue);
+  report.details = rescueDetailsText(rescue, true);
   return report;
 }
 
@@ -472,7 +472,7 @@ std::string plainRunLossText(const TreeHoldings& current, const TreeHoldings& ba
     words.push_back(trn("el nombre de {1} mapa", "los nombres de {1} mapas", current.named, current.named));
   }
   if (current.nested > 0) {
-    words.push_back(trn("{1} nodo colocado bajo otro", "{1} nodos colocados bajo otros", current.nested,
+    words.push_back(trn("{1} mapa colocado bajo otro", "{1} mapas colocados bajo otros", current.nested,
                         current.nested));
   }
   if (current.areas > 0) words.push_back(trn("{1} área", "{1} áreas", current.areas, current.areas));

@@ -196,8 +196,8 @@ const std::string NO_START_EN =
     " Even so, New Game will have nowhere to start: set the party's start position in the editor.";
 const std::string SPANISH_FIRST_LINES[] = {
     "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con " + TOOL + " --rescue "
-    "\"PROJECT\", 2 mapas sin nodo se añaden como MapNNNN; el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak." + NO_START_ES,
-    "Simulación, no se cambia nada: con " + TOOL + " --rescue \"PROJECT\", 2 mapas sin nodo se añaden como MapNNNN; el "
+    "\"PROJECT\", 2 mapas que faltaban en el árbol se añaden como MapNNNN; el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak." + NO_START_ES,
+    "Simulación, no se cambia nada: con " + TOOL + " --rescue \"PROJECT\", 2 mapas que faltaban en el árbol se añaden como MapNNNN; el "
     "RPG_RT.lmt actual pasa a RPG_RT.lmt.bak." + NO_START_ES,
     "El árbol de mapas se ha regenerado a partir de los archivos de mapa.",
     "Uso: quorvel [--dry-run] PROYECTO",
@@ -206,9 +206,9 @@ const std::string SPANISH_FIRST_LINES[] = {
 };
 const std::string ENGLISH_FIRST_LINES[] = {
     "Your map tree is damaged: the project will not open or will not play as before. With " + TOOL + " --rescue "
-    "\"PROJECT\", 2 maps without a node are added as MapNNNN; the current RPG_RT.lmt becomes RPG_RT.lmt.bak." +
+    "\"PROJECT\", 2 maps missing from the tree are added as MapNNNN; the current RPG_RT.lmt becomes RPG_RT.lmt.bak." +
         NO_START_EN,
-    "Dry run, nothing is changed: with " + TOOL + " --rescue \"PROJECT\", 2 maps without a node are added as MapNNNN; the "
+    "Dry run, nothing is changed: with " + TOOL + " --rescue \"PROJECT\", 2 maps missing from the tree are added as MapNNNN; the "
     "current RPG_RT.lmt becomes RPG_RT.lmt.bak." + NO_START_EN,
     "The map tree has been regenerated from the map files.",
     "Usage: quorvel [--dry-run] PROJECT",

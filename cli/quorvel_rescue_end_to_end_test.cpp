@@ -165,7 +165,7 @@ TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
   // The plain run says what it replaced, where it is, and the command that brings it back.
   const std::string command = " --rescue \"" + project.path() + "\"";
   EXPECT_EQ(run.out.rfind("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
-                          "Se han sustituido los nombres de 4 mapas, 3 nodos colocados bajo otros, 1 área y la "
+                          "Se han sustituido los nombres de 4 mapas, 3 mapas colocados bajo otros, 1 área y la "
                           "posición de inicio (Pueblo, mapa 1) por los nombres MapNNNN, todos en el primer nivel y sin "
                           "inicio; lo de antes está en RPG_RT.lmt.bak: " + TOOL + command + " lo recupera.\n",
                           0),
@@ -183,7 +183,7 @@ TEST(QuorvelRescueTool, PlainRunTwiceThenCheckAndRescueBringTheNamedTreeBack) {
   run = runQuorvel("--check " + quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(run.out.rfind("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 "
-                          "nodos colocados bajo otros, 1 área y la posición de inicio. Para recuperarlo: " + TOOL +
+                          "mapas colocados bajo otros, 1 área y la posición de inicio. Para recuperarlo: " + TOOL +
                               command + " (no se pierde nada).\n",
                           0),
             0u)
