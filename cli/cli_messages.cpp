@@ -4,6 +4,7 @@
 
 #include "cli/console_text.h"
 #include "cli/translation.h"
+#include "lib/file_names.h"
 
 namespace {
 
@@ -53,6 +54,27 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
   return text;
 }
 
+std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
+                     PreviousTreePlace previousTree, const std::string& projectFolder) {
+  if (replacement == REPLACE_NOTHING || replacement == REPLACE_REFUSED) return "";
+  const std::string tree = "\"" + joinPath(projectFolder, "RPG_RT.lmt") + "\"";
+  const std::string backup = "\"" + joinPath(projectFolder, "RPG_RT.lmt.bak") + "\"";
+  const std::string putBack = std::string(QUORVEL_MOVE_COMMAND) + " " + backup + " " + tree;
+  if (backupKnewMore) {
+    return tr("Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, que guarda todo lo que sabía el "
+              "anterior, a RPG_RT.lmt; o escriba:\n  {1}\n",
+              putBack);
+  }
+  if (backupKept) {
+    return tr("Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a RPG_RT.lmt; o "
+              "escriba:\n  {1}\n",
+              putBack);
+  }
+  if (previousTree == PREVIOUS_GONE || previousTree == PREVIOUS_UNKNOWN) return "";
+  return tr("Para deshacerlo: borre RPG_RT.lmt (antes no había); o escriba:\n  {1}\n",
+            std::string(QUORVEL_DELETE_COMMAND) + " " + tree);
+}
+
 std::string previousTreeText(PreviousTreePlace previousTree) {
   switch (previousTree) {
     case PREVIOUS_NOT_SAID:
@@ -96,7 +118,8 @@ std::string causeText(RegenerationCause cause, FileFailure failure) {
   return text;
 }
 
-std::string regenerationText(const RegenerationReport& report, const std::string& replaced) {
+std::string regenerationText(const RegenerationReport& report, const std::string& replaced,
+                             const std::string& projectFolder) {
   std::string text = report.result == REGEN_OK
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
@@ -107,8 +130,11 @@ std::string regenerationText(const RegenerationReport& report, const std::string
   text += tr("Título: {1}\n", readableText(report.title));
   text += tr("Mapas: {1}\n", report.mapCount);
   text += leftOutText(report.leftOutMapFiles);
-  return text + backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept,
-                                  report.backupKnewMore, report.previousTree);
+  text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
+                            report.previousTree);
+  if (projectFolder.empty()) return text;
+  return text + undoText(report.replacement, report.backupKept, report.backupKnewMore, report.previousTree,
+                         projectFolder);
 }
 
 std::string planText(const RegenerationPlan& plan, const std::string& replaced) {

@@ -14,7 +14,9 @@
 // bring it back), the title, the number of maps and the backup kept (for
 // stdout); on failure the sentence, the cause and where the previous map tree
 // file lies (for stderr). The dialog's padded texts are its own.
-std::string regenerationText(const RegenerationReport& report, const std::string& replaced = std::string());
+// With projectFolder, a run that wrote ends with how to undo it (undoText).
+std::string regenerationText(const RegenerationReport& report, const std::string& replaced = std::string(),
+                             const std::string& projectFolder = std::string());
 
 // What --dry-run shows: its sentence, then `replaced` (what the run would
 // replace), title, maps, file size and the backup to come, or why a
@@ -26,6 +28,13 @@ std::string planText(const RegenerationPlan& plan, const std::string& replaced =
 // the run (the report's fields).
 std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
                               std::uint8_t backupKnewMore, PreviousTreePlace previousTree);
+
+// How to undo a run that wrote the map tree file, from where the disk showed
+// the previous file after it: which file holds what was there and the command
+// (or the rename) that puts it back. Empty when the run wrote nothing, or when
+// the previous file was not seen where the run left it (the line before says so).
+std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
+                     PreviousTreePlace previousTree, const std::string& projectFolder);
 
 // After a failed run: where the previous map tree file was seen, one line;
 // empty when there is nothing to say.

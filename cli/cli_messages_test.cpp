@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/file_names.h"
+
 #include <cstdint>
 #include <string>
 
@@ -190,6 +192,42 @@ TEST(CliMessages, VersionAndUsage) {
             "quorvel: falta la carpeta del proyecto\n"
             "Uso: quorvel [--dry-run] PROYECTO (más información con --help)\n");
   EXPECT_EQ(helpText().rfind("Uso: quorvel [--dry-run] PROYECTO\n", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every run that wrote ends with how to undo it, as the disk showed the files after it.
+TEST(CliMessages, UndoTellsWhichFileHoldsWhatWasThereAndHowToPutItBack) {
+  const std::string tree = "\"" + joinPath("juego", "RPG_RT.lmt") + "\"";
+  const std::string backup = "\"" + joinPath("juego", "RPG_RT.lmt.bak") + "\"";
+  const std::string putBack = std::string(QUORVEL_TEST_MOVE_COMMAND) + " " + backup + " " + tree;
+  struct Case {
+    MapTreeReplacement replacement;
+    std::uint8_t backupKept;
+    std::uint8_t backupKnewMore;
+    PreviousTreePlace previous;
+    std::string undo;
+  };
+  const std::vector<Case> cases = {
+      {REPLACE_ROTATE, 1, 0, PREVIOUS_AT_BACKUP,
+       "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a RPG_RT.lmt; o "
+       "escriba:\n  " + putBack + "\n"},
+      {REPLACE_KEEP_BACKUP, 0, 1, PREVIOUS_NOT_SAID,
+       "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, que guarda todo lo que sabía el "
+       "anterior, a RPG_RT.lmt; o escriba:\n  " + putBack + "\n"},
+      {REPLACE_NEW_FILE, 0, 0, PREVIOUS_NOT_SAID,
+       "Para deshacerlo: borre RPG_RT.lmt (antes no había); o escriba:\n  " + std::string(QUORVEL_TEST_DELETE_COMMAND) +
+           " " + tree + "\n"},
+      // Nothing written, or the previous file not where the run left it (said on the line before): no undo.
+      {REPLACE_NOTHING, 0, 0, PREVIOUS_NOT_SAID, ""},
+      {REPLACE_ROTATE, 0, 0, PREVIOUS_GONE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.undo);
+    EXPECT_EQ(undoText(c.replacement, c.backupKept, c.backupKnewMore, c.previous, "juego"), c.undo);
+  }
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ int run(const std::vector<std::string>& arguments) {
       const TreeHoldings now = report.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead);
       const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.backupAsRead);
       const std::string replaced = plainRunLossText(now, backup, report.replacement, options.projectFolder, false);
-      print(stdout, regenerationText(report, replaced));
+      print(stdout, regenerationText(report, replaced, options.projectFolder));
       return EXIT_DONE;
     }
   }

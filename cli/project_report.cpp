@@ -370,6 +370,8 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
                           : drawingOfRescue(rescue.rescue.tree, rescue.rescue, {});
   report.counts = countsOf(report.drawing);
   report.details = rescueDetailsText(rescue, true);
+  report.undo = undoText(rescue.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
+                         projectFolder);
   return report;
 }
 
@@ -395,7 +397,7 @@ std::string reportText(const ProjectReport& report, bool fold) {
     text += countsText(report.counts) + "\n";
     text += treeText(report.drawing, fold) + "\n";
   }
-  return text + tr("Detalles:\n") + report.details;
+  return text + tr("Detalles:\n") + report.details + report.undo;
 }
 
 std::string checkText(const ProjectCheck& check) { return reportText(checkReport(check, REPORT_CHECK), false); }

@@ -57,6 +57,8 @@ struct ProjectReport {
   // What the rest of the project (the database, the map files) stops from
   // opening, in sentences told before the map tree's own (empty: nothing).
   std::string projectVerdict;
+  // A rescue done: how to undo it, told last (empty when it wrote nothing).
+  std::string undo;
 };
 
 // fold, below: draw only the changed lines of a long tree (a terminal).

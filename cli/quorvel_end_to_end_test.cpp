@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,15 @@
 #include "testing/temporary_folder.h"
 
 namespace {
+
+// The command the tool gives to undo a run: the backup put back at RPG_RT.lmt.
+std::string putBackCommand(const TemporaryFolder& project) {
+#ifdef _WIN32
+  return "move /Y \"" + project.path() + "\\RPG_RT.lmt.bak\" \"" + project.path() + "\\RPG_RT.lmt\"";
+#else
+  return "mv -f \"" + project.path() + "/RPG_RT.lmt.bak\" \"" + project.path() + "/RPG_RT.lmt\"";
+#endif
+}
 
 TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
   TemporaryFolder project;
@@ -22,10 +32,18 @@ TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
             "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
-            "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
+            "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
+            "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a RPG_RT.lmt; o "
+            "escriba:\n  " +
+                putBackCommand(project) + "\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
   EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken");
+#ifndef _WIN32
+  // The command it gives puts the previous file back.
+  ASSERT_EQ(std::system(putBackCommand(project).c_str()), 0);
+  EXPECT_EQ(project.readFile("RPG_RT.lmt"), "broken");
+#endif
 }
 
 TEST(QuorvelTool, AcceptsTheFolderWithATrailingSlash) {
@@ -133,7 +151,10 @@ TEST(QuorvelTool, SaysWhichMapFilesItLeftOutForARepeatedNumber) {
   run = runQuorvel(quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 2\n" + omitted1 + omitted2 +
-                         "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
+                         "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
+                         "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a "
+                         "RPG_RT.lmt; o escriba:\n  " +
+                         putBackCommand(project) + "\n");
   EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
 }
 
