@@ -461,15 +461,7 @@ std::string rescueText(const RescueReport& report) {
          rescueDetailsText(report);
 }
 
-const char* const RESCUE_QUESTION_TEXT =
-    N_("¿Rescatar el árbol de mapas ahora? El RPG_RT.lmt actual pasará a RPG_RT.lmt.bak. (s/n): ");
-const char* const RESCUE_KEEPING_BACKUP_QUESTION_TEXT =
-    N_("¿Rescatar el árbol de mapas ahora? RPG_RT.lmt.bak se conservará. (s/n): ");
-
-const char* rescueQuestionText(const ProjectCheck& check) {
-  return translated(check.rescueReplacement == REPLACE_KEEP_BACKUP ? RESCUE_KEEPING_BACKUP_QUESTION_TEXT
-                                                                   : RESCUE_QUESTION_TEXT);
-}
+const char* const RESCUE_QUESTION_TEXT = N_("¿Rescatar el árbol de mapas ahora? (s/n): ");
 
 bool answerIsYes(const std::string& answer) {
   std::size_t begin = answer.find_first_not_of(' ');

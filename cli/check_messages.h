@@ -36,12 +36,10 @@ std::string rescueFailureText(const RescueReport& report);
 // block, the backup.
 std::string rescueDetailsText(const RescueReport& report, bool treeDrawn = false);
 
-// Asked after the check when a folder was dropped onto the console program:
-// the first when the map tree file would become the backup, the second when
-// the backup is kept as the file that knows more.
+// Asked after the check when a folder was dropped onto the console program,
+// below the sentence that says what the rescue keeps, adds and where the
+// current file goes (cli/project_report.h, dropWindowText).
 extern const char* const RESCUE_QUESTION_TEXT;
-extern const char* const RESCUE_KEEPING_BACKUP_QUESTION_TEXT;
-const char* rescueQuestionText(const ProjectCheck& check);
 
 // Whether a typed answer says yes in the installed language (in Spanish "s", "si",
 // "sí", "y", "yes"; in English "y", "yes"), in any case, with spaces around.

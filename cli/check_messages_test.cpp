@@ -315,8 +315,7 @@ TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {
     }
   }
   const ScopedLanguage english{catalogOfLanguage("en")};
-  EXPECT_STREQ(translated(RESCUE_QUESTION_TEXT),
-               "Rescue the map tree now? The current RPG_RT.lmt will become RPG_RT.lmt.bak. (y/n): ");
+  EXPECT_STREQ(translated(RESCUE_QUESTION_TEXT), "Rescue the map tree now? (y/n): ");
 }
 
 }  // namespace
@@ -347,7 +346,15 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
                 "  Lejos (Map0200)  [tomado de RPG_RT.lmt.bak]\n"
                 "«Nueva partida» empieza en: Pueblo (mapa 1)\n"
                 "\n");
-  EXPECT_STREQ(rescueQuestionText(check), RESCUE_KEEPING_BACKUP_QUESTION_TEXT);
+  // A drop asks below what the rescue brings back, and says where the files go.
+  const std::string drop = dropWindowText(checkReport(check, REPORT_CHECK));
+  EXPECT_EQ(drop.substr(drop.rfind("Detalles:\n")).substr(drop.substr(drop.rfind("Detalles:\n")).find("\n\n") + 2),
+            "Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 mapas colocados "
+            "bajo otros, 1 área y la posición de inicio.\n"
+            "Al rescatarlo (a partir de RPG_RT.lmt y RPG_RT.lmt.bak): 4 mapas se conservan y 6 mapas se toman de "
+            "RPG_RT.lmt.bak; "
+            "RPG_RT.lmt.bak se conserva.\n"
+            "¿Rescatar el árbol de mapas ahora? (s/n): ");
   // The same in English, with its plurals.
   const ScopedLanguage english{catalogOfLanguage("en")};
   const std::string english_text = checkText(check);

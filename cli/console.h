@@ -7,10 +7,15 @@
 // output redirected to a file or a pipe gets the bytes unchanged (UTF-8), with
 // the C runtime's CRLF line ends.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 void consoleWrite(std::FILE* stream, const std::string& text);
+
+// How many characters a line of the console showing the stream holds; 0 when
+// the stream is not a console or its width is unknown.
+std::size_t consoleWidth(std::FILE* stream);
 
 // Whether the stream is shown on a terminal (a console), not written to a file or a pipe.
 bool consoleIsTerminal(std::FILE* stream);

@@ -26,6 +26,13 @@ bool isValidUtf8(const std::string& text);
 // so every byte stays told apart and nothing is lost.
 std::string readableText(const std::string& text);
 
+// `text` with every line longer than the console's `width` (in characters)
+// broken between words, so a console never cuts a word in two; a line's
+// continuation keeps its indent (and a "- " item's). Lines stay one column
+// short of the width, where a console would move on by itself. A width of 0
+// (not a console) or too narrow to wrap in leaves the text as it is.
+std::string wrapText(const std::string& text, std::size_t width);
+
 // Whether the tool should wait for Enter before it ends: it is alone on its
 // console (a window opened for it by a drop onto the program) and both input and
 // output are that console (never when redirected, as in scripts and tests).

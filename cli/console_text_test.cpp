@@ -64,3 +64,31 @@ TEST(ConsoleText, WaitsForEnterOnlyAloneOnAConsoleOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleText, LongLinesWrapBetweenWordsAtTheConsolesWidth) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+    std::string wrapped;
+  };
+  const std::vector<Case> cases = {
+      // Lines stay one column short of the width; the break falls between words.
+      {"uno dos tres cuatro cinco seis siete\n", 20, "uno dos tres cuatro\ncinco seis siete\n"},
+      // Accents count as one character each, never split.
+      {"regeneración regeneración regeneración", 27, "regeneración regeneración\nregeneración"},
+      // A continuation keeps the line's indent, and an item's.
+      {"  - uno dos tres cuatro cinco seis\n", 20, "  - uno dos tres\n    cuatro cinco\n    seis\n"},
+      // A word longer than a line is cut; a short text, or no console, is left as it is.
+      {"abcdefghijklmnopqrstuvwxyz", 20, "abcdefghijklmnopqrs\ntuvwxyz"},
+      {"corto\n\ndos\n", 80, "corto\n\ndos\n"},
+      {"uno dos tres cuatro cinco seis siete", 0, "uno dos tres cuatro cinco seis siete"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(wrapText(c.text, c.width), c.wrapped);
+  }
+}
+
+}  // namespace

@@ -33,6 +33,13 @@ std::wstring wideText(const std::string& text) {
 
 }  // namespace
 
+std::size_t consoleWidth(std::FILE* stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (!isConsole(handle) || GetConsoleScreenBufferInfo(handle, &info) == 0) return 0;
+  return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 bool consoleIsTerminal(std::FILE* stream) {
   return isConsole(GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE));
 }

@@ -10,6 +10,7 @@
 #include "cli/cli_messages.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/console_text.h"
 #include "cli/language_choice.h"
 #include "cli/project_path.h"
 #include "cli/project_report.h"
@@ -27,7 +28,10 @@ constexpr int EXIT_DONE = 0;        // done (or would be, with --dry-run); --che
 constexpr int EXIT_TROUBLE = 1;     // a failure, or --check: a tree that will not open or play as before
 constexpr int EXIT_USAGE_ERROR = 2;
 
-void print(std::FILE* stream, const std::string& text) { consoleWrite(stream, text); }
+// A console gets the text wrapped between words at its width.
+void print(std::FILE* stream, const std::string& text) {
+  consoleWrite(stream, consoleIsTerminal(stream) ? wrapText(text, consoleWidth(stream)) : text);
+}
 
 // Tells why a check or a rescue cannot start on a refused project path.
 int refusedFolder(RegenerationCause refused) {
@@ -47,18 +51,19 @@ bool takesProject(CliAction action) {
 int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause refused) {
   if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
   const ProjectCheck check = checkProject(projectFolder);
-  print(stdout, reportText(checkReport(check, REPORT_CHECK), consoleIsTerminal(stdout)) + "\n" +
-                    rescueQuestionText(check));
+  const ProjectReport report = checkReport(check, REPORT_CHECK);
+  print(stdout, dropWindowText(report));
+  if (!rescueOffered(report)) return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
   if (!answerIsYes(consoleReadLine())) {
     print(stdout, tr("No se ha cambiado nada.\n"));
     return EXIT_DONE;
   }
-  const RescueReport report = rescueProject(projectFolder, "", false);
-  if (report.result != REGEN_OK) {
-    print(stderr, rescueFailureText(report));
+  const RescueReport rescue = rescueProject(projectFolder, "", false);
+  if (rescue.result != REGEN_OK) {
+    print(stderr, rescueFailureText(rescue));
     return EXIT_TROUBLE;
   }
-  print(stdout, reportText(rescueDoneReport(report, projectFolder), consoleIsTerminal(stdout)));
+  print(stdout, dropRescueDoneText(rescueDoneReport(rescue, projectFolder)));
   return EXIT_DONE;
 }
 

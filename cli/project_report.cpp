@@ -276,6 +276,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     report.counts = countsOf(report.drawing);
   }
   report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
+  report.rescueCause = check.rescueCause;
   report.projectVerdict = projectVerdictText(check);
   return report;
 }
@@ -319,10 +320,19 @@ std::string verdictSentence(const ProjectReport& r) {
     case VERDICT_CANNOT_CHECK:
       return tr("No se puede comprobar el árbol de mapas: {1}\n", translated(causeMessage(r.cause)));
     case VERDICT_BACKUP_HOLDS_MORE:
+      if (r.asked) {
+        return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}.\n",
+                  listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)));
+      }
       return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}. Para recuperarlo: {2} (no se "
                 "pierde nada).\n",
                 listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)), command);
     case VERDICT_DAMAGED:
+      if (r.asked) {
+        return r.hasMapTreeFile
+                   ? tr("Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes.\n")
+                   : tr("El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá.\n");
+      }
       if (!r.hasMapTreeFile) {
         return tr("El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá. {1} hace uno con sus "
                   "mapas.\n",
@@ -346,6 +356,9 @@ std::string verdictSentence(const ProjectReport& r) {
   }
   // Another file stops the project: its sentence came first, nothing here says all is well.
   if (!r.projectVerdict.empty() && r.verdict == VERDICT_SOUND) return tr("Su árbol de mapas está sano.\n");
+  if (r.asked && r.verdict == VERDICT_SMALL_FAULTS) {
+    return tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles).\n");
+  }
   return r.verdict == VERDICT_SOUND
              ? tr("Su árbol de mapas está sano: no hay nada que hacer.\n")
              : tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles): {1} los arregla sin "
@@ -399,6 +412,42 @@ std::string reportText(const ProjectReport& report, bool fold) {
   }
   return text + tr("Detalles:\n") + report.details + report.undo;
 }
+
+bool rescueOffered(const ProjectReport& r) {
+  return r.verdict != VERDICT_CANNOT_CHECK && r.rescueCause == REGEN_CAUSE_NONE && !r.rescueUnchanged &&
+         r.replacement != REPLACE_NOTHING && r.replacement != REPLACE_REFUSED && !r.drawing.lines.empty();
+}
+
+std::string dropWindowText(ProjectReport report) {
+  report.asked = 1;
+  std::string text;
+  if (report.verdict != VERDICT_CANNOT_CHECK) {
+    if (!report.drawing.lines.empty()) {
+      text += countsText(report.counts) + "\n";
+      appendTreeText(text, report.drawing, true, false);
+      text += "\n";
+    }
+    text += tr("Detalles:\n") + report.details + "\n";
+  }
+  text += reportSummary(report);
+  if (report.verdict == VERDICT_CANNOT_CHECK) return text + report.details;
+  if (report.rescueCause != REGEN_CAUSE_NONE) {
+    return text + tr("No se puede rescatar: {1}\n", translated(causeMessage(report.rescueCause)));
+  }
+  if (!rescueOffered(report)) return text + tr("El rescate no cambiaría nada: no se ha tocado ningún archivo.\n");
+  // What the rescue keeps and adds, from which file, and where the current file goes.
+  const std::string plan = listText(rescueClauses(report.counts, salvagedOf(report.drawing)));
+  const TreeCounts& c = report.counts;
+  const std::string from = c.fromBackup > 0 ? (report.hasMapTreeFile ? tr("RPG_RT.lmt y RPG_RT.lmt.bak")
+                                                                     : std::string("RPG_RT.lmt.bak"))
+                           : c.fromCopies > 0    ? tr("RPG_RT.lmt y otras copias del árbol de mapas")
+                           : report.hasMapTreeFile ? std::string("RPG_RT.lmt")
+                                                   : tr("los archivos de mapa");
+  text += tr("Al rescatarlo (a partir de {1}): {2}; {3}.\n", from, plan, replacementClause(report.replacement, false));
+  return text + translated(RESCUE_QUESTION_TEXT);
+}
+
+std::string dropRescueDoneText(const ProjectReport& done) { return reportSummary(done) + done.undo; }
 
 std::string checkText(const ProjectCheck& check) { return reportText(checkReport(check, REPORT_CHECK), false); }
 

@@ -59,6 +59,11 @@ struct ProjectReport {
   std::string projectVerdict;
   // A rescue done: how to undo it, told last (empty when it wrote nothing).
   std::string undo;
+  // Why --rescue could not run on this project (REGEN_CAUSE_NONE: it could).
+  RegenerationCause rescueCause = REGEN_CAUSE_NONE;
+  // The report is shown in the window of a folder dropped onto the console
+  // program: the rescue is offered by a question, so no sentence gives a command.
+  std::uint8_t asked = 0;
 };
 
 // fold, below: draw only the changed lines of a long tree (a terminal).
@@ -76,6 +81,18 @@ std::string reportSummary(const ProjectReport& report);
 std::string reportText(const ProjectReport& report, bool fold);
 // The whole --check report, unfolded.
 std::string checkText(const ProjectCheck& check);
+// The window of a folder dropped onto the console program, which shows its
+// last lines (80 by 25 at first): the counts, the tree (changes only, when
+// long) and the details first; then, just above the question, the first
+// sentence and what the rescue keeps and adds, from which file, and where the
+// current file goes; or, when the rescue would change nothing or cannot run,
+// that no question follows. Ends without a line end after the question.
+std::string dropWindowText(ProjectReport report);
+// Whether the drop window asks to rescue: the rescue can run and would change something.
+bool rescueOffered(const ProjectReport& report);
+// After the rescue a drop asked for: its first sentence (where the previous file is) and how to undo it.
+std::string dropRescueDoneText(const ProjectReport& done);
+
 // One JSON document: schema version, command, verdict, cause, counts,
 // findings (kind, level, node, offset), the tree with each node's fate.
 std::string reportJson(const ProjectReport& report);
