@@ -277,3 +277,52 @@ TEST(ProjectReport, CountsAddUpAndComeInTheirPluralForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window of a dropped folder shows its last lines: the tree and the
+// details come first, then the first sentence and what the rescue does just
+// above the question, or that nothing needs doing and no question at all.
+TEST(ProjectReport, TheDropWindowEndsWithTheSentenceAndWhatTheRescueDoesAboveTheQuestion) {
+  const std::string nested = nestedTree().bytes();
+  const std::string question = "¿Rescatar el árbol de mapas ahora? (s/n): ";
+  struct Case {
+    const char* what;
+    ProjectReading reading;
+    std::string last;  // the text after the details
+  } cases[] = {
+      {"damaged", readingOf(nested.substr(0, nested.size() - 40), {1, 2, 7, 200}),
+       "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Aun así, «Nueva partida» "
+       "no tendrá dónde empezar: ponga la posición de inicio del grupo en el editor.\n"
+       "Al rescatarlo (a partir de RPG_RT.lmt): 2 mapas se conservan, 1 mapa recupera el nombre que el daño cortó, "
+       "1 mapa que faltaba en el árbol se añade como MapNNNN y 1 mapa se quita porque su archivo ya no está; el "
+       "RPG_RT.lmt actual pasa a RPG_RT.lmt.bak.\n" +
+           question},
+      // No sentence about a file that is not there.
+      {"no map tree file", readingOf("", {1, 2}),
+       "El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá. Aun así, «Nueva partida» no "
+       "tendrá dónde empezar: ponga la posición de inicio del grupo en el editor.\n"
+       "Al rescatarlo (a partir de los archivos de mapa): 2 mapas que faltaban en el árbol se añaden como MapNNNN; "
+       "no hay RPG_RT.lmt que guardar.\n" +
+           question},
+      {"sound", readingOf(nested, {1, 2, 4, 200}),
+       "Su árbol de mapas está sano: no hay nada que hacer.\n"
+       "El rescate no cambiaría nada: no se ha tocado ningún archivo.\n"},
+  };
+  cases[1].reading.current = TreeFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProjectReport report = checkReport(checkReading(c.reading), REPORT_CHECK);
+    const std::string window = dropWindowText(report);
+    const std::size_t details = window.find("Detalles:\n");
+    ASSERT_NE(details, std::string::npos) << window;
+    const std::size_t after = window.find("\n\n", details);
+    ASSERT_NE(after, std::string::npos) << window;
+    EXPECT_EQ(window.substr(after + 2), c.last);
+    EXPECT_EQ(rescueOffered(report), c.last.find(question) != std::string::npos);
+    // No advice the window cannot take: no command, no option.
+    EXPECT_EQ(window.find("--"), std::string::npos) << window;
+  }
+}
+
+}  // namespace
