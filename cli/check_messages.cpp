@@ -165,7 +165,7 @@ std::string framingBreakText(const FileFraming& framing, bool database) {
 }
 
 // What a copy of the map tree knows, or why it was not read.
-std::string copyLine(const TreeCopyFinding& copy) {
+std::string copyLine(const TreeCopyFinding& copy, bool asked) {
   std::string line = "  - " + readableText(copy.shownPath) + " (" + utcTimeText(copy.modified) + "): ";
   switch (copy.reason) {
     case TREE_COPY_SYMBOLIC_LINK: return line + tr("no se lee: es un enlace simbólico.\n");
@@ -180,18 +180,21 @@ std::string copyLine(const TreeCopyFinding& copy) {
   if (k.damaged) line += tr("; dañada");
   if (copy.cutAtLimit) line += tr("; leída solo en parte: es demasiado grande");
   line += copy.belongs ? tr("; de este proyecto.\n")
-                        : tr("; no parece de este proyecto (solo se usa con --rescue-from).\n");
+          : asked      ? tr("; no parece de este proyecto.\n")
+                       : tr("; no parece de este proyecto (solo se usa con --rescue-from).\n");
   return line;
 }
 
 
 // What the rescue takes (or would take) from the other copies of the map tree.
 std::string copiesTakenText(const std::vector<TreeCopyTaken>& taken, const std::vector<std::string>& foreign,
-                            bool wouldTake) {
+                            bool wouldTake, bool asked = false) {
   std::string text;
   for (const TreeCopyTaken& copy : taken) {
     const std::vector<std::int32_t> numbers(copy.numbers.begin(), copy.numbers.end());
-    text += wouldTake ? tr("Con --rescue se tomarían de {1}: nodos {2}\n", readableText(copy.shownPath), countWithNumbers(numbers))
+    text += wouldTake && asked
+                ? tr("El rescate tomaría de {1}: nodos {2}\n", readableText(copy.shownPath), countWithNumbers(numbers))
+            : wouldTake ? tr("Con --rescue se tomarían de {1}: nodos {2}\n", readableText(copy.shownPath), countWithNumbers(numbers))
                       : tr("Nodos tomados de {1}: {2}\n", readableText(copy.shownPath), countWithNumbers(numbers));
   }
   for (const std::string& path : foreign) {
@@ -201,7 +204,7 @@ std::string copiesTakenText(const std::vector<TreeCopyTaken>& taken, const std::
 }
 
 // RPG_RT.ldb, the map files and the copies of the map tree, after the map tree's own report.
-std::string projectFilesText(const ProjectCheck& check) {
+std::string projectFilesText(const ProjectCheck& check, bool asked) {
   if (!check.projectFilesChecked) return "";
   std::string problems;
   std::string warnings;
@@ -240,13 +243,13 @@ std::string projectFilesText(const ProjectCheck& check) {
   }
   if (!check.copies.empty() || check.copiesSkipped > 0) {
     text += tr("Otras copias del árbol de mapas (la más reciente primero):\n");
-    for (const TreeCopyFinding& copy : check.copies) text += copyLine(copy);
+    for (const TreeCopyFinding& copy : check.copies) text += copyLine(copy, asked);
     if (check.copiesSkipped > 0) {
       text += tr("  ... y {1} candidatos más sin leer (se leen como mucho {2}).\n", check.copiesSkipped,
                  TREE_COPIES_READ_LIMIT);
     }
   }
-  return text + copiesTakenText(check.rescueFromCopies, {}, true);
+  return text + copiesTakenText(check.rescueFromCopies, {}, true, asked);
 }
 
 }  // namespace
@@ -261,8 +264,12 @@ std::string startMapMissingText(const TreeRescue& r) {
             n(r.startMapMissing), mapFile(r.startMapMissing));
 }
 
-std::string foreignBackupText(std::uint8_t foreign, const std::string& projectFolder) {
+std::string foreignBackupText(std::uint8_t foreign, const std::string& projectFolder, bool asked = false) {
   if (!foreign) return "";
+  if (asked) {
+    return tr("RPG_RT.lmt.bak parece el árbol de mapas de otro proyecto (otro nombre de raíz, y la mayoría de sus "
+              "mapas no tienen archivo aquí): el rescate no lo usa.\n");
+  }
   return tr("RPG_RT.lmt.bak parece el árbol de mapas de otro proyecto (otro nombre de raíz, y la mayoría de sus "
             "mapas no tienen archivo aquí): el rescate no lo usa. Para usarlo de todos modos: {1} --rescue "
             "--rescue-from \"{2}\" \"{3}\"\n",
@@ -352,10 +359,10 @@ bool checkFoundTrouble(const ProjectCheck& check) {
          damagedMapFileCount(check) > 0;
 }
 
-std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn) {
+std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool asked) {
   if (check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
       check.cause == REGEN_CAUSE_LISTING_FAILED) {
-    return projectFilesText(check);
+    return projectFilesText(check, asked);
   }
   std::string text = tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
   if (check.rescue.rootNameDiffers) {
@@ -372,10 +379,11 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn) {
   appendSection(text, N_("Observaciones:"), check.findings, FINDING_REMARK, treeDrawn);
   text += startMapMissingText(check.rescue);
   if (check.rescueCause != REGEN_CAUSE_NONE && check.cause == REGEN_CAUSE_NONE) {
-    text += tr("Con --rescue no se podría rescatar:\n") + causeText(check.rescueCause);
+    text += (asked ? tr("No se podría rescatar:\n") : tr("Con --rescue no se podría rescatar:\n")) +
+            causeText(check.rescueCause);
   }
-  text += foreignBackupText(check.backupForeign, check.projectFolder);
-  return text + projectFilesText(check);
+  text += foreignBackupText(check.backupForeign, check.projectFolder, asked);
+  return text + projectFilesText(check, asked);
 }
 
 std::string rescueFailureText(const RescueReport& report) {

@@ -20,7 +20,9 @@ std::string projectVerdictText(const ProjectCheck& check);
 // the problems, warnings and remarks; empty when nothing could be checked.
 // treeDrawn: the tree the rescue writes is drawn beside them, so what its
 // lines tell (map files without a node, nodes without a map file) is left out.
-std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn = false);
+// asked: for the window of a dropped folder, which asks instead of naming
+// commands and options: no line names one.
+std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn = false, bool asked = false);
 
 // Whether the check found something that stops the project from opening or
 // playing as before (or could not check at all).

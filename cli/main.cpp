@@ -51,7 +51,7 @@ bool takesProject(CliAction action) {
 int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause refused) {
   if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
   const ProjectCheck check = checkProject(projectFolder);
-  const ProjectReport report = checkReport(check, REPORT_CHECK);
+  const ProjectReport report = dropReport(check);
   print(stdout, dropWindowText(report));
   if (!rescueOffered(report)) return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
   if (!answerIsYes(consoleReadLine())) {

@@ -413,6 +413,13 @@ std::string reportText(const ProjectReport& report, bool fold) {
   return text + tr("Detalles:\n") + report.details + report.undo;
 }
 
+ProjectReport dropReport(const ProjectCheck& check) {
+  ProjectReport report = checkReport(check, REPORT_CHECK);
+  report.asked = 1;
+  if (report.verdict != VERDICT_CANNOT_CHECK) report.details = checkDetailsText(check, true, true);
+  return report;
+}
+
 bool rescueOffered(const ProjectReport& r) {
   return r.verdict != VERDICT_CANNOT_CHECK && r.rescueCause == REGEN_CAUSE_NONE && !r.rescueUnchanged &&
          r.replacement != REPLACE_NOTHING && r.replacement != REPLACE_REFUSED && !r.drawing.lines.empty();

@@ -88,6 +88,8 @@ std::string checkText(const ProjectCheck& check);
 // current file goes; or, when the rescue would change nothing or cannot run,
 // that no question follows. Ends without a line end after the question.
 std::string dropWindowText(ProjectReport report);
+// The check's report as the drop window shows it: its details name no command or option.
+ProjectReport dropReport(const ProjectCheck& check);
 // Whether the drop window asks to rescue: the rescue can run and would change something.
 bool rescueOffered(const ProjectReport& report);
 // After the rescue a drop asked for: its first sentence (where the previous file is) and how to undo it.

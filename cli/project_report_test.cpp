@@ -312,7 +312,7 @@ TEST(ProjectReport, TheDropWindowEndsWithTheSentenceAndWhatTheRescueDoesAboveThe
   cases[1].reading.current = TreeFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ProjectReport report = checkReport(checkReading(c.reading), REPORT_CHECK);
+    const ProjectReport report = dropReport(checkReading(c.reading));
     const std::string window = dropWindowText(report);
     const std::size_t details = window.find("Detalles:\n");
     ASSERT_NE(details, std::string::npos) << window;
