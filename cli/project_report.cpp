@@ -408,7 +408,8 @@ std::string reportText(const ProjectReport& report, bool fold) {
   text += "\n";
   if (!report.drawing.lines.empty()) {
     text += countsText(report.counts) + "\n";
-    text += treeText(report.drawing, fold) + "\n";
+    appendTreeText(text, report.drawing, fold);
+    text += "\n";
   }
   return text + tr("Detalles:\n") + report.details + report.undo;
 }
