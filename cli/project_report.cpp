@@ -63,7 +63,7 @@ std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged
   }
   if (c.moved > 0) clauses.push_back(trn("{1} mapa cambia de sitio", "{1} mapas cambian de sitio", c.moved, c.moved));
   if (c.dropped > 0) {
-    clauses.push_back(trn("{1} mapa se quita porque su archivo ya no está", "{1} mapas se quitan porque su archivo ya no está",
+    clauses.push_back(trn("{1} mapa se quita porque su archivo ya no está", "{1} mapas se quitan porque sus archivos ya no están",
                           c.dropped, c.dropped));
   }
   return clauses;
