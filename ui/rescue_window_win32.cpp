@@ -279,6 +279,9 @@ void show(const RescueView& view) {
   EnableWindow(w.rescue, view.canRescue ? TRUE : FALSE);
   EnableWindow(w.undo, backupIsThere() ? TRUE : FALSE);
   EnableWindow(w.details, view.details.empty() ? FALSE : TRUE);
+  // A button that pressed itself out of use leaves the keyboard on the tree.
+  HWND focused = GetFocus();
+  if (GetActiveWindow() == w.main && (focused == nullptr || !IsWindowEnabled(focused))) SetFocus(w.tree);
   layout();
 }
 
