@@ -124,7 +124,8 @@ handshake=$work/handshake
 out=$work/out
 mkdir -p "$handshake" "$out"
 (cd "$work" && LC_ALL=es_ES.UTF-8 exec timeout 300 wine "$driver" "$(winepath -w "$exe")" \
-  "$(winepath -w "$work/ventana")" "$(winepath -w "$handshake")" "$(winepath -w "$out")") >"$work/driver.log" 2>&1 &
+  "$(winepath -w "$work/ventana")" "$(winepath -w "$handshake")" "$(winepath -w "$out")" \
+  "$(winepath -w "$work/consola")") >"$work/driver.log" 2>&1 &
 driver_pid=$!
 shot_taken=0
 while kill -0 "$driver_pid" 2>/dev/null; do

@@ -5,7 +5,8 @@
 // rescues (Alt+R), undoes (Alt+D) and closes (Alt+C), keeping a copy of the map
 // tree file after each step for the caller to compare.
 //
-// rescue_driver.exe RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER
+// rescue_driver.exe RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT
+//   shows the details (Alt+T), opens OTHER_PROJECT\RPG_RT.EXE with the chooser (Alt+A);
 //   writes OUT_FOLDER\items.txt (one line per item: line, depth without the
 //   folds, icon, text; a fold's line is "fold"), rescued.lmt, undone.lmt and
 //   undone.bak; "screenshot.ready" as the e2e dialog driver does.
@@ -286,6 +287,37 @@ void offerScreenshot(HWND window, const std::string& handshake) {
   passed("screenshot of the window at %s", geometry);
 }
 
+struct Chooser {
+  DWORD processId;
+  HWND window;
+};
+
+BOOL CALLBACK matchChooser(HWND window, LPARAM param) {
+  Chooser& found = *reinterpret_cast<Chooser*>(param);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (processId == found.processId && IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
+      textOf(window) == L"Abrir proyecto") {
+    found.window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The chooser's file name field: cmb13 (a combo box with an edit inside) or edt1.
+HWND fileNameField(HWND chooser) {
+  HWND field = GetDlgItem(chooser, 0x047C);
+  if (field != nullptr) {
+    wchar_t name[64] = {};
+    GetClassNameW(field, name, 64);
+    HWND inner = std::wstring(name) == L"ComboBox" ? FindWindowExW(field, nullptr, L"Edit", nullptr) : nullptr;
+    if (inner != nullptr) return inner;
+  }
+  return field != nullptr ? field : GetDlgItem(chooser, 0x0480);
+}
+
 int englishLabels(const std::string& exe, const std::string& project) {
   PROCESS_INFORMATION process = start(exe, project);
   HWND window = waitForWindow(process);
@@ -306,14 +338,15 @@ int englishLabels(const std::string& exe, const std::string& project) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[3]) == "en") return englishLabels(argv[1], argv[2]);
-  if (argc != 5) {
-    std::fputs("usage: rescue_driver RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER\n", stderr);
+  if (argc != 6) {
+    std::fputs("usage: rescue_driver RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT\n", stderr);
     return 2;
   }
   const std::string exe = argv[1];
   const std::string project = argv[2];
   const std::string handshake = argv[3];
   const std::string out = argv[4];
+  const std::string other = argv[5];
   const std::string mapTree = project + "\\RPG_RT.lmt";
 
   PROCESS_INFORMATION process = start(exe, project);
@@ -397,6 +430,37 @@ int main(int argc, char** argv) {
   writeFile(out + "\\undone.bak", readFile(project + "\\RPG_RT.lmt.bak"));
   expectEnabled(window, IDC_RESCUE_RESCUE, true, "\"Rescatar\" after the undo");
   passed("Alt+D undoes: %s", utf8(summary.substr(0, 60)).c_str());
+
+  // Alt+T: the details, folded until asked for.
+  HWND detailsText = GetDlgItem(window, IDC_RESCUE_DETAILS_TEXT);
+  if (IsWindowVisible(detailsText)) fail("the details are shown before they are asked for");
+  pressAlt(process, L't');
+  if (!IsWindowVisible(detailsText) || textOf(detailsText).empty()) fail("Alt+T does not show the details");
+  passed("Alt+T shows the details: %s", utf8(textOf(detailsText).substr(0, 40)).c_str());
+
+  // Alt+A: the system's file chooser opens another project by its RPG_RT.EXE.
+  pressAlt(process, L'a');
+  Chooser chooser{process.dwProcessId, nullptr};
+  if (!waitUntil([&] { EnumWindows(matchChooser, reinterpret_cast<LPARAM>(&chooser)); return chooser.window != nullptr; },
+                 STEP_TIMEOUT_MS)) {
+    fail("Alt+A does not open the file chooser \"Abrir proyecto\"");
+  }
+  HWND field = nullptr;
+  if (!waitUntil([&] { return (field = fileNameField(chooser.window)) != nullptr; }, STEP_TIMEOUT_MS)) {
+    fail("the chooser has no file name field");
+  }
+  const std::string chosen = other + "\\RPG_RT.EXE";
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()), SMTO_ABORTIFHUNG,
+                      STEP_TIMEOUT_MS, &ignored);
+  PostMessageW(GetDlgItem(chooser.window, IDOK), BM_CLICK, 0, 0);
+  std::wstring path;
+  const std::wstring expected(other.begin(), other.end());
+  if (!waitUntil([&] { return (path = textOf(GetDlgItem(window, IDC_RESCUE_PATH))) == expected; }, STEP_TIMEOUT_MS)) {
+    fail("after choosing %s the window shows \"%s\"", chosen.c_str(), utf8(path).c_str());
+  }
+  settle(process);
+  passed("Alt+A opens the chooser; choosing %s opens its folder", chosen.c_str());
 
   pressAlt(process, L'c');
   expectExitCodeZero(process, "Alt+C");
