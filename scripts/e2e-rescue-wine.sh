@@ -12,24 +12,28 @@
 # only system DLLs, with English buttons on an English Windows. Saves a
 # screenshot of the window.
 #
-# usage: scripts/e2e-rescue-wine.sh RESCATE_EXE CLI_EXE RESCUE_DRIVER_EXE [SCREENSHOT_PNG]
+# usage: scripts/e2e-rescue-wine.sh RESCATE_EXE CLI_EXE RESCUE_DRIVER_EXE RESCUE_FIXTURE_EXE [SCREENSHOT_PNG]
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 exe=$(realpath "${1:-$repo/build/win32/quorvel-rescate.exe}")
 cli=$(realpath "${2:-$repo/build/win32/quorvel-cli.exe}")
 driver=$(realpath "${3:-$repo/build/win32/ui/e2e/rescue_driver.exe}")
-screenshot=$(realpath -m "${4:-$(dirname "$exe")/rescue.png}")
+fixture=$(realpath "${4:-$repo/build/win32/ui/e2e/rescue_fixture.exe}")
+screenshot=$(realpath -m "${5:-$(dirname "$exe")/rescue.png}")
 
-# The program links the tool's core, its report and its catalogs with the C++
-# runtime; 768 KiB leaves room above the 632 KiB measured when it was written,
-# so growth shows here long before it matters to a download.
-size_limit=$((768 * 1024))
+# One file with the C++ runtime linked in, kept small as the dialog is
+# (cmake/QuorvelProgramSize.cmake): 488 KiB when this was written, the
+# command-line tool's core, report and catalogs being most of it. 576 KiB
+# leaves room for the texts and checks still to come, while a runtime piece
+# pulled in by mistake (the verbose terminate handler, iostreams: 100 KiB and
+# more) fails here.
+size_limit=$((576 * 1024))
 
 for tool in wine wineserver winepath Xvfb import timeout python3 i686-w64-mingw32-objdump; do
   command -v "$tool" >/dev/null || { echo "e2e-rescue-wine: missing $tool (scripts/lib/deps.sh need_windows_deps)" >&2; exit 2; }
 done
-for file in "$exe" "$cli" "$driver"; do
+for file in "$exe" "$cli" "$driver" "$fixture"; do
   [ -f "$file" ] || { echo "e2e-rescue-wine: missing $file" >&2; exit 2; }
 done
 
@@ -100,19 +104,21 @@ fi
 timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
 timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Quorvel /d 800x600 /f >/dev/null 2>&1
 
-# --- a damaged project: the plain tree of maps 1 to 8, then map 3 deleted and
-# maps 9 to 14 copied in (one node left out, a run of six maps added)
+# --- a damaged project: the editor's tree of maps 1 to 8 (names, nesting, an
+# area, the start on map 3), then map 6 deleted (its node is left out, map 7
+# moves up with its former parent gone) and maps 10 to 15 copied in (a run of
+# six maps added)
 base=$work/base
 mkdir -p "$base"
-printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$base/RPG_RT.ini"
+printf '[RPG_RT]\r\nGameTitle=Demo Game\r\n' >"$base/RPG_RT.ini"
 printf 'RPG_RT placeholder\r\n' >"$base/RPG_RT.EXE"
-for n in 1 2 3 4 5 6 7 8; do : >"$base/Map000$n.lmu"; done
-timeout 120 wine "$cli" "$(winepath -w "$base")" >"$work/plain.log" 2>&1 || fail "the plain run failed: $(cat "$work/plain.log")"
-rm -f "$base/Map0003.lmu" "$base"/RPG_RT.lmt.lock
-for n in 09 10 11 12 13 14; do : >"$base/Map00$n.lmu"; done
+for n in 1 2 3 4 5 7 8; do : >"$base/Map000$n.lmu"; done
+for n in 10 11 12 13 14 15; do : >"$base/Map00$n.lmu"; done
+timeout 120 wine "$fixture" "$(winepath -w "$base/RPG_RT.lmt")" >"$work/fixture.log" 2>&1 ||
+  fail "the fixture could not be written: $(cat "$work/fixture.log")"
 find_file() { find "$1" -maxdepth 1 -type f -iname "$2" | head -1; }
 original=$(find_file "$base" rpg_rt.lmt)
-[ -n "$original" ] && [ -z "$(find_file "$base" rpg_rt.lmt.bak)" ] || fail "the plain run left no map tree file, or a backup"
+[ -n "$original" ] || fail "no map tree file in the damaged project"
 cp -a "$base" "$work/ventana"
 cp -a "$base" "$work/consola"
 

@@ -62,9 +62,9 @@ std::string fateWord(const TreeLine& line, bool numberInTree) {
   if (line.movedFrom >= 0 && line.fate != FATE_DROPPED) {
     const std::string moved =
         line.movedFrom == 0 ? tr("movido: estaba en el primer nivel")
-                            : tr("movido con su antiguo padre {1}", line.movedFromName.empty()
-                                                                        ? mapName(line.movedFrom)
-                                                                        : readableText(line.movedFromName));
+                            : tr("movido: estaba bajo {1}", line.movedFromName.empty()
+                                                                ? mapName(line.movedFrom)
+                                                                : readableText(line.movedFromName));
     word = word.empty() ? moved : word + "; " + moved;
   }
   return word;

@@ -47,7 +47,7 @@ TEST(RescueWord, SaysTheFateAndWhyANodeIsLeftOut) {
   EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), true), "se quita: otro nodo tiene su número");
   TreeLine moved = lineOf(4, "Torre", 2, FATE_KEPT, 2);
   moved.movedFromName = "Casa";
-  EXPECT_EQ(fateWord(moved, false), "movido con su antiguo padre Casa");
+  EXPECT_EQ(fateWord(moved, false), "movido: estaba bajo Casa");
 }
 
 TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {
