@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "testing/memory_file_system.h"
@@ -23,6 +24,8 @@ struct UndoCase {
   std::optional<std::string> treeAfter;
   std::optional<std::string> backupAfter;
 };
+
+void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.name; }
 
 class MapTreeUndo : public testing::TestWithParam<UndoCase> {};
 

@@ -91,9 +91,29 @@ int dpiOf(HWND window) {
   return dpi;
 }
 
-// The system's own words for an error code; empty for none.
-std::string systemErrorText(DWORD error) {
-  if (error == 0) return std::string();
+// Whether a cause comes from a system call that failed, whose error code then tells more.
+bool causeFromTheSystem(RegenerationCause cause) {
+  switch (cause) {
+    case REGEN_CAUSE_BUSY:
+    case REGEN_CAUSE_LOCK_REFUSED:
+    case REGEN_CAUSE_BACKUP_NOT_POSSIBLE:
+    case REGEN_CAUSE_CANNOT_OPEN:
+    case REGEN_CAUSE_WRITE_FAILED:
+    case REGEN_CAUSE_LISTING_FAILED:
+    case REGEN_CAUSE_SOURCE_UNREADABLE:
+    case REGEN_CAUSE_BACKUP_UNREADABLE:
+    case REGEN_CAUSE_MAP_TREE_UNREADABLE:
+    case REGEN_CAUSE_TEMPORARY_STUCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The system's own words for the error code of a failed call; empty for none,
+// and for a cause that no system call gave (a missing title, no map files).
+std::string systemErrorText(RegenerationCause cause, DWORD error) {
+  if (error == 0 || !causeFromTheSystem(cause)) return std::string();
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                           FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -209,10 +229,12 @@ void layout() {
     MoveWindow(button, x, bottom, buttonWidth, buttonHeight, TRUE);
     x += buttonWidth + gap;
   }
-  const int reasonWidth = client.right - 2 * margin - 4 * buttonWidth - 4 * gap;
-  MoveWindow(w.reason, margin, bottom, reasonWidth > 0 ? reasonWidth : 0, buttonHeight, TRUE);
+  // Why "Rescatar" is out of use: a line of its own above the buttons.
+  const int reasonHeight = GetWindowTextLengthW(w.reason) > 0 ? textHeight(w.reason, width) : 0;
+  const int reasonTop = bottom - (reasonHeight > 0 ? reasonHeight + gap : 0);
+  MoveWindow(w.reason, margin, reasonTop, width, reasonHeight, TRUE);
 
-  int treeBottom = bottom - gap;
+  int treeBottom = reasonTop - gap;
   if (w.detailsShown) {
     const int detailsHeight = (treeBottom - y) * 2 / 5;
     MoveWindow(w.detailsText, margin, treeBottom - detailsHeight, width, detailsHeight, TRUE);
@@ -296,7 +318,7 @@ RescueView currentPlan(const std::string& before) {
     RescueReport plan = planRescue(reading);
     plan.dryRun = 1;
     view = plan.result == REGEN_OK ? plannedView(checkReading(reading), plan)
-                                   : failedView(rescueFailureText(plan) + systemErrorText(GetLastError()));
+                                   : failedView(rescueFailureText(plan) + systemErrorText(plan.cause, GetLastError()));
   }
   view.summary = before + view.summary;
   return view;
@@ -335,7 +357,7 @@ void rescueNow() {
   const DWORD error = GetLastError();
   if (done.result != REGEN_OK) {
     // Nothing (or only what the text says) changed: the plan as it now stands, the failure first.
-    show(currentPlan(rescueFailureText(done) + systemErrorText(error) + "\n"));
+    show(currentPlan(rescueFailureText(done) + systemErrorText(done.cause, error) + "\n"));
     return;
   }
   show(rescuedView(done, w.folder));
@@ -347,7 +369,7 @@ void undoNow() {
   const UndoReport undone = undoLastWrite(w.folder);
   const DWORD error = GetLastError();
   if (undone.cause != REGEN_CAUSE_NONE) {
-    show(currentPlan(undoFailureText(undone) + systemErrorText(error) + "\n"));
+    show(currentPlan(undoFailureText(undone) + systemErrorText(undone.cause, error) + "\n"));
     return;
   }
   show(currentPlan(undoneText(undone) + "\n"));

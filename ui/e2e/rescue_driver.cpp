@@ -6,7 +6,8 @@
 // tree file after each step for the caller to compare.
 //
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT
-//   shows the details (Alt+T), opens OTHER_PROJECT\RPG_RT.EXE with the chooser (Alt+A);
+//   shows the details (Alt+T), opens OTHER_PROJECT dropped onto the window, then
+//   PROJECT_FOLDER\RPG_RT.EXE again with the chooser (Alt+A);
 //   writes OUT_FOLDER\items.txt (one line per item: line, depth without the
 //   folds, icon, text; a fold's line is "fold"), rescued.lmt, undone.lmt and
 //   undone.bak; "screenshot.ready" as the e2e dialog driver does.
@@ -16,10 +17,12 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -404,7 +407,12 @@ int main(int argc, char** argv) {
   std::wstring summary = summaryOf(window);
   pressAlt(process, L'r');
   summary = waitForNewSummary(process, window, summary, "Alt+R on a busy project");
-  if (summary.find(L"Otra ejecuci\u00f3n") == std::wstring::npos) fail("a busy project reads \"%s\"", utf8(summary).c_str());
+  if (summary.find(L"Otra ejecuci\u00f3n") == std::wstring::npos || summary.find(L"Windows dice: ") == std::wstring::npos) {
+    fail("a busy project reads \"%s\"", utf8(summary).c_str());
+  }
+  std::wstring told = summary.substr(0, summary.find(L"\r\n\r\n"));
+  for (std::size_t at = told.find(L"\r\n"); at != std::wstring::npos; at = told.find(L"\r\n", at)) told.replace(at, 2, L" / ");
+  std::printf("  %s\n", utf8(told).c_str());
   if (readFile(mapTree) != before) fail("the busy project's map tree file changed");
   if (GetFileAttributesA((project + "\\RPG_RT.lmt.bak").c_str()) != INVALID_FILE_ATTRIBUTES) {
     fail("the busy project got a backup");
@@ -438,6 +446,30 @@ int main(int argc, char** argv) {
   if (!IsWindowVisible(detailsText) || textOf(detailsText).empty()) fail("Alt+T does not show the details");
   passed("Alt+T shows the details: %s", utf8(textOf(detailsText).substr(0, 40)).c_str());
 
+  // A folder dropped onto the window opens it: the drop's file list is made
+  // in the program's memory, where DragQueryFile reads it.
+  {
+    std::string list(sizeof(DROPFILES), '\0');
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    std::memcpy(list.data(), &header, sizeof header);
+    list += other;
+    list.append(2, '\0');
+    void* remote = VirtualAllocEx(process.hProcess, nullptr, list.size(), MEM_COMMIT, PAGE_READWRITE);
+    SIZE_T moved = 0;
+    if (remote == nullptr || !WriteProcessMemory(process.hProcess, remote, list.data(), list.size(), &moved)) {
+      fail("cannot make the drop's file list (error %lu)", GetLastError());
+    }
+    PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+    std::wstring path;
+    const std::wstring expected(other.begin(), other.end());
+    if (!waitUntil([&] { return (path = textOf(GetDlgItem(window, IDC_RESCUE_PATH))) == expected; }, STEP_TIMEOUT_MS)) {
+      fail("after dropping %s the window shows \"%s\"", other.c_str(), utf8(path).c_str());
+    }
+    settle(process);
+    passed("a folder dropped onto the window opens it: %s", other.c_str());
+  }
+
   // Alt+A: the system's file chooser opens another project by its RPG_RT.EXE.
   pressAlt(process, L'a');
   Chooser chooser{process.dwProcessId, nullptr};
@@ -449,13 +481,13 @@ int main(int argc, char** argv) {
   if (!waitUntil([&] { return (field = fileNameField(chooser.window)) != nullptr; }, STEP_TIMEOUT_MS)) {
     fail("the chooser has no file name field");
   }
-  const std::string chosen = other + "\\RPG_RT.EXE";
+  const std::string chosen = project + "\\RPG_RT.EXE";
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()), SMTO_ABORTIFHUNG,
                       STEP_TIMEOUT_MS, &ignored);
   PostMessageW(GetDlgItem(chooser.window, IDOK), BM_CLICK, 0, 0);
   std::wstring path;
-  const std::wstring expected(other.begin(), other.end());
+  const std::wstring expected(project.begin(), project.end());
   if (!waitUntil([&] { return (path = textOf(GetDlgItem(window, IDC_RESCUE_PATH))) == expected; }, STEP_TIMEOUT_MS)) {
     fail("after choosing %s the window shows \"%s\"", chosen.c_str(), utf8(path).c_str());
   }
