@@ -83,6 +83,11 @@ while read -r dll; do
   esac
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 echo "ok: a 32-bit window program that imports only system DLLs"
+# The manifest is kept as written in the resources.
+for asked in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '<dpiAwareness' 'PerMonitorV2'; do
+  grep -qaF "$asked" "$exe" || fail "the manifest lacks $asked"
+done
+echo "ok: its manifest asks for common controls 6 and per-monitor DPI awareness"
 
 # --- a private X server and Wine prefix, as scripts/e2e-wine.sh has them
 display=

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/project_reading.h"
+#include "testing/map_tree_test_builder.h"
+#include "testing/memory_file_system.h"
+
 namespace {
 
 TreeLine lineOf(std::uint32_t number, const std::string& name, std::uint32_t depth, NodeFate fate,
@@ -91,6 +95,61 @@ TEST(RescueItems, AShortRunIsNotFolded) {
   const std::vector<RescueItem> items = rescueItems(drawing);
   ASSERT_EQ(items.size(), drawing.lines.size());
   for (const RescueItem& item : items) EXPECT_NE(item.line, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A project of maps 1 and 2 in memory, its map tree file `tree`.
+struct MemoryProject {
+  MemoryFileSystem disk;
+  explicit MemoryProject(const std::string& tree) {
+    disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    disk.addFile("C:\\Juego\\Map0001.lmu", "");
+    disk.addFile("C:\\Juego\\Map0002.lmu", "");
+    disk.addFile("C:\\Juego\\RPG_RT.lmt", tree);
+  }
+};
+
+RescueView planOf(const char* folder) {
+  const ProjectReading reading = readProjectToRescue(folder, "");
+  RescueReport plan = planRescue(reading);
+  plan.dryRun = 1;
+  return plannedView(checkReading(reading), plan);
+}
+
+TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
+  MemoryProject project(plainTreeFile("Demo", {1, 2}));
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_FALSE(view.canRescue);
+  EXPECT_EQ(view.whyNot, "Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
+  EXPECT_EQ(view.items.size(), 3u);
+}
+
+TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
+  MemoryProject project(plainTreeFile("Demo", {1}));
+  ScopedFileSystem installed(project.disk);
+  const RescueView before = planOf("C:\\Juego");
+  ASSERT_TRUE(before.canRescue);
+  EXPECT_TRUE(before.whyNot.empty());
+  const RescueReport done = rescueProject("C:\\Juego", "", false);
+  ASSERT_EQ(done.result, REGEN_OK);
+  const RescueView after = rescuedView(done, "C:\\Juego");
+  EXPECT_FALSE(after.canRescue);
+  EXPECT_NE(after.summary.find("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"), std::string::npos) << after.summary;
+  EXPECT_NE(after.summary.find("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n"), std::string::npos);
+  ASSERT_EQ(after.items.size(), before.items.size());
+  for (std::size_t i = 0; i < after.items.size(); ++i) EXPECT_EQ(after.items[i].icon, before.items[i].icon) << i;
+
+  const UndoReport undone = undoLastWrite("C:\\Juego");
+  ASSERT_EQ(undone.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(undoneText(undone), "Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt (" +
+                                    std::to_string(plainTreeFile("Demo", {1}).size()) +
+                                    " bytes). El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve "
+                                    "a poner.\n");
+  EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), plainTreeFile("Demo", {1}));
 }
 
 }  // namespace
