@@ -98,12 +98,17 @@ TEST(Translation, LanguagesAreSpanishAndOnePerCatalog) {
 // every sentence it takes from core must be in every catalog, with the same
 // {N} arguments; and a catalog holds nothing the code no longer says.
 
-std::string sourceFolder() {
-  std::string folder = QUORVEL_SOURCE_DIR "/cli";
+// The folders whose code speaks through the catalogs: the tool's and the rescue window's.
+std::vector<std::string> sourceFolders() {
+  std::vector<std::string> folders;
+  for (const char* name : {"/cli", "/ui"}) {
+    std::string folder = QUORVEL_SOURCE_DIR + std::string(name);
 #ifdef _WIN32
-  if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;  // under Wine, the Unix root
+    if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;  // under Wine, the Unix root
 #endif
-  return folder;
+    folders.push_back(folder);
+  }
+  return folders;
 }
 
 // The string literal starting at `at` (a '"'), read, and the position after it.
@@ -176,12 +181,14 @@ std::vector<std::string> markedTexts(const std::string& code) {
 
 std::set<std::string> textsTheToolSays() {
   std::set<std::string> texts;
-  for (const auto& entry : std::filesystem::directory_iterator(sourceFolder())) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".cpp" || name.ends_with("_test.cpp")) continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    const std::string code{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    for (const std::string& text : markedTexts(code)) texts.insert(text);
+  for (const std::string& folder : sourceFolders()) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".cpp" || name.ends_with("_test.cpp")) continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      const std::string code{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      for (const std::string& text : markedTexts(code)) texts.insert(text);
+    }
   }
   // What the tool takes from core and translates as it prints it.
   for (int cause = REGEN_CAUSE_NONE + 1; cause <= 255; ++cause) {

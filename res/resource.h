@@ -14,4 +14,16 @@
 #define IDC_GENERATE 1007
 #define IDC_EXIT 1008
 
+/* The rescue window (quorvel-rescate.exe): its controls, in tab order. */
+#define IDC_RESCUE_OPEN 2001
+#define IDC_RESCUE_PATH 2002
+#define IDC_RESCUE_SUMMARY 2003
+#define IDC_RESCUE_TREE 2004
+#define IDC_RESCUE_DETAILS_TEXT 2005
+#define IDC_RESCUE_REASON 2006
+#define IDC_RESCUE_RESCUE 2007
+#define IDC_RESCUE_UNDO 2008
+#define IDC_RESCUE_DETAILS 2009
+#define IDC_RESCUE_CLOSE 2010
+
 #endif

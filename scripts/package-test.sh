@@ -62,13 +62,13 @@ mkdir -p "$work/zip" "$work/tar"
 # --- the Windows zip
 zip=$a_dist/quorvel-$version-windows-x86.zip
 unzip -q "$zip" -d "$work/zip"
-[ "$(cd "$work/zip" && ls)" = "$(printf 'LEEME.txt\nREADME.txt\nquorvel-cli.exe\nquorvel.exe')" ] ||
+[ "$(cd "$work/zip" && ls)" = "$(printf 'LEEME.txt\nREADME.txt\nquorvel-cli.exe\nquorvel-rescate.exe\nquorvel.exe')" ] ||
   fail "the zip holds: $(cd "$work/zip" && ls)"
-for exe in quorvel.exe quorvel-cli.exe; do
+for exe in quorvel.exe quorvel-cli.exe quorvel-rescate.exe; do
   headers=$(i686-w64-mingw32-objdump -p "$work/zip/$exe")
   dlls=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
   for dll in $dlls; do
-    case $dll in KERNEL32.DLL | MSVCRT.DLL | USER32.DLL | COMDLG32.DLL | GDI32.DLL | COMCTL32.DLL) ;;
+    case $dll in KERNEL32.DLL | MSVCRT.DLL | USER32.DLL | COMDLG32.DLL | GDI32.DLL | COMCTL32.DLL | SHELL32.DLL) ;;
       *) fail "$exe imports $dll" ;;
     esac
   done
@@ -79,9 +79,11 @@ for exe in quorvel.exe quorvel-cli.exe; do
 done
 grep -q 'Subsystem.*(Windows CUI)' <(i686-w64-mingw32-objdump -p "$work/zip/quorvel-cli.exe") ||
   fail "quorvel-cli.exe is not a console program"
-grep -q 'Subsystem.*(Windows GUI)' <(i686-w64-mingw32-objdump -p "$work/zip/quorvel.exe") ||
-  fail "quorvel.exe is not a window program"
-ok "quorvel-cli.exe is a console program, quorvel.exe a window program; both version records say $version.0"
+for exe in quorvel.exe quorvel-rescate.exe; do
+  grep -q 'Subsystem.*(Windows GUI)' <(i686-w64-mingw32-objdump -p "$work/zip/$exe") ||
+    fail "$exe is not a window program"
+done
+ok "quorvel-cli.exe is a console program, quorvel.exe and quorvel-rescate.exe window programs; every version record says $version.0"
 # The two readme files: Spanish and English, each naming the version and the
 # other, for Notepad (byte-order mark, CRLF line ends).
 for readme in LEEME.txt README.txt; do

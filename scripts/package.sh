@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release files into dist/ (or DIST_DIR):
-#   quorvel-<version>-windows-x86.zip     quorvel.exe, quorvel-cli.exe, LEEME.txt, README.txt
+#   quorvel-<version>-windows-x86.zip     quorvel.exe, quorvel-cli.exe, quorvel-rescate.exe, LEEME.txt, README.txt
 #   quorvel-<version>-linux-x86_64.tar.gz quorvel and its manual pages quorvel.1, quorvel.es.1
 #   quorvel_<version>_amd64.deb           /usr/bin/quorvel and the manual pages, English and Spanish (CPack)
 #   SHA256SUMS
@@ -39,7 +39,7 @@ cmake --preset native -B "$build/native" -DCMAKE_BUILD_TYPE=Release "${release[@
 cmake --build "$build/native" -j "$jobs" >/dev/null
 echo "== Windows build"
 cmake --preset win32 -B "$build/win32" "${release[@]}" >/dev/null
-cmake --build "$build/win32" -j "$jobs" --target quorvel quorvel-cli >/dev/null
+cmake --build "$build/win32" -j "$jobs" --target quorvel quorvel-cli quorvel-rescate >/dev/null
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/native/CMakeCache.txt")
 [ -n "$version" ] || { echo "package.sh: no project version in $build/native" >&2; exit 1; }
@@ -59,6 +59,7 @@ win=$build/stage/windows
 mkdir -p "$win"
 stage "$build/win32/quorvel.exe" "$win/quorvel.exe" 755
 stage "$build/win32/quorvel-cli.exe" "$win/quorvel-cli.exe" 755
+stage "$build/win32/quorvel-rescate.exe" "$win/quorvel-rescate.exe" 755
 # For Notepad: UTF-8 with its byte-order mark and CRLF line ends; Spanish and English.
 for readme in LEEME.txt README.txt; do
   { printf '\357\273\277'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "packaging/$readme"; } >"$win/$readme.new"
@@ -66,7 +67,7 @@ for readme in LEEME.txt README.txt; do
   rm "$win/$readme.new"
 done
 # -X: no extra fields (owner ids, extra time stamps); -D: no folder entries.
-(cd "$win" && zip -q -X -D -9 "$dist/quorvel-$version-windows-x86.zip" LEEME.txt README.txt quorvel-cli.exe quorvel.exe)
+(cd "$win" && zip -q -X -D -9 "$dist/quorvel-$version-windows-x86.zip" LEEME.txt README.txt quorvel-cli.exe quorvel-rescate.exe quorvel.exe)
 
 echo "== quorvel-$version-linux-x86_64.tar.gz"
 name=quorvel-$version-linux-x86_64

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# End-to-end test of the rescue window: runs the real quorvel-rescate.exe under
+# Wine on a private X server and Wine prefix, on a damaged project made here
+# with the project's own tool, and lets ui/e2e/rescue_driver.exe work it by
+# keyboard. Then compares what the window showed and wrote with the
+# command-line tool's view of the same project:
+#   - the tree control's items, read back through its messages, against
+#     quorvel-cli.exe --rescue --dry-run --json (order, depth, fate, name);
+#   - the file "Rescatar" wrote against quorvel-cli.exe --rescue's, byte for byte;
+#   - the file "Deshacer" put back against the file there before the rescue;
+# and checks the program: a window program within its size limit that imports
+# only system DLLs, with English buttons on an English Windows. Saves a
+# screenshot of the window.
+#
+# usage: scripts/e2e-rescue-wine.sh RESCATE_EXE CLI_EXE RESCUE_DRIVER_EXE RESCUE_FIXTURE_EXE [SCREENSHOT_PNG]
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+exe=$(realpath "${1:-$repo/build/win32/quorvel-rescate.exe}")
+cli=$(realpath "${2:-$repo/build/win32/quorvel-cli.exe}")
+driver=$(realpath "${3:-$repo/build/win32/ui/e2e/rescue_driver.exe}")
+fixture=$(realpath "${4:-$repo/build/win32/ui/e2e/rescue_fixture.exe}")
+screenshot=$(realpath -m "${5:-$(dirname "$exe")/rescue.png}")
+
+# One file with the C++ runtime linked in, kept small as the dialog is
+# (cmake/QuorvelProgramSize.cmake): 488 KiB when this was written, the
+# command-line tool's core, report and catalogs being most of it. 576 KiB
+# leaves room for the texts and checks still to come, while a runtime piece
+# pulled in by mistake (the verbose terminate handler, iostreams: 100 KiB and
+# more) fails here.
+size_limit=$((576 * 1024))
+
+for tool in wine wineserver winepath Xvfb import timeout python3 i686-w64-mingw32-objdump; do
+  command -v "$tool" >/dev/null || { echo "e2e-rescue-wine: missing $tool (scripts/lib/deps.sh need_windows_deps)" >&2; exit 2; }
+done
+for file in "$exe" "$cli" "$driver" "$fixture"; do
+  [ -f "$file" ] || { echo "e2e-rescue-wine: missing $file" >&2; exit 2; }
+done
+
+started=$(date +%s.%N)
+work=$(mktemp -d /tmp/quorvel-e2e-rescue.XXXXXX)
+xvfb_pid=
+driver_pid=
+
+export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+cleanup() {
+  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null || true
+  timeout 20 wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "${QUORVEL_E2E_KEEP:-}" ]; then echo "e2e-rescue-wine: kept $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+wait_for() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# --- the program itself
+size=$(stat -c %s "$exe")
+echo "ok: quorvel-rescate.exe is $size bytes (at most $size_limit)"
+[ "$size" -le "$size_limit" ] || fail "quorvel-rescate.exe is $size bytes, over $size_limit"
+headers=$(i686-w64-mingw32-objdump -p "$exe")
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "quorvel-rescate.exe is not a window program"
+grep -q '^architecture: i386' < <(i686-w64-mingw32-objdump -f "$exe") || fail "quorvel-rescate.exe is not 32-bit"
+while read -r dll; do
+  case "${dll,,}" in
+    kernel32.dll | user32.dll | gdi32.dll | comdlg32.dll | comctl32.dll | shell32.dll | msvcrt.dll | advapi32.dll) ;;
+    *) fail "quorvel-rescate.exe imports $dll" ;;
+  esac
+done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+echo "ok: a 32-bit window program that imports only system DLLs"
+# The manifest is kept as written in the resources.
+for asked in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '<dpiAwareness' 'PerMonitorV2'; do
+  grep -qaF "$asked" "$exe" || fail "the manifest lacks $asked"
+done
+echo "ok: its manifest asks for common controls 6 and per-monitor DPI awareness"
+
+# --- a private X server and Wine prefix, as scripts/e2e-wine.sh has them
+display=
+for n in $(seq 141 190); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    display=:$n
+    break
+  fi
+done
+[ -n "$display" ] || fail "no free X display"
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 20 test -e "/tmp/.X11-unix/X${display#:}" || fail "Xvfb did not start on $display"
+export DISPLAY=$display
+timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
+if [ -d /usr/share/wine/fonts ]; then
+  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
+timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
+timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Quorvel /d 800x600 /f >/dev/null 2>&1
+
+# --- a damaged project: the editor's tree of maps 1 to 8 (names, nesting, an
+# area, the start on map 3), then map 6 deleted (its node is left out, map 7
+# moves up with its former parent gone) and maps 10 to 15 copied in (a run of
+# six maps added)
+base=$work/base
+mkdir -p "$base"
+printf '[RPG_RT]\r\nGameTitle=Demo Game\r\n' >"$base/RPG_RT.ini"
+printf 'RPG_RT placeholder\r\n' >"$base/RPG_RT.EXE"
+for n in 1 2 3 4 5 7 8; do : >"$base/Map000$n.lmu"; done
+for n in 10 11 12 13 14 15; do : >"$base/Map00$n.lmu"; done
+timeout 120 wine "$fixture" "$(winepath -w "$base/RPG_RT.lmt")" >"$work/fixture.log" 2>&1 ||
+  fail "the fixture could not be written: $(cat "$work/fixture.log")"
+find_file() { find "$1" -maxdepth 1 -type f -iname "$2" | head -1; }
+original=$(find_file "$base" rpg_rt.lmt)
+[ -n "$original" ] || fail "no map tree file in the damaged project"
+cp -a "$base" "$work/ventana"
+cp -a "$base" "$work/consola"
+
+LC_ALL=es_ES.UTF-8 timeout 120 wine "$cli" --rescue --dry-run --json "$(winepath -w "$work/consola")" \
+  >"$work/plan.json" 2>"$work/plan.err" || fail "--rescue --dry-run --json failed: $(cat "$work/plan.err")"
+
+# --- drive the window
+handshake=$work/handshake
+out=$work/out
+mkdir -p "$handshake" "$out"
+(cd "$work" && LC_ALL=es_ES.UTF-8 exec timeout 300 wine "$driver" "$(winepath -w "$exe")" \
+  "$(winepath -w "$work/ventana")" "$(winepath -w "$handshake")" "$(winepath -w "$out")" \
+  "$(winepath -w "$work/consola")") >"$work/driver.log" 2>&1 &
+driver_pid=$!
+shot_taken=0
+while kill -0 "$driver_pid" 2>/dev/null; do
+  if [ "$shot_taken" -eq 0 ] && [ -s "$handshake/screenshot.ready" ]; then
+    geometry=$(tr -d '\r\n' <"$handshake/screenshot.ready")
+    mkdir -p "$(dirname "$screenshot")"
+    import -display "$display" -window root -crop "$geometry" +repage "$screenshot"
+    : >"$handshake/screenshot.done"
+    shot_taken=1
+  fi
+  sleep 0.2
+done
+driver_status=0
+wait "$driver_pid" || driver_status=$?
+driver_pid=
+tr -d '\r' <"$work/driver.log" | grep -E '^(ok|FAIL|PASS|  )' || true
+[ "$driver_status" -eq 0 ] || fail "the rescue driver failed (status $driver_status)"
+[ "$shot_taken" -eq 1 ] || fail "no screenshot was taken"
+
+# --- the tree the window showed is the plan's tree
+python3 - "$work/plan.json" "$out/items.txt" <<'PY' || fail "the window's tree differs from --rescue --dry-run --json"
+import json, sys
+plan = json.load(open(sys.argv[1], encoding="utf-8"))
+items = [l.rstrip("\n").split("\t") for l in open(sys.argv[2], encoding="utf-8")]
+icons = {"kept": 0, "name-recovered": 1, "from-backup": 2, "added": 4, "new-root": 5, "dropped": 7}
+lines = [i for i in items if i[0] != "fold"]
+folds = [i for i in items if i[0] == "fold"]
+tree = plan["tree"]
+problems = []
+if len(lines) != len(tree):
+    problems.append(f"{len(lines)} items for {len(tree)} nodes")
+for at, (item, node) in enumerate(zip(lines, tree)):
+    icon = icons[node["fate"]]
+    if node["fate"] == "kept" and node["movedFrom"] is not None:
+        icon = 6
+    allowed = {icon, 3} if icon == 2 else {icon}
+    if int(item[0]) != at or int(item[1]) != node["depth"] or int(item[2]) not in allowed or not item[3].startswith(node["name"]):
+        problems.append(f"item {item} for node {node}")
+    if (len(item) > 4 and item[4] == "bold") != (plan["start"] is not None and plan["start"]["map"] == node["number"] and node["fate"] != "dropped"):
+        problems.append(f"start mark of {item}")
+for line in problems:
+    print("  " + line)
+print(f"ok: the window's {len(lines)} nodes ({len(folds)} folded runs) are the plan's, in order, with depth, fate and name")
+sys.exit(1 if problems else 0)
+PY
+
+# --- the bytes written
+LC_ALL=es_ES.UTF-8 timeout 120 wine "$cli" --rescue "$(winepath -w "$work/consola")" >"$work/rescue.log" 2>&1 ||
+  fail "quorvel-cli.exe --rescue failed: $(cat "$work/rescue.log")"
+cmp "$out/rescued.lmt" "$(find_file "$work/consola" rpg_rt.lmt)" ||
+  fail "the window's rescue differs from quorvel-cli.exe --rescue's"
+echo "ok: \"Rescatar\" wrote the $(stat -c %s "$out/rescued.lmt") bytes quorvel-cli.exe --rescue writes"
+cmp "$out/undone.lmt" "$original" || fail "\"Deshacer\" did not put the previous file back"
+cmp "$out/undone.bak" "$out/rescued.lmt" || fail "\"Deshacer\" did not keep the rescued file as the backup"
+echo "ok: \"Deshacer\" put back the $(stat -c %s "$original") bytes there before, and kept the rescue as RPG_RT.lmt.bak"
+
+# --- English buttons on an English Windows
+LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" en \
+  >"$work/english.log" 2>&1 || { tr -d '\r' <"$work/english.log"; fail "the English run failed"; }
+tr -d '\r' <"$work/english.log" | grep -E '^(ok|FAIL)' || true
+echo "ok: screenshot saved to $screenshot"
+
+awk -v start="$started" -v end="$(date +%s.%N)" 'BEGIN { printf "PASS: rescue window end-to-end test in %.1f s\n", end - start }'

@@ -1,0 +1,164 @@
+#include "ui/rescue_view.h"
+
+#include <unordered_set>
+
+#include "cli/check_messages.h"
+#include "cli/cli_messages.h"
+#include "cli/console_text.h"
+#include "cli/translation.h"
+#include "core/map_tree_format.h"
+#include "core/outcome_texts.h"
+
+namespace {
+
+std::string nameShown(const std::string& name) {
+  return name.empty() ? translated(std::string(N_("(sin nombre)"))) : readableText(name);
+}
+
+// "Casa (Map0002)", "Map0002" when the name is the number's, "Plaza (área 3)".
+std::string nodeLabel(const TreeLine& line) {
+  if (line.number == 0) return nameShown(line.name);
+  if (line.area) return tr("{1} (área {2})", nameShown(line.name), line.number);
+  if (line.plainName) return line.name;
+  return tr("{1} ({2})", nameShown(line.name), mapName(line.number));
+}
+
+bool hasChildren(const TreeDrawing& drawing, std::size_t at) {
+  return at + 1 < drawing.lines.size() && drawing.lines[at + 1].depth > drawing.lines[at].depth;
+}
+
+}  // namespace
+
+RescueIcon iconOfLine(const TreeLine& line) {
+  switch (line.fate) {
+    case FATE_DROPPED: return ICON_DROPPED;
+    case FATE_FROM_BACKUP: return line.takenFrom.empty() ? ICON_FROM_BACKUP : ICON_FROM_COPY;
+    case FATE_SALVAGED: return ICON_SALVAGED;
+    case FATE_ADDED: return ICON_ADDED;
+    case FATE_NEW_ROOT: return ICON_NEW_ROOT;
+    case FATE_NONE:
+    case FATE_KEPT: break;
+  }
+  return line.movedFrom >= 0 ? ICON_MOVED : ICON_KEPT;
+}
+
+std::string fateWord(const TreeLine& line, bool numberInTree) {
+  std::string word;
+  switch (line.fate) {
+    case FATE_NONE:
+    case FATE_KEPT: word = line.movedFrom >= 0 ? "" : tr("se conserva"); break;
+    case FATE_SALVAGED: word = tr("nombre recuperado"); break;
+    case FATE_FROM_BACKUP:
+      word = line.takenFrom.empty() ? tr("de RPG_RT.lmt.bak") : tr("de {1}", readableText(line.takenFrom));
+      break;
+    case FATE_ADDED: word = tr("añadido"); break;
+    case FATE_NEW_ROOT: word = tr("nuevo, con el título del proyecto"); break;
+    case FATE_DROPPED:
+      word = line.area         ? tr("se quita: el mapa en que estaba ya no está")
+             : numberInTree    ? tr("se quita: otro nodo tiene su número")
+                               : tr("se quita: {1}.lmu ya no está", mapName(line.number));
+      break;
+  }
+  if (line.movedFrom >= 0 && line.fate != FATE_DROPPED) {
+    const std::string moved =
+        line.movedFrom == 0 ? tr("movido: estaba en el primer nivel")
+                            : tr("movido: estaba bajo {1}", line.movedFromName.empty()
+                                                                ? mapName(line.movedFrom)
+                                                                : readableText(line.movedFromName));
+    word = word.empty() ? moved : word + "; " + moved;
+  }
+  return word;
+}
+
+std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
+  std::unordered_set<std::uint32_t> inTree;
+  for (const TreeLine& line : drawing.lines) {
+    if (line.fate != FATE_DROPPED) inTree.insert(line.number);
+  }
+  std::vector<RescueItem> items;
+  items.reserve(drawing.lines.size());
+  const std::string startMark = tr("aquí empieza «Nueva partida»");
+  auto itemOf = [&](std::size_t at, std::uint32_t extraDepth) {
+    const TreeLine& line = drawing.lines[at];
+    RescueItem item;
+    item.icon = iconOfLine(line);
+    item.depth = line.depth + extraDepth;
+    item.line = static_cast<std::int32_t>(at);
+    item.start = drawing.startMap > 0 && line.fate != FATE_DROPPED && !line.area &&
+                 static_cast<std::int32_t>(line.number) == drawing.startMap;
+    item.text = nodeLabel(line) + " \xE2\x80\x94 " +
+                fateWord(line, line.fate == FATE_DROPPED && inTree.count(line.number) != 0);
+    if (item.start) item.text += " \xE2\x80\x94 " + startMark;
+    return item;
+  };
+  std::size_t at = 0;
+  while (at < drawing.lines.size()) {
+    // A run: lines of one icon at one depth, none with children.
+    std::size_t end = at;
+    const RescueIcon icon = iconOfLine(drawing.lines[at]);
+    while (end < drawing.lines.size() && drawing.lines[end].depth == drawing.lines[at].depth &&
+           iconOfLine(drawing.lines[end]) == icon && !hasChildren(drawing, end) &&
+           !(drawing.startMap > 0 && static_cast<std::int32_t>(drawing.lines[end].number) == drawing.startMap)) {
+      ++end;
+    }
+    if (end - at >= FOLDED_RUN) {
+      RescueItem fold;
+      fold.icon = icon;
+      fold.depth = drawing.lines[at].depth;
+      const std::size_t count = end - at;
+      fold.text = trn("{1} nodo seguido: {2}", "{1} nodos seguidos: {2}", count, count,
+                      fateWord(drawing.lines[at], false));
+      if (icon == ICON_DROPPED || icon == ICON_MOVED) fold.text = trn("{1} nodo seguido", "{1} nodos seguidos", count, count);
+      items.push_back(fold);
+      for (std::size_t i = at; i < end; ++i) items.push_back(itemOf(i, 1));
+      at = end;
+    } else {
+      items.push_back(itemOf(at, 0));
+      ++at;
+    }
+  }
+  return items;
+}
+
+RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
+  RescueView view;
+  const ProjectReport shown = rescueReport(check, plan);
+  view.summary = reportSummary(shown);
+  view.items = rescueItems(shown.drawing);
+  view.details = shown.details;
+  view.canRescue = plan.replacement != REPLACE_NOTHING;
+  if (!view.canRescue) view.whyNot = tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
+  return view;
+}
+
+RescueView failedView(const std::string& causeText) {
+  RescueView view;
+  view.summary = causeText;
+  view.whyNot = tr("No se puede rescatar: vea el motivo arriba.");
+  return view;
+}
+
+RescueView rescuedView(const RescueReport& done, const std::string& projectFolder) {
+  RescueView view;
+  const ProjectReport shown = rescueDoneReport(done, projectFolder);
+  view.summary = reportSummary(shown) +
+                 backupOutcomeText(done.replacement, done.backupKept, done.olderBackupKept, done.backupKnewMore,
+                                   done.previousTree) +
+                 previousTreeText(done.previousTree);
+  if (done.replacement != REPLACE_NOTHING) view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
+  view.items = rescueItems(shown.drawing);
+  view.details = shown.details;
+  view.whyNot = tr("Rescatado. «Deshacer» lo revierte.");
+  return view;
+}
+
+std::string undoneText(const UndoReport& undone) {
+  if (undone.nothingToUndo) return tr("Nada que deshacer: no hay RPG_RT.lmt.bak, o guarda lo mismo que RPG_RT.lmt.\n");
+  return tr("Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt ({1} bytes).", undone.restoredSize) + " " +
+         (undone.previousAtBackup ? tr("El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve a poner.\n")
+                                  : tr("No había RPG_RT.lmt; RPG_RT.lmt.bak se conserva.\n"));
+}
+
+std::string undoFailureText(const UndoReport& undone) {
+  return tr("No se ha podido deshacer.\n") + translated(causeMessage(undone.cause)) + "\n";
+}

@@ -1,0 +1,155 @@
+#include "ui/rescue_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/project_reading.h"
+#include "testing/map_tree_test_builder.h"
+#include "testing/memory_file_system.h"
+
+namespace {
+
+TreeLine lineOf(std::uint32_t number, const std::string& name, std::uint32_t depth, NodeFate fate,
+                std::int32_t movedFrom = -1) {
+  TreeLine line;
+  line.number = number;
+  line.name = name;
+  line.depth = depth;
+  line.fate = fate;
+  line.movedFrom = movedFrom;
+  line.plainName = name.size() == 7 && name.compare(0, 3, "Map") == 0;
+  return line;
+}
+
+TEST(RescueIcon, EachFateHasItsOwnIcon) {
+  struct Case {
+    TreeLine line;
+    RescueIcon icon;
+  };
+  TreeLine fromCopy = lineOf(5, "Bosque", 1, FATE_FROM_BACKUP);
+  fromCopy.takenFrom = "copia\\RPG_RT.lmt";
+  const std::vector<Case> cases = {
+      {lineOf(1, "Pueblo", 1, FATE_KEPT), ICON_KEPT},
+      {lineOf(2, "Casa", 2, FATE_SALVAGED), ICON_SALVAGED},
+      {lineOf(3, "Cueva", 1, FATE_FROM_BACKUP), ICON_FROM_BACKUP},
+      {fromCopy, ICON_FROM_COPY},
+      {lineOf(7, "Map0007", 1, FATE_ADDED), ICON_ADDED},
+      {lineOf(0, "Demo", 0, FATE_NEW_ROOT), ICON_NEW_ROOT},
+      {lineOf(4, "Torre", 1, FATE_KEPT, 2), ICON_MOVED},
+      {lineOf(9, "Ruinas", 1, FATE_DROPPED, 2), ICON_DROPPED},
+  };
+  for (const Case& c : cases) EXPECT_EQ(iconOfLine(c.line), c.icon) << c.line.name;
+}
+
+TEST(RescueWord, SaysTheFateAndWhyANodeIsLeftOut) {
+  EXPECT_EQ(fateWord(lineOf(1, "Pueblo", 1, FATE_KEPT), false), "se conserva");
+  EXPECT_EQ(fateWord(lineOf(7, "Map0007", 1, FATE_ADDED), false), "añadido");
+  EXPECT_EQ(fateWord(lineOf(3, "Cueva", 1, FATE_FROM_BACKUP), false), "de RPG_RT.lmt.bak");
+  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), false), "se quita: Map0009.lmu ya no está");
+  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), true), "se quita: otro nodo tiene su número");
+  TreeLine moved = lineOf(4, "Torre", 2, FATE_KEPT, 2);
+  moved.movedFromName = "Casa";
+  EXPECT_EQ(fateWord(moved, false), "movido: estaba bajo Casa");
+}
+
+TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {
+  TreeDrawing drawing;
+  drawing.lines.push_back(lineOf(0, "Demo", 0, FATE_KEPT));
+  drawing.lines.push_back(lineOf(1, "Pueblo", 1, FATE_KEPT));
+  drawing.lines.push_back(lineOf(2, "Casa", 2, FATE_FROM_BACKUP));
+  for (std::uint32_t n = 10; n < 15; ++n) {
+    drawing.lines.push_back(lineOf(n, "Map00" + std::to_string(n), 1, FATE_ADDED));
+  }
+  drawing.lines.push_back(lineOf(3, "Cueva", 1, FATE_DROPPED));
+  drawing.startMap = 1;
+  drawing.startMapName = "Pueblo";
+
+  const std::vector<RescueItem> items = rescueItems(drawing);
+  // The root, Pueblo, Casa, the fold and its five maps, Cueva.
+  ASSERT_EQ(items.size(), 10u);
+  EXPECT_EQ(items[0].text, "Demo \xE2\x80\x94 se conserva");
+  EXPECT_TRUE(items[1].start);
+  EXPECT_EQ(items[1].text, "Pueblo (Map0001) \xE2\x80\x94 se conserva \xE2\x80\x94 aquí empieza «Nueva partida»");
+  EXPECT_EQ(items[2].icon, ICON_FROM_BACKUP);
+  EXPECT_EQ(items[2].depth, 2u);
+  EXPECT_EQ(items[3].icon, ICON_ADDED);
+  EXPECT_EQ(items[3].line, -1);
+  EXPECT_EQ(items[3].depth, 1u);
+  EXPECT_EQ(items[3].text, "5 nodos seguidos: añadido");
+  for (std::size_t i = 4; i < 9; ++i) {
+    EXPECT_EQ(items[i].depth, 2u);
+    EXPECT_EQ(items[i].icon, ICON_ADDED);
+    EXPECT_EQ(items[i].line, static_cast<std::int32_t>(i - 1));
+  }
+  EXPECT_EQ(items[4].text, "Map0010 \xE2\x80\x94 añadido");
+  EXPECT_EQ(items[9].text, "Cueva (Map0003) \xE2\x80\x94 se quita: Map0003.lmu ya no está");
+  EXPECT_FALSE(items[9].start);
+}
+
+TEST(RescueItems, AShortRunIsNotFolded) {
+  TreeDrawing drawing;
+  drawing.lines.push_back(lineOf(0, "Demo", 0, FATE_KEPT));
+  for (std::uint32_t n = 1; n < FOLDED_RUN; ++n) drawing.lines.push_back(lineOf(n, "Mapa", 1, FATE_KEPT));
+  const std::vector<RescueItem> items = rescueItems(drawing);
+  ASSERT_EQ(items.size(), drawing.lines.size());
+  for (const RescueItem& item : items) EXPECT_NE(item.line, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A project of maps 1 and 2 in memory, its map tree file `tree`.
+struct MemoryProject {
+  MemoryFileSystem disk;
+  explicit MemoryProject(const std::string& tree) {
+    disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    disk.addFile("C:\\Juego\\Map0001.lmu", "");
+    disk.addFile("C:\\Juego\\Map0002.lmu", "");
+    disk.addFile("C:\\Juego\\RPG_RT.lmt", tree);
+  }
+};
+
+RescueView planOf(const char* folder) {
+  const ProjectReading reading = readProjectToRescue(folder, "");
+  RescueReport plan = planRescue(reading);
+  plan.dryRun = 1;
+  return plannedView(checkReading(reading), plan);
+}
+
+TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
+  MemoryProject project(plainTreeFile("Demo", {1, 2}));
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_FALSE(view.canRescue);
+  EXPECT_EQ(view.whyNot, "Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
+  EXPECT_EQ(view.items.size(), 3u);
+}
+
+TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
+  MemoryProject project(plainTreeFile("Demo", {1}));
+  ScopedFileSystem installed(project.disk);
+  const RescueView before = planOf("C:\\Juego");
+  ASSERT_TRUE(before.canRescue);
+  EXPECT_TRUE(before.whyNot.empty());
+  const RescueReport done = rescueProject("C:\\Juego", "", false);
+  ASSERT_EQ(done.result, REGEN_OK);
+  const RescueView after = rescuedView(done, "C:\\Juego");
+  EXPECT_FALSE(after.canRescue);
+  EXPECT_NE(after.summary.find("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"), std::string::npos) << after.summary;
+  EXPECT_NE(after.summary.find("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n"), std::string::npos);
+  ASSERT_EQ(after.items.size(), before.items.size());
+  for (std::size_t i = 0; i < after.items.size(); ++i) EXPECT_EQ(after.items[i].icon, before.items[i].icon) << i;
+
+  const UndoReport undone = undoLastWrite("C:\\Juego");
+  ASSERT_EQ(undone.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(undoneText(undone), "Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt (" +
+                                    std::to_string(plainTreeFile("Demo", {1}).size()) +
+                                    " bytes). El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve "
+                                    "a poner.\n");
+  EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), plainTreeFile("Demo", {1}));
+}
+
+}  // namespace
