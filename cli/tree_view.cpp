@@ -181,6 +181,16 @@ std::string nodeLabel(std::uint32_t number, const std::string& name, bool area, 
   return text;
 }
 
+}  // namespace
+
+std::string droppedReason(const TreeLine& line, bool numberInTree) {
+  return line.area         ? tr("se quita: el mapa en que estaba ya no está")
+         : numberInTree    ? tr("se quita: otro mapa del árbol tiene su número")
+                           : tr("se quita: {1}.lmu ya no está", mapName(line.number));
+}
+
+namespace {
+
 std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labels) {
   std::vector<std::string> marks;
   switch (line.fate) {
@@ -202,9 +212,7 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
       break;
     case FATE_DROPPED:
       if (line.fromBackup) marks.push_back(tr("tomado de RPG_RT.lmt.bak"));
-      marks.push_back(line.area         ? tr("se quita: el mapa en que estaba ya no está")
-                      : numberInTree    ? tr("se quita: otro mapa del árbol tiene su número")
-                                        : tr("se quita: {1}.lmu ya no está", mapName(line.number)));
+      marks.push_back(droppedReason(line, numberInTree));
       break;
   }
   if (line.movedFrom >= 0) {

@@ -73,6 +73,10 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
 // Whether a line tells of a change (any fate but none and kept).
 bool lineIsChanged(const TreeLine& line);
 
+// Why a dropped line is left out, in the user's words ("se quita: …"); one
+// text for every view. `numberInTree`: another line of the tree has its number.
+std::string droppedReason(const TreeLine& line, bool numberInTree);
+
 // How many lines are shown whole on a terminal before unchanged ones are folded.
 constexpr std::size_t TREE_LINES_SHOWN_WHOLE = 40;
 // How many alike lines in a row are drawn as one: sibling maps without

@@ -54,9 +54,7 @@ std::string fateWord(const TreeLine& line, bool numberInTree) {
     case FATE_ADDED: word = tr("añadido"); break;
     case FATE_NEW_ROOT: word = tr("nuevo, con el título del proyecto"); break;
     case FATE_DROPPED:
-      word = line.area         ? tr("se quita: el mapa en que estaba ya no está")
-             : numberInTree    ? tr("se quita: otro nodo tiene su número")
-                               : tr("se quita: {1}.lmu ya no está", mapName(line.number));
+      word = droppedReason(line, numberInTree);
       break;
   }
   if (line.movedFrom >= 0 && line.fate != FATE_DROPPED) {

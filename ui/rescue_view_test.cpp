@@ -48,7 +48,7 @@ TEST(RescueWord, SaysTheFateAndWhyANodeIsLeftOut) {
   EXPECT_EQ(fateWord(lineOf(7, "Map0007", 1, FATE_ADDED), false), "añadido");
   EXPECT_EQ(fateWord(lineOf(3, "Cueva", 1, FATE_FROM_BACKUP), false), "de RPG_RT.lmt.bak");
   EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), false), "se quita: Map0009.lmu ya no está");
-  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), true), "se quita: otro nodo tiene su número");
+  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), true), "se quita: otro mapa del árbol tiene su número");
   TreeLine moved = lineOf(4, "Torre", 2, FATE_KEPT, 2);
   moved.movedFromName = "Casa";
   EXPECT_EQ(fateWord(moved, false), "movido: estaba bajo Casa");
