@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_messages.h"
 #include "cli/tree_view.h"
 #include "core/backup_rule.h"
 #include "core/map_tree_check.h"
@@ -57,6 +58,10 @@ struct ProjectReport {
   // What the rest of the project (the database, the map files) stops from
   // opening, in sentences told before the map tree's own (empty: nothing).
   std::string projectVerdict;
+  // The same facts for the JSON document; projectStopped: the rest of the
+  // project stops it (or some of its maps) from opening, as the exit code says.
+  std::vector<ProjectFileFinding> projectFindings;
+  std::uint8_t projectStopped = 0;
 };
 
 // fold, below: draw only the changed lines of a long tree (a terminal).

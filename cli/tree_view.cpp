@@ -136,6 +136,7 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
                                         : tr("se quita: {1}.lmu ya no está", mapName(line.number)));
       break;
   }
+  if (line.nameCut) marks.push_back(tr("nombre cortado donde empezaba el daño"));
   if (line.movedFrom >= 0) {
     marks.push_back(line.movedFrom == 0
                         ? tr("cambia de sitio: estaba en el primer nivel")
@@ -233,6 +234,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
   TreeDrawing drawn = drawingOfTree(written);
   const NumberIndex added = indexOf(rescue.added);
   const NumberIndex salvaged = indexOf(rescue.salvaged);
+  const NumberIndex namesCut = indexOf(rescue.namesCut);
   const NumberIndex backup = indexOf(fromBackup);
   NumberIndex movedFrom;  // each moved node's place in rescue.movedFrom
   for (std::size_t i = 0; i < rescue.moved.size() && i < rescue.movedFrom.size(); ++i) {
@@ -257,6 +259,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     } else {
       line.fate = FATE_KEPT;
     }
+    line.nameCut = namesCut.has(line.number);
     const std::size_t was = movedFrom.find(line.number);
     if (was != SIZE_MAX) {
       const NodeAsRead& parent = rescue.movedFrom[was];
@@ -317,7 +320,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
 }
 
 bool lineIsChanged(const TreeLine& line) {
-  return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1;
+  return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1 || line.nameCut;
 }
 
 std::string treeText(const TreeDrawing& drawing, bool fold) {

@@ -44,6 +44,7 @@ struct TreeLine {
   std::int32_t movedFrom = -1;  // the parent it had in the tree read, when the rescue gives it another
   std::string movedFromName;    // that parent's name; empty when it has none (or is the root)
   bool plainName = false;       // the name is the plain run's, MapNNNN
+  bool nameCut = false;         // its name held a control byte (damage): the rescue keeps it up to that byte
 };
 
 struct TreeDrawing {

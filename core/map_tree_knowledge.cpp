@@ -41,7 +41,8 @@ NodeCandidates nodeCandidates(const TreeRecord& record) {
   const std::size_t count = record.nodes.size();
   for (std::size_t i = 0; i < count; ++i) {
     const TreeNode& node = record.nodes[i];
-    const bool touched = node.suspect != 0 || holdsAChunkIdTwice(node);
+    // A name that holds a control byte is damage too (nameDamageAt).
+    const bool touched = node.suspect != 0 || holdsAChunkIdTwice(node) || nameDamageAt(node.name()) < node.name().size();
     const bool first = byNumber.emplace(node.number.value, NodeCandidate{&node, false, touched}).second;
     if (!first && i > 0) {
       const auto before = byNumber.find(record.nodes[i - 1].number.value);

@@ -164,8 +164,9 @@ TEST(ProjectFilesCheck, OnlyTheWholeReadingLooksAtTheOtherFiles) {
   EXPECT_EQ(whole.projectFilesRead, 1);
   EXPECT_EQ(whole.database.state, FRAMING_SOUND);
   EXPECT_EQ(whole.mapFilesFramed, 4u);
-  // Chunk headers only: far less than the 48 KiB of map files and database.
-  EXPECT_LT(disk.counts().bytesRead - plainBytes, 8u * 1024u);
+  // The map files by their chunk headers only: far less than their 32 KiB;
+  // the database down to its records' chunks (16 KiB).
+  EXPECT_LT(disk.counts().bytesRead - plainBytes, 16u * 1024u + 8u * 1024u);
 }
 
 }  // namespace

@@ -96,6 +96,10 @@ bool databaseDamaged(const ProjectCheck& check) {
   return check.projectFilesChecked && check.database.state == FRAMING_DAMAGED;
 }
 
+bool databaseMissing(const ProjectCheck& check) {
+  return check.projectFilesChecked && check.database.state == FRAMING_MISSING;
+}
+
 std::size_t damagedMapFileCount(const ProjectCheck& check) {
   std::size_t count = 0;
   for (const MapFileFraming& map : check.mapFileTrouble) count += map.framing.state == FRAMING_DAMAGED ? 1 : 0;

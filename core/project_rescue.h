@@ -62,6 +62,8 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check);
 
 // Whether RPG_RT.ldb is damaged: the project will not open, whatever the map tree holds.
 bool databaseDamaged(const ProjectCheck& check);
+// Whether there is no RPG_RT.ldb: the project will not open either.
+bool databaseMissing(const ProjectCheck& check);
 // How many map files are damaged: each of those maps will not open.
 std::size_t damagedMapFileCount(const ProjectCheck& check);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/map_tree_knowledge.h"
+#include "core/map_tree_numbers.h"
+#include "core/map_tree_reader.h"
 #include "core/plain_tree.h"
 #include "core/project_reading.h"
 #include "core/tree_owner.h"
@@ -21,6 +24,26 @@ bool backupMayHelp(const TreeFile& current, const std::vector<TreeFinding>& find
   if (current.state == WHOLE_FILE_MISSING) return true;
   if (current.state != WHOLE_FILE_READ) return false;
   return !current.record.damage.empty() || current.knowledge == TREE_KNOWS_NOTHING || hasSeriousFinding(findings);
+}
+
+// Whether the backup holds what the map tree file lacks, however whole the
+// file: a node it holds plain or not at all (a name, a parent, settings) for
+// the root, a map whose file is here or an area on such a map, or a start
+// position on a map whose file is here where the file places no party. So a
+// plain run's backup stays offered after the editor saved the flat tree.
+bool backupSupplies(const TreeRecord& backup, const TreeRecord& current, const MapIdList& mapIds) {
+  NodeNumberSet files;
+  for (const std::int32_t m : mapIds) files.insert(m);
+  const NodeCandidates inCurrent = nodeCandidates(current);
+  for (const auto& [number, theirs] : nodeCandidates(backup)) {
+    if (rankOf(theirs) < 2 || rankOf(candidateOf(inCurrent, number)) > 1) continue;
+    const TreeNode& node = *theirs.node;
+    const bool stands = number == 0 || (node.kind == NODE_KIND_AREA ? files.contains(std::max(node.parent, 0))
+                                                                     : files.contains(number));
+    if (stands) return true;
+  }
+  const std::int32_t party = startPartyMap(backup);
+  return startPartyMap(current) == NODE_FIELD_ABSENT && party != NODE_FIELD_ABSENT && files.contains(party);
 }
 
 }  // namespace
@@ -52,7 +75,11 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
     return choice;
   }
   if (choice.sourceFound) choice.sourceFindings = checkMapTree(choice.source->record, reading.mapIds, reading.title);
-  if (!ownTree || !backupMayHelp(reading.current, choice.sourceFindings)) return choice;
+  if (!ownTree) return choice;
+  if (!backupMayHelp(reading.current, choice.sourceFindings) &&
+      !(treeFileKnowsMore(reading.backup) && backupSupplies(reading.backup.record, reading.current.record, reading.mapIds))) {
+    return choice;
+  }
   // What the backup knows is needed to decide; one that cannot be read is never passed over.
   if (treeFileUnreadable(reading.backup)) {
     choice.cause = REGEN_CAUSE_BACKUP_UNREADABLE;

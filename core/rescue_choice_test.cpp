@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ TreeFileBuilder projectTree(std::uint32_t maps, const std::string& title = "Demo
       tree.node(5000 + m, area);
     }
   }
+  // Each area right after its map, as the editor lists them.
   for (std::uint32_t m = 0; m < first + maps; ++m) {
     if (m == 0 || m >= first) tree.order.push_back(m);
+    if (m >= first && m % 10 == 0) tree.order.push_back(5000 + m);
   }
   tree.selected = first;
   tree.startChunks = {chunk(1, number(first)), chunk(2, number(4)), chunk(3, number(7)), chunk(11, number(first))};
@@ -318,5 +321,58 @@ TEST(RescueChoice, CopiesOfThisProjectGiveWhatTheTwoFilesLack) {
     ASSERT_NE(strictNode(strict, 6), nullptr);
     EXPECT_EQ(strictNode(strict, 6)->name == "Mapa 6 del bosque", c.named6);
     for (const Copy& copy : c.copies) EXPECT_EQ(disk.fileContents(copy.path), copy.bytes) << "a copy is only read";
+  }
+}
+
+// After a plain run the user edits the flat tree (the editor saves it): the
+// backup still holds the names, the hierarchy and the start, so the check
+// offers it and the rescue brings them back, keeping what the user changed.
+TEST(RescueChoice, APlainRunsBackupStaysOfferedAfterTheFlatTreeIsEdited) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> edit;  // the flat tree's bytes edited
+    std::string name5;                                      // map 5's name afterwards
+  };
+  const Case cases[] = {
+      {"one map renamed in the editor",
+       [](const std::string& flat) {
+         TreeRecord record = readMapTree(flat);
+         for (TreeNode& node : record.nodes) {
+           if (node.number.value == 5) setNodeChunk(node, NODE_CHUNK_NAME, "Tienda");
+         }
+         return writeMapTree(record);
+       },
+       "Tienda"},
+      {"one byte of a name changed",
+       [](const std::string& flat) {
+         std::string bytes = flat;
+         bytes[bytes.find("Map0005") + 3] = 'X';
+         return bytes;
+       },
+       "MapX005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, 12);
+    const std::string named = projectTree(12).bytes();
+    disk.addFile(TREE, named);
+    ScopedFileSystem installed(disk);
+    ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    ASSERT_EQ(*disk.fileContents(BACKUP), named);
+    disk.addFile(TREE, c.edit(*disk.fileContents(TREE)));
+    const ProjectCheck check = checkProject(FOLDER);
+    EXPECT_EQ(check.backupHelps, 1);
+    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+    const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
+    ASSERT_TRUE(strict.accepted) << strict.reason;
+    ASSERT_NE(strictNode(strict, 5), nullptr);
+    EXPECT_EQ(strictNode(strict, 5)->name, c.name5);
+    ASSERT_NE(strictNode(strict, 9), nullptr);
+    EXPECT_EQ(strictNode(strict, 9)->name, "Mapa 9 del bosque");
+    EXPECT_EQ(strictNode(strict, 9)->parent, 3);
+    EXPECT_NE(strictNode(strict, 5010), nullptr);
+    // Once brought back, nothing is left to offer: the check is quiet.
+    EXPECT_EQ(checkProject(FOLDER).backupHelps, 0);
   }
 }
