@@ -750,12 +750,12 @@ TEST(MapTreeRescue, EveryIntactNodeIsKeptWhenTheCountIsLoweredOrANodeRepeated) {
     std::string bytes;
   };
   std::vector<Case> cases;
-  for (std::uint32_t count : {9u, 8u, 5u, 1u}) {
+  for (std::uint32_t count = 1; count < 10; ++count) {
     std::string lowered = whole;
     lowered[11] = static_cast<char>(count);
     cases.push_back({"count lowered", lowered});
   }
-  for (std::size_t k : {1u, 4u, 8u, 9u}) {
+  for (std::size_t k = 0; k < builder.nodes.size(); ++k) {
     TreeFileBuilder repeated = builder;
     repeated.nodes.insert(repeated.nodes.begin() + static_cast<std::ptrdiff_t>(k) + 1, builder.nodes[k]);
     std::string bytes = repeated.bytes();
@@ -782,3 +782,4 @@ TEST(MapTreeRescue, EveryIntactNodeIsKeptWhenTheCountIsLoweredOrANodeRepeated) {
     EXPECT_BYTES(writeMapTree(rescueMapTree(again, mapIdListOf(maps), "Proyecto de prueba").tree), writeMapTree(rescue.tree));
   }
 }
+
