@@ -11,6 +11,7 @@
 
 #include "cli/translation.h"
 #include "testing/map_tree_test_builder.h"
+#include "cli/check_messages.h"
 #include "core/project_reading.h"
 
 namespace {
@@ -170,11 +171,15 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
   EXPECT_EQ(json["summary"].text + "\n", reportSummary(report));
   EXPECT_TRUE(json["cause"].type == Json::STRING || json["cause"].type == Json::NUL);
   EXPECT_EQ(json["newGameCanStart"].type, Json::BOOLEAN);
+  // New Game can start exactly when the document names a start map.
+  if (json["newGameCanStart"].boolean) {
+    EXPECT_EQ(json["start"]["map"].type, Json::NUMBER);
+  }
   for (const char* count : {"maps", "named", "areas", "nested", "added", "fromBackup", "moved", "dropped"}) {
     EXPECT_TRUE(isCount(json["counts"][count])) << count;
   }
   ASSERT_EQ(json["findings"].type, Json::ARRAY);
-  ASSERT_EQ(json["findings"].items.size(), report.findings.size());
+  ASSERT_EQ(json["findings"].items.size(), report.findings.size() + report.projectFindings.size());
   for (const Json& finding : json["findings"].items) {
     EXPECT_FALSE(finding["kind"].text.empty());
     EXPECT_EQ(std::set<std::string>({"serious", "warning", "remark"}).count(finding["level"].text), 1u);
@@ -234,6 +239,51 @@ TEST(ProjectReport, JsonDocumentHasItsDocumentedShapeOnEveryKindOfProject) {
     std::string error;
     ASSERT_TRUE(JsonReader(document).read(json, error));
     EXPECT_EQ(json["verdict"].text, c.verdict);
+  }
+}
+
+// The rest of the project is in the document as in the text: its findings,
+// and a verdict that agrees with the exit code (checkFoundTrouble).
+TEST(ProjectReport, JsonHoldsTheProjectFilesFindingsWithTheTextsVerdict) {
+  const std::string nested = nestedTree().bytes();
+  struct Case {
+    const char* what;
+    FramingState database;
+    const char* kind;  // of the project file's finding; nullptr: none
+    const char* verdict;
+  } cases[] = {
+      {"a sound database", FRAMING_SOUND, nullptr, "sound"},
+      {"a damaged database", FRAMING_DAMAGED, "database-damaged", "damaged"},
+      {"no database", FRAMING_MISSING, "database-missing", "damaged"},
+      {"a database that cannot be read", FRAMING_UNREADABLE, "database-unreadable", "sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjectReading reading = readingOf(nested, {1, 2, 4, 200});
+    reading.projectFilesRead = 1;
+    reading.database.state = c.database;
+    if (c.database == FRAMING_DAMAGED) {
+      reading.database.broken = FRAMING_BREAK_RECORDS;
+      reading.database.brokenAt = 4096;
+    }
+    const ProjectCheck check = checkReading(reading);
+    const ProjectReport report = checkReport(check, REPORT_CHECK);
+    const std::string document = reportJson(report);
+    expectDocumentedShape(document, report);
+    Json json;
+    std::string error;
+    ASSERT_TRUE(JsonReader(document).read(json, error));
+    EXPECT_EQ(json["verdict"].text, c.verdict);
+    EXPECT_EQ(std::string(c.verdict) == "damaged", checkFoundTrouble(check));
+    std::vector<std::string> kinds;
+    for (const Json& finding : json["findings"].items) {
+      if (finding["file"].type == Json::STRING) kinds.push_back(finding["kind"].text);
+    }
+    EXPECT_EQ(kinds, c.kind == nullptr ? std::vector<std::string>() : std::vector<std::string>{c.kind});
+    if (c.database == FRAMING_DAMAGED) {
+      EXPECT_EQ(json["findings"].items.back()["offset"].number, 4096);
+      EXPECT_EQ(json["findings"].items.back()["level"].text, "serious");
+    }
   }
 }
 
