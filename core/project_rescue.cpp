@@ -88,7 +88,7 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
   check.database = reading.database;
   check.mapFilesFramed = reading.mapFilesFramed;
   check.mapFileTrouble = reading.mapFileTrouble;
-  check.copies = judgeTreeCopies(reading.treeCopies, reading.title, reading.mapIds);
+  check.copies = judgeTreeCopies(reading.treeCopies, reading.current.record, reading.title, reading.mapIds);
   check.copiesSkipped = reading.treeCopies.skipped;
 }
 

@@ -87,7 +87,7 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   }
   if (!treeFileKnowsMore(reading.backup)) return choice;
   choice.backupRead = 1;
-  if (treeSeemsForeign(reading.backup.record, reading.title, rootNameOf(reading.current.record), reading.mapIds)) {
+  if (treeSeemsForeignTo(reading.backup.record, reading.current.record, reading.title, reading.mapIds)) {
     choice.backupForeign = 1;
     return choice;
   }
@@ -115,7 +115,7 @@ void forget(std::vector<std::uint32_t>& numbers, const std::vector<std::uint32_t
 void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
   for (const TreeCopy& copy : reading.treeCopies.copies) {
     if (copy.reason != TREE_COPY_READ || !treeFileKnowsMore(copy.file)) continue;
-    if (!treeCopyBelongs(copy.file.record, reading.title, reading.mapIds)) {
+    if (!treeCopyBelongsTo(copy.file.record, reading.current.record, reading.title, reading.mapIds)) {
       choice.foreignCopies.push_back(copy.shownPath);
       continue;
     }

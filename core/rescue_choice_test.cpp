@@ -376,3 +376,68 @@ TEST(RescueChoice, APlainRunsBackupStaysOfferedAfterTheFlatTreeIsEdited) {
     EXPECT_EQ(checkProject(FOLDER).backupHelps, 0);
   }
 }
+
+namespace {
+
+// `tree` with every map renamed "<prefix> N" (kept as it is without a prefix) and its root named `root`.
+std::string renamedTree(const std::string& tree, const std::string& prefix, const std::string& root) {
+  TreeRecord record = readMapTree(tree);
+  for (TreeNode& node : record.nodes) {
+    if (node.number.value == 0) {
+      setNodeChunk(node, NODE_CHUNK_NAME, root);
+    } else if (!prefix.empty()) {
+      setNodeChunk(node, NODE_CHUNK_NAME, prefix + " " + std::to_string(node.number.value));
+    }
+  }
+  return writeMapTree(record);
+}
+
+}  // namespace
+
+// Whose tree a file is, the nodes the map tree file still holds whole tell
+// first, never the root's name alone: projects made from one template share
+// a title and map numbers.
+TEST(RescueChoice, WhoseTreeAFileIsTheWholeNodesTellNotTheRootsName) {
+  const std::string named = projectTree(24).bytes();
+  // Five bytes gone inside map 9: the nodes around it are whole.
+  const std::size_t at = named.find("Mapa 9 del bosque") + 3;
+  const std::string damaged = named.substr(0, at) + named.substr(at + 5);
+  const std::string otherProject = renamedTree(named, "Cueva de otro juego", "Otro juego");
+  const std::string otherAsThis = renamedTree(named, "Cueva de otro juego", "Demo");
+  const std::string ownRenamedRoot = renamedTree(named, "", "Nombre de antes");
+  struct Case {
+    const char* what;
+    std::string backup;
+    std::string copy;
+    bool taken;  // nodes come from the file (the backup, or else the copy)
+  };
+  const Case cases[] = {
+      {"another project's backup with this project's map numbers", otherProject, "", false},
+      {"another project's backup whose root bears this title", otherAsThis, "", false},
+      {"another project's copy whose root bears this title", "", otherAsThis, false},
+      {"this project's own copy, its root named otherwise", "", ownRenamedRoot, true},
+      {"this project's own backup, its root named otherwise", ownRenamedRoot, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, 24);
+    disk.addFile(TREE, damaged);
+    if (!c.backup.empty()) disk.addFile(BACKUP, c.backup);
+    if (!c.copy.empty()) disk.addFile("C:\\Juego\\RPG_RT - copia.lmt", c.copy);
+    ScopedFileSystem installed(disk);
+    const RescueReport report = rescueProject(FOLDER, "", true);
+    ASSERT_EQ(report.result, REGEN_OK);
+    const bool taken = report.merge.nodesFromBackup > 0 || !report.fromCopies.empty();
+    EXPECT_EQ(taken, c.taken);
+    const StrictTree strict = strictReadMapTree(report.newTree);
+    ASSERT_TRUE(strict.accepted) << strict.reason;
+    for (const StrictTreeNode& node : strict.nodes) {
+      EXPECT_EQ(node.name.find("otro juego"), std::string::npos) << "node " << node.number << ": " << node.name;
+      EXPECT_NE(node.name, "Otro juego");
+    }
+    if (!c.copy.empty() && !c.taken) {
+      EXPECT_EQ(report.foreignCopies, std::vector<std::string>{"RPG_RT - copia.lmt"});
+    }
+  }
+}
