@@ -27,7 +27,8 @@ bool backupMayHelp(const TreeFile& current, const std::vector<TreeFinding>& find
 }
 
 // Whether the backup holds what the map tree file lacks, however whole the
-// file: a node it holds plain or not at all (a name, a parent, settings) for
+// file: a node it holds plain, not at all or breaking a rule of the tree (a
+// name, a parent, settings) for
 // the root, a map whose file is here or an area on such a map, or a start
 // position on a map whose file is here where the file places no party. So a
 // plain run's backup stays offered after the editor saved the flat tree.
@@ -36,7 +37,9 @@ bool backupSupplies(const TreeRecord& backup, const TreeRecord& current, const M
   for (const std::int32_t m : mapIds) files.insert(m);
   const NodeCandidates inCurrent = nodeCandidates(current);
   for (const auto& [number, theirs] : nodeCandidates(backup)) {
-    if (rankOf(theirs) < 2 || rankOf(candidateOf(inCurrent, number)) > 1) continue;
+    // The file's node is plain or missing, or breaks a rule of the tree where the backup's keeps them all.
+    const int ours = rankOf(candidateOf(inCurrent, number));
+    if (rankOf(theirs) < 2 || (ours > 1 && !(ours == 2 && rankOf(theirs) == 3))) continue;
     const TreeNode& node = *theirs.node;
     const bool stands = number == 0 || (node.kind == NODE_KIND_AREA ? files.contains(std::max(node.parent, 0))
                                                                      : files.contains(number));

@@ -441,3 +441,56 @@ TEST(RescueChoice, WhoseTreeAFileIsTheWholeNodesTellNotTheRootsName) {
     }
   }
 }
+
+// A well-formed node that breaks a rule of the tree never beats the intact
+// backup's node of its number.
+TEST(RescueChoice, ANodeBreakingARuleOfTheTreeLosesToTheBackupsSoundNode) {
+  const TreeFileBuilder builder = projectTree(24);
+  const std::string named = builder.bytes();
+  struct Case {
+    const char* what;
+    std::function<void(TreeRecord&)> change;
+  };
+  const Case cases[] = {
+      {"a parent changed to a node that does not exist",
+       [](TreeRecord& tree) {
+         for (TreeNode& node : tree.nodes) {
+           if (node.number.value == 9) setNodeNumberChunk(node, NODE_CHUNK_PARENT, 5000);
+         }
+       }},
+      {"a node renumbered onto another's number",
+       [](TreeRecord& tree) {
+         for (TreeNode& node : tree.nodes) {
+           if (node.number.value == 7) node.number.value = 21;
+         }
+       }},
+      {"a parent changed, the depth left",
+       [](TreeRecord& tree) {
+         for (TreeNode& node : tree.nodes) {
+           if (node.number.value == 9) setNodeNumberChunk(node, NODE_CHUNK_PARENT, 17);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeRecord changed = readMapTree(named);
+    c.change(changed);
+    MemoryFileSystem disk;
+    addProject(disk, 24);
+    disk.addFile(TREE, writeMapTree(changed));
+    disk.addFile(BACKUP, named);
+    ScopedFileSystem installed(disk);
+    const RescueReport report = rescueProject(FOLDER, "", true);
+    ASSERT_EQ(report.result, REGEN_OK);
+    const StrictTree strict = strictReadMapTree(report.newTree);
+    ASSERT_TRUE(strict.accepted) << strict.reason;
+    const StrictTree original = strictReadMapTree(named);
+    for (const StrictTreeNode& was : original.nodes) {
+      SCOPED_TRACE("node " + std::to_string(was.number));
+      const StrictTreeNode* now = strictNode(strict, was.number);
+      ASSERT_NE(now, nullptr);
+      EXPECT_EQ(now->name, was.name);
+      EXPECT_EQ(std::max<std::int64_t>(now->parent, 0), std::max<std::int64_t>(was.parent, 0));
+    }
+  }
+}
