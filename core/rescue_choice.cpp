@@ -101,11 +101,15 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
 }
 
 // Whether a tree still lacks what a copy may give: damage, nodes damage cut,
-// plain nodes, a map file without a node, or no start block.
+// no start block, or a map (or the root) whose node is missing, plain or
+// breaks a rule of the tree.
 bool stillLacks(const TreeRecord& tree, const MapIdList& mapIds) {
   if (!tree.damage.empty() || !tree.cutNodes.empty() || tree.startChunks.empty()) return true;
-  if (tree.nodes.size() < static_cast<std::size_t>(mapIds.count) + 1) return true;
-  return std::any_of(tree.nodes.begin(), tree.nodes.end(), [](const TreeNode& node) { return nodeIsPlain(node); });
+  const NodeCandidates candidates = nodeCandidates(tree);
+  if (rankOf(candidateOf(candidates, 0)) < 3) return true;
+  return std::any_of(mapIds.begin(), mapIds.end(), [&](std::int32_t m) {
+    return rankOf(candidateOf(candidates, static_cast<std::uint32_t>(m))) < 3;
+  });
 }
 
 void forget(std::vector<std::uint32_t>& numbers, const std::vector<std::uint32_t>& taken) {
