@@ -173,6 +173,7 @@ const char* fateName(NodeFate fate) {
     case FATE_KEPT: return "kept";
     case FATE_SALVAGED: return "name-recovered";
     case FATE_FROM_BACKUP: return "from-backup";
+    case FATE_FROM_COPY: return "from-copy";
     case FATE_ADDED: return "added";
     case FATE_NEW_ROOT: return "new-root";
     case FATE_DROPPED: return "dropped";
@@ -420,6 +421,7 @@ std::string reportJson(const ProjectReport& r) {
   json += "  \"counts\": {\"maps\": " + std::to_string(c.maps) + ", \"named\": " + std::to_string(c.named) +
           ", \"areas\": " + std::to_string(c.areas) + ", \"nested\": " + std::to_string(c.nested) +
           ", \"added\": " + std::to_string(c.added) + ", \"fromBackup\": " + std::to_string(c.fromBackup) +
+          ", \"fromCopies\": " + std::to_string(c.fromCopies) +
           ", \"moved\": " + std::to_string(c.moved) + ", \"dropped\": " + std::to_string(c.dropped) + "},\n";
   json += "  \"findings\": [";
   for (std::size_t i = 0; i < r.findings.size(); ++i) {

@@ -180,7 +180,7 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
   if (json["newGameCanStart"].boolean) {
     EXPECT_EQ(json["start"]["map"].type, Json::NUMBER);
   }
-  for (const char* count : {"maps", "named", "areas", "nested", "added", "fromBackup", "moved", "dropped"}) {
+  for (const char* count : {"maps", "named", "areas", "nested", "added", "fromBackup", "fromCopies", "moved", "dropped"}) {
     EXPECT_TRUE(isCount(json["counts"][count])) << count;
   }
   ASSERT_EQ(json["findings"].type, Json::ARRAY);
@@ -206,7 +206,8 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
     EXPECT_EQ(node["area"].boolean, line.area);
     EXPECT_EQ(node["name"].text, line.name);
     EXPECT_TRUE(isNumberOrNull(node["movedFrom"]));
-    EXPECT_EQ(std::set<std::string>({"none", "kept", "name-recovered", "from-backup", "added", "new-root", "dropped"})
+    EXPECT_EQ(std::set<std::string>({"none", "kept", "name-recovered", "from-backup", "from-copy", "added", "new-root",
+                                     "dropped"})
                   .count(node["fate"].text),
               1u);
     if (node["number"].number == 0 || node["fate"].text == "dropped") continue;
@@ -439,10 +440,9 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
                 (line.depth > 0 && it->second.second != path[line.depth - 1]);
       path.push_back(line.number);
       // Its named source holds it.
-      const bool held = line.fate == FATE_FROM_BACKUP
-                            ? holdsNamed(line.takenFrom.empty() ? reading.backup.record
-                                         : line.takenFrom == own.shownPath ? own.file.record
-                                                                            : foreign.file.record,
+      const bool held = line.fate == FATE_FROM_BACKUP ? holdsNamed(reading.backup.record, line.number, line.name)
+                        : line.fate == FATE_FROM_COPY
+                            ? holdsNamed(line.takenFrom == own.shownPath ? own.file.record : foreign.file.record,
                                          line.number, line.name)
                         : line.fate == FATE_KEPT ? holdsNamed(reading.current.record, line.number, line.name) ||
                                                        line.nameCut
@@ -456,7 +456,8 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
     std::string error;
     ASSERT_TRUE(JsonReader(reportJson(report)).read(json, error));
     if (json["counts"]["maps"].number != report.counts.maps || json["counts"]["areas"].number != report.counts.areas ||
-        json["counts"]["fromBackup"].number != report.counts.fromBackup) {
+        json["counts"]["fromBackup"].number != report.counts.fromBackup ||
+        json["counts"]["fromCopies"].number != report.counts.fromCopies) {
       ++figures.countsDiffer;
     }
 

@@ -120,8 +120,10 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
       marks.push_back(tr("nombre recuperado tras el daño"));
       break;
     case FATE_FROM_BACKUP:
-      marks.push_back(line.takenFrom.empty() ? tr("tomado de RPG_RT.lmt.bak")
-                                             : tr("tomado de {1}", readableText(line.takenFrom)));
+      marks.push_back(tr("tomado de RPG_RT.lmt.bak"));
+      break;
+    case FATE_FROM_COPY:
+      marks.push_back(tr("tomado de {1}", readableText(line.takenFrom)));
       break;
     case FATE_ADDED:
       marks.push_back(tr("añadido: {1}.lmu no tenía nodo", mapName(line.number)));
@@ -254,7 +256,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
       line.fate = FATE_FROM_BACKUP;
       line.fromBackup = true;
     } else if (const std::string* copy = copyOf(line.number)) {
-      line.fate = FATE_FROM_BACKUP;
+      line.fate = FATE_FROM_COPY;
       line.takenFrom = *copy;
     } else {
       line.fate = FATE_KEPT;

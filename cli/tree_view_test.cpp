@@ -268,6 +268,7 @@ void expectDrawingAgrees(const TreeRecord& source, const TreeRescue& rescue, con
     switch (line.fate) {
       case FATE_KEPT:
       case FATE_FROM_BACKUP:
+      case FATE_FROM_COPY:
         // A tree without a node 0 has its root in a node of another number.
         if (line.number == 0) break;
         ASSERT_NE(was, nullptr);
