@@ -185,7 +185,7 @@ TEST(CheckMessages, ASoundTreeIsToldAsWrittenOnlyWhenItIsWritten) {
   RescueReport report;
   report.result = REGEN_OK;
   report.sourceFound = 1;
-  report.writtenAsRead = 1;
+  report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   report.rescue.unchanged = 1;
   for (const MapTreeReplacement replacement : {REPLACE_ROTATE, REPLACE_NOTHING}) {
     SCOPED_TRACE(static_cast<int>(replacement));

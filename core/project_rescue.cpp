@@ -57,11 +57,11 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
     report.newTree = writeMapTree(report.rescue.tree);
   } else if (choice.merge.wholeBackup) {
     report.newTree = reading.backup.bytes;
-    report.writtenAsRead = 2;
+    report.writtenAsRead = WRITTEN_BACKUP_AS_READ;
   } else if (!choice.merged && input.damage.empty()) {
     // A file read without damage writes back to the very bytes read.
     report.newTree = source.bytes;
-    report.writtenAsRead = 1;
+    report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   } else {
     report.newTree = writeMapTree(input);
   }

@@ -110,7 +110,7 @@ TEST(RescueChoice, IntactBackupBesideADamagedTreeGivesItBackWhole) {
     const RescueReport report = rescueProject(FOLDER, "", false);
     ASSERT_EQ(report.result, REGEN_OK);
     EXPECT_EQ(report.rescue.startKept, 1);
-    EXPECT_EQ(report.writtenAsRead, 2);
+    EXPECT_EQ(report.writtenAsRead, WRITTEN_BACKUP_AS_READ);
     EXPECT_BYTES(*disk.fileContents(TREE), original);
     EXPECT_BYTES(*disk.fileContents(BACKUP), original);
   }
@@ -129,7 +129,7 @@ TEST(RescueChoice, DamagedBackupIsRepairedNotPassedThrough) {
   disk.addFile(BACKUP, damaged);
   const RescueReport report = rescueProject(FOLDER, "", false);
   ASSERT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.writtenAsRead, 0);
+  EXPECT_EQ(report.writtenAsRead, WRITTEN_MADE);
   const std::string rescued = *disk.fileContents(TREE);
   const StrictTree strict = strictReadMapTree(rescued);
   EXPECT_TRUE(strict.accepted) << strict.reason << " at " << strict.offset;
