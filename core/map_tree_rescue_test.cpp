@@ -783,3 +783,56 @@ TEST(MapTreeRescue, EveryIntactNodeIsKeptWhenTheCountIsLoweredOrANodeRepeated) {
   }
 }
 
+
+// What the check says the rescue mends, the rescue mends: a tree whose only
+// faults are of those kinds is rebuilt, and the tree it writes has none left.
+TEST(MapTreeRescue, EveryFaultTheCheckSaysTheRescueMendsIsMended) {
+  struct Case {
+    const char* what;
+    std::function<void(TreeFileBuilder&)> change;
+    Numbers maps;
+    TreeFindingKind kind;
+  };
+  const Case cases[] = {
+      {"an order list that misses a node", [](TreeFileBuilder& t) { t.order = {0, 1, 2, 3, 200}; }, NESTED_MAPS,
+       FINDING_ORDER_MISSING},
+      {"an order list that shows a node twice", [](TreeFileBuilder& t) { t.order = {0, 1, 2, 4, 3, 200, 4}; },
+       NESTED_MAPS, FINDING_ORDER_REPEATED},
+      {"an order list that shows a child first", [](TreeFileBuilder& t) { t.order = {0, 2, 1, 4, 3, 200}; },
+       NESTED_MAPS, FINDING_ORDER_CHILD_FIRST},
+      {"a depth the parents disagree with",
+       [](TreeFileBuilder& t) {
+         t.nodes[4] = number(4) + chunk(1, "Cueva") + chunk(2, number(2)) + chunk(3, number(7)) + chunk(4, number(1)) +
+                      std::string(1, '\0');
+       },
+       NESTED_MAPS, FINDING_DEPTH_MISFIT},
+      {"a selected node that is no node", [](TreeFileBuilder& t) { t.selected = 77; }, NESTED_MAPS,
+       FINDING_SELECTED_MISSING},
+      {"a map file without a node", [](TreeFileBuilder&) {}, Numbers{1, 2, 4, 5, 200}, FINDING_MAP_WITHOUT_NODE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeFileBuilder builder = nestedTree();
+    c.change(builder);
+    const TreeRecord source = readMapTree(builder.bytes());
+    const std::vector<TreeFinding> findings = checkMapTree(source, mapIdListOf(c.maps));
+    ASSERT_FALSE(hasSeriousFinding(findings));
+    ASSERT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const TreeFinding& f) { return f.kind == c.kind; }));
+    EXPECT_TRUE(rescueRebuilds(findings));
+    const TreeRescue rescue = rescueMapTree(source, mapIdListOf(c.maps), "Demo");
+    EXPECT_EQ(rescue.unchanged, 0);
+    EXPECT_TRUE(rescue.dropped.empty());
+    const TreeRecord again = readMapTree(writeMapTree(rescue.tree));
+    EXPECT_FALSE(rescueRebuilds(checkMapTree(again, mapIdListOf(c.maps))));
+    for (const TreeNode& node : source.nodes) {
+      const TreeNode* kept = nodeNumbered(again, node.number.value);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->name(), node.name());
+    }
+  }
+  // A root named otherwise than the title is no fault the rescue mends: never promised.
+  const TreeRecord otherRoot = readMapTree(nestedTree().bytes());
+  const std::vector<TreeFinding> findings = checkMapTree(otherRoot, mapIdListOf(NESTED_MAPS), "Otro título");
+  EXPECT_FALSE(findings.empty());
+  EXPECT_FALSE(rescueRebuilds(findings));
+}
