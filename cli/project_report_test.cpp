@@ -14,6 +14,7 @@
 #include "cli/translation.h"
 #include "testing/map_tree_test_builder.h"
 #include "cli/check_messages.h"
+#include "core/backup_rule.h"
 #include "core/map_tree_copies.h"
 #include "core/map_tree_format.h"
 #include "core/project_reading.h"
@@ -344,6 +345,7 @@ struct ThreeFileFigures {
   std::size_t previewDiffers = 0;    // the check's drawing is not the file the rescue writes
   std::size_t sourceMissing = 0;     // a line whose named source does not hold its node
   std::size_t countsDiffer = 0;      // the JSON's counts are not the text's
+  std::size_t secondRunChanges = 0;  // a rescue of the files the first left changes the tree again
 };
 
 // name and parent (0 for none) of each node the strict reader takes from `bytes`.
@@ -461,6 +463,13 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
       ++figures.countsDiffer;
     }
 
+    // A second rescue, of the files the first left on disk, writes the same tree.
+    ProjectReading after = reading;
+    after.current = treeFileOf(plan.newTree);
+    if (plan.replacement == REPLACE_ROTATE) after.backup = treeFileOf(d);
+    const RescueReport again = planRescue(after);
+    if (again.result != REGEN_OK || again.newTree != plan.newTree) ++figures.secondRunChanges;
+
     // Nothing some file held whole is lost; nothing of the other project is written.
     const auto inD = strictNodes(d);
     const auto inBackup = strictNodes(backup);
@@ -487,13 +496,15 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
     }
   }
   std::printf("three-file sweep: %zu cases; %zu nodes some file held whole, %zu lost; %zu foreign nodes written; "
-              "preview differs from the file in %zu; %zu lines whose source does not hold them; counts differ in %zu\n",
+              "preview differs from the file in %zu; %zu lines whose source does not hold them; counts differ in %zu; "
+              "a second rescue changes the tree in %zu\n",
               figures.cases, figures.intactNodes, figures.intactLost, figures.foreignWritten, figures.previewDiffers,
-              figures.sourceMissing, figures.countsDiffer);
+              figures.sourceMissing, figures.countsDiffer, figures.secondRunChanges);
   EXPECT_GT(figures.cases, 100u);
   EXPECT_EQ(figures.intactLost, 0u);
   EXPECT_EQ(figures.foreignWritten, 0u);
   EXPECT_EQ(figures.previewDiffers, 0u);
   EXPECT_EQ(figures.sourceMissing, 0u);
   EXPECT_EQ(figures.countsDiffer, 0u);
+  EXPECT_EQ(figures.secondRunChanges, 0u);
 }

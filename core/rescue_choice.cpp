@@ -28,10 +28,10 @@ bool backupMayHelp(const TreeFile& current, const std::vector<TreeFinding>& find
 
 // Whether the backup holds what the map tree file lacks, however whole the
 // file: a node it holds plain, not at all or breaking a rule of the tree (a
-// name, a parent, settings) for
-// the root, a map whose file is here or an area on such a map, or a start
-// position on a map whose file is here where the file places no party. So a
-// plain run's backup stays offered after the editor saved the flat tree.
+// name, a parent, settings) for the root, a map whose file is here or an area
+// on such a map; or a start position read whole on a map whose file is here,
+// where the file places no party. So a plain run's backup stays offered after
+// the editor saved the flat tree.
 bool backupSupplies(const TreeRecord& backup, const TreeRecord& current, const MapIdList& mapIds) {
   NodeNumberSet files;
   for (const std::int32_t m : mapIds) files.insert(m);
@@ -45,8 +45,10 @@ bool backupSupplies(const TreeRecord& backup, const TreeRecord& current, const M
                                                                      : files.contains(number));
     if (stands) return true;
   }
+  // A start block the backup holds whole: what damage left of one the rescue does not keep either.
   const std::int32_t party = startPartyMap(backup);
-  return startPartyMap(current) == NODE_FIELD_ABSENT && party != NODE_FIELD_ABSENT && files.contains(party);
+  const bool startWhole = backup.startBlockRead && !trailerDamaged(backup);
+  return startPartyMap(current) == NODE_FIELD_ABSENT && startWhole && party != NODE_FIELD_ABSENT && files.contains(party);
 }
 
 }  // namespace
