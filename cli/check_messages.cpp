@@ -478,8 +478,12 @@ std::string rescueDetailsText(const RescueReport& report) {
   text += foreignBackupText(report.backupForeign, report.projectFolder);
   // A file that already holds the tree is not written: the backup line says so.
   const bool writes = report.replacement != REPLACE_NOTHING;
-  if (writes && report.writtenAsRead == WRITTEN_SOURCE_AS_READ) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
-  if (writes && report.writtenAsRead == WRITTEN_BACKUP_AS_READ) text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
+  if (writes && report.writtenAsRead == WRITTEN_SOURCE_AS_READ) {
+    text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
+  }
+  if (writes && report.writtenAsRead == WRITTEN_BACKUP_AS_READ) {
+    text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
+  }
   if (r.rootNameDiffers) {
     text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
                "otro proyecto.\n",

@@ -21,7 +21,8 @@ std::string projectVerdictText(const ProjectCheck& check);
 // One finding about the rest of the project (the database, a map file), for
 // the JSON document: the same facts the text tells.
 struct ProjectFileFinding {
-  const char* kind = "";       // database-damaged, database-missing, database-unreadable, map-file-damaged, map-file-unreadable
+  // database-damaged, database-missing, database-unreadable, map-file-damaged, map-file-unreadable
+  const char* kind = "";
   TreeFindingLevel level = FINDING_SERIOUS;
   std::string file;            // RPG_RT.ldb, or the map file's name as listed
   std::int64_t offset = -1;    // the first byte that breaks its framing; -1: none

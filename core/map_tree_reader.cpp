@@ -1007,7 +1007,8 @@ Reader::Step Reader::readTrailerAfterCountedNodes() {
   if (parsed) {
     // What read as a trailer is whole nodes the count did not announce: read
     // on after the damage (the count) up to the trailer found from the end.
-    record_.damage.push_back({static_cast<std::int64_t>(pos_), TREE_EXPECTED_ORDER_LIST, static_cast<std::int64_t>(pos_)});
+    const auto at = static_cast<std::int64_t>(pos_);
+    record_.damage.push_back({at, TREE_EXPECTED_ORDER_LIST, at});
     damaged_ = true;
     return READ_ON;
   }

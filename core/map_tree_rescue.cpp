@@ -377,7 +377,9 @@ class TreeRebuild {
         rescue_.retyped.push_back(0);
       }
       rescue_.chunksDropped += cleanChunks(node, isRoot ? plainRoot : plainMap);
-      if (cutDamagedName(node, node.number.value, title_)) rescue_.namesCut.push_back(static_cast<std::int32_t>(node.number.value));
+      if (cutDamagedName(node, node.number.value, title_)) {
+        rescue_.namesCut.push_back(static_cast<std::int32_t>(node.number.value));
+      }
       // The kind the number calls for: the root's 0, a map file's 1. A node
       // without a kind chunk gets one, as the plain run writes it, so that
       // every node of the new tree says what it is.
@@ -407,7 +409,9 @@ class TreeRebuild {
       if (cutNode == nullptr) return;
       // What damage left whole of its source node: the name, and the parent.
       setNodeChunk(nodes_.back(), NODE_CHUNK_NAME, cutNode->name());
-      if (cutDamagedName(nodes_.back(), static_cast<std::uint32_t>(m), title_)) rescue_.namesCut.push_back(static_cast<std::int32_t>(m));
+      if (cutDamagedName(nodes_.back(), static_cast<std::uint32_t>(m), title_)) {
+        rescue_.namesCut.push_back(static_cast<std::int32_t>(m));
+      }
       newParent_.set(m, standingParent(parentOf(*cutNode)));
       rescue_.salvaged.push_back(static_cast<std::int32_t>(m));
     });

@@ -48,7 +48,8 @@ bool backupSupplies(const TreeRecord& backup, const TreeRecord& current, const M
   // A start block the backup holds whole: what damage left of one the rescue does not keep either.
   const std::int32_t party = startPartyMap(backup);
   const bool startWhole = backup.startBlockRead && !trailerDamaged(backup);
-  return startPartyMap(current) == NODE_FIELD_ABSENT && startWhole && party != NODE_FIELD_ABSENT && files.contains(party);
+  return startPartyMap(current) == NODE_FIELD_ABSENT && startWhole && party != NODE_FIELD_ABSENT &&
+         files.contains(party);
 }
 
 }  // namespace
@@ -81,8 +82,9 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   }
   if (choice.sourceFound) choice.sourceFindings = checkMapTree(choice.source->record, reading.mapIds, reading.title);
   if (!ownTree) return choice;
-  if (!backupMayHelp(reading.current, choice.sourceFindings) &&
-      !(treeFileKnowsMore(reading.backup) && backupSupplies(reading.backup.record, reading.current.record, reading.mapIds))) {
+  const bool supplies = treeFileKnowsMore(reading.backup) &&
+                        backupSupplies(reading.backup.record, reading.current.record, reading.mapIds);
+  if (!backupMayHelp(reading.current, choice.sourceFindings) && !supplies) {
     return choice;
   }
   // What the backup knows is needed to decide; one that cannot be read is never passed over.
