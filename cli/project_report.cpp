@@ -452,7 +452,8 @@ std::string reportJson(const ProjectReport& r) {
     json += std::string(i ? ",\n" : "\n") + "    {\"number\": " + std::to_string(l.number) +
             ", \"name\": " + jsonString(l.name) + ", \"depth\": " + std::to_string(l.depth) +
             ", \"area\": " + (l.area ? "true" : "false") + ", \"fate\": \"" + fateName(l.fate) + "\"" +
-            ", \"movedFrom\": " + (l.movedFrom < 0 ? "null" : std::to_string(l.movedFrom)) + "}";
+            ", \"movedFrom\": " + (l.movedFrom < 0 ? "null" : std::to_string(l.movedFrom)) +
+            ", \"nameCut\": " + (l.nameCut ? "true" : "false") + "}";
   }
   json += r.drawing.lines.empty() ? "]\n" : "\n  ]\n";
   return json + "}\n";

@@ -207,6 +207,8 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
     EXPECT_EQ(node["area"].boolean, line.area);
     EXPECT_EQ(node["name"].text, line.name);
     EXPECT_TRUE(isNumberOrNull(node["movedFrom"]));
+    EXPECT_EQ(node["nameCut"].type, Json::BOOLEAN);
+    EXPECT_EQ(node["nameCut"].boolean, line.nameCut);
     EXPECT_EQ(std::set<std::string>({"none", "kept", "name-recovered", "from-backup", "from-copy", "added", "new-root",
                                      "dropped"})
                   .count(node["fate"].text),
