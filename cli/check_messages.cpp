@@ -159,6 +159,7 @@ std::string framingBreakText(const FileFraming& framing, bool database) {
       why = database ? tr("una marca de final, que este archivo no lleva") : tr("el archivo sigue tras su marca de final");
       break;
     case FRAMING_BREAK_NO_NUMBER: why = tr("la cabecera de una parte no es un número válido"); break;
+    case FRAMING_BREAK_RECORDS: why = tr("los registros de una sección no acaban justo donde acaba ella"); break;
     case FRAMING_BREAK_NONE: break;
   }
   return tr("    (dañado en el {1}: {2})\n", offsetText(framing.brokenAt), why);
@@ -214,7 +215,7 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
                      "herramienta no lo repara.\n") +
                   framingBreakText(check.database, true);
       break;
-    case FRAMING_MISSING: warnings += tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"); break;
+    case FRAMING_MISSING: problems += tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"); break;
     case FRAMING_UNREADABLE: warnings += tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n"); break;
     case FRAMING_SOUND:
     case FRAMING_EMPTY: break;
@@ -292,7 +293,9 @@ std::string findingMessage(const TreeFinding& f) {
     case FINDING_NO_ROOT:
       return tr("Falta el nodo raíz (0), que lleva el título del proyecto.");
     case FINDING_MAP_WITHOUT_NODE:
-      return tr("El archivo de mapa {1} no tiene nodo en el árbol.", mapFile(f.subject));
+      return tr("El archivo de mapa {1} no tiene nodo en el árbol: el editor no muestra ese mapa y un salto a él puede "
+                "fallar; --rescue le añade su nodo.",
+                mapFile(f.subject));
     case FINDING_NODE_WITHOUT_MAP:
       return tr("El nodo del mapa {1} no tiene archivo de mapa ({2}).", n(f.subject), mapFile(f.subject));
     case FINDING_REPEATED_NUMBER:
@@ -318,6 +321,9 @@ std::string findingMessage(const TreeFinding& f) {
       return tr("El nodo {1} es un área, pero el archivo de mapa {2} tiene el mismo número: un número no puede ser de "
                 "un mapa y de un área a la vez.",
                 n(f.subject), mapFile(f.subject));
+    case FINDING_NAME_DAMAGED:
+      return tr("El nombre del nodo {1} está dañado: a partir de su byte {2} no es texto (tiene un byte de control).",
+                n(f.subject), n(f.detail + 1));
     case FINDING_DEPTH_MISFIT:
       return (f.detail < 0 ? tr("El nodo {1} no tiene profundidad", n(f.subject))
                       : tr("El nodo {1} tiene profundidad {2}", n(f.subject), n(f.detail))) +
@@ -349,6 +355,7 @@ std::string findingMessage(const TreeFinding& f) {
 std::string projectVerdictText(const ProjectCheck& check) {
   std::string text;
   if (databaseDamaged(check)) text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
+  if (databaseMissing(check)) text += tr("El proyecto no se abrirá: no hay RPG_RT.ldb.\n");
   const std::size_t damagedMaps = damagedMapFileCount(check);
   if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
   return text;
@@ -356,7 +363,46 @@ std::string projectVerdictText(const ProjectCheck& check) {
 
 bool checkFoundTrouble(const ProjectCheck& check) {
   return check.cause != REGEN_CAUSE_NONE || hasSeriousFinding(check.findings) || databaseDamaged(check) ||
-         damagedMapFileCount(check) > 0;
+         databaseMissing(check) || damagedMapFileCount(check) > 0;
+}
+
+std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
+  std::vector<ProjectFileFinding> findings;
+  if (!check.projectFilesChecked) return findings;
+  // The text's own lines, without their dash and line end.
+  auto line = [](std::string text) {
+    if (text.rfind("  - ", 0) == 0) text.erase(0, 4);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  switch (check.database.state) {
+    case FRAMING_DAMAGED:
+      findings.push_back({"database-damaged", FINDING_SERIOUS, "RPG_RT.ldb", check.database.brokenAt,
+                          line(tr("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una "
+                                  "copia; esta herramienta no lo repara.\n"))});
+      break;
+    case FRAMING_MISSING:
+      findings.push_back({"database-missing", FINDING_SERIOUS, "RPG_RT.ldb", -1,
+                          line(tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"))});
+      break;
+    case FRAMING_UNREADABLE:
+      findings.push_back({"database-unreadable", FINDING_WARNING, "RPG_RT.ldb", -1,
+                          line(tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n"))});
+      break;
+    case FRAMING_SOUND:
+    case FRAMING_EMPTY: break;
+  }
+  for (const MapFileFraming& map : check.mapFileTrouble) {
+    const std::string name = readableText(map.name);
+    if (map.framing.state == FRAMING_DAMAGED) {
+      findings.push_back({"map-file-damaged", FINDING_SERIOUS, map.name, map.framing.brokenAt,
+                          line(tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name))});
+    } else if (map.framing.state != FRAMING_EMPTY) {
+      findings.push_back({"map-file-unreadable", FINDING_WARNING, map.name, -1,
+                          line(tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name))});
+    }
+  }
+  return findings;
 }
 
 std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool asked) {
@@ -429,6 +475,9 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     text += tr("Nodos con otro padre: {1}\n", countWithNumbers(r.moved));
   }
   if (!r.retyped.empty()) text += tr("Nodos con el tipo corregido: {1}\n", countWithNumbers(r.retyped));
+  if (!r.namesCut.empty()) {
+    text += tr("Nombres con un byte de control (dañados), cortados antes de él: {1}\n", countWithNumbers(r.namesCut));
+  }
   if (!r.oneCopyKept.empty()) {
     text += tr("Nodos con una parte repetida, de la que se conserva una copia: {1}\n", countWithNumbers(r.oneCopyKept));
   }
@@ -445,8 +494,12 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   text += foreignBackupText(report.backupForeign, report.projectFolder);
   // A file that already holds the tree is not written: the backup line says so.
   const bool writes = report.replacement != REPLACE_NOTHING;
-  if (writes && report.writtenAsRead == 1) text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
-  if (writes && report.writtenAsRead == 2) text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
+  if (writes && report.writtenAsRead == WRITTEN_SOURCE_AS_READ) {
+    text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
+  }
+  if (writes && report.writtenAsRead == WRITTEN_BACKUP_AS_READ) {
+    text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
+  }
   if (r.rootNameDiffers) {
     text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
                "otro proyecto.\n",

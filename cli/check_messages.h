@@ -2,7 +2,9 @@
 // The texts of quorvel --check and --rescue, chosen from an outcome without
 // any I/O, in the installed language like the rest of the tool (cli/translation.h).
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/map_tree_check.h"
 #include "core/project_rescue.h"
@@ -15,6 +17,18 @@ std::string findingMessage(const TreeFinding& finding);
 // What the rest of the project (the database, the map files) stops from
 // opening, one sentence a line; empty when nothing.
 std::string projectVerdictText(const ProjectCheck& check);
+
+// One finding about the rest of the project (the database, a map file), for
+// the JSON document: the same facts the text tells.
+struct ProjectFileFinding {
+  // database-damaged, database-missing, database-unreadable, map-file-damaged, map-file-unreadable
+  const char* kind = "";
+  TreeFindingLevel level = FINDING_SERIOUS;
+  std::string file;            // RPG_RT.ldb, or the map file's name as listed
+  std::int64_t offset = -1;    // the first byte that breaks its framing; -1: none
+  std::string text;
+};
+std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check);
 
 // The check's technical details: the title, the maps, the nodes read, then
 // the problems, warnings and remarks; empty when nothing could be checked.

@@ -188,7 +188,7 @@ TEST(CheckMessages, ASoundTreeIsToldAsWrittenOnlyWhenItIsWritten) {
   RescueReport report;
   report.result = REGEN_OK;
   report.sourceFound = 1;
-  report.writtenAsRead = 1;
+  report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   report.rescue.unchanged = 1;
   for (const MapTreeReplacement replacement : {REPLACE_ROTATE, REPLACE_NOTHING}) {
     SCOPED_TRACE(static_cast<int>(replacement));
@@ -422,14 +422,15 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
             "  - enlace.lmt (1970-01-01 00:00 UTC): no se lee: es un enlace simbólico.\n"
             "  ... y 2 candidatos más sin leer (se leen como mucho 64).\n");
 
-  // Only empty maps and no database: no trouble, a warning and a remark.
+  // Only empty maps and no database: the project will not open, said first, as a damaged database is.
   check.database.state = FRAMING_MISSING;
   check.mapFileTrouble = {{"Map0002.lmu", 2, empty}};
   check.copies.clear();
   check.copiesSkipped = 0;
-  EXPECT_FALSE(checkFoundTrouble(check));
-  EXPECT_EQ(checkText(check).substr(checkText(check).find("Avisos de los demás")),
-            "Avisos de los demás archivos del proyecto:\n"
+  EXPECT_TRUE(checkFoundTrouble(check));
+  EXPECT_EQ(checkText(check).substr(0, checkText(check).find('\n') + 1), "El proyecto no se abrirá: no hay RPG_RT.ldb.\n");
+  EXPECT_EQ(checkText(check).substr(checkText(check).find("Problemas de los demás")),
+            "Problemas de los demás archivos del proyecto:\n"
             "  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"
             "Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): 1 (2)\n");
 }

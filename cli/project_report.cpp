@@ -173,6 +173,7 @@ const char* fateName(NodeFate fate) {
     case FATE_KEPT: return "kept";
     case FATE_SALVAGED: return "name-recovered";
     case FATE_FROM_BACKUP: return "from-backup";
+    case FATE_FROM_COPY: return "from-copy";
     case FATE_ADDED: return "added";
     case FATE_NEW_ROOT: return "new-root";
     case FATE_DROPPED: return "dropped";
@@ -195,6 +196,7 @@ const char* findingKindName(TreeFindingKind kind) {
     case FINDING_KIND_MISFIT: return "kind-misfit";
     case FINDING_AREA_PARENT: return "area-parent";
     case FINDING_AREA_WITH_MAP_FILE: return "area-with-map-file";
+    case FINDING_NAME_DAMAGED: return "name-damaged";
     case FINDING_DEPTH_MISFIT: return "depth-misfit";
     case FINDING_ORDER_MISSING: return "order-missing";
     case FINDING_ORDER_REPEATED: return "order-repeated";
@@ -254,8 +256,8 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     report.backup.tree = TreeRecord();
   } else if (hasSeriousFinding(check.findings) || check.cause != REGEN_CAUSE_NONE) {
     report.verdict = VERDICT_DAMAGED;
-  } else if (std::any_of(check.findings.begin(), check.findings.end(),
-                         [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_WARNING; })) {
+  } else if (rescueRebuilds(check.findings)) {
+    // Only faults the rescue mends are promised as mended.
     report.verdict = VERDICT_SMALL_FAULTS;
   }
   report.noStartPosition = check.hasMapTreeFile && hasFinding(check.findings, FINDING_NO_START_POSITION);
@@ -278,6 +280,8 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
   report.rescueCause = check.rescueCause;
   report.projectVerdict = projectVerdictText(check);
+  report.projectFindings = projectFileFindings(check);
+  report.projectStopped = databaseDamaged(check) || databaseMissing(check) || damagedMapFileCount(check) > 0 ? 1 : 0;
   return report;
 }
 
@@ -464,14 +468,19 @@ std::string reportJson(const ProjectReport& r) {
   std::string json = "{\n";
   json += "  \"schema\": " + std::to_string(REPORT_JSON_SCHEMA) + ",\n";
   json += std::string("  \"command\": \"") + commands[r.command] + "\",\n";
-  json += std::string("  \"verdict\": \"") + verdictName(r.verdict) + "\",\n";
+  // The rest of the project stopping it is damage, whatever the map tree's own verdict.
+  const bool stopped = r.projectStopped && (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS);
+  json += std::string("  \"verdict\": \"") + verdictName(stopped ? VERDICT_DAMAGED : r.verdict) + "\",\n";
   json += "  \"summary\": " + jsonString(reportSummary(r).substr(0, reportSummary(r).size() - 1)) + ",\n";
   json += "  \"cause\": " + (r.cause == REGEN_CAUSE_NONE ? std::string("null") : jsonString(translated(causeMessage(r.cause)))) + ",\n";
-  json += std::string("  \"newGameCanStart\": ") + (r.noStartPosition || r.startMapGone > 0 ? "false" : "true") + ",\n";
+  // From the same fact as "start": the map New Game starts on, which must have its file.
+  const bool canStart = r.drawing.startMap > 0 && r.drawing.startMap != r.startMapGone;
+  json += std::string("  \"newGameCanStart\": ") + (canStart ? "true" : "false") + ",\n";
   const TreeCounts& c = r.counts;
   json += "  \"counts\": {\"maps\": " + std::to_string(c.maps) + ", \"named\": " + std::to_string(c.named) +
           ", \"areas\": " + std::to_string(c.areas) + ", \"nested\": " + std::to_string(c.nested) +
           ", \"added\": " + std::to_string(c.added) + ", \"fromBackup\": " + std::to_string(c.fromBackup) +
+          ", \"fromCopies\": " + std::to_string(c.fromCopies) +
           ", \"moved\": " + std::to_string(c.moved) + ", \"dropped\": " + std::to_string(c.dropped) + "},\n";
   json += "  \"findings\": [";
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
@@ -484,7 +493,14 @@ std::string reportJson(const ProjectReport& r) {
             ", \"offset\": " + (offset < 0 ? "null" : std::to_string(offset)) +
             ", \"text\": " + jsonString(findingMessage(f)) + "}";
   }
-  json += r.findings.empty() ? "],\n" : "\n  ],\n";
+  for (std::size_t i = 0; i < r.projectFindings.size(); ++i) {
+    const ProjectFileFinding& f = r.projectFindings[i];
+    json += std::string(i || !r.findings.empty() ? ",\n" : "\n") + "    {\"kind\": \"" + f.kind + "\", \"level\": \"" +
+            levelName(f.level) + "\", \"node\": null, \"offset\": " +
+            (f.offset < 0 ? "null" : std::to_string(f.offset)) + ", \"file\": " + jsonString(f.file) +
+            ", \"text\": " + jsonString(f.text) + "}";
+  }
+  json += r.findings.empty() && r.projectFindings.empty() ? "],\n" : "\n  ],\n";
   json += "  \"start\": ";
   json += r.drawing.startMap > 0 ? "{\"map\": " + std::to_string(r.drawing.startMap) +
                                        ", \"name\": " + jsonString(r.drawing.startMapName) + "}"
@@ -495,7 +511,8 @@ std::string reportJson(const ProjectReport& r) {
     json += std::string(i ? ",\n" : "\n") + "    {\"number\": " + std::to_string(l.number) +
             ", \"name\": " + jsonString(l.name) + ", \"depth\": " + std::to_string(l.depth) +
             ", \"area\": " + (l.area ? "true" : "false") + ", \"fate\": \"" + fateName(l.fate) + "\"" +
-            ", \"movedFrom\": " + (l.movedFrom < 0 ? "null" : std::to_string(l.movedFrom)) + "}";
+            ", \"movedFrom\": " + (l.movedFrom < 0 ? "null" : std::to_string(l.movedFrom)) +
+            ", \"nameCut\": " + (l.nameCut ? "true" : "false") + "}";
   }
   json += r.drawing.lines.empty() ? "]\n" : "\n  ]\n";
   return json + "}\n";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_messages.h"
 #include "cli/tree_view.h"
 #include "core/backup_rule.h"
 #include "core/map_tree_check.h"
@@ -64,6 +65,10 @@ struct ProjectReport {
   // The report is shown in the window of a folder dropped onto the console
   // program: the rescue is offered by a question, so no sentence gives a command.
   std::uint8_t asked = 0;
+  // The same facts for the JSON document; projectStopped: the rest of the
+  // project stops it (or some of its maps) from opening, as the exit code says.
+  std::vector<ProjectFileFinding> projectFindings;
+  std::uint8_t projectStopped = 0;
 };
 
 // fold, below: draw only the changed lines of a long tree (a terminal).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,7 +13,12 @@
 
 #include "cli/translation.h"
 #include "testing/map_tree_test_builder.h"
+#include "cli/check_messages.h"
+#include "core/backup_rule.h"
+#include "core/map_tree_copies.h"
+#include "core/map_tree_format.h"
 #include "core/project_reading.h"
+#include "testing/strict_map_tree_reader.h"
 
 namespace {
 
@@ -170,11 +177,15 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
   EXPECT_EQ(json["summary"].text + "\n", reportSummary(report));
   EXPECT_TRUE(json["cause"].type == Json::STRING || json["cause"].type == Json::NUL);
   EXPECT_EQ(json["newGameCanStart"].type, Json::BOOLEAN);
-  for (const char* count : {"maps", "named", "areas", "nested", "added", "fromBackup", "moved", "dropped"}) {
+  // New Game can start exactly when the document names a start map.
+  if (json["newGameCanStart"].boolean) {
+    EXPECT_EQ(json["start"]["map"].type, Json::NUMBER);
+  }
+  for (const char* count : {"maps", "named", "areas", "nested", "added", "fromBackup", "fromCopies", "moved", "dropped"}) {
     EXPECT_TRUE(isCount(json["counts"][count])) << count;
   }
   ASSERT_EQ(json["findings"].type, Json::ARRAY);
-  ASSERT_EQ(json["findings"].items.size(), report.findings.size());
+  ASSERT_EQ(json["findings"].items.size(), report.findings.size() + report.projectFindings.size());
   for (const Json& finding : json["findings"].items) {
     EXPECT_FALSE(finding["kind"].text.empty());
     EXPECT_EQ(std::set<std::string>({"serious", "warning", "remark"}).count(finding["level"].text), 1u);
@@ -196,7 +207,10 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
     EXPECT_EQ(node["area"].boolean, line.area);
     EXPECT_EQ(node["name"].text, line.name);
     EXPECT_TRUE(isNumberOrNull(node["movedFrom"]));
-    EXPECT_EQ(std::set<std::string>({"none", "kept", "name-recovered", "from-backup", "added", "new-root", "dropped"})
+    EXPECT_EQ(node["nameCut"].type, Json::BOOLEAN);
+    EXPECT_EQ(node["nameCut"].boolean, line.nameCut);
+    EXPECT_EQ(std::set<std::string>({"none", "kept", "name-recovered", "from-backup", "from-copy", "added", "new-root",
+                                     "dropped"})
                   .count(node["fate"].text),
               1u);
     if (node["number"].number == 0 || node["fate"].text == "dropped") continue;
@@ -234,6 +248,51 @@ TEST(ProjectReport, JsonDocumentHasItsDocumentedShapeOnEveryKindOfProject) {
     std::string error;
     ASSERT_TRUE(JsonReader(document).read(json, error));
     EXPECT_EQ(json["verdict"].text, c.verdict);
+  }
+}
+
+// The rest of the project is in the document as in the text: its findings,
+// and a verdict that agrees with the exit code (checkFoundTrouble).
+TEST(ProjectReport, JsonHoldsTheProjectFilesFindingsWithTheTextsVerdict) {
+  const std::string nested = nestedTree().bytes();
+  struct Case {
+    const char* what;
+    FramingState database;
+    const char* kind;  // of the project file's finding; nullptr: none
+    const char* verdict;
+  } cases[] = {
+      {"a sound database", FRAMING_SOUND, nullptr, "sound"},
+      {"a damaged database", FRAMING_DAMAGED, "database-damaged", "damaged"},
+      {"no database", FRAMING_MISSING, "database-missing", "damaged"},
+      {"a database that cannot be read", FRAMING_UNREADABLE, "database-unreadable", "sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjectReading reading = readingOf(nested, {1, 2, 4, 200});
+    reading.projectFilesRead = 1;
+    reading.database.state = c.database;
+    if (c.database == FRAMING_DAMAGED) {
+      reading.database.broken = FRAMING_BREAK_RECORDS;
+      reading.database.brokenAt = 4096;
+    }
+    const ProjectCheck check = checkReading(reading);
+    const ProjectReport report = checkReport(check, REPORT_CHECK);
+    const std::string document = reportJson(report);
+    expectDocumentedShape(document, report);
+    Json json;
+    std::string error;
+    ASSERT_TRUE(JsonReader(document).read(json, error));
+    EXPECT_EQ(json["verdict"].text, c.verdict);
+    EXPECT_EQ(std::string(c.verdict) == "damaged", checkFoundTrouble(check));
+    std::vector<std::string> kinds;
+    for (const Json& finding : json["findings"].items) {
+      if (finding["file"].type == Json::STRING) kinds.push_back(finding["kind"].text);
+    }
+    EXPECT_EQ(kinds, c.kind == nullptr ? std::vector<std::string>() : std::vector<std::string>{c.kind});
+    if (c.database == FRAMING_DAMAGED) {
+      EXPECT_EQ(json["findings"].items.back()["offset"].number, 4096);
+      EXPECT_EQ(json["findings"].items.back()["level"].text, "serious");
+    }
   }
 }
 
@@ -326,3 +385,177 @@ TEST(ProjectReport, TheDropWindowEndsWithTheSentenceAndWhatTheRescueDoesAboveThe
 }
 
 }  // namespace
+
+namespace {
+
+struct ThreeFileFigures {
+  std::size_t cases = 0;
+  std::size_t intactNodes = 0;       // nodes of the original some file held whole (D, the backup or the copy)
+  std::size_t intactLost = 0;        // of those, not in the file written with their name and parent
+  std::size_t foreignWritten = 0;    // nodes of the other project's copy in the file written
+  std::size_t previewDiffers = 0;    // the check's drawing is not the file the rescue writes
+  std::size_t sourceMissing = 0;     // a line whose named source does not hold its node
+  std::size_t countsDiffer = 0;      // the JSON's counts are not the text's
+  std::size_t secondRunChanges = 0;  // a rescue of the files the first left changes the tree again
+};
+
+// name and parent (0 for none) of each node the strict reader takes from `bytes`.
+std::map<std::uint32_t, std::pair<std::string, std::int64_t>> strictNodes(const std::string& bytes) {
+  std::map<std::uint32_t, std::pair<std::string, std::int64_t>> nodes;
+  for (const StrictTreeNode& node : strictReadMapTree(bytes).nodes) {
+    nodes.emplace(node.number, std::make_pair(node.name, std::max<std::int64_t>(node.parent, 0)));
+  }
+  return nodes;
+}
+
+// Whether `record` holds a node `number` named `name`.
+bool holdsNamed(const TreeRecord& record, std::uint32_t number, const std::string& name) {
+  for (const TreeNode& node : record.nodes) {
+    if (node.number.value == number && node.name().substr(0, nameDamageAt(node.name())) == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Damaged copies of a tree, each beside a backup damaged elsewhere, this
+// project's copy cut short and another project's copy with the same map
+// numbers: for every case the check's drawing is the file the rescue writes,
+// the JSON counts are the text's, every line's named source holds its node,
+// no node some file held whole is lost and no node of the other project is
+// written.
+TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
+  TreeFileBuilder builder = nestedTree();
+  for (std::uint32_t k = 5; k <= 12; ++k) builder.node(k, mapChunks("Sala " + std::to_string(k), k % 2 ? 1 : 4, k % 2 ? 2 : 4));
+  builder.order = {0, 1, 2, 4, 6, 8, 10, 12, 3, 5, 7, 9, 11, 200};
+  const std::string file = builder.bytes();
+  const StrictTree original = strictReadMapTree(file);
+  ASSERT_TRUE(original.accepted) << original.reason;
+  std::vector<std::int32_t> maps;
+  for (const StrictTreeNode& node : original.nodes) {
+    if (node.number != 0 && node.kind != NODE_KIND_AREA) maps.push_back(static_cast<std::int32_t>(node.number));
+  }
+  TreeFileBuilder other;
+  other.node(0, {chunk(1, "Otro juego"), chunk(4, number(0))});
+  for (std::int32_t m : maps) other.node(static_cast<std::uint32_t>(m), mapChunks("Isla " + std::to_string(m), 0, 1));
+  const std::string otherFile = other.bytes();
+  // This project's copy, cut inside map 9: maps 1 to 8 whole.
+  const std::string copyFile = file.substr(0, file.find("Sala 9") + 2);
+  std::vector<std::size_t> nodeStarts;
+  std::size_t at = 12;
+  for (const std::string& node : builder.nodes) {
+    nodeStarts.push_back(at);
+    at += node.size();
+  }
+  ThreeFileFigures figures;
+  std::vector<std::string> damaged;
+  for (std::size_t cut = 13; cut < file.size(); cut += 3) damaged.push_back(file.substr(0, cut));
+  for (std::size_t from = 11; from + 8 < file.size(); from += 3) {
+    std::string zeroed = file;
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(from), zeroed.begin() + static_cast<std::ptrdiff_t>(from + 8), '\0');
+    damaged.push_back(zeroed);
+  }
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    const std::string& d = damaged[i];
+    const std::string& backup = damaged[(i + damaged.size() / 2) % damaged.size()];
+    ProjectReading reading;
+    reading.folder = "C:\\Juego";
+    reading.title = "Demo";
+    reading.mapIds = mapIdListOf(maps);
+    reading.current = treeFileOf(d);
+    reading.backup = treeFileOf(backup);
+    TreeCopy own;
+    own.shownPath = "RPG_RT - copia.lmt";
+    own.modified = 200;
+    own.file = treeFileOf(copyFile);
+    TreeCopy foreign;
+    foreign.shownPath = "otro.lmt";
+    foreign.modified = 100;
+    foreign.file = treeFileOf(otherFile);
+    reading.treeCopies.copies = {own, foreign};
+    const ProjectCheck check = checkReading(reading);
+    const RescueReport plan = planRescue(reading);
+    if (plan.result != REGEN_OK) continue;
+    ++figures.cases;
+    const auto written = strictNodes(plan.newTree);
+    const ProjectReport report = checkReport(check, REPORT_CHECK);
+
+    // The preview is the file: every line not dropped, with its name and parent.
+    std::size_t drawn = 0;
+    std::vector<std::uint32_t> path;
+    bool differs = false;
+    for (const TreeLine& line : report.drawing.lines) {
+      if (line.fate == FATE_DROPPED) continue;
+      ++drawn;
+      path.resize(line.depth);
+      const auto it = written.find(line.number);
+      differs = differs || it == written.end() || it->second.first != line.name ||
+                (line.depth > 0 && it->second.second != path[line.depth - 1]);
+      path.push_back(line.number);
+      // Its named source holds it.
+      const bool held = line.fate == FATE_FROM_BACKUP ? holdsNamed(reading.backup.record, line.number, line.name)
+                        : line.fate == FATE_FROM_COPY
+                            ? holdsNamed(line.takenFrom == own.shownPath ? own.file.record : foreign.file.record,
+                                         line.number, line.name)
+                        : line.fate == FATE_KEPT ? holdsNamed(reading.current.record, line.number, line.name) ||
+                                                       line.nameCut
+                                                 : true;
+      if (!held) ++figures.sourceMissing;
+    }
+    if (differs || drawn != written.size()) ++figures.previewDiffers;
+
+    // The JSON's counts are the text's.
+    Json json;
+    std::string error;
+    ASSERT_TRUE(JsonReader(reportJson(report)).read(json, error));
+    if (json["counts"]["maps"].number != report.counts.maps || json["counts"]["areas"].number != report.counts.areas ||
+        json["counts"]["fromBackup"].number != report.counts.fromBackup ||
+        json["counts"]["fromCopies"].number != report.counts.fromCopies) {
+      ++figures.countsDiffer;
+    }
+
+    // A second rescue, of the files the first left on disk, writes the same tree.
+    ProjectReading after = reading;
+    after.current = treeFileOf(plan.newTree);
+    if (plan.replacement == REPLACE_ROTATE) after.backup = treeFileOf(d);
+    const RescueReport again = planRescue(after);
+    if (again.result != REGEN_OK || again.newTree != plan.newTree) ++figures.secondRunChanges;
+
+    // Nothing some file held whole is lost; nothing of the other project is written.
+    const auto inD = strictNodes(d);
+    const auto inBackup = strictNodes(backup);
+    const auto inCopy = strictNodes(copyFile);
+    for (std::size_t k = 0; k < original.nodes.size(); ++k) {
+      const StrictTreeNode& was = original.nodes[k];
+      const std::string& bytes = builder.nodes[k];
+      auto whole = [&](const std::string& f) {
+        return f.size() >= nodeStarts[k] + bytes.size() && f.compare(nodeStarts[k], bytes.size(), bytes) == 0;
+      };
+      // Whole where it stood in a file the strict reader reads, or in the copy.
+      const bool held = (whole(d) && inD.count(was.number)) || (whole(backup) && inBackup.count(was.number)) ||
+                        inCopy.count(was.number) != 0;
+      if (!held) continue;
+      ++figures.intactNodes;
+      const auto now = written.find(was.number);
+      if (now == written.end() || now->second.first != was.name ||
+          now->second.second != std::max<std::int64_t>(was.parent, 0)) {
+        ++figures.intactLost;
+      }
+    }
+    for (const auto& [number, node] : written) {
+      if (node.first.rfind("Isla ", 0) == 0 || node.first == "Otro juego") ++figures.foreignWritten;
+    }
+  }
+  std::printf("three-file sweep: %zu cases; %zu nodes some file held whole, %zu lost; %zu foreign nodes written; "
+              "preview differs from the file in %zu; %zu lines whose source does not hold them; counts differ in %zu; "
+              "a second rescue changes the tree in %zu\n",
+              figures.cases, figures.intactNodes, figures.intactLost, figures.foreignWritten, figures.previewDiffers,
+              figures.sourceMissing, figures.countsDiffer, figures.secondRunChanges);
+  EXPECT_GT(figures.cases, 100u);
+  EXPECT_EQ(figures.intactLost, 0u);
+  EXPECT_EQ(figures.foreignWritten, 0u);
+  EXPECT_EQ(figures.previewDiffers, 0u);
+  EXPECT_EQ(figures.sourceMissing, 0u);
+  EXPECT_EQ(figures.countsDiffer, 0u);
+  EXPECT_EQ(figures.secondRunChanges, 0u);
+}

@@ -12,6 +12,7 @@
 
 #include "testing/map_tree_test_builder.h"
 #include "testing/hex_bytes.h"
+#include "testing/demo_project.h"
 #include "testing/temporary_folder.h"
 #include "testing/tool_run.h"
 
@@ -25,6 +26,7 @@ std::string windowsPathOf(std::string path) {
 
 void writeNestedProject(const TemporaryFolder& folder, const std::string& tree) {
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  writeSoundDatabase(folder);
   for (const char* name : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu", "Map0200.lmu"}) folder.writeFile(name, "");
   folder.writeFile("RPG_RT.lmt", tree);
 }

@@ -62,6 +62,7 @@ TEST(QuorvelTool, NeverRescuesFromAPipe) {
 TEST(QuorvelTool, CheckNeverWaitsOnAPipeNorFollowsALinkAmongTheProjectFiles) {
   TemporaryFolder project;
   writeDemoProject(project);
+  std::filesystem::remove(project.pathOf("RPG_RT.ldb"));  // a pipe takes its place
   TemporaryFolder elsewhere;
   elsewhere.writeFile("RPG_RT.lmt", "\x0ALcfMapTree");
   project.makeFolder("Backup");

@@ -39,8 +39,14 @@ TEST(QuorvelProjectCheck, VerdictsAndExitCodesOverTheWholeProject) {
   const std::string nested = nestedTree().bytes();
   const ProjectFileLayout database = databaseLayout(16 * 1024);
   const ProjectFileLayout map = mapFileLayout(8 * 1024);
-  TreeFileBuilder other = nestedTree();
-  other.nodes[0] = number(0) + chunk(1, "Otro juego") + chunk(4, number(0)) + std::string(1, '\0');
+  // Another project's tree with this project's map numbers: its names are its own.
+  TreeFileBuilder other;
+  other.node(0, {chunk(1, "Otro juego"), chunk(4, number(0))});
+  other.node(1, mapChunks("Isla", 0, 1));
+  other.node(2, mapChunks("Faro", 1, 2));
+  other.node(4, mapChunks("Muelle", 2, 3));
+  other.node(200, mapChunks("Barco", 0, 1));
+  other.order = {0, 1, 2, 4, 200};
   const std::string sound = "Su árbol de mapas está sano: no hay nada que hacer.\n";
   const CheckCase cases[] = {
       {"a healthy project", {}, 0, "Su árbol de mapas está sano: no hay nada que hacer.\n", {}, {"dañado", "Otras copias"}},

@@ -11,6 +11,7 @@
 #include "core/map_tree_rescue.h"
 #include "testing/map_tree_test_builder.h"
 #include "testing/hex_bytes.h"
+#include "testing/demo_project.h"
 #include "testing/temporary_folder.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 // The nested tree's project: maps 1, 2, 4 and 200 (3 is an area).
 void writeNestedProject(const TemporaryFolder& folder, const std::string& tree) {
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  writeSoundDatabase(folder);
   for (const char* name : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu", "Map0200.lmu"}) folder.writeFile(name, "");
   folder.writeFile("RPG_RT.lmt", tree);
 }
@@ -74,6 +76,7 @@ TEST(QuorvelRescueTool, ARescueDoneDrawsTheTreeItsDryRunDrew) {
   // Map 2's file is gone: its node is dropped and the cave under it moves up.
   TemporaryFolder project;
   project.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  writeSoundDatabase(project);
   for (const char* name : {"Map0001.lmu", "Map0004.lmu", "Map0200.lmu"}) project.writeFile(name, "");
   project.writeFile("RPG_RT.lmt", nestedTree().bytes());
   auto drawing = [](const std::string& out) {

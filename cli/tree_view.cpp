@@ -201,8 +201,10 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
       marks.push_back(tr("nombre recuperado tras el daño"));
       break;
     case FATE_FROM_BACKUP:
-      marks.push_back(line.takenFrom.empty() ? tr("tomado de RPG_RT.lmt.bak")
-                                             : tr("tomado de {1}", readableText(line.takenFrom)));
+      marks.push_back(tr("tomado de RPG_RT.lmt.bak"));
+      break;
+    case FATE_FROM_COPY:
+      marks.push_back(tr("tomado de {1}", readableText(line.takenFrom)));
       break;
     case FATE_ADDED:
       marks.push_back(tr("añadido: {1}.lmu no estaba en el árbol", mapName(line.number)));
@@ -215,6 +217,7 @@ std::string fateMark(const TreeLine& line, bool numberInTree, const Labels& labe
       marks.push_back(droppedReason(line, numberInTree));
       break;
   }
+  if (line.nameCut) marks.push_back(tr("nombre cortado donde empezaba el daño"));
   if (line.movedFrom >= 0) {
     marks.push_back(line.movedFrom == 0
                         ? tr("cambia de sitio: estaba en el primer nivel")
@@ -355,9 +358,9 @@ std::string runMark(const TreeLine& line, std::size_t count) {
     case FATE_SALVAGED:
       return trn("{1} mapa recupera su nombre tras el daño", "{1} mapas recuperan su nombre tras el daño", count, count);
     case FATE_FROM_BACKUP:
-      return line.takenFrom.empty()
-                 ? trn("{1} mapa tomado de RPG_RT.lmt.bak", "{1} mapas tomados de RPG_RT.lmt.bak", count, count)
-                 : trn("{1} mapa tomado de {2}", "{1} mapas tomados de {2}", count, count, readableText(line.takenFrom));
+      return trn("{1} mapa tomado de RPG_RT.lmt.bak", "{1} mapas tomados de RPG_RT.lmt.bak", count, count);
+    case FATE_FROM_COPY:
+      return trn("{1} mapa tomado de {2}", "{1} mapas tomados de {2}", count, count, readableText(line.takenFrom));
     case FATE_ADDED:
       return trn("{1} mapa añadido como MapNNNN", "{1} mapas añadidos como MapNNNN", count, count);
     case FATE_DROPPED:
@@ -454,6 +457,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
   TreeDrawing drawn = drawingOfTree(written);
   const NumberIndex added = indexOf(rescue.added);
   const NumberIndex salvaged = indexOf(rescue.salvaged);
+  const NumberIndex namesCut = indexOf(rescue.namesCut);
   const NumberIndex backup = indexOf(fromBackup);
   NumberIndex movedFrom;  // each moved node's place in rescue.movedFrom
   for (std::size_t i = 0; i < rescue.moved.size() && i < rescue.movedFrom.size(); ++i) {
@@ -473,11 +477,12 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
       line.fate = FATE_FROM_BACKUP;
       line.fromBackup = true;
     } else if (const std::string* copy = copyOf(line.number)) {
-      line.fate = FATE_FROM_BACKUP;
+      line.fate = FATE_FROM_COPY;
       line.takenFrom = *copy;
     } else {
       line.fate = FATE_KEPT;
     }
+    line.nameCut = namesCut.has(line.number);
     const std::size_t was = movedFrom.find(line.number);
     if (was != SIZE_MAX) {
       const NodeAsRead& parent = rescue.movedFrom[was];
@@ -538,7 +543,7 @@ TreeDrawing drawingOfRescue(const TreeRecord& source, const TreeRescue& rescue,
 }
 
 bool lineIsChanged(const TreeLine& line) {
-  return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1;
+  return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1 || line.nameCut;
 }
 
 void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bool offerAll) {

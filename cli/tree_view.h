@@ -29,6 +29,7 @@ enum NodeFate : std::uint8_t {
   FATE_KEPT,         // kept as the tree read holds it
   FATE_SALVAGED,     // damage cut its node; its map file brings it back with its name
   FATE_FROM_BACKUP,  // taken from the backup (RPG_RT.lmt.bak)
+  FATE_FROM_COPY,    // taken from a copy the user kept (takenFrom)
   FATE_ADDED,        // a map file without a node: added with the plain run's name, MapNNNN
   FATE_NEW_ROOT,     // no root could be read: one is made with the project's title
   FATE_DROPPED,      // its map file is gone: the node is left out
@@ -41,10 +42,11 @@ struct TreeLine {
   bool area = false;
   NodeFate fate = FATE_NONE;
   bool fromBackup = false;      // the node came from the backup (FATE_FROM_BACKUP, or dropped after that)
-  std::string takenFrom;        // or from this other copy of the map tree (FATE_FROM_BACKUP too)
+  std::string takenFrom;        // or from this copy of the map tree the user kept (FATE_FROM_COPY)
   std::int32_t movedFrom = -1;  // the parent it had in the tree read, when the rescue gives it another
   std::string movedFromName;    // that parent's name; empty when it has none (or is the root)
   bool plainName = false;       // the name is the plain run's, MapNNNN
+  bool nameCut = false;         // its name held a control byte (damage): the rescue keeps it up to that byte
 };
 
 struct TreeDrawing {

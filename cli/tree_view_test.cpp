@@ -268,6 +268,7 @@ void expectDrawingAgrees(const TreeRecord& source, const TreeRescue& rescue, con
     switch (line.fate) {
       case FATE_KEPT:
       case FATE_FROM_BACKUP:
+      case FATE_FROM_COPY:
         // A tree without a node 0 has its root in a node of another number.
         if (line.number == 0) break;
         ASSERT_NE(was, nullptr);
@@ -283,8 +284,16 @@ void expectDrawingAgrees(const TreeRecord& source, const TreeRescue& rescue, con
         break;
       case FATE_SALVAGED: {
         bool cut = false;
-        for (const TreeNode& c : source.cutNodes) cut = cut || (c.number.value == line.number && c.name() == node.name);
+        // Its name up to any control byte (damage), the plain run's when nothing of it is text.
+        for (const TreeNode& c : source.cutNodes) {
+          const std::string_view text = c.name().substr(0, nameDamageAt(c.name()));
+          cut = cut || (c.number.value == line.number && (text == node.name || (text.empty() && line.nameCut)));
+        }
         EXPECT_TRUE(cut);
+        EXPECT_EQ(line.nameCut, nameDamageAt(node.name) < node.name.size() ||
+                                    std::any_of(source.cutNodes.begin(), source.cutNodes.end(), [&](const TreeNode& c) {
+                                      return c.number.value == line.number && nameDamageAt(c.name()) < c.name().size();
+                                    }));
         break;
       }
       case FATE_NEW_ROOT:

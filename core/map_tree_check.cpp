@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/map_tree_format.h"
 #include "core/map_tree_numbers.h"
 #include "core/map_tree_reader.h"
 
@@ -31,6 +32,7 @@ class TreeCheck {
       findings_.push_back({FINDING_REPEATED_CHUNK, repeat.node, repeat.id, repeat.firstOffset, repeat.offset});
     }
     findKindMisfits();
+    findDamagedNames();
     findParentsLoopsAndDepths();
     if (record_.orderListRead) findOrderListFaults();
     findTrailerFaults();
@@ -94,6 +96,15 @@ class TreeCheck {
       const TreeNode* parentNode = byNumber_.get(parent);
       if (parentNode != nullptr && !isMapNode(*parentNode)) add(FINDING_AREA_PARENT, number, parent);
       if (files_.contains(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
+    }
+  }
+
+  // A name that holds a control byte is damage, however whole its chunk reads.
+  void findDamagedNames() {
+    for (const auto& [number, node] : firsts_) {
+      const std::string_view name = node->name();
+      const std::size_t at = nameDamageAt(name);
+      if (at < name.size()) add(FINDING_NAME_DAMAGED, number, static_cast<std::int64_t>(at));
     }
   }
 
@@ -218,7 +229,6 @@ TreeFindingLevel findingLevel(TreeFindingKind kind) {
     case FINDING_DAMAGE:
     case FINDING_NODES_LOST:
     case FINDING_NO_ROOT:
-    case FINDING_MAP_WITHOUT_NODE:
     case FINDING_NODE_WITHOUT_MAP:
     case FINDING_REPEATED_NUMBER:
     case FINDING_MISSING_PARENT:
@@ -228,8 +238,10 @@ TreeFindingLevel findingLevel(TreeFindingKind kind) {
     case FINDING_KIND_MISFIT:
     case FINDING_AREA_PARENT:
     case FINDING_AREA_WITH_MAP_FILE:
+    case FINDING_NAME_DAMAGED:
     case FINDING_ORDER_UNKNOWN:
       return FINDING_SERIOUS;
+    case FINDING_MAP_WITHOUT_NODE:
     case FINDING_DEPTH_MISFIT:
     case FINDING_ORDER_MISSING:
     case FINDING_ORDER_REPEATED:
@@ -248,6 +260,24 @@ TreeFindingLevel findingLevel(TreeFindingKind kind) {
 bool hasSeriousFinding(const std::vector<TreeFinding>& findings) {
   return std::any_of(findings.begin(), findings.end(),
                      [](const TreeFinding& f) { return findingLevel(f.kind) == FINDING_SERIOUS; });
+}
+
+bool rescueMends(TreeFindingKind kind) {
+  switch (kind) {
+    case FINDING_MAP_WITHOUT_NODE:
+    case FINDING_DEPTH_MISFIT:
+    case FINDING_ORDER_MISSING:
+    case FINDING_ORDER_REPEATED:
+    case FINDING_ORDER_CHILD_FIRST:
+    case FINDING_SELECTED_MISSING:
+      return true;
+    default:
+      return findingLevel(kind) == FINDING_SERIOUS;
+  }
+}
+
+bool rescueRebuilds(const std::vector<TreeFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(), [](const TreeFinding& f) { return rescueMends(f.kind); });
 }
 
 std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList& mapIds,

@@ -20,7 +20,7 @@ enum TreeFindingKind : std::uint8_t {
   FINDING_DAMAGE,             // subject: offset, detail: TreeExpectation, extra: where reading went on (-1: nowhere)
   FINDING_NODES_LOST,         // subject: how many nodes the count announced that were not read
   FINDING_NO_ROOT,            // no node 0
-  FINDING_MAP_WITHOUT_NODE,   // subject: the number of a map file that no node stands for
+  FINDING_MAP_WITHOUT_NODE,   // subject: the number of a map file that no node stands for (a warning: see findingLevel)
   FINDING_NODE_WITHOUT_MAP,   // subject: a map node whose map file is not in the folder
   FINDING_REPEATED_NUMBER,    // subject: a number that more than one node has
   FINDING_MISSING_PARENT,     // subject: node, detail: its parent, which no node is
@@ -30,6 +30,7 @@ enum TreeFindingKind : std::uint8_t {
   FINDING_KIND_MISFIT,        // subject: node, detail: its kind (the root's kind other than 0, or 0 on another node)
   FINDING_AREA_PARENT,        // subject: an area, detail: its parent, which is no map
   FINDING_AREA_WITH_MAP_FILE, // subject: an area's number, which a map file has too
+  FINDING_NAME_DAMAGED,       // subject: node, detail: where in its name the text stops (nameDamageAt)
   // Warnings.
   FINDING_DEPTH_MISFIT,       // subject: node, detail: its depth (-1: none), extra: the depth its parent gives
   FINDING_ORDER_MISSING,      // subject: a node that the order list does not show
@@ -59,8 +60,9 @@ struct TreeFinding {
   std::int64_t later = 0;    // a fourth: where a repeated chunk's later copy begins
 };
 
-// The kinds before FINDING_DEPTH_MISFIT are serious, and so is an order list
-// entry that is no node; the plain regeneration's own list and a start block
+// The kinds before FINDING_DEPTH_MISFIT are serious but a map file without a
+// node (the editor does not show it, the project still opens and plays), and
+// so is an order list entry that is no node; the plain regeneration's own list and a start block
 // that places no party are remarks; the rest are warnings.
 TreeFindingLevel findingLevel(TreeFindingKind kind);
 
@@ -71,3 +73,14 @@ std::vector<TreeFinding> checkMapTree(const TreeRecord& record, const MapIdList&
 
 // Whether any finding is serious.
 bool hasSeriousFinding(const std::vector<TreeFinding>& findings);
+
+// Whether a rescue mends a finding of the kind that is no more than a
+// warning: a map file without a node (it adds one), an order list that misses
+// or repeats a node or shows a child before its parent, a depth that
+// disagrees with the parents, a selected node that is no node. The others (a
+// start map without its file, a root named otherwise than the title) it
+// cannot mend, and a check never promises it.
+bool rescueMends(TreeFindingKind kind);
+
+// Whether the rescue rebuilds the tree: a finding is serious, or one the rescue mends.
+bool rescueRebuilds(const std::vector<TreeFinding>& findings);

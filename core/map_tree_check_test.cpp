@@ -65,7 +65,7 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
     bool serious;
   } cases[] = {
       {"a map file without a node", [](TreeFileBuilder&, std::vector<std::int32_t>& maps) { maps.push_back(5); },
-       {{FINDING_MAP_WITHOUT_NODE, 5}}, true},
+       {{FINDING_MAP_WITHOUT_NODE, 5}}, false},
       {"a map node without its file",
        [](TreeFileBuilder&, std::vector<std::int32_t>& maps) { maps.erase(maps.begin() + 2); },
        {{FINDING_NODE_WITHOUT_MAP, 4}}, true},

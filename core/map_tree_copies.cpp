@@ -192,8 +192,8 @@ TreeCopyKnowledge treeCopyKnowledge(const TreeRecord& record) {
   return knows;
 }
 
-std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const std::string& title,
-                                             const MapIdList& mapIds) {
+std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const TreeRecord& current,
+                                             const std::string& title, const MapIdList& mapIds) {
   std::vector<TreeCopyFinding> findings;
   findings.reserve(copies.copies.size());
   for (const TreeCopy& copy : copies.copies) {
@@ -205,7 +205,7 @@ std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const std
     if (copy.reason != TREE_COPY_READ) continue;
     const TreeRecord& record = copy.file.record;
     finding.knows = treeCopyKnowledge(record);
-    finding.belongs = treeCopyBelongs(record, title, mapIds) ? 1 : 0;
+    finding.belongs = treeCopyBelongsTo(record, current, title, mapIds) ? 1 : 0;
   }
   return findings;
 }

@@ -89,5 +89,7 @@ struct TreeCopyFinding {
 };
 
 // What each copy knows and whether it belongs. Pure.
-std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const std::string& title,
+// current: the project's own map tree file, whose whole nodes tell first whose a copy is.
+std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const TreeRecord& current,
+                                             const std::string& title,
                                              const MapIdList& mapIds);

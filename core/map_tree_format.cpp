@@ -215,3 +215,11 @@ std::string mapName(std::int64_t mapNumber) {
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   return "Map" + digits;
 }
+
+std::size_t nameDamageAt(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x20 || byte == 0x7F) return i;
+  }
+  return name.size();
+}

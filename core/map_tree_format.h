@@ -180,3 +180,8 @@ MapTreeBlocks composeMapTree(const std::string& title, const MapIdList& mapIds);
 // "Map0007": "Map" and the number in at least four digits; the name of a map's
 // node in the map tree file and, with ".lmu", of its map file.
 std::string mapName(std::int64_t mapNumber);
+
+// Where a node's name stops being text: the first control byte (below 0x20,
+// or 0x7F), which no name typed in the editor holds and which damage leaves
+// (a zeroed block, another chunk's bytes); the name's size when it holds none.
+std::size_t nameDamageAt(std::string_view name);

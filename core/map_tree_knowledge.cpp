@@ -1,8 +1,9 @@
 #include "core/map_tree_knowledge.h"
 
 #include <algorithm>
-#include <vector>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/map_tree_format.h"
 #include "core/plain_tree.h"
@@ -39,9 +40,33 @@ NodeCandidates nodeCandidates(const TreeRecord& record) {
   NodeCandidates byNumber;
   byNumber.reserve(record.nodes.size() + record.cutNodes.size());
   const std::size_t count = record.nodes.size();
+  // How many nodes hold each number: a number held twice is damage to each.
+  std::unordered_map<std::uint32_t, std::uint32_t> held;
+  std::unordered_map<std::uint32_t, const TreeNode*> firstOf;
+  held.reserve(count);
+  firstOf.reserve(count);
+  for (const TreeNode& node : record.nodes) {
+    ++held[node.number.value];
+    firstOf.emplace(node.number.value, &node);
+  }
+  const bool wholeFile = record.damage.empty() && record.cutNodes.empty();
   for (std::size_t i = 0; i < count; ++i) {
     const TreeNode& node = record.nodes[i];
-    const bool touched = node.suspect != 0 || holdsAChunkIdTwice(node);
+    // A node that breaks a rule of the tree is damage too: a chunk id twice, a
+    // name with a control byte, its number twice, a parent that is no node, a
+    // depth its parent's disagrees with.
+    bool touched = node.suspect != 0 || holdsAChunkIdTwice(node) || nameDamageAt(node.name()) < node.name().size() ||
+                   held[node.number.value] > 1;
+    if (node.number.value != 0 && !touched) {
+      const std::uint32_t parent = node.parent > 0 ? static_cast<std::uint32_t>(node.parent) : 0;
+      const auto up = firstOf.find(parent);
+      // A parent lost to damage in a damaged file says nothing against its child.
+      touched = parent != 0 && up == firstOf.end() && wholeFile;
+      if (!touched && node.depth != NODE_FIELD_ABSENT && (parent == 0 || up != firstOf.end())) {
+        const std::int32_t parentDepth = parent == 0 ? 0 : up->second->depth;
+        touched = parentDepth != NODE_FIELD_ABSENT && node.depth != parentDepth + 1;
+      }
+    }
     const bool first = byNumber.emplace(node.number.value, NodeCandidate{&node, false, touched}).second;
     if (!first && i > 0) {
       const auto before = byNumber.find(record.nodes[i - 1].number.value);

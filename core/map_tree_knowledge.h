@@ -22,9 +22,13 @@ enum TreeKnowledge : std::uint8_t {
 struct NodeCandidate {
   const TreeNode* node = nullptr;
   bool cut = false;
-  // Damage touched it: it lies in a damaged stretch, was cut, holds one chunk
-  // id twice, or a node repeating a number follows it (the bytes between were
-  // damaged, its end perhaps among them).
+  // Damage touched it, or it breaks a rule of the tree: it lies in a damaged
+  // stretch, was cut, holds one chunk id twice, has a name with a control
+  // byte, a number another node has too, a parent that is no node (in a file read
+  // without damage) or a depth
+  // its parent's disagrees with; or a node repeating a number follows it (the
+  // bytes between were damaged, its end perhaps among them). Such a node never
+  // beats one that keeps every rule (rankOf).
   bool touched = false;
 };
 

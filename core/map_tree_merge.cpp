@@ -158,6 +158,12 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
                                        : fromCurrent.count(static_cast<std::uint32_t>(fault.node)) == (isCurrent ? 1u : 0u);
       if (here) tree.chunkFaults.push_back(fault);
     }
+    // A node that holds a chunk id twice comes with its repeat, so the merged tree is told and settled as the file is.
+    for (const TreeChunkRepeat& repeat : file.chunkRepeats) {
+      if (fromCurrent.count(static_cast<std::uint32_t>(repeat.node)) == (isCurrent ? 1u : 0u)) {
+        tree.chunkRepeats.push_back(repeat);
+      }
+    }
   };
 
   // A trailer read beside damage (in it, or found from the end after damage)

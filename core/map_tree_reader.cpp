@@ -288,7 +288,8 @@ class Reader {
   void findTrailerFromEnd();
   std::size_t nodesEnd() const;
   void fillTrailerFromEnd(TreeRecord& record) const;
-  void checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record);
+  enum TrailerCheck { TRAILER_AS_READ, TRAILER_FROM_END_AFTER_NODES };
+  TrailerCheck checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record);
 
   // The reading, step by step, on the record being read (record_).
   bool readHead();
@@ -775,7 +776,7 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
 // the whole trailer when its order list was found after the nodes; else the
 // selected node and the start block, when a start chunk read breaks or (the
 // order list not holding) the start block read is of another shape.
-void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
+Reader::TrailerCheck Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   // Each entry takes its node off the list of nodes not yet listed.
   NodeNumberSet unlisted;
   for (const TreeNode& node : record.nodes) unlisted.insert(node.number.value);
@@ -794,11 +795,17 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   for (std::size_t k = 1; k < record.startChunks.size(); ++k) {
     startOutOfOrder = startOutOfOrder || record.startChunks[k].id.value <= record.startChunks[k - 1].id.value;
   }
-  if (holds && !startBroken && !startOutOfOrder) return;
+  if (holds && !startBroken && !startOutOfOrder) return TRAILER_AS_READ;
   const std::size_t startRead = parsedStartAt_;
   findTrailerFromEnd();
-  if (startAt_ == NO_OFFSET || startAt_ == startRead) return;
+  if (startAt_ == NO_OFFSET || startAt_ == startRead) return TRAILER_AS_READ;
   const bool wholeFromEnd = orderAt_ != NO_OFFSET && orderAt_ >= trailerAt;
+  // Whole nodes lie between the trailer read and the one from the end: the
+  // count was lowered (or a node written again), and they are read on.
+  NodeShape shape;
+  if (wholeFromEnd && orderAt_ > trailerAt && scanNode(trailerAt, true, shape) && shape.end <= orderAt_) {
+    return TRAILER_FROM_END_AFTER_NODES;
+  }
   // Without a whole trailer from the end, the start block from the end is
   // taken only over one read that breaks, or, after an order list that does
   // not hold, over one of another shape than start chunks in rising order
@@ -812,7 +819,7 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
   // A longer start block from the end, after an order list that does not
   // hold, is one whose first chunks a damaged order count took as entries.
   const bool startLonger = !holds && startAt_ < startRead;
-  if (!wholeFromEnd && !startBroken && !startOutOfOrder && !startLonger && (holds || !startOdd)) return;
+  if (!wholeFromEnd && !startBroken && !startOutOfOrder && !startLonger && (holds || !startOdd)) return TRAILER_AS_READ;
   record.chunkFaults.erase(std::remove_if(record.chunkFaults.begin(), record.chunkFaults.end(),
                                           [](const TreeChunkFault& fault) { return fault.node < 0; }),
                            record.chunkFaults.end());
@@ -834,6 +841,7 @@ void Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeRecord& record) {
                              static_cast<std::int64_t>(startAt_)});
     fillTrailerFromEnd(record);
   }
+  return TRAILER_AS_READ;
 }
 
 // A node found by looking at `pos` whose number takes several bytes may be a
@@ -986,10 +994,8 @@ bool Reader::readHead() {
 Reader::Step Reader::readTrailerAfterCountedNodes() {
   const std::size_t damageBefore = record_.damage.size();
   const std::size_t faultsBefore = record_.chunkFaults.size();
-  if (parseTrailer(pos_, &record_)) {
-    if (record_.damage.empty()) checkTrailerFromEnd(pos_, record_);
-    return READ_DONE;
-  }
+  const bool parsed = parseTrailer(pos_, &record_);
+  if (parsed && (!record_.damage.empty() || checkTrailerFromEnd(pos_, record_) == TRAILER_AS_READ)) return READ_DONE;
   record_.damage.resize(damageBefore);
   record_.chunkFaults.resize(faultsBefore);
   record_.orderListRead = record_.selectedRead = record_.startBlockRead = 0;
@@ -998,6 +1004,14 @@ Reader::Step Reader::readTrailerAfterCountedNodes() {
   record_.startChunks.clear();
   record_.startEndPadding = 0;
   const std::size_t trailerAt = pos_;
+  if (parsed) {
+    // What read as a trailer is whole nodes the count did not announce: read
+    // on after the damage (the count) up to the trailer found from the end.
+    const auto at = static_cast<std::int64_t>(pos_);
+    record_.damage.push_back({at, TREE_EXPECTED_ORDER_LIST, at});
+    damaged_ = true;
+    return READ_ON;
+  }
   if (recover(pos_, TREE_EXPECTED_ORDER_LIST, pos_)) return READ_ON;
   // Nothing further parses whole: keep what the trailer still gives, in
   // place of the damage just recorded.

@@ -83,6 +83,17 @@ std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
   return dropped;
 }
 
+// A name that holds a control byte keeps its text up to it; with none, the
+// plain run's name for the node. Returns whether the name was cut.
+bool cutDamagedName(TreeNode& node, std::uint32_t number, const std::string& title) {
+  const std::string_view name = node.name();
+  const std::size_t at = nameDamageAt(name);
+  if (at == name.size()) return false;
+  const std::string kept = at > 0 ? std::string(name.substr(0, at)) : number == 0 ? title : mapName(number);
+  setNodeChunk(node, NODE_CHUNK_NAME, kept);
+  return true;
+}
+
 // Whether the node's chunk ids rise, so that none repeats (the usual shape).
 bool chunkIdsRise(const TreeNode& node) {
   std::uint32_t previous = 0;
@@ -149,12 +160,14 @@ TreeRescue keepHealthyTree(TreeRecord tree, const MapIdList& mapIds, const std::
   return rescue;
 }
 
+// Healthy: nothing serious, and no fault the rescue mends (what the check
+// says the rescue mends, it mends).
 bool isHealthy(const TreeRecord& source, const std::vector<TreeFinding>& findings) {
-  return !source.nodes.empty() && !hasSeriousFinding(findings);
+  return !source.nodes.empty() && !rescueRebuilds(findings);
 }
 
 bool isHealthy(const TreeRecord& source, const MapIdList& mapIds) {
-  return !source.nodes.empty() && !hasSeriousFinding(checkMapTree(source, mapIds));
+  return isHealthy(source, checkMapTree(source, mapIds));
 }
 
 // A rescue that builds a new tree, in phases that each read what the
@@ -189,6 +202,7 @@ class TreeRebuild {
     writeOrderListAndDepths();
     setParentAndDepthChunks();
     finishTree();
+    std::sort(rescue_.namesCut.begin(), rescue_.namesCut.end());
     tellStart(rescue_, rescue_.tree, startReadWhole(source_), mapIds_);
     tellRootName(rescue_, rescue_.tree, title_);
     return std::move(rescue_);
@@ -363,6 +377,9 @@ class TreeRebuild {
         rescue_.retyped.push_back(0);
       }
       rescue_.chunksDropped += cleanChunks(node, isRoot ? plainRoot : plainMap);
+      if (cutDamagedName(node, node.number.value, title_)) {
+        rescue_.namesCut.push_back(static_cast<std::int32_t>(node.number.value));
+      }
       // The kind the number calls for: the root's 0, a map file's 1. A node
       // without a kind chunk gets one, as the plain run writes it, so that
       // every node of the new tree says what it is.
@@ -392,6 +409,9 @@ class TreeRebuild {
       if (cutNode == nullptr) return;
       // What damage left whole of its source node: the name, and the parent.
       setNodeChunk(nodes_.back(), NODE_CHUNK_NAME, cutNode->name());
+      if (cutDamagedName(nodes_.back(), static_cast<std::uint32_t>(m), title_)) {
+        rescue_.namesCut.push_back(static_cast<std::int32_t>(m));
+      }
       newParent_.set(m, standingParent(parentOf(*cutNode)));
       rescue_.salvaged.push_back(static_cast<std::int32_t>(m));
     });

@@ -2,8 +2,9 @@
 // Builds a new map tree from the map files present while keeping what the source
 // tree still holds. Pure: a record and the map numbers in, a record out.
 //
-// - A tree the check finds nothing serious in (checkMapTree) is kept as it
-//   is, so it is written back byte for byte the same.
+// - A tree the check finds nothing serious in, and no fault the rescue mends
+//   (rescueRebuilds), is kept as it is, so it is written back byte for byte
+//   the same.
 // - Every node whose map file exists is kept as a map with its name, parent
 //   and chunks (a map node whose kind says root or area gets kind 1); the root
 //   (node 0) is kept (with kind 0).
@@ -28,6 +29,8 @@
 //   the last, as readers take it.
 // - A chunk that breaks its layout is never copied: it is dropped, and where
 //   the plain regeneration writes a chunk of that id its value is taken. A
+//   name that holds a control byte (damage) keeps its text up to that byte;
+//   with none before it, the plain run's name (the title for the root). A
 //   node in a damaged stretch keeps only the chunks whose meaning is known.
 // - Besides those, only the parent (2), depth (3) and kind (4) chunks of a
 //   node are ever rewritten, and only when they no longer fit; every other
@@ -73,6 +76,7 @@ struct TreeRescue {
   std::vector<std::int32_t> added;    // maps added, by number
   std::vector<std::int32_t> salvaged; // added maps that kept the name (and parent) of a node damage cut
   std::vector<std::int32_t> retyped;  // kept nodes given the kind their number calls for
+  std::vector<std::int32_t> namesCut;   // nodes whose name held a control byte: kept up to it, by number
   std::vector<std::int32_t> oneCopyKept;  // source nodes that held a chunk id more than once: one copy kept, in file order
   std::uint32_t chunksDropped = 0;    // chunks not copied: broken, or unknown in a damaged stretch
   std::uint32_t orderEntriesDropped = 0;  // source order list entries naming no node, or one again

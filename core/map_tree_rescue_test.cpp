@@ -373,10 +373,12 @@ TEST(MapTreeRescue, RepairsTable) {
          EXPECT_EQ(r.orderEntriesDropped, 3u);
          EXPECT_EQ(numbersOf(r.tree.order), (Numbers{0, 1, 2, 4, 3, 200}));
        }},
-      {"a healthy tree with a warning: kept as it is", wrongDepth.bytes(), NESTED_MAPS,
+      {"a healthy tree with a depth the parents disagree with: mended, as the check promises", wrongDepth.bytes(),
+       NESTED_MAPS,
        [](const TreeRescue& r) {
-         EXPECT_EQ(r.unchanged, 1);
-         EXPECT_EQ(r.tree.nodes[4].depth, 7);
+         EXPECT_EQ(r.unchanged, 0);
+         EXPECT_EQ(r.tree.nodes[4].depth, 3);
+         EXPECT_TRUE(r.dropped.empty());
        }},
       {"every node but the root zeroed: the start block is found from the end", middleZeroed, NESTED_MAPS,
        [](const TreeRescue& r) {
@@ -557,7 +559,7 @@ void sweepOne(const SweepSource& source, const std::string& damaged,
   ++figures.files;
   const MapIdList maps = mapIdListOf(source.maps);
   const TreeRecord record = readMapTree(damaged);
-  const bool healthy = !hasSeriousFinding(checkMapTree(record, maps));
+  const bool healthy = !rescueRebuilds(checkMapTree(record, maps));
   const TreeRescue rescue = rescueMapTree(record, maps, "Mundo");
   const std::string rescued = writeMapTree(rescue.tree);
   const StrictTree out = strictReadMapTree(rescued);
@@ -666,4 +668,171 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
   EXPECT_EQ(figures.untouchedStartsKept, figures.untouchedStarts);
   EXPECT_EQ(figures.startsToldKeptWithoutParty, 0u);
   EXPECT_EQ(figures.nodesWithAChunkIdTwice, 0u);
+}
+
+namespace {
+
+// Root "Demo", map 1 named `name`, map 2 "Casa" under it.
+std::string treeWithMapNamed(const std::string& name, const std::string& rootName = "Demo") {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, rootName), chunk(4, number(0))});
+  tree.node(1, mapChunks(name, 0, 1));
+  tree.node(2, mapChunks("Casa", 1, 2));
+  tree.order = {0, 1, 2};
+  tree.startChunks = {chunk(1, number(2))};
+  return tree.bytes();
+}
+
+}  // namespace
+
+TEST(MapTreeRescue, ANameWithAControlByteIsDamageKeptUpToIt) {
+  struct Case {
+    const char* what;
+    std::string map1;
+    std::string root;
+    std::uint32_t node;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"zeroed tail", std::string("Change system (graphic\0\0\0", 25), "Demo", 1, "Change system (graphic"},
+      {"one zero byte inside", std::string("Pue\0blo", 7), "Demo", 1, "Pue"},
+      {"a control byte", "Bosque\x07", "Demo", 1, "Bosque"},
+      {"a delete byte", "Cas\x7F" "a", "Demo", 1, "Cas"},
+      {"nothing readable: the plain run's name", std::string("\0\0\0", 3), "Demo", 1, "Map0001"},
+      {"the root: the title when nothing is readable", "Pueblo", std::string("\x01\x02", 2), 0, "Demo"},
+      {"the root: its text up to the damage", "Pueblo", std::string("De\0mo", 5), 0, "De"},
+  };
+  const Numbers maps{1, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TreeRecord source = readMapTree(treeWithMapNamed(c.map1, c.root));
+    ASSERT_TRUE(source.damage.empty());
+    const std::vector<TreeFinding> findings = checkMapTree(source, mapIdListOf(maps));
+    ASSERT_TRUE(hasSeriousFinding(findings));
+    EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const TreeFinding& f) {
+      return f.kind == FINDING_NAME_DAMAGED && f.subject == c.node;
+    }));
+    const TreeRescue rescue = rescueMapTree(source, mapIdListOf(maps), "Demo");
+    EXPECT_EQ(rescue.unchanged, 0);
+    const TreeNode* node = nodeNumbered(rescue.tree, c.node);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->name(), c.kept);
+    EXPECT_EQ(rescue.namesCut, Numbers{static_cast<std::int32_t>(c.node)});
+    expectSoundTree(rescue, maps);
+    // The rescued tree is sound to the check: no name left with a control byte.
+    const TreeRecord again = readMapTree(writeMapTree(rescue.tree));
+    EXPECT_FALSE(hasSeriousFinding(checkMapTree(again, mapIdListOf(maps))));
+  }
+}
+
+// Root, maps 1 to 8 nested, area 9 on map 8: ten nodes, every name long
+// enough to hold a node.
+TreeFileBuilder tenNodeTree() {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, "Proyecto de prueba"), chunk(4, number(0))});
+  const std::uint32_t parents[] = {0, 0, 1, 1, 0, 4, 4, 6, 7};
+  const std::uint32_t depths[] = {0, 1, 2, 2, 1, 2, 2, 3, 4};
+  for (std::uint32_t m = 1; m <= 8; ++m) tree.node(m, mapChunks("Mapa largo " + std::to_string(m), parents[m], depths[m]));
+  std::vector<std::string> area = mapChunks("Zona del mapa 8", 8, 5, 2);
+  area.push_back(chunk(51, std::string(16, '\x01')));
+  tree.node(9, area);
+  tree.order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  tree.selected = 3;
+  tree.startChunks = {chunk(1, number(2)), chunk(2, number(5)), chunk(3, number(6))};
+  return tree;
+}
+
+TEST(MapTreeRescue, EveryIntactNodeIsKeptWhenTheCountIsLoweredOrANodeRepeated) {
+  const TreeFileBuilder builder = tenNodeTree();
+  const std::string whole = builder.bytes();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  for (std::uint32_t count = 1; count < 10; ++count) {
+    std::string lowered = whole;
+    lowered[11] = static_cast<char>(count);
+    cases.push_back({"count lowered", lowered});
+  }
+  for (std::size_t k = 0; k < builder.nodes.size(); ++k) {
+    TreeFileBuilder repeated = builder;
+    repeated.nodes.insert(repeated.nodes.begin() + static_cast<std::ptrdiff_t>(k) + 1, builder.nodes[k]);
+    std::string bytes = repeated.bytes();
+    bytes[11] = 10;  // the count as it was
+    cases.push_back({"a node repeated", bytes});
+    cases.push_back({"a node repeated, counted", repeated.bytes()});
+  }
+  const Numbers maps{1, 2, 3, 4, 5, 6, 7, 8};
+  const TreeRecord original = readMapTree(whole);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + hexBytes(c.bytes.substr(0, 12)));
+    const TreeRecord source = readMapTree(c.bytes);
+    const TreeRescue rescue = rescueMapTree(source, mapIdListOf(maps), "Proyecto de prueba");
+    for (const TreeNode& node : original.nodes) {
+      SCOPED_TRACE("node " + std::to_string(node.number.value));
+      const TreeNode* kept = nodeNumbered(rescue.tree, node.number.value);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->name(), node.name());
+      EXPECT_EQ(std::max(kept->parent, 0), std::max(node.parent, 0));
+    }
+    expectSoundTree(rescue, maps);
+    // A second rescue changes nothing.
+    const TreeRecord again = readMapTree(writeMapTree(rescue.tree));
+    EXPECT_BYTES(writeMapTree(rescueMapTree(again, mapIdListOf(maps), "Proyecto de prueba").tree), writeMapTree(rescue.tree));
+  }
+}
+
+
+// What the check says the rescue mends, the rescue mends: a tree whose only
+// faults are of those kinds is rebuilt, and the tree it writes has none left.
+TEST(MapTreeRescue, EveryFaultTheCheckSaysTheRescueMendsIsMended) {
+  struct Case {
+    const char* what;
+    std::function<void(TreeFileBuilder&)> change;
+    Numbers maps;
+    TreeFindingKind kind;
+  };
+  const Case cases[] = {
+      {"an order list that misses a node", [](TreeFileBuilder& t) { t.order = {0, 1, 2, 3, 200}; }, NESTED_MAPS,
+       FINDING_ORDER_MISSING},
+      {"an order list that shows a node twice", [](TreeFileBuilder& t) { t.order = {0, 1, 2, 4, 3, 200, 4}; },
+       NESTED_MAPS, FINDING_ORDER_REPEATED},
+      {"an order list that shows a child first", [](TreeFileBuilder& t) { t.order = {0, 2, 1, 4, 3, 200}; },
+       NESTED_MAPS, FINDING_ORDER_CHILD_FIRST},
+      {"a depth the parents disagree with",
+       [](TreeFileBuilder& t) {
+         t.nodes[4] = number(4) + chunk(1, "Cueva") + chunk(2, number(2)) + chunk(3, number(7)) + chunk(4, number(1)) +
+                      std::string(1, '\0');
+       },
+       NESTED_MAPS, FINDING_DEPTH_MISFIT},
+      {"a selected node that is no node", [](TreeFileBuilder& t) { t.selected = 77; }, NESTED_MAPS,
+       FINDING_SELECTED_MISSING},
+      {"a map file without a node", [](TreeFileBuilder&) {}, Numbers{1, 2, 4, 5, 200}, FINDING_MAP_WITHOUT_NODE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeFileBuilder builder = nestedTree();
+    c.change(builder);
+    const TreeRecord source = readMapTree(builder.bytes());
+    const std::vector<TreeFinding> findings = checkMapTree(source, mapIdListOf(c.maps));
+    ASSERT_FALSE(hasSeriousFinding(findings));
+    ASSERT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const TreeFinding& f) { return f.kind == c.kind; }));
+    EXPECT_TRUE(rescueRebuilds(findings));
+    const TreeRescue rescue = rescueMapTree(source, mapIdListOf(c.maps), "Demo");
+    EXPECT_EQ(rescue.unchanged, 0);
+    EXPECT_TRUE(rescue.dropped.empty());
+    const TreeRecord again = readMapTree(writeMapTree(rescue.tree));
+    EXPECT_FALSE(rescueRebuilds(checkMapTree(again, mapIdListOf(c.maps))));
+    for (const TreeNode& node : source.nodes) {
+      const TreeNode* kept = nodeNumbered(again, node.number.value);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->name(), node.name());
+    }
+  }
+  // A root named otherwise than the title is no fault the rescue mends: never promised.
+  const TreeRecord otherRoot = readMapTree(nestedTree().bytes());
+  const std::vector<TreeFinding> findings = checkMapTree(otherRoot, mapIdListOf(NESTED_MAPS), "Otro título");
+  EXPECT_FALSE(findings.empty());
+  EXPECT_FALSE(rescueRebuilds(findings));
 }

@@ -15,6 +15,15 @@ constexpr std::size_t WINDOW_SIZE = 256;
 constexpr std::size_t LONGEST_HEADER = 10;
 constexpr int COMPACT_NUMBER_BYTES = 5;
 
+// The shape of a database section, by its chunk id.
+enum SectionShape : std::uint8_t { SECTION_OPAQUE, SECTION_LIST, SECTION_RECORD };
+
+SectionShape sectionShape(std::uint64_t id) {
+  if ((id >= 0x0B && id <= 0x14) || (id >= 0x17 && id <= 0x19) || id == 0x1E || id == 0x20) return SECTION_LIST;
+  if (id == 0x15 || id == 0x16 || id == 0x1D) return SECTION_RECORD;
+  return SECTION_OPAQUE;
+}
+
 std::string_view bannerText(ProjectFileKind kind) {
   return kind == PROJECT_FILE_DATABASE ? std::string_view("LcfDataBase") : std::string_view("LcfMapUnit");
 }
@@ -45,7 +54,12 @@ class FramingWalk {
       }
       if (!number(pos, length, chunkStart)) return result_;
       if (length > static_cast<std::uint64_t>(size_ - pos)) return broken(FRAMING_BREAK_PAST_END, chunkStart);
-      pos += static_cast<std::int64_t>(length);
+      const std::int64_t sectionEnd = pos + static_cast<std::int64_t>(length);
+      if (kind_ == PROJECT_FILE_DATABASE && sectionShape(id) != SECTION_OPAQUE &&
+          !sectionRecordsFit(sectionShape(id), pos, sectionEnd)) {
+        return result_;
+      }
+      pos = sectionEnd;
       ++result_.chunks;
     }
   }
@@ -61,6 +75,59 @@ class FramingWalk {
     result_.broken = why;
     result_.brokenAt = at;
     return result_;
+  }
+
+  // A number inside a section: false, with the damage set at `at`, when it
+  // does not read within the section (or the file cannot be read).
+  bool sectionNumber(std::int64_t& pos, std::uint64_t& value, std::int64_t end, std::int64_t at) {
+    if (pos >= end) {
+      broken(FRAMING_BREAK_RECORDS, at);
+      return false;
+    }
+    if (!cover(pos)) return false;
+    std::size_t inWindow = static_cast<std::size_t>(pos - windowStart_);
+    const std::size_t limit = std::min(windowSize_, inWindow + static_cast<std::size_t>(end - pos));
+    std::uint8_t padding = 0;
+    if (!readCompactNumber(window_, limit, inWindow, COMPACT_NUMBER_BYTES, value, padding)) {
+      broken(FRAMING_BREAK_RECORDS, at);
+      return false;
+    }
+    pos = windowStart_ + static_cast<std::int64_t>(inWindow);
+    return true;
+  }
+
+  // One record's chunks, from `pos` up to its 0 id, within the section.
+  bool recordFits(std::int64_t& pos, std::int64_t end) {
+    for (;;) {
+      const std::int64_t chunkStart = pos;
+      std::uint64_t id = 0;
+      std::uint64_t length = 0;
+      if (!sectionNumber(pos, id, end, chunkStart)) return false;
+      if (id == 0) return true;
+      if (!sectionNumber(pos, length, end, chunkStart)) return false;
+      if (length > static_cast<std::uint64_t>(end - pos)) {
+        broken(FRAMING_BREAK_RECORDS, chunkStart);
+        return false;
+      }
+      pos += static_cast<std::int64_t>(length);
+    }
+  }
+
+  // Whether the records of a section of a known shape, from `pos`, end
+  // exactly at `end`; else the damage is set where they break.
+  bool sectionRecordsFit(SectionShape shape, std::int64_t pos, std::int64_t end) {
+    std::uint64_t count = 1;
+    if (shape == SECTION_LIST && !sectionNumber(pos, count, end, pos)) return false;
+    for (std::uint64_t k = 0; k < count; ++k) {
+      std::uint64_t recordNumber = 0;
+      if (shape == SECTION_LIST && !sectionNumber(pos, recordNumber, end, pos)) return false;
+      if (!recordFits(pos, end)) return false;
+    }
+    if (pos != end) {
+      broken(FRAMING_BREAK_RECORDS, pos);
+      return false;
+    }
+    return true;
   }
 
   // Makes the window hold the bytes from `pos` on, as many as a header needs

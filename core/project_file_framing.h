@@ -4,9 +4,14 @@
 // its length, then the text "LcfDataBase" or "LcfMapUnit") followed by chunks
 // `id length bytes` (compact numbers for id and length). A map file's chunks
 // end with a 00 id, which is the file's last byte; the database's chunks run
-// exactly to the end of the file with no end mark. What the chunks hold is
-// not this tool's business: only the headers are looked at, so a file is
-// read a few small windows at a time, seeking past each chunk's bytes.
+// exactly to the end of the file with no end mark. The database's sections
+// are framed one level deeper where their shape is known: those of ids 0x0B
+// to 0x14, 0x17 to 0x19, 0x1E and 0x20 each hold a list (a count, then per
+// record its number and its chunks up to a 0 id), those of 0x15, 0x16 and
+// 0x1D one record (chunks up to a 0 id); the records must end exactly at
+// their section's end. Other sections, and what the chunks hold, are not this
+// tool's business: only headers are looked at, so a file is read a few small
+// windows at a time, seeking past each chunk's bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +39,7 @@ enum FramingBreak : std::uint8_t {
   FRAMING_BREAK_NO_END_MARK,  // a map file ends here without its 00 end mark
   FRAMING_BREAK_END_MARK,     // a 00 id here: a map file goes on after it; the database has none
   FRAMING_BREAK_NO_NUMBER,    // the chunk starting here has an id or length of more than five bytes
+  FRAMING_BREAK_RECORDS,      // a database section's records break here: they do not end exactly at its end
 };
 
 struct FileFraming {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/project_file_test_builder.h"
 #include "testing/faulting_file_system.h"
@@ -29,6 +31,22 @@ std::string changed(std::string bytes, std::size_t at, char value) {
   return bytes;
 }
 
+// Where the values of the database section `k` begin.
+std::size_t sectionValueAt(const ProjectFileLayout& db, std::size_t k) {
+  std::size_t at = db.lengthAt[k];
+  while ((static_cast<unsigned char>(db.bytes[at]) & 0x80) != 0) ++at;
+  return at + 1;
+}
+
+// A database of the given sections, each `id` and its bytes.
+std::string databaseOf(const std::vector<std::pair<std::uint32_t, std::string>>& sections) {
+  std::string bytes = encodeCompactNumber(11) + "LcfDataBase";
+  for (const auto& [id, value] : sections) {
+    bytes += encodeCompactNumber(id) + encodeCompactNumber(static_cast<std::uint32_t>(value.size())) + value;
+  }
+  return bytes;
+}
+
 std::vector<FramingCase> framingCases() {
   const ProjectFileLayout map = mapFileLayout(100 * 1024);
   const ProjectFileLayout db = databaseLayout(64 * 1024);
@@ -37,6 +55,10 @@ std::vector<FramingCase> framingCases() {
   // The lower layer's length takes three bytes; its last one made one smaller
   // ends the chunk a byte early, on a zero of its own contents.
   const std::size_t lowerLengthEnd = map.lengthAt[5] + 2;
+  // The first header of a chunk of the last section's record in the last 4 KiB.
+  const std::size_t firstChunk = sectionValueAt(db, 7) + 2;
+  const std::size_t lastZeroedHeader =
+      firstChunk + ((d.size() - 4096 - firstChunk) / DATABASE_RECORD_CHUNK + 1) * DATABASE_RECORD_CHUNK;
   return {
       {"a sound map file", PROJECT_FILE_MAP, m, FRAMING_SOUND, FRAMING_BREAK_NONE, -1},
       {"a sound database", PROJECT_FILE_DATABASE, d, FRAMING_SOUND, FRAMING_BREAK_NONE, -1},
@@ -69,6 +91,23 @@ std::vector<FramingCase> framingCases() {
       {"a database with an end mark", PROJECT_FILE_DATABASE, d + std::string(1, '\0'), FRAMING_DAMAGED,
        FRAMING_BREAK_END_MARK, static_cast<std::int64_t>(d.size())},
       {"a database with a map file's banner", PROJECT_FILE_DATABASE, m, FRAMING_DAMAGED, FRAMING_BREAK_BANNER, 0},
+      // Its last section's record ends where the zeros begin, before the section does.
+      {"a database whose last 4 KiB are zeroed", PROJECT_FILE_DATABASE, zeroedFrom(d, lastZeroedHeader),
+       FRAMING_DAMAGED, FRAMING_BREAK_RECORDS, static_cast<std::int64_t>(lastZeroedHeader + 1)},
+      {"a list section that counts a record more than it holds", PROJECT_FILE_DATABASE,
+       changed(d, sectionValueAt(db, 0), 2), FRAMING_DAMAGED, FRAMING_BREAK_RECORDS,
+       static_cast<std::int64_t>(db.chunkStarts[1])},
+      {"a list section whose record's chunk runs past the section", PROJECT_FILE_DATABASE,
+       databaseOf({{0x0B, std::string("\x01\x01\x01\x09" "ab\x00", 7)}}), FRAMING_DAMAGED, FRAMING_BREAK_RECORDS,
+       14 + 2},
+      {"a one-record section whose chunks end at its end", PROJECT_FILE_DATABASE,
+       databaseOf({{0x15, std::string("\x01\x02" "ab\x00", 5)}, {0x16, std::string(1, '\0')}}), FRAMING_SOUND,
+       FRAMING_BREAK_NONE, -1},
+      {"a one-record section with a byte after its end", PROJECT_FILE_DATABASE,
+       databaseOf({{0x1D, std::string("\x01\x01" "a\x00\x07", 5)}}), FRAMING_DAMAGED, FRAMING_BREAK_RECORDS,
+       14 + 4},
+      {"an opaque section holds any bytes", PROJECT_FILE_DATABASE,
+       databaseOf({{0x01, std::string(9, '\0')}, {0x21, "zz"}}), FRAMING_SOUND, FRAMING_BREAK_NONE, -1},
   };
 }
 
@@ -90,8 +129,12 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
     EXPECT_EQ(read.broken, c.broken);
     EXPECT_EQ(read.brokenAt, c.brokenAt);
     EXPECT_EQ(read.bytesRead, disk.counts().bytesRead);
-    // At most one small window per chunk header, and one for the banner.
-    EXPECT_LE(read.reads, pure.chunks + 2);
+    // A map file: at most one small window per chunk header, and one for the
+    // banner. The database is framed down to its records' chunks, small ones
+    // side by side: a window holds many of them.
+    const std::uint32_t windows =
+        c.kind == PROJECT_FILE_MAP ? 0 : static_cast<std::uint32_t>(c.bytes.size() / (256 - 10));
+    EXPECT_LE(read.reads, pure.chunks + 2 + windows);
     EXPECT_LE(read.bytesRead, read.reads * 256u);
     EXPECT_EQ(disk.openStreamCount(), 0);
   }

@@ -64,8 +64,14 @@ std::vector<CopySeen> copiesSeen(const ProjectCheck& check) {
 
 TEST(ProjectFilesCheck, VerdictsOverProjectStates) {
   const std::string nested = nestedTree().bytes();
-  TreeFileBuilder other = nestedTree();
-  other.nodes[0] = number(0) + chunk(1, "Otro juego") + chunk(4, number(0)) + std::string(1, '\0');
+  // Another project's tree with this project's map numbers: its names are its own.
+  TreeFileBuilder other;
+  other.node(0, {chunk(1, "Otro juego"), chunk(4, number(0))});
+  other.node(1, mapChunks("Isla", 0, 1));
+  other.node(2, mapChunks("Faro", 1, 2));
+  other.node(4, mapChunks("Muelle", 2, 3));
+  other.node(200, mapChunks("Barco", 0, 1));
+  other.order = {0, 1, 2, 4, 200};
   const ProjectState states[] = {
       {"a healthy project", [](MemoryFileSystem&) {}, false, false, {}, {}, {}},
       {"a healthy tree and a cut database",
@@ -164,8 +170,9 @@ TEST(ProjectFilesCheck, OnlyTheWholeReadingLooksAtTheOtherFiles) {
   EXPECT_EQ(whole.projectFilesRead, 1);
   EXPECT_EQ(whole.database.state, FRAMING_SOUND);
   EXPECT_EQ(whole.mapFilesFramed, 4u);
-  // Chunk headers only: far less than the 48 KiB of map files and database.
-  EXPECT_LT(disk.counts().bytesRead - plainBytes, 8u * 1024u);
+  // The map files by their chunk headers only: far less than their 32 KiB;
+  // the database down to its records' chunks (16 KiB).
+  EXPECT_LT(disk.counts().bytesRead - plainBytes, 16u * 1024u + 8u * 1024u);
 }
 
 }  // namespace

@@ -57,11 +57,11 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
     report.newTree = writeMapTree(report.rescue.tree);
   } else if (choice.merge.wholeBackup) {
     report.newTree = reading.backup.bytes;
-    report.writtenAsRead = 2;
+    report.writtenAsRead = WRITTEN_BACKUP_AS_READ;
   } else if (!choice.merged && input.damage.empty()) {
     // A file read without damage writes back to the very bytes read.
     report.newTree = source.bytes;
-    report.writtenAsRead = 1;
+    report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   } else {
     report.newTree = writeMapTree(input);
   }
@@ -88,12 +88,16 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
   check.database = reading.database;
   check.mapFilesFramed = reading.mapFilesFramed;
   check.mapFileTrouble = reading.mapFileTrouble;
-  check.copies = judgeTreeCopies(reading.treeCopies, reading.title, reading.mapIds);
+  check.copies = judgeTreeCopies(reading.treeCopies, reading.current.record, reading.title, reading.mapIds);
   check.copiesSkipped = reading.treeCopies.skipped;
 }
 
 bool databaseDamaged(const ProjectCheck& check) {
   return check.projectFilesChecked && check.database.state == FRAMING_DAMAGED;
+}
+
+bool databaseMissing(const ProjectCheck& check) {
+  return check.projectFilesChecked && check.database.state == FRAMING_MISSING;
 }
 
 std::size_t damagedMapFileCount(const ProjectCheck& check) {

@@ -62,11 +62,20 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check);
 
 // Whether RPG_RT.ldb is damaged: the project will not open, whatever the map tree holds.
 bool databaseDamaged(const ProjectCheck& check);
+// Whether there is no RPG_RT.ldb: the project will not open either.
+bool databaseMissing(const ProjectCheck& check);
 // How many map files are damaged: each of those maps will not open.
 std::size_t damagedMapFileCount(const ProjectCheck& check);
 
 // Changes nothing. treePath: the map tree file to read; empty for the project's own.
 ProjectCheck checkProject(const std::string& projectFolder, const std::string& treePath = std::string());
+
+// Where the bytes a rescue writes come from.
+enum WrittenTree : std::uint8_t {
+  WRITTEN_MADE,            // the rescue made them
+  WRITTEN_SOURCE_AS_READ,  // the file rescued from, read whole and unchanged
+  WRITTEN_BACKUP_AS_READ,  // the backup (RPG_RT.lmt.bak), read whole and unchanged
+};
 
 struct RescueReport {
   std::uint8_t result = REGEN_FAILED;  // REGEN_OK when it was (or would be) done
@@ -94,9 +103,8 @@ struct RescueReport {
   TreeMerge merge;
   std::vector<TreeCopyTaken> fromCopies;   // what other copies of this project's tree gave
   std::vector<std::string> foreignCopies;  // copies of another project's tree, left out
-  // The new tree is a file read whole, unchanged: 1 the one rescued from, 2
-  // the backup; 0 when the rescue made it.
-  std::uint8_t writtenAsRead = 0;
+  // The new tree is a file read whole, unchanged, or one the rescue made.
+  WrittenTree writtenAsRead = WRITTEN_MADE;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   std::string newTree;                // the bytes that are (or would be) written
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/map_tree_knowledge.h"
+#include "core/map_tree_numbers.h"
+#include "core/map_tree_reader.h"
 #include "core/plain_tree.h"
 #include "core/project_reading.h"
 #include "core/tree_owner.h"
@@ -21,6 +24,32 @@ bool backupMayHelp(const TreeFile& current, const std::vector<TreeFinding>& find
   if (current.state == WHOLE_FILE_MISSING) return true;
   if (current.state != WHOLE_FILE_READ) return false;
   return !current.record.damage.empty() || current.knowledge == TREE_KNOWS_NOTHING || hasSeriousFinding(findings);
+}
+
+// Whether the backup holds what the map tree file lacks, however whole the
+// file: a node it holds plain, not at all or breaking a rule of the tree (a
+// name, a parent, settings) for the root, a map whose file is here or an area
+// on such a map; or a start position read whole on a map whose file is here,
+// where the file places no party. So a plain run's backup stays offered after
+// the editor saved the flat tree.
+bool backupSupplies(const TreeRecord& backup, const TreeRecord& current, const MapIdList& mapIds) {
+  NodeNumberSet files;
+  for (const std::int32_t m : mapIds) files.insert(m);
+  const NodeCandidates inCurrent = nodeCandidates(current);
+  for (const auto& [number, theirs] : nodeCandidates(backup)) {
+    // The file's node is plain or missing, or breaks a rule of the tree where the backup's keeps them all.
+    const int ours = rankOf(candidateOf(inCurrent, number));
+    if (rankOf(theirs) < 2 || (ours > 1 && !(ours == 2 && rankOf(theirs) == 3))) continue;
+    const TreeNode& node = *theirs.node;
+    const bool stands = number == 0 || (node.kind == NODE_KIND_AREA ? files.contains(std::max(node.parent, 0))
+                                                                     : files.contains(number));
+    if (stands) return true;
+  }
+  // A start block the backup holds whole: what damage left of one the rescue does not keep either.
+  const std::int32_t party = startPartyMap(backup);
+  const bool startWhole = backup.startBlockRead && !trailerDamaged(backup);
+  return startPartyMap(current) == NODE_FIELD_ABSENT && startWhole && party != NODE_FIELD_ABSENT &&
+         files.contains(party);
 }
 
 }  // namespace
@@ -52,7 +81,12 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
     return choice;
   }
   if (choice.sourceFound) choice.sourceFindings = checkMapTree(choice.source->record, reading.mapIds, reading.title);
-  if (!ownTree || !backupMayHelp(reading.current, choice.sourceFindings)) return choice;
+  if (!ownTree) return choice;
+  const bool supplies = treeFileKnowsMore(reading.backup) &&
+                        backupSupplies(reading.backup.record, reading.current.record, reading.mapIds);
+  if (!backupMayHelp(reading.current, choice.sourceFindings) && !supplies) {
+    return choice;
+  }
   // What the backup knows is needed to decide; one that cannot be read is never passed over.
   if (treeFileUnreadable(reading.backup)) {
     choice.cause = REGEN_CAUSE_BACKUP_UNREADABLE;
@@ -60,7 +94,7 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   }
   if (!treeFileKnowsMore(reading.backup)) return choice;
   choice.backupRead = 1;
-  if (treeSeemsForeign(reading.backup.record, reading.title, rootNameOf(reading.current.record), reading.mapIds)) {
+  if (treeSeemsForeignTo(reading.backup.record, reading.current.record, reading.title, reading.mapIds)) {
     choice.backupForeign = 1;
     return choice;
   }
@@ -71,11 +105,15 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
 }
 
 // Whether a tree still lacks what a copy may give: damage, nodes damage cut,
-// plain nodes, a map file without a node, or no start block.
+// no start block, or a map (or the root) whose node is missing, plain or
+// breaks a rule of the tree.
 bool stillLacks(const TreeRecord& tree, const MapIdList& mapIds) {
   if (!tree.damage.empty() || !tree.cutNodes.empty() || tree.startChunks.empty()) return true;
-  if (tree.nodes.size() < static_cast<std::size_t>(mapIds.count) + 1) return true;
-  return std::any_of(tree.nodes.begin(), tree.nodes.end(), [](const TreeNode& node) { return nodeIsPlain(node); });
+  const NodeCandidates candidates = nodeCandidates(tree);
+  if (rankOf(candidateOf(candidates, 0)) < 3) return true;
+  return std::any_of(mapIds.begin(), mapIds.end(), [&](std::int32_t m) {
+    return rankOf(candidateOf(candidates, static_cast<std::uint32_t>(m))) < 3;
+  });
 }
 
 void forget(std::vector<std::uint32_t>& numbers, const std::vector<std::uint32_t>& taken) {
@@ -88,7 +126,7 @@ void forget(std::vector<std::uint32_t>& numbers, const std::vector<std::uint32_t
 void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
   for (const TreeCopy& copy : reading.treeCopies.copies) {
     if (copy.reason != TREE_COPY_READ || !treeFileKnowsMore(copy.file)) continue;
-    if (!treeCopyBelongs(copy.file.record, reading.title, reading.mapIds)) {
+    if (!treeCopyBelongsTo(copy.file.record, reading.current.record, reading.title, reading.mapIds)) {
       choice.foreignCopies.push_back(copy.shownPath);
       continue;
     }

@@ -38,7 +38,8 @@ struct RescueChoice {
 };
 
 // What a rescue of `reading` rescues from. The backup is weighed when the map
-// tree file is missing, damaged or holds nothing of its own; a backup that
+// tree file is missing, damaged or holds nothing of its own, or when it holds
+// what the file lacks (backupSupplies in the source); a backup that
 // cannot be read then stops the rescue, one from another project is left out.
 // Then, while the merged tree still lacks something, the other copies of this
 // project's tree (newest first) give what they hold; a copy of another project

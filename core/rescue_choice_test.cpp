@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ TreeFileBuilder projectTree(std::uint32_t maps, const std::string& title = "Demo
       tree.node(5000 + m, area);
     }
   }
+  // Each area right after its map, as the editor lists them.
   for (std::uint32_t m = 0; m < first + maps; ++m) {
     if (m == 0 || m >= first) tree.order.push_back(m);
+    if (m >= first && m % 10 == 0) tree.order.push_back(5000 + m);
   }
   tree.selected = first;
   tree.startChunks = {chunk(1, number(first)), chunk(2, number(4)), chunk(3, number(7)), chunk(11, number(first))};
@@ -107,7 +110,7 @@ TEST(RescueChoice, IntactBackupBesideADamagedTreeGivesItBackWhole) {
     const RescueReport report = rescueProject(FOLDER, "", false);
     ASSERT_EQ(report.result, REGEN_OK);
     EXPECT_EQ(report.rescue.startKept, 1);
-    EXPECT_EQ(report.writtenAsRead, 2);
+    EXPECT_EQ(report.writtenAsRead, WRITTEN_BACKUP_AS_READ);
     EXPECT_BYTES(*disk.fileContents(TREE), original);
     EXPECT_BYTES(*disk.fileContents(BACKUP), original);
   }
@@ -126,7 +129,7 @@ TEST(RescueChoice, DamagedBackupIsRepairedNotPassedThrough) {
   disk.addFile(BACKUP, damaged);
   const RescueReport report = rescueProject(FOLDER, "", false);
   ASSERT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.writtenAsRead, 0);
+  EXPECT_EQ(report.writtenAsRead, WRITTEN_MADE);
   const std::string rescued = *disk.fileContents(TREE);
   const StrictTree strict = strictReadMapTree(rescued);
   EXPECT_TRUE(strict.accepted) << strict.reason << " at " << strict.offset;
@@ -318,5 +321,176 @@ TEST(RescueChoice, CopiesOfThisProjectGiveWhatTheTwoFilesLack) {
     ASSERT_NE(strictNode(strict, 6), nullptr);
     EXPECT_EQ(strictNode(strict, 6)->name == "Mapa 6 del bosque", c.named6);
     for (const Copy& copy : c.copies) EXPECT_EQ(disk.fileContents(copy.path), copy.bytes) << "a copy is only read";
+  }
+}
+
+// After a plain run the user edits the flat tree (the editor saves it): the
+// backup still holds the names, the hierarchy and the start, so the check
+// offers it and the rescue brings them back, keeping what the user changed.
+TEST(RescueChoice, APlainRunsBackupStaysOfferedAfterTheFlatTreeIsEdited) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> edit;  // the flat tree's bytes edited
+    std::string name5;                                      // map 5's name afterwards
+  };
+  const Case cases[] = {
+      {"one map renamed in the editor",
+       [](const std::string& flat) {
+         TreeRecord record = readMapTree(flat);
+         for (TreeNode& node : record.nodes) {
+           if (node.number.value == 5) setNodeChunk(node, NODE_CHUNK_NAME, "Tienda");
+         }
+         return writeMapTree(record);
+       },
+       "Tienda"},
+      {"one byte of a name changed",
+       [](const std::string& flat) {
+         std::string bytes = flat;
+         bytes[bytes.find("Map0005") + 3] = 'X';
+         return bytes;
+       },
+       "MapX005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, 12);
+    const std::string named = projectTree(12).bytes();
+    disk.addFile(TREE, named);
+    ScopedFileSystem installed(disk);
+    ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+    ASSERT_EQ(*disk.fileContents(BACKUP), named);
+    disk.addFile(TREE, c.edit(*disk.fileContents(TREE)));
+    const ProjectCheck check = checkProject(FOLDER);
+    EXPECT_EQ(check.backupHelps, 1);
+    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+    const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
+    ASSERT_TRUE(strict.accepted) << strict.reason;
+    ASSERT_NE(strictNode(strict, 5), nullptr);
+    EXPECT_EQ(strictNode(strict, 5)->name, c.name5);
+    ASSERT_NE(strictNode(strict, 9), nullptr);
+    EXPECT_EQ(strictNode(strict, 9)->name, "Mapa 9 del bosque");
+    EXPECT_EQ(strictNode(strict, 9)->parent, 3);
+    EXPECT_NE(strictNode(strict, 5010), nullptr);
+    // Once brought back, nothing is left to offer: the check is quiet.
+    EXPECT_EQ(checkProject(FOLDER).backupHelps, 0);
+  }
+}
+
+namespace {
+
+// `tree` with every map renamed "<prefix> N" (kept as it is without a prefix) and its root named `root`.
+std::string renamedTree(const std::string& tree, const std::string& prefix, const std::string& root) {
+  TreeRecord record = readMapTree(tree);
+  for (TreeNode& node : record.nodes) {
+    if (node.number.value == 0) {
+      setNodeChunk(node, NODE_CHUNK_NAME, root);
+    } else if (!prefix.empty()) {
+      setNodeChunk(node, NODE_CHUNK_NAME, prefix + " " + std::to_string(node.number.value));
+    }
+  }
+  return writeMapTree(record);
+}
+
+}  // namespace
+
+// Whose tree a file is, the nodes the map tree file still holds whole tell
+// first, never the root's name alone: projects made from one template share
+// a title and map numbers.
+TEST(RescueChoice, WhoseTreeAFileIsTheWholeNodesTellNotTheRootsName) {
+  const std::string named = projectTree(24).bytes();
+  // Five bytes gone inside map 9: the nodes around it are whole.
+  const std::size_t at = named.find("Mapa 9 del bosque") + 3;
+  const std::string damaged = named.substr(0, at) + named.substr(at + 5);
+  const std::string otherProject = renamedTree(named, "Cueva de otro juego", "Otro juego");
+  const std::string otherAsThis = renamedTree(named, "Cueva de otro juego", "Demo");
+  const std::string ownRenamedRoot = renamedTree(named, "", "Nombre de antes");
+  struct Case {
+    const char* what;
+    std::string backup;
+    std::string copy;
+    bool taken;  // nodes come from the file (the backup, or else the copy)
+  };
+  const Case cases[] = {
+      {"another project's backup with this project's map numbers", otherProject, "", false},
+      {"another project's backup whose root bears this title", otherAsThis, "", false},
+      {"another project's copy whose root bears this title", "", otherAsThis, false},
+      {"this project's own copy, its root named otherwise", "", ownRenamedRoot, true},
+      {"this project's own backup, its root named otherwise", ownRenamedRoot, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, 24);
+    disk.addFile(TREE, damaged);
+    if (!c.backup.empty()) disk.addFile(BACKUP, c.backup);
+    if (!c.copy.empty()) disk.addFile("C:\\Juego\\RPG_RT - copia.lmt", c.copy);
+    ScopedFileSystem installed(disk);
+    const RescueReport report = rescueProject(FOLDER, "", true);
+    ASSERT_EQ(report.result, REGEN_OK);
+    const bool taken = report.merge.nodesFromBackup > 0 || !report.fromCopies.empty();
+    EXPECT_EQ(taken, c.taken);
+    const StrictTree strict = strictReadMapTree(report.newTree);
+    ASSERT_TRUE(strict.accepted) << strict.reason;
+    for (const StrictTreeNode& node : strict.nodes) {
+      EXPECT_EQ(node.name.find("otro juego"), std::string::npos) << "node " << node.number << ": " << node.name;
+      EXPECT_NE(node.name, "Otro juego");
+    }
+    if (!c.copy.empty() && !c.taken) {
+      EXPECT_EQ(report.foreignCopies, std::vector<std::string>{"RPG_RT - copia.lmt"});
+    }
+  }
+}
+
+// A well-formed node that breaks a rule of the tree never beats the intact
+// backup's node of its number.
+TEST(RescueChoice, ANodeBreakingARuleOfTheTreeLosesToTheBackupsSoundNode) {
+  const TreeFileBuilder builder = projectTree(24);
+  const std::string named = builder.bytes();
+  struct Case {
+    const char* what;
+    std::function<void(TreeRecord&)> change;
+  };
+  const Case cases[] = {
+      {"a parent changed to a node that does not exist",
+       [](TreeRecord& tree) {
+         for (TreeNode& node : tree.nodes) {
+           if (node.number.value == 9) setNodeNumberChunk(node, NODE_CHUNK_PARENT, 5000);
+         }
+       }},
+      {"a node renumbered onto another's number",
+       [](TreeRecord& tree) {
+         for (TreeNode& node : tree.nodes) {
+           if (node.number.value == 7) node.number.value = 21;
+         }
+       }},
+      {"a parent changed, the depth left",
+       [](TreeRecord& tree) {
+         for (TreeNode& node : tree.nodes) {
+           if (node.number.value == 9) setNodeNumberChunk(node, NODE_CHUNK_PARENT, 17);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeRecord changed = readMapTree(named);
+    c.change(changed);
+    MemoryFileSystem disk;
+    addProject(disk, 24);
+    disk.addFile(TREE, writeMapTree(changed));
+    disk.addFile(BACKUP, named);
+    ScopedFileSystem installed(disk);
+    const RescueReport report = rescueProject(FOLDER, "", true);
+    ASSERT_EQ(report.result, REGEN_OK);
+    const StrictTree strict = strictReadMapTree(report.newTree);
+    ASSERT_TRUE(strict.accepted) << strict.reason;
+    const StrictTree original = strictReadMapTree(named);
+    for (const StrictTreeNode& was : original.nodes) {
+      SCOPED_TRACE("node " + std::to_string(was.number));
+      const StrictTreeNode* now = strictNode(strict, was.number);
+      ASSERT_NE(now, nullptr);
+      EXPECT_EQ(now->name, was.name);
+      EXPECT_EQ(std::max<std::int64_t>(now->parent, 0), std::max<std::int64_t>(was.parent, 0));
+    }
   }
 }

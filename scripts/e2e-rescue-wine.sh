@@ -161,7 +161,7 @@ python3 - "$work/plan.json" "$out/items.txt" <<'PY' || fail "the window's tree d
 import json, sys
 plan = json.load(open(sys.argv[1], encoding="utf-8"))
 items = [l.rstrip("\n").split("\t") for l in open(sys.argv[2], encoding="utf-8")]
-icons = {"kept": 0, "name-recovered": 1, "from-backup": 2, "added": 4, "new-root": 5, "dropped": 7}
+icons = {"kept": 0, "name-recovered": 1, "from-backup": 2, "from-copy": 3, "added": 4, "new-root": 5, "dropped": 7}
 lines = [i for i in items if i[0] != "fold"]
 folds = [i for i in items if i[0] == "fold"]
 tree = plan["tree"]
@@ -172,8 +172,7 @@ for at, (item, node) in enumerate(zip(lines, tree)):
     icon = icons[node["fate"]]
     if node["fate"] == "kept" and node["movedFrom"] is not None:
         icon = 6
-    allowed = {icon, 3} if icon == 2 else {icon}
-    if int(item[0]) != at or int(item[1]) != node["depth"] or int(item[2]) not in allowed or not item[3].startswith(node["name"]):
+    if int(item[0]) != at or int(item[1]) != node["depth"] or int(item[2]) != icon or not item[3].startswith(node["name"]):
         problems.append(f"item {item} for node {node}")
     if (len(item) > 4 and item[4] == "bold") != (plan["start"] is not None and plan["start"]["map"] == node["number"] and node["fate"] != "dropped"):
         problems.append(f"start mark of {item}")

@@ -47,9 +47,28 @@ inline ProjectFileLayout mapFileLayout(std::size_t size = 4096) {
                     {1, 1, 1, 1, 2, rest / 3, rest / 3, rest - 2 * (rest / 3)}, true);
 }
 
-// A database of about `size` bytes: chunks to the end, no end mark.
+// The bytes of a database list section of `size` bytes (at least 5): a count
+// of 1, then record 1, its chunks of 20 letters (the last one shorter) up to
+// its 0 id.
+constexpr std::size_t DATABASE_RECORD_CHUNK = 22;  // id 1, length 20, the letters
+inline std::string databaseListSection(std::size_t size) {
+  std::string section = encodeCompactNumber(1) + encodeCompactNumber(1);
+  std::size_t rest = size - 3;  // the count, the record's number, its end byte
+  for (; rest > 129; rest -= DATABASE_RECORD_CHUNK) section += encodeCompactNumber(1) + encodeCompactNumber(20) + std::string(20, 'x');
+  section += encodeCompactNumber(1) + encodeCompactNumber(static_cast<std::uint32_t>(rest - 2)) + std::string(rest - 2, 'x');
+  section.push_back('\0');
+  return section;
+}
+
+// A database of about `size` bytes: list sections to the end, each holding
+// one record that ends exactly at the section's end, no end mark.
 inline ProjectFileLayout databaseLayout(std::size_t size = 4096) {
-  const std::size_t part = size / 8 > 0 ? size / 8 : 1;
-  return framedFile("LcfDataBase", {11, 12, 13, 14, 15, 16, 17, 18},
-                    {part, part, part, part, part, part, part, part}, false);
+  const std::size_t part = size / 8 > 5 ? size / 8 : 5;
+  ProjectFileLayout layout = framedFile("LcfDataBase", {11, 12, 13, 14, 15, 16, 17, 18},
+                                        {part, part, part, part, part, part, part, part}, false);
+  for (std::size_t i = 0; i < layout.lengthAt.size(); ++i) {
+    const std::size_t valueAt = layout.lengthAt[i] + encodeCompactNumber(static_cast<std::uint32_t>(part)).size();
+    layout.bytes.replace(valueAt, part, databaseListSection(part));
+  }
+  return layout;
 }

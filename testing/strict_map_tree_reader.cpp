@@ -122,6 +122,11 @@ StrictTree strictReadMapTree(const std::string& bytes) {
       Cursor v(value, 0, value.size());
       std::uint32_t n = 0;
       if (id == 1 && !named) {
+        // A name is text: a control byte in it is damage.
+        for (const char ch : value) {
+          const auto byte = static_cast<unsigned char>(ch);
+          if (byte < 0x20 || byte == 0x7F) return refuse("a name with a control byte", chunkAt);
+        }
         node.name = value;
         named = true;
       } else if (id == 2 && node.parent < 0 && v.number(n)) {

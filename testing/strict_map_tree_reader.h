@@ -5,8 +5,8 @@
 //
 // It accepts a file only when everything in it is where and what the format
 // says: the banner; the node count and exactly that many nodes, each a number
-// and chunks `id length bytes` up to a 0, with a name chunk and no chunk id
-// twice; the inside of every chunk whose layout is known (see
+// and chunks `id length bytes` up to a 0, with a name chunk (text: no byte
+// below 0x20 nor 0x7F) and no chunk id twice; the inside of every chunk whose layout is known (see
 // strictChunkFits); the order list,
 // the selected node and the start block, whose end byte is the file's last.
 // Across the nodes: numbers are unique, node 0 is there; kind 0 is the root's

@@ -77,6 +77,8 @@ TEST(StrictMapTreeReader, RefusesEveryBreach) {
       {"parents in a loop", tree({ROOT, c("01 01 01 41 02 01 02 04 01 01 00"), c("02 01 01 42 02 01 01 04 01 01 00")},
                                  c("03 00 01 02 00 00")), "parent loop"},
       {"a number twice", tree({ROOT, MAP1, MAP1}, c("02 00 01 00 00")), "node 1 twice"},
+      {"a name with a zero byte", tree({ROOT, c("01 01 02 41 00 03 01 01 04 01 01 00")}, c("02 00 01 00 00")),
+       "a name with a control byte"},
       {"a chunk id twice in a node", tree({ROOT, c("01 01 01 41 03 01 01 04 01 01 01 01 42 00")}, c("02 00 01 00 00")),
        "chunk 1 twice in a node"},
       {"no root", tree({MAP1}, c("01 01 00 00")), "no root"},

@@ -32,7 +32,8 @@ bool hasChildren(const TreeDrawing& drawing, std::size_t at) {
 RescueIcon iconOfLine(const TreeLine& line) {
   switch (line.fate) {
     case FATE_DROPPED: return ICON_DROPPED;
-    case FATE_FROM_BACKUP: return line.takenFrom.empty() ? ICON_FROM_BACKUP : ICON_FROM_COPY;
+    case FATE_FROM_BACKUP: return ICON_FROM_BACKUP;
+    case FATE_FROM_COPY: return ICON_FROM_COPY;
     case FATE_SALVAGED: return ICON_SALVAGED;
     case FATE_ADDED: return ICON_ADDED;
     case FATE_NEW_ROOT: return ICON_NEW_ROOT;
@@ -48,9 +49,8 @@ std::string fateWord(const TreeLine& line, bool numberInTree) {
     case FATE_NONE:
     case FATE_KEPT: word = line.movedFrom >= 0 ? "" : tr("se conserva"); break;
     case FATE_SALVAGED: word = tr("nombre recuperado"); break;
-    case FATE_FROM_BACKUP:
-      word = line.takenFrom.empty() ? tr("de RPG_RT.lmt.bak") : tr("de {1}", readableText(line.takenFrom));
-      break;
+    case FATE_FROM_BACKUP: word = tr("de RPG_RT.lmt.bak"); break;
+    case FATE_FROM_COPY: word = tr("de {1}", readableText(line.takenFrom)); break;
     case FATE_ADDED: word = tr("añadido"); break;
     case FATE_NEW_ROOT: word = tr("nuevo, con el título del proyecto"); break;
     case FATE_DROPPED:

@@ -28,7 +28,7 @@ TEST(RescueIcon, EachFateHasItsOwnIcon) {
     TreeLine line;
     RescueIcon icon;
   };
-  TreeLine fromCopy = lineOf(5, "Bosque", 1, FATE_FROM_BACKUP);
+  TreeLine fromCopy = lineOf(5, "Bosque", 1, FATE_FROM_COPY);
   fromCopy.takenFrom = "copia\\RPG_RT.lmt";
   const std::vector<Case> cases = {
       {lineOf(1, "Pueblo", 1, FATE_KEPT), ICON_KEPT},
