@@ -50,12 +50,15 @@ enum class Peek { Banner, Other, Unreadable };
 // Whether the file opens with the map tree banner: one small read.
 Peek peekBanner(const std::string& path) {
   FileSystem& fs = fileSystem();
-  FileStream* stream = fs.open(path, StreamMode::Read);
-  if (stream == nullptr) return Peek::Unreadable;
+  ReadHandle* file = fs.openToRead(path);
+  if (file == nullptr) return Peek::Unreadable;
   char head[TREE_BANNER_SIZE];
-  const std::size_t got = fs.read(*stream, head, sizeof head);
-  fs.close(*stream);
-  return got == sizeof head && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0 ? Peek::Banner : Peek::Other;
+  const std::int64_t got = fs.readAt(*file, 0, head, sizeof head);
+  fs.closeToRead(*file);
+  if (got < 0) return Peek::Unreadable;
+  return got == static_cast<std::int64_t>(sizeof head) && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0
+             ? Peek::Banner
+             : Peek::Other;
 }
 
 std::vector<std::string> folderNames(const std::string& folder) {

@@ -5,8 +5,10 @@
 // `id length bytes` (compact numbers for id and length). A map file's chunks
 // end with a 00 id, which is the file's last byte; the database's chunks run
 // exactly to the end of the file with no end mark. What the chunks hold is
-// not this tool's business: only the headers are looked at, so a file is
-// read a few small windows at a time, seeking past each chunk's bytes.
+// not this tool's business: only the headers are looked at. A file is read
+// from its start in one call (a whole map file of the common sizes); only a
+// longer one is asked for its size and read on by small windows at its
+// chunk headers, past each large chunk's bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +51,7 @@ struct FileFraming {
 // The framing of `bytes`, a whole file of `kind`. Pure.
 FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind);
 
-// The framing of the file at `path`, read through the file-system seam: its
-// size, then small windows of chunk headers, never the whole file.
+// The framing of the file at `path`, read through the file-system seam
+// (openToRead): one read of up to 64 KiB from its start, and for a longer file
+// its size and a small window at each chunk header beyond.
 FileFraming frameFile(const std::string& path, ProjectFileKind kind);

@@ -73,6 +73,12 @@ struct FileStream {
   virtual ~FileStream() = default;
 };
 
+// A file opened by openToRead, read at offsets without a stream. Each
+// implementation derives its own.
+struct ReadHandle {
+  virtual ~ReadHandle() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -122,6 +128,20 @@ class FileSystem {
   // without regard to case like open's; a trailing separator names the
   // folder itself, so a folder is asked for as joinPath(folder, "").
   virtual EntryKind entryKind(const std::string& path) = 0;
+
+  // Reading without a stream, for the many small files a check reads: each
+  // call is one call of the system (open, pread, fstat, close on POSIX), with
+  // no buffer, seek or look-up between. openToRead opens a regular file only
+  // (never a folder, a pipe or a device), its last name matched as open's;
+  // nullptr on failure. readAt reads up to `count` bytes from `offset` and
+  // gives fewer only where the file ends; -1 on failure. sizeOf tells the
+  // file's size (-1 when unknown). closeToRead releases the handle whatever
+  // the result. Without an implementation of its own a file system does this
+  // with its streams.
+  virtual ReadHandle* openToRead(const std::string& path);
+  virtual std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count);
+  virtual std::int64_t sizeOf(ReadHandle& file);
+  virtual bool closeToRead(ReadHandle& file);
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }

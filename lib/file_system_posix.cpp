@@ -41,26 +41,34 @@ struct FolderEntry {
   std::string name;
   unsigned char type = DT_UNKNOWN;
   bool kindKnown = false;
+  bool gone = false;  // removed by this process since the reading
   EntryKind kind = EntryKind::Unknown;
 };
 
-// A folder read once: its entries in the order the system gave them.
+// A folder read once: its entries in the order the system gave them, and
+// that order's indexes in the case-free order of the names, which the
+// listing yields and in which a name is looked up. An entry removed stays
+// (gone) so that the indexes hold.
 struct FolderReading {
   std::string folder;       // as the paths name it ("" for the current folder)
   bool complete = false;    // every entry was read
   bool missing = false;     // there is no such folder
   std::vector<FolderEntry> entries;
+  std::vector<std::uint32_t> byName;
 };
 
 bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+void sortByName(FolderReading& reading);
+
 void readFolder(const std::string& folder, FolderReading& reading) {
   reading.folder = folder;
   reading.complete = false;
   reading.missing = false;
   reading.entries.clear();
+  reading.byName.clear();
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
@@ -81,6 +89,7 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     added.type = entry->d_type;
   }
   closedir(dir);
+  sortByName(reading);
 }
 
 EntryKind kindOfMode(mode_t mode) {
@@ -130,6 +139,63 @@ std::uint64_t foldedBytes(const std::string& name, std::size_t from) {
   return key;
 }
 
+// Orders the case-free names before the byte-exact tie (lessIgnoringAsciiCase):
+// < 0, 0 (the same name without regard to case) or > 0.
+int compareFolded(const std::string& a, const std::string& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(foldAsciiCase(a[i]));
+    const auto y = static_cast<unsigned char>(foldAsciiCase(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+void sortByName(FolderReading& reading) {
+  const std::vector<FolderEntry>& entries = reading.entries;
+  std::vector<SortKey> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keys.push_back({foldedBytes(entries[i].name, 0), foldedBytes(entries[i].name, 8), static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.tail != b.tail) return a.tail < b.tail;
+    return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
+  });
+  reading.byName.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) reading.byName[i] = keys[i].index;
+}
+
+// Where the first name that equals `name` without regard to case stands, or would stand, in byName.
+std::size_t firstOfName(const FolderReading& reading, const std::string& name) {
+  const auto at = std::lower_bound(reading.byName.begin(), reading.byName.end(), name,
+                                   [&](std::uint32_t index, const std::string& wanted) {
+                                     const std::string& listed = reading.entries[index].name;
+                                     const int order = compareFolded(listed, wanted);
+                                     return order != 0 ? order < 0 : lessIgnoringAsciiCase(listed, wanted);
+                                   });
+  // The byte-exact tie may have passed names of the same folded spelling.
+  std::size_t first = static_cast<std::size_t>(at - reading.byName.begin());
+  while (first > 0 && compareFolded(reading.entries[reading.byName[first - 1]].name, name) == 0) --first;
+  return first;
+}
+
+// The entry that `name` reaches in a reading: the one spelled `spelled` (the
+// installed spelling), else the first in case-free order; nullptr for none.
+const FolderEntry* entryNamed(const FolderReading& reading, const std::string& name, const std::string& spelled) {
+  const FolderEntry* first = nullptr;
+  for (std::size_t at = firstOfName(reading, name); at < reading.byName.size(); ++at) {
+    const FolderEntry& entry = reading.entries[reading.byName[at]];
+    if (compareFolded(entry.name, name) != 0) break;
+    if (entry.gone) continue;
+    if (entry.name == spelled) return &entry;
+    if (first == nullptr) first = &entry;
+  }
+  return first;
+}
+
 enum class Presence { Found, Absent, Unknown };
 
 // Where a path leads, its last name matched without regard to case.
@@ -138,6 +204,7 @@ struct Resolved {
   std::string name;  // the entry's spelling on disk, or the spelling to create
   std::string path;  // folder and name joined
   Presence presence = Presence::Absent;
+  unsigned char type = DT_UNKNOWN;  // as a folder reading gave it
 };
 
 // Renames without ever replacing an existing `to`; false when `to` exists.
@@ -236,8 +303,53 @@ std::FILE* openRegularFile(const std::string& path, StreamMode mode, bool exists
   return file;
 }
 
+struct PosixReadHandle : ReadHandle {
+  int descriptor = -1;
+};
+
 class PosixFileSystem : public StdioFileSystem {
  public:
+  // open, pread, fstat and close, nothing between. An entry that the run's
+  // reading shows as a regular file is opened at once; any other is looked at
+  // first, as open does. The descriptor stays without blocking: should a pipe
+  // or a device have come in the entry's place since, its read fails (or
+  // sizeOf tells it) instead of waiting for ever.
+  ReadHandle* openToRead(const std::string& path) override {
+    const Resolved target = resolve(path);
+    if (target.name.empty() || target.presence != Presence::Found) {
+      errno = target.presence == Presence::Unknown ? EIO : ENOENT;
+      return nullptr;
+    }
+    if (target.type != DT_REG && statKind(target.path) != EntryKind::File) return nullptr;
+    const int descriptor = ::open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    auto* handle = new PosixReadHandle;
+    handle->descriptor = descriptor;
+    return handle;
+  }
+
+  std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
+    const int descriptor = static_cast<PosixReadHandle&>(file).descriptor;
+    for (;;) {
+      const ssize_t got = pread(descriptor, buffer, count, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::int64_t>(got);
+      if (errno != EINTR) return -1;
+    }
+  }
+
+  std::int64_t sizeOf(ReadHandle& file) override {
+    struct stat info;
+    if (fstat(static_cast<PosixReadHandle&>(file).descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<std::int64_t>(info.st_size);
+  }
+
+  bool closeToRead(ReadHandle& file) override {
+    auto* handle = &static_cast<PosixReadHandle&>(file);
+    const bool closed = ::close(handle->descriptor) == 0;
+    delete handle;
+    return closed;
+  }
+
   FileStream* open(const std::string& path, StreamMode mode) override {
     const Resolved target = resolve(path);
     if (target.name.empty() || target.presence == Presence::Unknown) return nullptr;
@@ -375,25 +487,19 @@ class PosixFileSystem : public StdioFileSystem {
     const PathParts parts = splitPosixPath(pattern);
     FolderReading& reading = readingOf(parts.folder);
     if (!reading.complete) return false;
-    std::vector<SortKey> keys;
-    for (std::size_t i = 0; i < reading.entries.size(); ++i) {
-      FolderEntry& entry = reading.entries[i];
-      if (entry.name[0] == '.' || !wildcardMatch(parts.name, entry.name)) continue;
+    // "*" takes every name: no name is matched against it.
+    const bool everyName = parts.name == "*";
+    // The names are copied out first, so that onName may change the folder.
+    std::vector<std::string> names;
+    names.reserve(reading.byName.size());
+    for (const std::uint32_t index : reading.byName) {
+      FolderEntry& entry = reading.entries[index];
+      if (entry.gone || entry.name[0] == '.' || (!everyName && !wildcardMatch(parts.name, entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
       if (kind == EntryKind::Unknown) return false;  // the listing would be incomplete
       if (kind != EntryKind::File) continue;
-      keys.push_back({foldedBytes(entry.name, 0), foldedBytes(entry.name, 8), static_cast<std::uint32_t>(i)});
+      names.push_back(entry.name);
     }
-    const std::vector<FolderEntry>& entries = reading.entries;
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-      if (a.head != b.head) return a.head < b.head;
-      if (a.tail != b.tail) return a.tail < b.tail;
-      return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
-    });
-    // The names are copied out first, so that onName may change the folder.
-    std::vector<std::string> names;
-    names.reserve(keys.size());
-    for (const SortKey& key : keys) names.push_back(entries[key.index].name);
     for (const std::string& name : names) {
       if (!onName(name)) break;
     }
@@ -411,6 +517,9 @@ class PosixFileSystem : public StdioFileSystem {
     const Resolved target = resolve(path);
     if (target.presence == Presence::Unknown) return EntryKind::Unknown;
     if (target.presence == Presence::Absent) return EntryKind::Missing;
+    // A run's reading tells a plain file and a folder; a link is followed.
+    if (target.type == DT_REG) return EntryKind::File;
+    if (target.type == DT_DIR) return EntryKind::Folder;
     return statKind(target.path);
   }
 
@@ -466,6 +575,23 @@ class PosixFileSystem : public StdioFileSystem {
     const std::string conventional = spelledFileName(parts.name);
     result.name = conventional;
     result.path = joinPosixPath(parts.folder, conventional);
+    // Within a run the folder's one reading answers, without a call of the system.
+    if (runs_ > 0) {
+      const FolderReading& reading = readingOf(parts.folder);
+      if (!reading.complete) {
+        result.presence = reading.missing ? Presence::Absent : Presence::Unknown;
+        return result;
+      }
+      if (const FolderEntry* entry = entryNamed(reading, parts.name, conventional)) {
+        if (entry->name != conventional) {
+          result.name = entry->name;
+          result.path = joinPosixPath(parts.folder, entry->name);
+        }
+        result.presence = Presence::Found;
+        result.type = entry->type;
+      }
+      return result;
+    }
     struct stat info;
     if (lstat(result.path.c_str(), &info) == 0) {
       result.presence = Presence::Found;
@@ -480,16 +606,11 @@ class PosixFileSystem : public StdioFileSystem {
       result.presence = reading.missing ? Presence::Absent : Presence::Unknown;
       return result;
     }
-    const std::string* best = nullptr;
-    for (const FolderEntry& entry : reading.entries) {
-      if (equalIgnoringAsciiCase(entry.name, parts.name) && (best == nullptr || lessIgnoringAsciiCase(entry.name, *best))) {
-        best = &entry.name;
-      }
-    }
-    if (best != nullptr) {
-      result.name = *best;
-      result.path = joinPosixPath(parts.folder, *best);
+    if (const FolderEntry* entry = entryNamed(reading, parts.name, conventional)) {
+      result.name = entry->name;
+      result.path = joinPosixPath(parts.folder, entry->name);
       result.presence = Presence::Found;
+      result.type = entry->type;
     }
     return result;
   }
@@ -520,18 +641,24 @@ class PosixFileSystem : public StdioFileSystem {
   void noteAdded(const Resolved& target, unsigned char type) {
     FolderReading* reading = heldReading(target.folder);
     if (reading == nullptr) return;
+    const auto index = static_cast<std::uint32_t>(reading->entries.size());
     FolderEntry& added = reading->entries.emplace_back();
     added.name = target.name;
     added.type = type;
+    const auto place = std::upper_bound(reading->byName.begin(), reading->byName.end(), index,
+                                        [&](std::uint32_t a, std::uint32_t b) {
+                                          return lessIgnoringAsciiCase(reading->entries[a].name,
+                                                                       reading->entries[b].name);
+                                        });
+    reading->byName.insert(place, index);
   }
 
   void noteRemoved(const Resolved& target) {
     FolderReading* reading = heldReading(target.folder);
     if (reading == nullptr) return;
-    auto& entries = reading->entries;
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-      if (entry->name == target.name) {
-        entries.erase(entry);
+    for (FolderEntry& entry : reading->entries) {
+      if (!entry.gone && entry.name == target.name) {
+        entry.gone = true;
         return;
       }
     }

@@ -62,6 +62,24 @@ bool FaultingFileSystem::close(FileStream& stream) {
   return closed && !fail;
 }
 
+ReadHandle* FaultingFileSystem::openToRead(const std::string& path) {
+  return fails(FileSystemCall::Open) ? nullptr : inner_.openToRead(path);
+}
+
+std::int64_t FaultingFileSystem::readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) {
+  return fails(FileSystemCall::Read) ? -1 : inner_.readAt(file, offset, buffer, count);
+}
+
+std::int64_t FaultingFileSystem::sizeOf(ReadHandle& file) {
+  return fails(FileSystemCall::Tell) ? -1 : inner_.sizeOf(file);
+}
+
+bool FaultingFileSystem::closeToRead(ReadHandle& file) {
+  const bool fail = fails(FileSystemCall::Close);
+  const bool closed = inner_.closeToRead(file);  // the handle is released in every case
+  return closed && !fail;
+}
+
 bool FaultingFileSystem::remove(const std::string& path) {
   return fails(FileSystemCall::Remove) ? false : inner_.remove(path);
 }
