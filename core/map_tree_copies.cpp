@@ -11,7 +11,6 @@
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/whole_file.h"
-#include "lib/wildcard_match.h"
 
 const char* const BACKUP_FOLDER_NAMES[] = {"Backup", "Backups", "Copia", "Copias",
                                            "Copia de seguridad", "Copias de seguridad"};
@@ -119,7 +118,26 @@ std::vector<std::string> spellings(const std::string& name) {
 
 }  // namespace
 
-bool isMapFileName(const std::string& name) { return wildcardMatch("map????.lmu", name); }
+// wildcardMatch("map????.lmu", name) spelled out, as it is asked of every
+// name of the folder: each '?' takes one character other than a dot, or none
+// before the dot, so the name is "map", at most four characters without a
+// dot, and ".lmu", in any case.
+bool isMapFileName(const std::string& name) {
+  static const char map[] = "map";
+  static const char lmu[] = ".lmu";
+  const std::size_t n = name.size();
+  if (n < 7 || n > 11) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (foldAsciiCase(name[i]) != map[i]) return false;
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (foldAsciiCase(name[n - 4 + i]) != lmu[i]) return false;
+  }
+  for (std::size_t i = 3; i < n - 4; ++i) {
+    if (name[i] == '.') return false;
+  }
+  return true;
+}
 
 TreeCopies findTreeCopies(const std::string& projectFolder) {
   return findTreeCopiesAmong(projectFolder, folderNames(projectFolder));

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,24 @@ std::int64_t stdioTell(std::FILE* file) { return static_cast<std::int64_t>(ftell
 bool stdioSyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
 namespace {
+
+// The case-free order of names (lessIgnoringAsciiCase), taken from their first
+// sixteen folded bytes where they differ there, so that sorting a folder of
+// map files compares two integers per step and moves no strings.
+struct SortKey {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::uint32_t index = 0;
+};
+
+std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
+  std::uint64_t key = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    const auto byte = i < name.size() ? static_cast<unsigned char>(foldAsciiCase(name[i])) : 0u;
+    key = (key << 8) | byte;
+  }
+  return key;
+}
 
 // One entry of a folder reading. Its type comes from the listing (d_type); a
 // symbolic link, or an entry whose type the listing does not give, is looked
@@ -54,7 +73,7 @@ struct FolderReading {
   bool complete = false;    // every entry was read
   bool missing = false;     // there is no such folder
   std::vector<FolderEntry> entries;
-  std::vector<std::uint32_t> byName;
+  std::vector<SortKey> byName;
 };
 
 bool isDotOrDotDot(const char* name) {
@@ -121,27 +140,9 @@ EntryKind kindOf(const std::string& folder, FolderEntry& entry) {
   return entry.kind;
 }
 
-// The case-free order of names (lessIgnoringAsciiCase), taken from their first
-// sixteen folded bytes where they differ there, so that sorting a folder of
-// map files compares two integers per step and moves no strings.
-struct SortKey {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  std::uint32_t index = 0;
-};
-
-std::uint64_t foldedBytes(const std::string& name, std::size_t from) {
-  std::uint64_t key = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    const auto byte = i < name.size() ? static_cast<unsigned char>(foldAsciiCase(name[i])) : 0u;
-    key = (key << 8) | byte;
-  }
-  return key;
-}
-
 // Orders the case-free names before the byte-exact tie (lessIgnoringAsciiCase):
 // < 0, 0 (the same name without regard to case) or > 0.
-int compareFolded(const std::string& a, const std::string& b) {
+int compareFolded(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
     const auto x = static_cast<unsigned char>(foldAsciiCase(a[i]));
@@ -164,31 +165,50 @@ void sortByName(FolderReading& reading) {
     if (a.tail != b.tail) return a.tail < b.tail;
     return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
   });
-  reading.byName.resize(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) reading.byName[i] = keys[i].index;
+  reading.byName = std::move(keys);
 }
 
-// Where the first name that equals `name` without regard to case stands, or would stand, in byName.
-std::size_t firstOfName(const FolderReading& reading, const std::string& name) {
-  const auto at = std::lower_bound(reading.byName.begin(), reading.byName.end(), name,
-                                   [&](std::uint32_t index, const std::string& wanted) {
-                                     const std::string& listed = reading.entries[index].name;
-                                     const int order = compareFolded(listed, wanted);
-                                     return order != 0 ? order < 0 : lessIgnoringAsciiCase(listed, wanted);
-                                   });
-  // The byte-exact tie may have passed names of the same folded spelling.
+bool keyBefore(const SortKey& a, const SortKey& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; }
+
+// A name looked up in a reading: its key, and whether the key holds all of
+// it (fewer than sixteen bytes: no other name shares the key then).
+struct NameLookup {
+  std::string_view name;
+  SortKey key;
+  bool keyIsName;
+};
+
+NameLookup lookupOf(std::string_view name) {
+  return {name, {foldedBytes(name, 0), foldedBytes(name, 8), 0}, name.size() < 16};
+}
+
+bool sameName(const FolderReading& reading, std::size_t at, const NameLookup& wanted) {
+  if (at >= reading.byName.size()) return false;
+  const SortKey& key = reading.byName[at];
+  if (key.head != wanted.key.head || key.tail != wanted.key.tail) return false;
+  return wanted.keyIsName || compareFolded(reading.entries[key.index].name, wanted.name) == 0;
+}
+
+// Where the entries whose names equal the wanted one without regard to case
+// begin in case-free order; they go on while sameName.
+std::size_t firstOfName(const FolderReading& reading, const NameLookup& wanted) {
+  const auto at = std::lower_bound(reading.byName.begin(), reading.byName.end(), wanted.key, keyBefore);
   std::size_t first = static_cast<std::size_t>(at - reading.byName.begin());
-  while (first > 0 && compareFolded(reading.entries[reading.byName[first - 1]].name, name) == 0) --first;
+  // Names alike in their first sixteen bytes are told apart by the rest.
+  while (!wanted.keyIsName && first < reading.byName.size() && !keyBefore(wanted.key, reading.byName[first]) &&
+         compareFolded(reading.entries[reading.byName[first].index].name, wanted.name) < 0) {
+    ++first;
+  }
   return first;
 }
 
 // The entry that `name` reaches in a reading: the one spelled `spelled` (the
 // installed spelling), else the first in case-free order; nullptr for none.
-const FolderEntry* entryNamed(const FolderReading& reading, const std::string& name, const std::string& spelled) {
+const FolderEntry* entryNamed(const FolderReading& reading, std::string_view name, std::string_view spelled) {
   const FolderEntry* first = nullptr;
-  for (std::size_t at = firstOfName(reading, name); at < reading.byName.size(); ++at) {
-    const FolderEntry& entry = reading.entries[reading.byName[at]];
-    if (compareFolded(entry.name, name) != 0) break;
+  const NameLookup wanted = lookupOf(name);
+  for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
+    const FolderEntry& entry = reading.entries[reading.byName[at].index];
     if (entry.gone) continue;
     if (entry.name == spelled) return &entry;
     if (first == nullptr) first = &entry;
@@ -315,13 +335,19 @@ class PosixFileSystem : public StdioFileSystem {
   // or a device have come in the entry's place since, its read fails (or
   // sizeOf tells it) instead of waiting for ever.
   ReadHandle* openToRead(const std::string& path) override {
+    const FolderEntry* listed = soleHeldEntry(path);
+    if (listed != nullptr && listed->type == DT_REG) return openDescriptor(path);
     const Resolved target = resolve(path);
     if (target.name.empty() || target.presence != Presence::Found) {
       errno = target.presence == Presence::Unknown ? EIO : ENOENT;
       return nullptr;
     }
     if (target.type != DT_REG && statKind(target.path) != EntryKind::File) return nullptr;
-    const int descriptor = ::open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return openDescriptor(target.path);
+  }
+
+  ReadHandle* openDescriptor(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return nullptr;
     auto* handle = new PosixReadHandle;
     handle->descriptor = descriptor;
@@ -492,8 +518,8 @@ class PosixFileSystem : public StdioFileSystem {
     // The names are copied out first, so that onName may change the folder.
     std::vector<std::string> names;
     names.reserve(reading.byName.size());
-    for (const std::uint32_t index : reading.byName) {
-      FolderEntry& entry = reading.entries[index];
+    for (const SortKey& key : reading.byName) {
+      FolderEntry& entry = reading.entries[key.index];
       if (entry.gone || entry.name[0] == '.' || (!everyName && !wildcardMatch(parts.name, entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
       if (kind == EntryKind::Unknown) return false;  // the listing would be incomplete
@@ -558,6 +584,34 @@ class PosixFileSystem : public StdioFileSystem {
   }
 
  private:
+  // Within a run, the entry of a held reading that `path` names when it is
+  // the only one of that name and spelled as asked, the common case: found
+  // without making a string. nullptr for every other case, which resolve decides.
+  const FolderEntry* soleHeldEntry(const std::string& path) const {
+    if (runs_ == 0) return nullptr;
+    const std::string_view whole(path);
+    const std::size_t slash = whole.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view()
+                                    : slash == 0                    ? whole.substr(0, 1)
+                                                                    : whole.substr(0, slash);
+    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    if (name.empty()) return nullptr;
+    for (const FolderReading& reading : readings_) {
+      if (reading.folder != folder) continue;
+      if (!reading.complete) return nullptr;
+      const FolderEntry* found = nullptr;
+      const NameLookup wanted = lookupOf(name);
+      for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
+        const FolderEntry& entry = reading.entries[reading.byName[at].index];
+        if (entry.gone) continue;
+        if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
+        found = &entry;
+      }
+      return found != nullptr && found->name == name ? found : nullptr;
+    }
+    return nullptr;
+  }
+
   // The entry that a path reaches: the entry whose name
   // matches the last element without regard to case (chooseExistingName's
   // rule, core/project_file_names.h: the spelling handed over
@@ -645,12 +699,15 @@ class PosixFileSystem : public StdioFileSystem {
     FolderEntry& added = reading->entries.emplace_back();
     added.name = target.name;
     added.type = type;
-    const auto place = std::upper_bound(reading->byName.begin(), reading->byName.end(), index,
-                                        [&](std::uint32_t a, std::uint32_t b) {
-                                          return lessIgnoringAsciiCase(reading->entries[a].name,
-                                                                       reading->entries[b].name);
+    const SortKey key{foldedBytes(added.name, 0), foldedBytes(added.name, 8), index};
+    const auto place = std::upper_bound(reading->byName.begin(), reading->byName.end(), key,
+                                        [&](const SortKey& a, const SortKey& b) {
+                                          if (keyBefore(a, b)) return true;
+                                          if (keyBefore(b, a)) return false;
+                                          return lessIgnoringAsciiCase(reading->entries[a.index].name,
+                                                                       reading->entries[b.index].name);
                                         });
-    reading->byName.insert(place, index);
+    reading->byName.insert(place, key);
   }
 
   void noteRemoved(const Resolved& target) {
