@@ -81,7 +81,7 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
     EXPECT_EQ(pure.brokenAt, c.brokenAt);
     EXPECT_EQ(pure.size, static_cast<std::int64_t>(c.bytes.size()));
 
-    // Through the seam the same, reading a few small windows only.
+    // Through the seam the same, a file under 64 KiB in one read.
     MemoryFileSystem disk;
     disk.addFile("C:\\Juego\\Map0001.lmu", c.bytes);
     const ScopedFileSystem installed(disk);
@@ -90,14 +90,20 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
     EXPECT_EQ(read.broken, c.broken);
     EXPECT_EQ(read.brokenAt, c.brokenAt);
     EXPECT_EQ(read.bytesRead, disk.counts().bytesRead);
-    // At most one small window per chunk header, and one for the banner.
-    EXPECT_LE(read.reads, pure.chunks + 2);
-    EXPECT_LE(read.bytesRead, read.reads * 256u);
+    if (c.bytes.size() < 64 * 1024) {
+      EXPECT_EQ(read.reads, 1u);
+      EXPECT_EQ(read.bytesRead, c.bytes.size());
+    } else {
+      // A longer file: the first read, then at most one small window per chunk header.
+      EXPECT_LE(read.reads, pure.chunks + 2);
+      EXPECT_LE(read.bytesRead, 64u * 1024u + read.reads * 256u);
+    }
     EXPECT_EQ(disk.openStreamCount(), 0);
   }
 }
 
-TEST(ProjectFileFraming, ALargeMapFileIsReadByItsChunkHeadersOnly) {
+// A file longer than the first read (64 KiB) is read on by its chunk headers alone.
+TEST(ProjectFileFraming, ALargeMapFileIsReadOnByItsChunkHeadersOnly) {
   const ProjectFileLayout map = mapFileLayout(100 * 1024);
   MemoryFileSystem disk;
   disk.addFile("C:\\Juego\\Map0001.lmu", map.bytes);
@@ -105,14 +111,15 @@ TEST(ProjectFileFraming, ALargeMapFileIsReadByItsChunkHeadersOnly) {
   const FileFraming framing = frameFile("C:\\Juego\\Map0001.lmu", PROJECT_FILE_MAP);
   EXPECT_EQ(framing.state, FRAMING_SOUND);
   EXPECT_EQ(framing.chunks, 8u);
-  // The small chunks at the start come in one window; each large chunk costs one more.
-  EXPECT_EQ(framing.reads, 4u);
-  EXPECT_LT(disk.counts().bytesRead, 1024u);
+  // The first read holds the chunks up to the events; their header and the end byte cost one more each.
+  EXPECT_EQ(framing.reads, 3u);
+  EXPECT_LT(disk.counts().bytesRead, 64u * 1024u + 512u);
   EXPECT_EQ(disk.counts().open, 1);
 }
 
 TEST(ProjectFileFraming, AFileThatCannotBeReadIsNeverCalledDamaged) {
-  const std::string bytes = mapFileLayout(8 * 1024).bytes;
+  // Longer than the first read: read on after it, and asked for its size.
+  const std::string bytes = mapFileLayout(100 * 1024).bytes;
   const std::string path = "C:\\Juego\\Map0001.lmu";
   struct Failure {
     const char* what;
