@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,13 +45,21 @@ struct SortKey {
   std::uint32_t index = 0;
 };
 
+// Eight bytes of `name` from `from` (zeros past its end), folded as
+// foldAsciiCase folds them, the first the highest: all eight at once.
 std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
-  std::uint64_t key = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    const auto byte = i < name.size() ? static_cast<unsigned char>(foldAsciiCase(name[i])) : 0u;
-    key = (key << 8) | byte;
-  }
-  return key;
+  unsigned char bytes[8] = {};
+  if (from < name.size()) std::memcpy(bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
+  std::uint64_t word = 0;
+  for (const unsigned char byte : bytes) word = (word << 8) | byte;
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
+  // A byte's high bit says: its low seven bits reach 'A', pass 'Z', and the byte is ASCII.
+  const std::uint64_t low = word & ~HIGH;
+  const std::uint64_t fromA = low + (0x80 - 'A') * ONES;
+  const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * ONES;
+  const std::uint64_t capitals = fromA & ~pastZ & ~word & HIGH;
+  return word | (capitals >> 2);  // 'A' + 0x20 == 'a'
 }
 
 // One entry of a folder reading. Its type comes from the listing (d_type); a
@@ -513,13 +522,25 @@ class PosixFileSystem : public StdioFileSystem {
     const PathParts parts = splitPosixPath(pattern);
     FolderReading& reading = readingOf(parts.folder);
     if (!reading.complete) return false;
-    // "*" takes every name: no name is matched against it.
+    // "*" takes every name: no name is matched against it. A pattern without
+    // wildcards takes only the names equal to it without regard to case,
+    // found as a name is looked up.
     const bool everyName = parts.name == "*";
+    const bool oneName = parts.name.find_first_of("*?") == std::string::npos && !parts.name.empty() &&
+                         parts.name.back() != '.';
+    std::size_t from = 0;
+    std::size_t to = reading.byName.size();
+    if (oneName) {
+      const NameLookup wanted = lookupOf(parts.name);
+      from = firstOfName(reading, wanted);
+      for (to = from; sameName(reading, to, wanted); ++to) {
+      }
+    }
     // The names are copied out first, so that onName may change the folder.
     std::vector<std::string> names;
-    names.reserve(reading.byName.size());
-    for (const SortKey& key : reading.byName) {
-      FolderEntry& entry = reading.entries[key.index];
+    names.reserve(to - from);
+    for (std::size_t at = from; at < to; ++at) {
+      FolderEntry& entry = reading.entries[reading.byName[at].index];
       if (entry.gone || entry.name[0] == '.' || (!everyName && !wildcardMatch(parts.name, entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
       if (kind == EntryKind::Unknown) return false;  // the listing would be incomplete
@@ -629,13 +650,12 @@ class PosixFileSystem : public StdioFileSystem {
     const std::string conventional = spelledFileName(parts.name);
     result.name = conventional;
     result.path = joinPosixPath(parts.folder, conventional);
-    // Within a run the folder's one reading answers, without a call of the system.
-    if (runs_ > 0) {
-      const FolderReading& reading = readingOf(parts.folder);
-      if (!reading.complete) {
-        result.presence = reading.missing ? Presence::Absent : Presence::Unknown;
-        return result;
-      }
+    // Within a run the folder's one reading answers, without a call of the
+    // system; a reading that failed part-way leaves the name to the disk.
+    const FolderReading* held = runs_ > 0 ? &readingOf(parts.folder) : nullptr;
+    if (held != nullptr && held->missing) return result;
+    if (held != nullptr && held->complete) {
+      const FolderReading& reading = *held;
       if (const FolderEntry* entry = entryNamed(reading, parts.name, conventional)) {
         if (entry->name != conventional) {
           result.name = entry->name;
