@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,10 +47,11 @@ struct SortKey {
 // Eight bytes of `name` from `from` (zeros past its end), folded as
 // foldAsciiCase folds them, the first the highest: all eight at once.
 std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
-  unsigned char bytes[8] = {};
-  if (from < name.size()) std::memcpy(bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
   std::uint64_t word = 0;
-  for (const unsigned char byte : bytes) word = (word << 8) | byte;
+  const std::size_t end = std::min(name.size(), from + 8);
+  for (std::size_t i = from; i < end; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (7 - (i - from)));
+  }
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
   // A byte's high bit says: its low seven bits reach 'A', pass 'Z', and the byte is ASCII.
