@@ -49,11 +49,11 @@ enum class Peek { Banner, Other, Unreadable };
 // Whether the file opens with the map tree banner: one small read.
 Peek peekBanner(const std::string& path) {
   FileSystem& fs = fileSystem();
-  ReadHandle* file = fs.openToRead(path);
-  if (file == nullptr) return Peek::Unreadable;
+  ReadHandle file;
+  if (!fs.openToRead(path, file)) return Peek::Unreadable;
   char head[TREE_BANNER_SIZE];
-  const std::int64_t got = fs.readAt(*file, 0, head, sizeof head);
-  fs.closeToRead(*file);
+  const std::int64_t got = fs.readAt(file, 0, head, sizeof head);
+  fs.closeToRead(file);
   if (got < 0) return Peek::Unreadable;
   return got == static_cast<std::int64_t>(sizeof head) && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0
              ? Peek::Banner

@@ -142,8 +142,8 @@ FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
 FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   FileSystem& fs = fileSystem();
   FileFraming framing;
-  ReadHandle* file = fs.openToRead(path);
-  if (file == nullptr) {
+  ReadHandle file;
+  if (!fs.openToRead(path, file)) {
     const EntryKind there = fs.entryKind(path);
     framing.state = there == EntryKind::Missing ? FRAMING_MISSING : FRAMING_UNREADABLE;
     return framing;
@@ -151,11 +151,11 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   // One read from the start; only a file that fills it is asked for its size
   // and walked on by its chunk headers.
   unsigned char first[FIRST_READ_SIZE];
-  const std::int64_t got = fs.readAt(*file, 0, first, sizeof first);
+  const std::int64_t got = fs.readAt(file, 0, first, sizeof first);
   std::int64_t size = got;
-  if (got == static_cast<std::int64_t>(sizeof first)) size = fs.sizeOf(*file);
+  if (got == static_cast<std::int64_t>(sizeof first)) size = fs.sizeOf(file);
   if (got < 0 || size < got) {
-    fs.closeToRead(*file);
+    fs.closeToRead(file);
     framing.state = FRAMING_UNREADABLE;
     return framing;
   }
@@ -172,7 +172,7 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
     }
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(WINDOW_SIZE, size - offset));
     ++reads;
-    if (fs.readAt(*file, offset, window, count) != static_cast<std::int64_t>(count)) return false;
+    if (fs.readAt(file, offset, window, count) != static_cast<std::int64_t>(count)) return false;
     bytesRead += count;
     at = window;
     windowSize = count;
@@ -181,6 +181,6 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   framing = FramingWalk<decltype(fetch)>(size, kind, fetch).run();
   framing.reads = reads;
   framing.bytesRead = bytesRead;
-  if (!fs.closeToRead(*file) && framing.state != FRAMING_DAMAGED) framing.state = FRAMING_UNREADABLE;
+  if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) framing.state = FRAMING_UNREADABLE;
   return framing;
 }

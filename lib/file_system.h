@@ -73,10 +73,15 @@ struct FileStream {
   virtual ~FileStream() = default;
 };
 
-// A file opened by openToRead, read at offsets without a stream. Each
-// implementation derives its own.
+// A file opened by openToRead, read at offsets without a stream: a plain
+// record of the caller's, which the file system that opens the file fills
+// with what it keeps (nothing is allocated per file): the system's own handle
+// (a descriptor, a HANDLE) or, for a test double reading through its
+// streams, the stream and where it stands.
 struct ReadHandle {
-  virtual ~ReadHandle() = default;
+  std::intptr_t system = -1;
+  FileStream* stream = nullptr;
+  std::int64_t position = 0;
 };
 
 class FileSystem {
@@ -132,16 +137,15 @@ class FileSystem {
   // Reading without a stream, for the many small files a check reads: each
   // call is one call of the system (open, pread, fstat, close on POSIX), with
   // no buffer, seek or look-up between. openToRead opens a regular file only
-  // (never a folder, a pipe or a device), its last name matched as open's;
-  // nullptr on failure. readAt reads up to `count` bytes from `offset` and
-  // gives fewer only where the file ends; -1 on failure. sizeOf tells the
-  // file's size (-1 when unknown). closeToRead releases the handle whatever
-  // the result. Without an implementation of its own a file system does this
-  // with its streams.
-  virtual ReadHandle* openToRead(const std::string& path);
-  virtual std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count);
-  virtual std::int64_t sizeOf(ReadHandle& file);
-  virtual bool closeToRead(ReadHandle& file);
+  // (never a folder, a pipe or a device), its last name matched as open's,
+  // into `file`; false on failure. readAt reads up to `count` bytes from
+  // `offset` and gives fewer only where the file ends; -1 on failure. sizeOf
+  // tells the file's size (-1 when unknown). closeToRead lets go of the file
+  // whatever the result. (The test doubles do this with their streams: testing/stream_reading.h.)
+  virtual bool openToRead(const std::string& path, ReadHandle& file) = 0;
+  virtual std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) = 0;
+  virtual std::int64_t sizeOf(ReadHandle& file) = 0;
+  virtual bool closeToRead(ReadHandle& file) = 0;
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }

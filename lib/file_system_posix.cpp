@@ -332,10 +332,6 @@ std::FILE* openRegularFile(const std::string& path, StreamMode mode, bool exists
   return file;
 }
 
-struct PosixReadHandle : ReadHandle {
-  int descriptor = -1;
-};
-
 class PosixFileSystem : public StdioFileSystem {
  public:
   // open, pread, fstat and close, nothing between. An entry that the run's
@@ -343,28 +339,26 @@ class PosixFileSystem : public StdioFileSystem {
   // first, as open does. The descriptor stays without blocking: should a pipe
   // or a device have come in the entry's place since, its read fails (or
   // sizeOf tells it) instead of waiting for ever.
-  ReadHandle* openToRead(const std::string& path) override {
+  bool openToRead(const std::string& path, ReadHandle& file) override {
     const FolderEntry* listed = soleHeldEntry(path);
-    if (listed != nullptr && listed->type == DT_REG) return openDescriptor(path);
+    if (listed != nullptr && listed->type == DT_REG) return openDescriptor(path, file);
     const Resolved target = resolve(path);
     if (target.name.empty() || target.presence != Presence::Found) {
       errno = target.presence == Presence::Unknown ? EIO : ENOENT;
-      return nullptr;
+      return false;
     }
-    if (target.type != DT_REG && statKind(target.path) != EntryKind::File) return nullptr;
-    return openDescriptor(target.path);
+    if (target.type != DT_REG && statKind(target.path) != EntryKind::File) return false;
+    return openDescriptor(target.path, file);
   }
 
-  ReadHandle* openDescriptor(const std::string& path) {
+  bool openDescriptor(const std::string& path, ReadHandle& file) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return nullptr;
-    auto* handle = new PosixReadHandle;
-    handle->descriptor = descriptor;
-    return handle;
+    file.system = descriptor;
+    return descriptor >= 0;
   }
 
   std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
-    const int descriptor = static_cast<PosixReadHandle&>(file).descriptor;
+    const auto descriptor = static_cast<int>(file.system);
     for (;;) {
       const ssize_t got = pread(descriptor, buffer, count, static_cast<off_t>(offset));
       if (got >= 0) return static_cast<std::int64_t>(got);
@@ -374,15 +368,12 @@ class PosixFileSystem : public StdioFileSystem {
 
   std::int64_t sizeOf(ReadHandle& file) override {
     struct stat info;
-    if (fstat(static_cast<PosixReadHandle&>(file).descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    if (fstat(static_cast<int>(file.system), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<std::int64_t>(info.st_size);
   }
 
   bool closeToRead(ReadHandle& file) override {
-    auto* handle = &static_cast<PosixReadHandle&>(file);
-    const bool closed = ::close(handle->descriptor) == 0;
-    delete handle;
-    return closed;
+    return ::close(static_cast<int>(file.system)) == 0;
   }
 
   FileStream* open(const std::string& path, StreamMode mode) override {

@@ -82,20 +82,12 @@ LockOutcome openRefusal(const std::string& path, DWORD error) {
   }
 }
 
-struct Win32ReadHandle : ReadHandle {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-};
+HANDLE handleOf(const ReadHandle& file) { return reinterpret_cast<HANDLE>(file.system); }
 
-// errno for a failed call of the system, as the runtime would set it, for lastFailure.
-void noteFailure(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: errno = EACCES; break;
-    default: errno = EIO; break;
-  }
+// errno for the last failed call of the system, for lastFailure: what it tells apart.
+void noteFailure() {
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES : EIO;
 }
 
 class Win32FileSystem : public StdioFileSystem {
@@ -106,16 +98,13 @@ class Win32FileSystem : public StdioFileSystem {
   // calls the native tool makes (open, pread, fstat, close) and no more: the
   // runtime's stream would add its seeks and its own look at the file. A
   // folder is never opened without FILE_FLAG_BACKUP_SEMANTICS.
-  ReadHandle* openToRead(const std::string& path) override {
+  bool openToRead(const std::string& path, ReadHandle& file) override {
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      noteFailure(GetLastError());
-      return nullptr;
-    }
-    auto* file = new Win32ReadHandle;
-    file->handle = handle;
-    return file;
+    file.system = reinterpret_cast<std::intptr_t>(handle);
+    if (handle != INVALID_HANDLE_VALUE) return true;
+    noteFailure();
+    return false;
   }
 
   std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
@@ -123,12 +112,10 @@ class Win32FileSystem : public StdioFileSystem {
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-    const DWORD wanted = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
-    DWORD got = 0;
-    if (!ReadFile(static_cast<Win32ReadHandle&>(file).handle, buffer, wanted, &got, &at)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_HANDLE_EOF) return 0;  // the offset lies at or past the end
-      noteFailure(error);
+    DWORD got = 0;  // the files read are far below 4 GiB
+    if (!ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return 0;  // the offset lies at or past the end
+      noteFailure();
       return -1;
     }
     return static_cast<std::int64_t>(got);
@@ -136,18 +123,15 @@ class Win32FileSystem : public StdioFileSystem {
 
   std::int64_t sizeOf(ReadHandle& file) override {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(static_cast<Win32ReadHandle&>(file).handle, &size)) {
-      noteFailure(GetLastError());
+    if (!GetFileSizeEx(handleOf(file), &size)) {
+      noteFailure();
       return -1;
     }
     return static_cast<std::int64_t>(size.QuadPart);
   }
 
   bool closeToRead(ReadHandle& file) override {
-    auto* held = &static_cast<Win32ReadHandle&>(file);
-    const bool closed = CloseHandle(held->handle) != 0;
-    delete held;
-    return closed;
+    return CloseHandle(handleOf(file)) != 0;
   }
 
   bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }

@@ -62,8 +62,8 @@ bool FaultingFileSystem::close(FileStream& stream) {
   return closed && !fail;
 }
 
-ReadHandle* FaultingFileSystem::openToRead(const std::string& path) {
-  return fails(FileSystemCall::Open) ? nullptr : inner_.openToRead(path);
+bool FaultingFileSystem::openToRead(const std::string& path, ReadHandle& file) {
+  return fails(FileSystemCall::Open) ? false : inner_.openToRead(path, file);
 }
 
 std::int64_t FaultingFileSystem::readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) {
@@ -76,7 +76,7 @@ std::int64_t FaultingFileSystem::sizeOf(ReadHandle& file) {
 
 bool FaultingFileSystem::closeToRead(ReadHandle& file) {
   const bool fail = fails(FileSystemCall::Close);
-  const bool closed = inner_.closeToRead(file);  // the handle is released in every case
+  const bool closed = inner_.closeToRead(file);  // the file is let go of in every case
   return closed && !fail;
 }
 

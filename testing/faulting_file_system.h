@@ -21,8 +21,8 @@
 // rename, link, replace and syncFolder false; tell -1; listFolder yields no
 // name and false; entryKind and entryDetails Unknown (entryDetails counts as Inspect); lockFolder Refused.
 // The reading without a stream counts as its stream's calls: openToRead as
-// Open (nullptr), readAt as Read (-1), sizeOf as Tell (-1), closeToRead as
-// Close (the handle is still released). beginRun, endRun
+// Open (false), readAt as Read (-1), sizeOf as Tell (-1), closeToRead as
+// Close (the file is still let go of). beginRun, endRun
 // and unlockFolder are passed on uncounted (the system lets go of a killed
 // process's lock). Streams are the wrapped system's own. seekToEnd counts as Seek.
 //
@@ -82,7 +82,7 @@ class FaultingFileSystem : public FileSystem {
   std::int64_t tell(FileStream& stream) override;
   bool flush(FileStream& stream) override;
   bool close(FileStream& stream) override;
-  ReadHandle* openToRead(const std::string& path) override;
+  bool openToRead(const std::string& path, ReadHandle& file) override;
   std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override;
   std::int64_t sizeOf(ReadHandle& file) override;
   bool closeToRead(ReadHandle& file) override;

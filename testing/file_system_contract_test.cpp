@@ -182,22 +182,23 @@ TYPED_TEST(FileSystemContract, FilesAreReadAtOffsetsWithoutAStream) {
     std::optional<FolderReadScope> run;
     if (held) run.emplace();
     for (const char* spelled : {"Map0001.lmu", "MAP0001.LMU"}) {
-      ReadHandle* file = fs.openToRead(this->at(spelled));
-      ASSERT_NE(file, nullptr) << spelled;
+      ReadHandle file;
+      ASSERT_TRUE(fs.openToRead(this->at(spelled), file)) << spelled;
       char buffer[32] = {};
-      EXPECT_EQ(fs.readAt(*file, 0, buffer, 5), 5);
+      EXPECT_EQ(fs.readAt(file, 0, buffer, 5), 5);
       EXPECT_EQ(std::string(buffer, 5), "hello");
-      EXPECT_EQ(fs.readAt(*file, 6, buffer, sizeof buffer), 5) << "fewer where the file ends";
+      EXPECT_EQ(fs.readAt(file, 6, buffer, sizeof buffer), 5) << "fewer where the file ends";
       EXPECT_EQ(std::string(buffer, 5), "world");
-      EXPECT_EQ(fs.readAt(*file, 11, buffer, sizeof buffer), 0) << "at the end";
-      EXPECT_EQ(fs.readAt(*file, 2, buffer, 3), 3) << "back again";
+      EXPECT_EQ(fs.readAt(file, 11, buffer, sizeof buffer), 0) << "at the end";
+      EXPECT_EQ(fs.readAt(file, 2, buffer, 3), 3) << "back again";
       EXPECT_EQ(std::string(buffer, 3), "llo");
-      EXPECT_EQ(fs.sizeOf(*file), 11);
-      EXPECT_TRUE(fs.closeToRead(*file));
+      EXPECT_EQ(fs.sizeOf(file), 11);
+      EXPECT_TRUE(fs.closeToRead(file));
     }
-    EXPECT_EQ(fs.openToRead(this->at("Map0002.lmu")), nullptr) << "missing";
-    EXPECT_EQ(fs.openToRead(this->at("Sub")), nullptr) << "a folder";
-    EXPECT_EQ(fs.openToRead(joinPath(this->at("Nada"), "Map0001.lmu")), nullptr) << "a missing folder";
+    ReadHandle none;
+    EXPECT_FALSE(fs.openToRead(this->at("Map0002.lmu"), none)) << "missing";
+    EXPECT_FALSE(fs.openToRead(this->at("Sub"), none)) << "a folder";
+    EXPECT_FALSE(fs.openToRead(joinPath(this->at("Nada"), "Map0001.lmu"), none)) << "a missing folder";
   }
 }
 
