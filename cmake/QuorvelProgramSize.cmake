@@ -19,7 +19,10 @@
 # - No exception tables in our own code (-fno-exceptions): nothing in it throws
 #   or catches, so the one exception possible, running out of memory in the
 #   standard library, ends the program either way (without a handler the
-#   unwinder runs no cleanup); the tables and landing pads cost 10 KiB.
+#   unwinder runs no cleanup); the tables and landing pads cost 10 KiB. For
+#   the same reason our code needs no unwind tables either
+#   (-fno-asynchronous-unwind-tables): an exception reaching a frame without
+#   one ends the program as one without a handler does; they cost 7.5 KiB.
 # Nothing happens outside Windows builds, and never under the sanitizers.
 
 # The static libraries `target` links, directly or through other libraries.
@@ -55,7 +58,7 @@ function(quorvel_keep_program_small target)
   endif()
   _quorvel_linked_static_libraries(${target} libraries)
   foreach(compiled IN LISTS target libraries)
-    target_compile_options(${compiled} PRIVATE $<$<CONFIG:MinSizeRel>:-flto -ffat-lto-objects -fno-exceptions>)
+    target_compile_options(${compiled} PRIVATE $<$<CONFIG:MinSizeRel>:-flto -ffat-lto-objects -fno-exceptions -fno-asynchronous-unwind-tables>)
   endforeach()
   # Comes after the toolchain's -fno-lto on the link line, so it wins.
   # One partition: GCC 12 stops with an internal error on symbols that cross

@@ -30,6 +30,10 @@ class ListingStub : public FileSystem {
   std::int64_t tell(FileStream&) override { return -1; }
   bool flush(FileStream&) override { return false; }
   bool close(FileStream&) override { return false; }
+  bool openToRead(const std::string&, ReadHandle&) override { return false; }
+  std::int64_t readAt(ReadHandle&, std::int64_t, void*, std::size_t) override { return -1; }
+  std::int64_t sizeOf(ReadHandle&) override { return -1; }
+  bool closeToRead(ReadHandle&) override { return false; }
   bool remove(const std::string&) override { return false; }
   bool rename(const std::string&, const std::string&) override { return false; }
   bool link(const std::string&, const std::string&) override { return false; }

@@ -11,7 +11,6 @@
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/whole_file.h"
-#include "lib/wildcard_match.h"
 
 const char* const BACKUP_FOLDER_NAMES[] = {"Backup", "Backups", "Copia", "Copias",
                                            "Copia de seguridad", "Copias de seguridad"};
@@ -50,12 +49,15 @@ enum class Peek { Banner, Other, Unreadable };
 // Whether the file opens with the map tree banner: one small read.
 Peek peekBanner(const std::string& path) {
   FileSystem& fs = fileSystem();
-  FileStream* stream = fs.open(path, StreamMode::Read);
-  if (stream == nullptr) return Peek::Unreadable;
+  ReadHandle file;
+  if (!fs.openToRead(path, file)) return Peek::Unreadable;
   char head[TREE_BANNER_SIZE];
-  const std::size_t got = fs.read(*stream, head, sizeof head);
-  fs.close(*stream);
-  return got == sizeof head && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0 ? Peek::Banner : Peek::Other;
+  const std::int64_t got = fs.readAt(file, 0, head, sizeof head);
+  fs.closeToRead(file);
+  if (got < 0) return Peek::Unreadable;
+  return got == static_cast<std::int64_t>(sizeof head) && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0
+             ? Peek::Banner
+             : Peek::Other;
 }
 
 std::vector<std::string> folderNames(const std::string& folder) {
@@ -116,7 +118,26 @@ std::vector<std::string> spellings(const std::string& name) {
 
 }  // namespace
 
-bool isMapFileName(const std::string& name) { return wildcardMatch("map????.lmu", name); }
+// wildcardMatch("map????.lmu", name) spelled out, as it is asked of every
+// name of the folder: each '?' takes one character other than a dot, or none
+// before the dot, so the name is "map", at most four characters without a
+// dot, and ".lmu", in any case.
+bool isMapFileName(const std::string& name) {
+  static const char map[] = "map";
+  static const char lmu[] = ".lmu";
+  const std::size_t n = name.size();
+  if (n < 7 || n > 11) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (foldAsciiCase(name[i]) != map[i]) return false;
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (foldAsciiCase(name[n - 4 + i]) != lmu[i]) return false;
+  }
+  for (std::size_t i = 3; i < n - 4; ++i) {
+    if (name[i] == '.') return false;
+  }
+  return true;
+}
 
 TreeCopies findTreeCopies(const std::string& projectFolder) {
   return findTreeCopiesAmong(projectFolder, folderNames(projectFolder));

@@ -8,6 +8,7 @@
 
 #include "core/map_tree_reader.h"
 #include "lib/file_names.h"
+#include "lib/wildcard_match.h"
 #include "testing/map_tree_test_builder.h"
 #include "testing/memory_file_system.h"
 #include "testing/temporary_folder.h"
@@ -209,5 +210,14 @@ TEST(TreeCopies, LinksPipesAndUnreadableFilesAreNamedAndNeverOpened) {
   chmod(project.pathOf("cerrado.lmt").c_str(), 0600);
 }
 #endif
+
+// A map file's name is told as the map list's pattern "map????.lmu" tells it.
+TEST(TreeCopies, AMapFileNameIsWhatTheMapPatternMatches) {
+  for (const char* name : {"Map0001.lmu", "MAP0001.LMU", "map1.lmu", "Map.lmu", "Map 001.lmu", "Map00001.lmu",
+                           "Map0001.lmu.bak", "Map0.1.lmu", "Map0001.lmt", "Mapa.lmu", "xMap0001.lmu", "map.lmu",
+                           "Map0001.lm", "Map0001lmu", "RPG_RT.lmt", ".lmu", "map....lmu", "MAP00A1.lMu"}) {
+    EXPECT_EQ(isMapFileName(name), wildcardMatch("map????.lmu", name)) << name;
+  }
+}
 
 }  // namespace

@@ -55,9 +55,10 @@ bool isPlainTreeFile(const std::string& bytes) {
   return pos + TREE_TRAILER.size() == bytes.size() && bytesAt(bytes, pos, TREE_TRAILER);
 }
 
-TreeNode plainNode(std::uint32_t number, std::string_view rootName) {
-  TreeNode node;
-  node.number.value = number;
+namespace {
+
+// The chunks of the plain run's node of `number`, its root named `rootName`.
+std::string plainChunks(std::uint32_t number, std::string_view rootName) {
   std::string chunks;
   if (number == 0) {
     chunks = buildHeaderBlock(std::string(rootName), 1).substr(ONE_MAP_HEADER_PREFIX);
@@ -65,7 +66,15 @@ TreeNode plainNode(std::uint32_t number, std::string_view rootName) {
     appendMapRecord(chunks, static_cast<std::int32_t>(number));
     chunks.erase(0, 1 + mapNumberSize(static_cast<std::int32_t>(number)));  // the end byte before and the number
   }
-  node.chunkBytes = chunks;
+  return chunks;
+}
+
+}  // namespace
+
+TreeNode plainNode(std::uint32_t number, std::string_view rootName) {
+  TreeNode node;
+  node.number.value = number;
+  node.chunkBytes = plainChunks(number, rootName);
   // The decoded fields, as a reading of these chunks gives them.
   auto field = [&](std::uint32_t id) {
     std::int32_t value = NODE_FIELD_ABSENT;
@@ -82,7 +91,8 @@ bool nodeIsPlain(const TreeNode& node) {
   if (node.number.padding != 0 || node.endPadding != 0) return false;
   const std::uint32_t number = node.number.value;
   if (number > TREE_NODE_NUMBER_LIMIT) return false;
-  return node.chunkBytes == plainNode(number, node.name()).chunkBytes.view();
+  // Only the bytes are compared: the fields they decode to follow from them.
+  return node.chunkBytes == std::string_view(plainChunks(number, node.name()));
 }
 
 bool orderListIsPlain(const TreeRecord& record) {

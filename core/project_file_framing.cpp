@@ -8,8 +8,11 @@
 
 namespace {
 
-// One read brings this many bytes: the banner and the small chunks that open
-// a file come in one, and a chunk header past a large chunk costs one more.
+// The first read brings this many bytes: a whole map file of the common
+// sizes, in one call of the system.
+constexpr std::size_t FIRST_READ_SIZE = 64 * 1024;
+// A read past the first brings this many bytes: a chunk header past a large
+// chunk costs one.
 constexpr std::size_t WINDOW_SIZE = 256;
 // A chunk header: two compact numbers of at most five bytes.
 constexpr std::size_t LONGEST_HEADER = 10;
@@ -28,8 +31,9 @@ std::string_view bannerText(ProjectFileKind kind) {
   return kind == PROJECT_FILE_DATABASE ? std::string_view("LcfDataBase") : std::string_view("LcfMapUnit");
 }
 
-// The file seen through a window of bytes that `fetch(offset, buffer, count)`
-// fills; fetch returns false when the bytes cannot be read.
+// The file seen through a window of bytes: `fetch(offset, wanted, window,
+// windowSize)` points the window at bytes from `offset` on, at least `wanted`
+// of them; it returns false when the bytes cannot be read.
 template <typename Fetch>
 class FramingWalk {
  public:
@@ -135,15 +139,12 @@ class FramingWalk {
   bool cover(std::int64_t pos) {
     const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(LONGEST_HEADER, size_ - pos));
     if (pos >= windowStart_ && pos + wanted <= windowStart_ + static_cast<std::int64_t>(windowSize_)) return true;
-    windowSize_ = static_cast<std::size_t>(std::min<std::int64_t>(WINDOW_SIZE, size_ - pos));
     windowStart_ = pos;
-    ++result_.reads;
-    if (!fetch_(pos, window_, windowSize_)) {
+    if (!fetch_(pos, static_cast<std::size_t>(wanted), window_, windowSize_)) {
       windowSize_ = 0;
       finish(FRAMING_UNREADABLE);
       return false;
     }
-    result_.bytesRead += windowSize_;
     return true;
   }
 
@@ -188,7 +189,7 @@ class FramingWalk {
   const ProjectFileKind kind_;
   Fetch& fetch_;
   FileFraming result_;
-  unsigned char window_[WINDOW_SIZE];
+  const unsigned char* window_ = nullptr;
   std::int64_t windowStart_ = 0;
   std::size_t windowSize_ = 0;
 };
@@ -196,8 +197,10 @@ class FramingWalk {
 }  // namespace
 
 FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
-  auto fetch = [&](std::int64_t offset, unsigned char* buffer, std::size_t count) {
-    std::memcpy(buffer, bytes.data() + offset, count);
+  // The whole file is at hand: one window holds it.
+  auto fetch = [&](std::int64_t offset, std::size_t, const unsigned char*& window, std::size_t& windowSize) {
+    window = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+    windowSize = bytes.size() - static_cast<std::size_t>(offset);
     return true;
   };
   return FramingWalk<decltype(fetch)>(static_cast<std::int64_t>(bytes.size()), kind, fetch).run();
@@ -206,25 +209,45 @@ FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
 FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   FileSystem& fs = fileSystem();
   FileFraming framing;
-  FileStream* stream = fs.open(path, StreamMode::Read);
-  if (stream == nullptr) {
+  ReadHandle file;
+  if (!fs.openToRead(path, file)) {
     const EntryKind there = fs.entryKind(path);
     framing.state = there == EntryKind::Missing ? FRAMING_MISSING : FRAMING_UNREADABLE;
     return framing;
   }
-  std::int64_t size = -1;
-  if (fs.seekToEnd(*stream)) size = fs.tell(*stream);
-  if (size < 0) {
-    fs.close(*stream);
+  // One read from the start; only a file that fills it is asked for its size
+  // and walked on by its chunk headers.
+  unsigned char first[FIRST_READ_SIZE];
+  const std::int64_t got = fs.readAt(file, 0, first, sizeof first);
+  std::int64_t size = got;
+  if (got == static_cast<std::int64_t>(sizeof first)) size = fs.sizeOf(file);
+  if (got < 0 || size < got) {
+    fs.closeToRead(file);
     framing.state = FRAMING_UNREADABLE;
     return framing;
   }
+  unsigned char window[WINDOW_SIZE];
   // A read that gives less than the size told is a failing disk or a file
   // cut meanwhile: never taken for damage of the file.
-  auto fetch = [&](std::int64_t offset, unsigned char* buffer, std::size_t count) {
-    return fs.seek(*stream, offset) && fs.read(*stream, buffer, count) == count;
+  std::uint32_t reads = 1;
+  auto bytesRead = static_cast<std::uint64_t>(got);
+  auto fetch = [&](std::int64_t offset, std::size_t wanted, const unsigned char*& at, std::size_t& windowSize) {
+    if (offset + static_cast<std::int64_t>(wanted) <= got) {
+      at = first + offset;
+      windowSize = static_cast<std::size_t>(got - offset);
+      return true;
+    }
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(WINDOW_SIZE, size - offset));
+    ++reads;
+    if (fs.readAt(file, offset, window, count) != static_cast<std::int64_t>(count)) return false;
+    bytesRead += count;
+    at = window;
+    windowSize = count;
+    return true;
   };
   framing = FramingWalk<decltype(fetch)>(size, kind, fetch).run();
-  if (!fs.close(*stream) && framing.state != FRAMING_DAMAGED) framing.state = FRAMING_UNREADABLE;
+  framing.reads = reads;
+  framing.bytesRead = bytesRead;
+  if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) framing.state = FRAMING_UNREADABLE;
   return framing;
 }

@@ -10,8 +10,10 @@
 // record its number and its chunks up to a 0 id), those of 0x15, 0x16 and
 // 0x1D one record (chunks up to a 0 id); the records must end exactly at
 // their section's end. Other sections, and what the chunks hold, are not this
-// tool's business: only headers are looked at, so a file is read a few small
-// windows at a time, seeking past each chunk's bytes.
+// tool's business: only headers are looked at. A file is read from its start
+// in one call (a whole map file of the common sizes); only a longer one is
+// asked for its size and read on by small windows at its chunk headers, past
+// each large chunk's bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +57,7 @@ struct FileFraming {
 // The framing of `bytes`, a whole file of `kind`. Pure.
 FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind);
 
-// The framing of the file at `path`, read through the file-system seam: its
-// size, then small windows of chunk headers, never the whole file.
+// The framing of the file at `path`, read through the file-system seam
+// (openToRead): one read of up to 64 KiB from its start, and for a longer file
+// its size and a small window at each chunk header beyond.
 FileFraming frameFile(const std::string& path, ProjectFileKind kind);

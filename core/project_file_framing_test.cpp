@@ -120,7 +120,7 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
     EXPECT_EQ(pure.brokenAt, c.brokenAt);
     EXPECT_EQ(pure.size, static_cast<std::int64_t>(c.bytes.size()));
 
-    // Through the seam the same, reading a few small windows only.
+    // Through the seam the same, a file under 64 KiB in one read.
     MemoryFileSystem disk;
     disk.addFile("C:\\Juego\\Map0001.lmu", c.bytes);
     const ScopedFileSystem installed(disk);
@@ -129,18 +129,24 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
     EXPECT_EQ(read.broken, c.broken);
     EXPECT_EQ(read.brokenAt, c.brokenAt);
     EXPECT_EQ(read.bytesRead, disk.counts().bytesRead);
-    // A map file: at most one small window per chunk header, and one for the
-    // banner. The database is framed down to its records' chunks, small ones
-    // side by side: a window holds many of them.
-    const std::uint32_t windows =
-        c.kind == PROJECT_FILE_MAP ? 0 : static_cast<std::uint32_t>(c.bytes.size() / (256 - 10));
-    EXPECT_LE(read.reads, pure.chunks + 2 + windows);
-    EXPECT_LE(read.bytesRead, read.reads * 256u);
+    if (c.bytes.size() < 64 * 1024) {
+      EXPECT_EQ(read.reads, 1u);
+      EXPECT_EQ(read.bytesRead, c.bytes.size());
+    } else {
+      // A longer file: the first read, then at most one small window per
+      // chunk header of a map file; the database is framed down to its
+      // records' chunks, small ones side by side: a window holds many of them.
+      const std::uint32_t windows =
+          c.kind == PROJECT_FILE_MAP ? 0 : static_cast<std::uint32_t>(c.bytes.size() / (256 - 10));
+      EXPECT_LE(read.reads, pure.chunks + 2 + windows);
+      EXPECT_LE(read.bytesRead, 64u * 1024u + read.reads * 256u);
+    }
     EXPECT_EQ(disk.openStreamCount(), 0);
   }
 }
 
-TEST(ProjectFileFraming, ALargeMapFileIsReadByItsChunkHeadersOnly) {
+// A file longer than the first read (64 KiB) is read on by its chunk headers alone.
+TEST(ProjectFileFraming, ALargeMapFileIsReadOnByItsChunkHeadersOnly) {
   const ProjectFileLayout map = mapFileLayout(100 * 1024);
   MemoryFileSystem disk;
   disk.addFile("C:\\Juego\\Map0001.lmu", map.bytes);
@@ -148,14 +154,15 @@ TEST(ProjectFileFraming, ALargeMapFileIsReadByItsChunkHeadersOnly) {
   const FileFraming framing = frameFile("C:\\Juego\\Map0001.lmu", PROJECT_FILE_MAP);
   EXPECT_EQ(framing.state, FRAMING_SOUND);
   EXPECT_EQ(framing.chunks, 8u);
-  // The small chunks at the start come in one window; each large chunk costs one more.
-  EXPECT_EQ(framing.reads, 4u);
-  EXPECT_LT(disk.counts().bytesRead, 1024u);
+  // The first read holds the chunks up to the events; their header and the end byte cost one more each.
+  EXPECT_EQ(framing.reads, 3u);
+  EXPECT_LT(disk.counts().bytesRead, 64u * 1024u + 512u);
   EXPECT_EQ(disk.counts().open, 1);
 }
 
 TEST(ProjectFileFraming, AFileThatCannotBeReadIsNeverCalledDamaged) {
-  const std::string bytes = mapFileLayout(8 * 1024).bytes;
+  // Longer than the first read: read on after it, and asked for its size.
+  const std::string bytes = mapFileLayout(100 * 1024).bytes;
   const std::string path = "C:\\Juego\\Map0001.lmu";
   struct Failure {
     const char* what;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "core/project_reading.h"
 #include "core/project_rescue.h"
 #include "lib/file_names.h"
+#include "testing/faulting_file_system.h"
 #include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
 
 namespace {
 
@@ -170,9 +173,44 @@ TEST(ProjectFilesCheck, OnlyTheWholeReadingLooksAtTheOtherFiles) {
   EXPECT_EQ(whole.projectFilesRead, 1);
   EXPECT_EQ(whole.database.state, FRAMING_SOUND);
   EXPECT_EQ(whole.mapFilesFramed, 4u);
-  // The map files by their chunk headers only: far less than their 32 KiB;
-  // the database down to its records' chunks (16 KiB).
-  EXPECT_LT(disk.counts().bytesRead - plainBytes, 16u * 1024u + 8u * 1024u);
+  // Each file once, in one read at these sizes (and the first bytes of the settings file, no copy).
+  const std::uint64_t files = 4 * mapFileLayout(8 * 1024).bytes.size() + databaseLayout(16 * 1024).bytes.size();
+  EXPECT_GE(disk.counts().bytesRead - plainBytes, files);
+  EXPECT_LE(disk.counts().bytesRead - plainBytes, files + 64u);
+}
+
+// Each map file costs the check one open, one read and one close of the seam
+// (openToRead, readAt, closeToRead: one call of the system each, on every
+// platform) and nothing else: no look-up, no size, no listing of its own, the
+// folder being listed once for all. Counted through the seam on the
+// platform's real disk, so that the Windows programs are held to the calls of
+// the native one.
+TEST(ProjectFilesCheck, EachMapFileIsOpenedReadOnceAndClosed) {
+  auto callsWith = [](int maps) {
+    TemporaryFolder folder;
+    folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    folder.writeFile("RPG_RT.ldb", databaseLayout(4 * 1024).bytes);
+    for (int i = 1; i <= maps; ++i) {
+      folder.writeFile("Map000" + std::to_string(i) + ".lmu", mapFileLayout(4 * 1024).bytes);
+    }
+    FaultingFileSystem counting(realFileSystem());
+    const ScopedFileSystem installed(counting);
+    const ProjectReading reading = readWholeProject(folder.windowsPath());
+    EXPECT_EQ(reading.mapFilesFramed, static_cast<std::uint32_t>(maps));
+    EXPECT_TRUE(reading.mapFileTrouble.empty());
+    std::array<int, FILE_SYSTEM_CALL_KINDS> calls{};
+    for (std::size_t kind = 0; kind < FILE_SYSTEM_CALL_KINDS; ++kind) {
+      calls[kind] = counting.calls(static_cast<FileSystemCall>(kind));
+    }
+    return calls;
+  };
+  const auto two = callsWith(2);
+  const auto seven = callsWith(7);
+  for (std::size_t kind = 0; kind < FILE_SYSTEM_CALL_KINDS; ++kind) {
+    const auto call = static_cast<FileSystemCall>(kind);
+    const bool perMap = call == FileSystemCall::Open || call == FileSystemCall::Read || call == FileSystemCall::Close;
+    EXPECT_EQ(seven[kind] - two[kind], perMap ? 5 : 0) << fileSystemCallName(call);
+  }
 }
 
 }  // namespace

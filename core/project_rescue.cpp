@@ -106,7 +106,11 @@ std::size_t damagedMapFileCount(const ProjectCheck& check) {
   return count;
 }
 
-ProjectCheck checkReading(const ProjectReading& reading) {
+namespace {
+
+// The check of a reading, all but the record of the tree checked, which the
+// caller copies or (from a reading of its own) moves in.
+ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   ProjectCheck check;
   check.projectFolder = reading.folder;
   check.title = reading.title;
@@ -121,9 +125,8 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   }
   check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
   check.fileSize = static_cast<std::int64_t>(tree.bytes.size());
-  if (check.hasMapTreeFile) check.record = tree.record;
   RescueChoice choice = chooseRescueSource(reading);
-  check.findings = check.hasMapTreeFile ? choice.sourceFindings : checkMapTree(check.record, check.mapIds, check.title);
+  check.findings = check.hasMapTreeFile ? choice.sourceFindings : checkMapTree(TreeRecord(), check.mapIds, check.title);
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
     check.findings.clear();
@@ -143,8 +146,23 @@ ProjectCheck checkReading(const ProjectReading& reading) {
   return check;
 }
 
+// The tree the check looks at: the project's own, or the copy named to check.
+TreeFile& checkedTree(ProjectReading& reading) { return reading.copyPath.empty() ? reading.current : reading.copy; }
+
+}  // namespace
+
+ProjectCheck checkReading(const ProjectReading& reading) {
+  ProjectCheck check = checkWithoutRecord(reading);
+  if (check.hasMapTreeFile) check.record = (reading.copyPath.empty() ? reading.current : reading.copy).record;
+  return check;
+}
+
 ProjectCheck checkProject(const std::string& projectFolder, const std::string& treePath) {
-  return checkReading(readWholeProject(projectFolder, treePath));
+  ProjectReading reading = readWholeProject(projectFolder, treePath);
+  ProjectCheck check = checkWithoutRecord(reading);
+  // The reading is this call's own: its record moves into the check rather than being copied.
+  if (check.hasMapTreeFile) check.record = std::move(checkedTree(reading).record);
+  return check;
 }
 
 RescueReport planRescue(const ProjectReading& reading) {

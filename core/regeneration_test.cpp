@@ -14,6 +14,7 @@
 #include "testing/faulting_file_system.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_file_system.h"
+#include "testing/stream_reading.h"
 #include "testing/temporary_folder.h"
 
 namespace {
@@ -390,6 +391,12 @@ class BlindDisk : public FileSystem {
   std::int64_t tell(FileStream& s) override { return inner_.tell(s); }
   bool flush(FileStream& s) override { return inner_.flush(s); }
   bool close(FileStream& s) override { return inner_.close(s); }
+  bool openToRead(const std::string& path, ReadHandle& file) override { return streamOpenToRead(*this, path, file); }
+  std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
+    return streamReadAt(*this, file, offset, buffer, count);
+  }
+  std::int64_t sizeOf(ReadHandle& file) override { return streamSizeOf(*this, file); }
+  bool closeToRead(ReadHandle& file) override { return streamCloseToRead(*this, file); }
   bool remove(const std::string& path) override { return inner_.remove(path); }
   bool rename(const std::string&, const std::string&) override { return false; }
   bool link(const std::string&, const std::string&) override { return false; }

@@ -73,6 +73,17 @@ struct FileStream {
   virtual ~FileStream() = default;
 };
 
+// A file opened by openToRead, read at offsets without a stream: a plain
+// record of the caller's, which the file system that opens the file fills
+// with what it keeps (nothing is allocated per file): the system's own handle
+// (a descriptor, a HANDLE) or, for a test double reading through its
+// streams, the stream and where it stands.
+struct ReadHandle {
+  std::intptr_t system = -1;
+  FileStream* stream = nullptr;
+  std::int64_t position = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -122,6 +133,19 @@ class FileSystem {
   // without regard to case like open's; a trailing separator names the
   // folder itself, so a folder is asked for as joinPath(folder, "").
   virtual EntryKind entryKind(const std::string& path) = 0;
+
+  // Reading without a stream, for the many small files a check reads: each
+  // call is one call of the system (open, pread, fstat, close on POSIX), with
+  // no buffer, seek or look-up between. openToRead opens a regular file only
+  // (never a folder, a pipe or a device), its last name matched as open's,
+  // into `file`; false on failure. readAt reads up to `count` bytes from
+  // `offset` and gives fewer only where the file ends; -1 on failure. sizeOf
+  // tells the file's size (-1 when unknown). closeToRead lets go of the file
+  // whatever the result. (The test doubles do this with their streams: testing/stream_reading.h.)
+  virtual bool openToRead(const std::string& path, ReadHandle& file) = 0;
+  virtual std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) = 0;
+  virtual std::int64_t sizeOf(ReadHandle& file) = 0;
+  virtual bool closeToRead(ReadHandle& file) = 0;
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,33 @@ bool stdioSyncToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
 namespace {
 
+// The case-free order of names (lessIgnoringAsciiCase), taken from their first
+// sixteen folded bytes where they differ there, so that sorting a folder of
+// map files compares two integers per step and moves no strings.
+struct SortKey {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::uint32_t index = 0;
+};
+
+// Eight bytes of `name` from `from` (zeros past its end), folded as
+// foldAsciiCase folds them, the first the highest: all eight at once.
+std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
+  std::uint64_t word = 0;
+  const std::size_t end = std::min(name.size(), from + 8);
+  for (std::size_t i = from; i < end; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (7 - (i - from)));
+  }
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
+  // A byte's high bit says: its low seven bits reach 'A', pass 'Z', and the byte is ASCII.
+  const std::uint64_t low = word & ~HIGH;
+  const std::uint64_t fromA = low + (0x80 - 'A') * ONES;
+  const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * ONES;
+  const std::uint64_t capitals = fromA & ~pastZ & ~word & HIGH;
+  return word | (capitals >> 2);  // 'A' + 0x20 == 'a'
+}
+
 // One entry of a folder reading. Its type comes from the listing (d_type); a
 // symbolic link, or an entry whose type the listing does not give, is looked
 // up with stat only when the listing needs its kind.
@@ -41,26 +69,34 @@ struct FolderEntry {
   std::string name;
   unsigned char type = DT_UNKNOWN;
   bool kindKnown = false;
+  bool gone = false;  // removed by this process since the reading
   EntryKind kind = EntryKind::Unknown;
 };
 
-// A folder read once: its entries in the order the system gave them.
+// A folder read once: its entries in the order the system gave them, and
+// that order's indexes in the case-free order of the names, which the
+// listing yields and in which a name is looked up. An entry removed stays
+// (gone) so that the indexes hold.
 struct FolderReading {
   std::string folder;       // as the paths name it ("" for the current folder)
   bool complete = false;    // every entry was read
   bool missing = false;     // there is no such folder
   std::vector<FolderEntry> entries;
+  std::vector<SortKey> byName;
 };
 
 bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+void sortByName(FolderReading& reading);
+
 void readFolder(const std::string& folder, FolderReading& reading) {
   reading.folder = folder;
   reading.complete = false;
   reading.missing = false;
   reading.entries.clear();
+  reading.byName.clear();
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
@@ -81,6 +117,7 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     added.type = entry->d_type;
   }
   closedir(dir);
+  sortByName(reading);
 }
 
 EntryKind kindOfMode(mode_t mode) {
@@ -112,22 +149,80 @@ EntryKind kindOf(const std::string& folder, FolderEntry& entry) {
   return entry.kind;
 }
 
-// The case-free order of names (lessIgnoringAsciiCase), taken from their first
-// sixteen folded bytes where they differ there, so that sorting a folder of
-// map files compares two integers per step and moves no strings.
-struct SortKey {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  std::uint32_t index = 0;
+// Orders the case-free names before the byte-exact tie (lessIgnoringAsciiCase):
+// < 0, 0 (the same name without regard to case) or > 0.
+int compareFolded(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(foldAsciiCase(a[i]));
+    const auto y = static_cast<unsigned char>(foldAsciiCase(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
+}
+
+void sortByName(FolderReading& reading) {
+  const std::vector<FolderEntry>& entries = reading.entries;
+  std::vector<SortKey> keys;
+  keys.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keys.push_back({foldedBytes(entries[i].name, 0), foldedBytes(entries[i].name, 8), static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.tail != b.tail) return a.tail < b.tail;
+    return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
+  });
+  reading.byName = std::move(keys);
+}
+
+bool keyBefore(const SortKey& a, const SortKey& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; }
+
+// A name looked up in a reading: its key, and whether the key holds all of
+// it (fewer than sixteen bytes: no other name shares the key then).
+struct NameLookup {
+  std::string_view name;
+  SortKey key;
+  bool keyIsName;
 };
 
-std::uint64_t foldedBytes(const std::string& name, std::size_t from) {
-  std::uint64_t key = 0;
-  for (std::size_t i = from; i < from + 8; ++i) {
-    const auto byte = i < name.size() ? static_cast<unsigned char>(foldAsciiCase(name[i])) : 0u;
-    key = (key << 8) | byte;
+NameLookup lookupOf(std::string_view name) {
+  return {name, {foldedBytes(name, 0), foldedBytes(name, 8), 0}, name.size() < 16};
+}
+
+bool sameName(const FolderReading& reading, std::size_t at, const NameLookup& wanted) {
+  if (at >= reading.byName.size()) return false;
+  const SortKey& key = reading.byName[at];
+  if (key.head != wanted.key.head || key.tail != wanted.key.tail) return false;
+  return wanted.keyIsName || compareFolded(reading.entries[key.index].name, wanted.name) == 0;
+}
+
+// Where the entries whose names equal the wanted one without regard to case
+// begin in case-free order; they go on while sameName.
+std::size_t firstOfName(const FolderReading& reading, const NameLookup& wanted) {
+  const auto at = std::lower_bound(reading.byName.begin(), reading.byName.end(), wanted.key, keyBefore);
+  std::size_t first = static_cast<std::size_t>(at - reading.byName.begin());
+  // Names alike in their first sixteen bytes are told apart by the rest.
+  while (!wanted.keyIsName && first < reading.byName.size() && !keyBefore(wanted.key, reading.byName[first]) &&
+         compareFolded(reading.entries[reading.byName[first].index].name, wanted.name) < 0) {
+    ++first;
   }
-  return key;
+  return first;
+}
+
+// The entry that `name` reaches in a reading: the one spelled `spelled` (the
+// installed spelling), else the first in case-free order; nullptr for none.
+const FolderEntry* entryNamed(const FolderReading& reading, std::string_view name, std::string_view spelled) {
+  const FolderEntry* first = nullptr;
+  const NameLookup wanted = lookupOf(name);
+  for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
+    const FolderEntry& entry = reading.entries[reading.byName[at].index];
+    if (entry.gone) continue;
+    if (entry.name == spelled) return &entry;
+    if (first == nullptr) first = &entry;
+  }
+  return first;
 }
 
 enum class Presence { Found, Absent, Unknown };
@@ -138,6 +233,7 @@ struct Resolved {
   std::string name;  // the entry's spelling on disk, or the spelling to create
   std::string path;  // folder and name joined
   Presence presence = Presence::Absent;
+  unsigned char type = DT_UNKNOWN;  // as a folder reading gave it
 };
 
 // Renames without ever replacing an existing `to`; false when `to` exists.
@@ -238,6 +334,48 @@ std::FILE* openRegularFile(const std::string& path, StreamMode mode, bool exists
 
 class PosixFileSystem : public StdioFileSystem {
  public:
+  // open, pread, fstat and close, nothing between. An entry that the run's
+  // reading shows as a regular file is opened at once; any other is looked at
+  // first, as open does. The descriptor stays without blocking: should a pipe
+  // or a device have come in the entry's place since, its read fails (or
+  // sizeOf tells it) instead of waiting for ever.
+  bool openToRead(const std::string& path, ReadHandle& file) override {
+    const FolderEntry* listed = soleHeldEntry(path);
+    if (listed != nullptr && listed->type == DT_REG) return openDescriptor(path, file);
+    const Resolved target = resolve(path);
+    if (target.name.empty() || target.presence != Presence::Found) {
+      errno = target.presence == Presence::Unknown ? EIO : ENOENT;
+      return false;
+    }
+    if (target.type != DT_REG && statKind(target.path) != EntryKind::File) return false;
+    return openDescriptor(target.path, file);
+  }
+
+  bool openDescriptor(const std::string& path, ReadHandle& file) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    file.system = descriptor;
+    return descriptor >= 0;
+  }
+
+  std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
+    const auto descriptor = static_cast<int>(file.system);
+    for (;;) {
+      const ssize_t got = pread(descriptor, buffer, count, static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::int64_t>(got);
+      if (errno != EINTR) return -1;
+    }
+  }
+
+  std::int64_t sizeOf(ReadHandle& file) override {
+    struct stat info;
+    if (fstat(static_cast<int>(file.system), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<std::int64_t>(info.st_size);
+  }
+
+  bool closeToRead(ReadHandle& file) override {
+    return ::close(static_cast<int>(file.system)) == 0;
+  }
+
   FileStream* open(const std::string& path, StreamMode mode) override {
     const Resolved target = resolve(path);
     if (target.name.empty() || target.presence == Presence::Unknown) return nullptr;
@@ -375,25 +513,31 @@ class PosixFileSystem : public StdioFileSystem {
     const PathParts parts = splitPosixPath(pattern);
     FolderReading& reading = readingOf(parts.folder);
     if (!reading.complete) return false;
-    std::vector<SortKey> keys;
-    for (std::size_t i = 0; i < reading.entries.size(); ++i) {
-      FolderEntry& entry = reading.entries[i];
-      if (entry.name[0] == '.' || !wildcardMatch(parts.name, entry.name)) continue;
+    // "*" takes every name: no name is matched against it. A pattern without
+    // wildcards takes only the names equal to it without regard to case,
+    // found as a name is looked up.
+    const bool everyName = parts.name == "*";
+    const bool oneName = parts.name.find_first_of("*?") == std::string::npos && !parts.name.empty() &&
+                         parts.name.back() != '.';
+    std::size_t from = 0;
+    std::size_t to = reading.byName.size();
+    if (oneName) {
+      const NameLookup wanted = lookupOf(parts.name);
+      from = firstOfName(reading, wanted);
+      for (to = from; sameName(reading, to, wanted); ++to) {
+      }
+    }
+    // The names are copied out first, so that onName may change the folder.
+    std::vector<std::string> names;
+    names.reserve(to - from);
+    for (std::size_t at = from; at < to; ++at) {
+      FolderEntry& entry = reading.entries[reading.byName[at].index];
+      if (entry.gone || entry.name[0] == '.' || (!everyName && !wildcardMatch(parts.name, entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
       if (kind == EntryKind::Unknown) return false;  // the listing would be incomplete
       if (kind != EntryKind::File) continue;
-      keys.push_back({foldedBytes(entry.name, 0), foldedBytes(entry.name, 8), static_cast<std::uint32_t>(i)});
+      names.push_back(entry.name);
     }
-    const std::vector<FolderEntry>& entries = reading.entries;
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-      if (a.head != b.head) return a.head < b.head;
-      if (a.tail != b.tail) return a.tail < b.tail;
-      return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
-    });
-    // The names are copied out first, so that onName may change the folder.
-    std::vector<std::string> names;
-    names.reserve(keys.size());
-    for (const SortKey& key : keys) names.push_back(entries[key.index].name);
     for (const std::string& name : names) {
       if (!onName(name)) break;
     }
@@ -411,6 +555,9 @@ class PosixFileSystem : public StdioFileSystem {
     const Resolved target = resolve(path);
     if (target.presence == Presence::Unknown) return EntryKind::Unknown;
     if (target.presence == Presence::Absent) return EntryKind::Missing;
+    // A run's reading tells a plain file and a folder; a link is followed.
+    if (target.type == DT_REG) return EntryKind::File;
+    if (target.type == DT_DIR) return EntryKind::Folder;
     return statKind(target.path);
   }
 
@@ -449,6 +596,34 @@ class PosixFileSystem : public StdioFileSystem {
   }
 
  private:
+  // Within a run, the entry of a held reading that `path` names when it is
+  // the only one of that name and spelled as asked, the common case: found
+  // without making a string. nullptr for every other case, which resolve decides.
+  const FolderEntry* soleHeldEntry(const std::string& path) const {
+    if (runs_ == 0) return nullptr;
+    const std::string_view whole(path);
+    const std::size_t slash = whole.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view()
+                                    : slash == 0                    ? whole.substr(0, 1)
+                                                                    : whole.substr(0, slash);
+    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    if (name.empty()) return nullptr;
+    for (const FolderReading& reading : readings_) {
+      if (reading.folder != folder) continue;
+      if (!reading.complete) return nullptr;
+      const FolderEntry* found = nullptr;
+      const NameLookup wanted = lookupOf(name);
+      for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
+        const FolderEntry& entry = reading.entries[reading.byName[at].index];
+        if (entry.gone) continue;
+        if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
+        found = &entry;
+      }
+      return found != nullptr && found->name == name ? found : nullptr;
+    }
+    return nullptr;
+  }
+
   // The entry that a path reaches: the entry whose name
   // matches the last element without regard to case (chooseExistingName's
   // rule, core/project_file_names.h: the spelling handed over
@@ -466,6 +641,22 @@ class PosixFileSystem : public StdioFileSystem {
     const std::string conventional = spelledFileName(parts.name);
     result.name = conventional;
     result.path = joinPosixPath(parts.folder, conventional);
+    // Within a run the folder's one reading answers, without a call of the
+    // system; a reading that failed part-way leaves the name to the disk.
+    const FolderReading* held = runs_ > 0 ? &readingOf(parts.folder) : nullptr;
+    if (held != nullptr && held->missing) return result;
+    if (held != nullptr && held->complete) {
+      const FolderReading& reading = *held;
+      if (const FolderEntry* entry = entryNamed(reading, parts.name, conventional)) {
+        if (entry->name != conventional) {
+          result.name = entry->name;
+          result.path = joinPosixPath(parts.folder, entry->name);
+        }
+        result.presence = Presence::Found;
+        result.type = entry->type;
+      }
+      return result;
+    }
     struct stat info;
     if (lstat(result.path.c_str(), &info) == 0) {
       result.presence = Presence::Found;
@@ -480,16 +671,11 @@ class PosixFileSystem : public StdioFileSystem {
       result.presence = reading.missing ? Presence::Absent : Presence::Unknown;
       return result;
     }
-    const std::string* best = nullptr;
-    for (const FolderEntry& entry : reading.entries) {
-      if (equalIgnoringAsciiCase(entry.name, parts.name) && (best == nullptr || lessIgnoringAsciiCase(entry.name, *best))) {
-        best = &entry.name;
-      }
-    }
-    if (best != nullptr) {
-      result.name = *best;
-      result.path = joinPosixPath(parts.folder, *best);
+    if (const FolderEntry* entry = entryNamed(reading, parts.name, conventional)) {
+      result.name = entry->name;
+      result.path = joinPosixPath(parts.folder, entry->name);
       result.presence = Presence::Found;
+      result.type = entry->type;
     }
     return result;
   }
@@ -520,18 +706,27 @@ class PosixFileSystem : public StdioFileSystem {
   void noteAdded(const Resolved& target, unsigned char type) {
     FolderReading* reading = heldReading(target.folder);
     if (reading == nullptr) return;
+    const auto index = static_cast<std::uint32_t>(reading->entries.size());
     FolderEntry& added = reading->entries.emplace_back();
     added.name = target.name;
     added.type = type;
+    const SortKey key{foldedBytes(added.name, 0), foldedBytes(added.name, 8), index};
+    const auto place = std::upper_bound(reading->byName.begin(), reading->byName.end(), key,
+                                        [&](const SortKey& a, const SortKey& b) {
+                                          if (keyBefore(a, b)) return true;
+                                          if (keyBefore(b, a)) return false;
+                                          return lessIgnoringAsciiCase(reading->entries[a.index].name,
+                                                                       reading->entries[b.index].name);
+                                        });
+    reading->byName.insert(place, key);
   }
 
   void noteRemoved(const Resolved& target) {
     FolderReading* reading = heldReading(target.folder);
     if (reading == nullptr) return;
-    auto& entries = reading->entries;
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-      if (entry->name == target.name) {
-        entries.erase(entry);
+    for (FolderEntry& entry : reading->entries) {
+      if (!entry.gone && entry.name == target.name) {
+        entry.gone = true;
         return;
       }
     }

@@ -82,9 +82,57 @@ LockOutcome openRefusal(const std::string& path, DWORD error) {
   }
 }
 
+HANDLE handleOf(const ReadHandle& file) { return reinterpret_cast<HANDLE>(file.system); }
+
+// errno for the last failed call of the system, for lastFailure: what it tells apart.
+void noteFailure() {
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES : EIO;
+}
+
 class Win32FileSystem : public StdioFileSystem {
  public:
   FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
+
+  // CreateFileA, ReadFile at an offset, GetFileSizeEx and CloseHandle, the
+  // calls the native tool makes (open, pread, fstat, close) and no more: the
+  // runtime's stream would add its seeks and its own look at the file. A
+  // folder is never opened without FILE_FLAG_BACKUP_SEMANTICS.
+  bool openToRead(const std::string& path, ReadHandle& file) override {
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.system = reinterpret_cast<std::intptr_t>(handle);
+    if (handle != INVALID_HANDLE_VALUE) return true;
+    noteFailure();
+    return false;
+  }
+
+  std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
+    if (offset < 0) return -1;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    DWORD got = 0;  // the files read are far below 4 GiB
+    if (!ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return 0;  // the offset lies at or past the end
+      noteFailure();
+      return -1;
+    }
+    return static_cast<std::int64_t>(got);
+  }
+
+  std::int64_t sizeOf(ReadHandle& file) override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handleOf(file), &size)) {
+      noteFailure();
+      return -1;
+    }
+    return static_cast<std::int64_t>(size.QuadPart);
+  }
+
+  bool closeToRead(ReadHandle& file) override {
+    return CloseHandle(handleOf(file)) != 0;
+  }
 
   bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
 

@@ -27,33 +27,26 @@ WholeFileRead readWholeFile(const std::string& path, std::string& bytes, std::si
     if (why != nullptr) *why = failure;
     return WHOLE_FILE_UNREADABLE;
   };
-  FileStream* stream = fs.open(path, StreamMode::Read);
-  if (stream == nullptr) {
+  ReadHandle file;
+  if (!fs.openToRead(path, file)) {
     failure = fs.lastFailure();
     return fileIsAt(path) ? unreadable() : WHOLE_FILE_MISSING;
   }
-  // The size first, so the bytes are read into one allocation of the right size.
-  std::int64_t size = -1;
-  if (fs.seekToEnd(*stream)) size = fs.tell(*stream);
-  if (size < 0 || !fs.seek(*stream, 0)) {
+  // The size first, so the bytes are read into one allocation of the right size, in one read.
+  const std::int64_t size = fs.sizeOf(file);
+  if (size < 0) {
     failure = fs.lastFailure();
-    fs.close(*stream);
+    fs.closeToRead(file);
     return unreadable();
   }
   const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(size), limit));
   bytes.resize(wanted);
-  std::size_t got = 0;
-  while (got < wanted) {
-    const std::size_t n = fs.read(*stream, &bytes[got], wanted - got);
-    if (n == 0) {
-      failure = fs.lastFailure();
-      break;
-    }
-    got += n;
-  }
-  fs.close(*stream);
-  // The seam tells the end of a file and a failed read alike; the length does not.
-  if (got != wanted) {
+  // One read: it gives fewer bytes only where the file ends, and a file that
+  // ends before the size told is cut meanwhile or on a failing disk.
+  const bool whole = wanted == 0 || fs.readAt(file, 0, &bytes[0], wanted) == static_cast<std::int64_t>(wanted);
+  if (!whole) failure = fs.lastFailure();
+  fs.closeToRead(file);
+  if (!whole) {
     bytes.clear();
     return unreadable();
   }

@@ -2,7 +2,10 @@
 # Compares the instructions of a whole quorvel run on a 2048-map project with
 # those of the plain C floor program (perf/floor.c: one settings read, one
 # folder pass, one sort, one buffered write, the renames) on the same folder,
-# under callgrind, whose counts repeat from run to run. Not a pass/fail test.
+# under callgrind, whose counts repeat from run to run; then --check and
+# --rescue of the tree that run wrote, the rescue's tree damaged by one byte
+# more at its end. Not a pass/fail test (scripts/bench-check.sh measures the
+# check against its own floor).
 #
 # usage: scripts/bench-floor.sh [QUORVEL_BINARY]   (default build/native/quorvel)
 # env:   FLOOR_SOURCE  the floor program's source (default perf/floor.c)
@@ -41,21 +44,26 @@ instructions() {
   counted "$@"
 }
 
-# --check and --rescue on the tree the plain run wrote, its backup beside it.
+# --check and --rescue on the tree the plain run wrote, its backup beside it;
+# with `damaged`, one byte more at the tree's end.
 after_plain_run() {
   make_project
   "$quorvel" "$work/project" >/dev/null
+  if [ "$1" = damaged ]; then
+    printf 'x' >>"$work/project/RPG_RT.lmt"
+    shift
+  fi
   counted "$@"
 }
 
 floor=$(instructions "$work/floor")
 tool=$(instructions "$quorvel")
 check=$(after_plain_run "$quorvel" --check)
-rescue=$(after_plain_run "$quorvel" --rescue)
+rescue=$(after_plain_run damaged "$quorvel" --rescue)
 echo "floor.c:  $floor instructions"
 echo "quorvel:  $tool instructions"
-awk -v t="$tool" -v f="$floor" 'BEGIN { printf "ratio:    %.2f (goal: at most 1.50)\n", t / f }'
+awk -v t="$tool" -v f="$floor" 'BEGIN { printf "ratio:    %.2f (goal: at most 1.20)\n", t / f }'
 echo "--check:  $check instructions"
-awk -v c="$check" -v t="$tool" 'BEGIN { printf "ratio to the plain run: %.2f (goal: at most 2.00)\n", c / t }'
-echo "--rescue: $rescue instructions"
-awk -v r="$rescue" -v t="$tool" 'BEGIN { printf "ratio to the plain run: %.2f (goal: at most 2.00)\n", r / t }'
+awk -v c="$check" -v t="$tool" 'BEGIN { printf "ratio to the plain run: %.2f\n", c / t }'
+echo "--rescue of the tree with one byte more: $rescue instructions"
+awk -v r="$rescue" -v t="$tool" 'BEGIN { printf "ratio to the plain run: %.2f (goal: at most 3.00)\n", r / t }'

@@ -68,8 +68,8 @@ if command -v strace >/dev/null; then
   strace -f -c -o "$work/summary" "$quorvel" --check "$project" >/dev/null || true
   echo "system calls of the whole --check (strace -c):"
   sed -n '1,40p' "$work/summary"
-  strace -f -e trace=read -o "$work/reads" "$quorvel" --check "$project" >/dev/null || true
-  awk '/^[0-9]+ +read\(/ { n = $NF; if (n ~ /^[0-9]+$/) { total += n; calls++ } }
+  strace -f -e trace=read,pread64 -o "$work/reads" "$quorvel" --check "$project" >/dev/null || true
+  awk '/^[0-9]+ +(read|pread64)\(/ { n = $NF; if (n ~ /^[0-9]+$/) { total += n; calls++ } }
        END { printf "read calls: %d, bytes read: %d\n", calls, total }' "$work/reads"
   strace -f -e trace=openat -o "$work/opens" "$quorvel" --check "$project" >/dev/null || true
   echo "opens of map files: $(grep -c '\.lmu"' "$work/opens" || true)"

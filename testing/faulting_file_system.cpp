@@ -62,6 +62,24 @@ bool FaultingFileSystem::close(FileStream& stream) {
   return closed && !fail;
 }
 
+bool FaultingFileSystem::openToRead(const std::string& path, ReadHandle& file) {
+  return fails(FileSystemCall::Open) ? false : inner_.openToRead(path, file);
+}
+
+std::int64_t FaultingFileSystem::readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) {
+  return fails(FileSystemCall::Read) ? -1 : inner_.readAt(file, offset, buffer, count);
+}
+
+std::int64_t FaultingFileSystem::sizeOf(ReadHandle& file) {
+  return fails(FileSystemCall::Tell) ? -1 : inner_.sizeOf(file);
+}
+
+bool FaultingFileSystem::closeToRead(ReadHandle& file) {
+  const bool fail = fails(FileSystemCall::Close);
+  const bool closed = inner_.closeToRead(file);  // the file is let go of in every case
+  return closed && !fail;
+}
+
 bool FaultingFileSystem::remove(const std::string& path) {
   return fails(FileSystemCall::Remove) ? false : inner_.remove(path);
 }

@@ -19,7 +19,10 @@
 // releases the stream and then reports failure. Failing calls return: open
 // nullptr; read and write 0 bytes; seek, seekToEnd, flush, close, remove,
 // rename, link, replace and syncFolder false; tell -1; listFolder yields no
-// name and false; entryKind and entryDetails Unknown (entryDetails counts as Inspect); lockFolder Refused. beginRun, endRun
+// name and false; entryKind and entryDetails Unknown (entryDetails counts as Inspect); lockFolder Refused.
+// The reading without a stream counts as its stream's calls: openToRead as
+// Open (false), readAt as Read (-1), sizeOf as Tell (-1), closeToRead as
+// Close (the file is still let go of). beginRun, endRun
 // and unlockFolder are passed on uncounted (the system lets go of a killed
 // process's lock). Streams are the wrapped system's own. seekToEnd counts as Seek.
 //
@@ -79,6 +82,10 @@ class FaultingFileSystem : public FileSystem {
   std::int64_t tell(FileStream& stream) override;
   bool flush(FileStream& stream) override;
   bool close(FileStream& stream) override;
+  bool openToRead(const std::string& path, ReadHandle& file) override;
+  std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override;
+  std::int64_t sizeOf(ReadHandle& file) override;
+  bool closeToRead(ReadHandle& file) override;
   bool remove(const std::string& path) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool link(const std::string& existing, const std::string& newPath) override;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -167,6 +168,38 @@ TYPED_TEST(FileSystemContract, StreamsWriteReadSeekAndTell) {
   EXPECT_EQ(fs.open(this->at("missing.bin"), StreamMode::Read), nullptr);
   EXPECT_EQ(fs.open(this->at("missing.bin"), StreamMode::ReadWrite), nullptr);
   EXPECT_EQ(fs.entryKind(this->at("missing.bin")), EntryKind::Missing);
+}
+
+// Reading without a stream: reads at offsets, fewer bytes only where the file
+// ends, the size, the name matched without regard to case inside a run's
+// reading or outside, and never a folder or a missing file.
+TYPED_TEST(FileSystemContract, FilesAreReadAtOffsetsWithoutAStream) {
+  FileSystem& fs = this->fs();
+  ASSERT_TRUE(this->writeNew("Map0001.lmu", "hello world"));
+  this->disk_.makeFolder("Sub");
+  for (int held = 0; held < 2; ++held) {
+    SCOPED_TRACE(held ? "within a run" : "outside a run");
+    std::optional<FolderReadScope> run;
+    if (held) run.emplace();
+    for (const char* spelled : {"Map0001.lmu", "MAP0001.LMU"}) {
+      ReadHandle file;
+      ASSERT_TRUE(fs.openToRead(this->at(spelled), file)) << spelled;
+      char buffer[32] = {};
+      EXPECT_EQ(fs.readAt(file, 0, buffer, 5), 5);
+      EXPECT_EQ(std::string(buffer, 5), "hello");
+      EXPECT_EQ(fs.readAt(file, 6, buffer, sizeof buffer), 5) << "fewer where the file ends";
+      EXPECT_EQ(std::string(buffer, 5), "world");
+      EXPECT_EQ(fs.readAt(file, 11, buffer, sizeof buffer), 0) << "at the end";
+      EXPECT_EQ(fs.readAt(file, 2, buffer, 3), 3) << "back again";
+      EXPECT_EQ(std::string(buffer, 3), "llo");
+      EXPECT_EQ(fs.sizeOf(file), 11);
+      EXPECT_TRUE(fs.closeToRead(file));
+    }
+    ReadHandle none;
+    EXPECT_FALSE(fs.openToRead(this->at("Map0002.lmu"), none)) << "missing";
+    EXPECT_FALSE(fs.openToRead(this->at("Sub"), none)) << "a folder";
+    EXPECT_FALSE(fs.openToRead(joinPath(this->at("Nada"), "Map0001.lmu"), none)) << "a missing folder";
+  }
 }
 
 // The one case rule: the last name of a path is matched without regard to case.

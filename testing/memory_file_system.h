@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "lib/file_system.h"
+#include "testing/stream_reading.h"
 
 // The marks of an entry (outside the class so that `= {}` defaults work).
 struct MemoryFileAttributes {
@@ -148,6 +149,12 @@ class MemoryFileSystem : public FileSystem {
   std::int64_t tell(FileStream& stream) override;
   bool flush(FileStream& stream) override;
   bool close(FileStream& stream) override;
+  bool openToRead(const std::string& path, ReadHandle& file) override { return streamOpenToRead(*this, path, file); }
+  std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
+    return streamReadAt(*this, file, offset, buffer, count);
+  }
+  std::int64_t sizeOf(ReadHandle& file) override { return streamSizeOf(*this, file); }
+  bool closeToRead(ReadHandle& file) override { return streamCloseToRead(*this, file); }
   bool remove(const std::string& path) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool link(const std::string& existing, const std::string& newPath) override;
