@@ -7,7 +7,7 @@
 #include "cli/cli_messages.h"
 #include "cli/console_text.h"
 #include "cli/translation.h"
-#include "core/outcome_texts.h"
+#include "core/writing/outcome_texts.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_check.h"
-#include "core/project_rescue.h"
+#include "core/tree/map_tree_check.h"
+#include "core/writing/project_rescue.h"
 
 
 

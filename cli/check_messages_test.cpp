@@ -10,8 +10,8 @@
 #include "cli/translation.h"
 #include "cli/project_report.h"
 #include "testing/map_tree_test_builder.h"
-#include "core/map_tree_writer.h"
-#include "core/project_reading.h"
+#include "core/tree/map_tree_writer.h"
+#include "core/project/project_reading.h"
 
 namespace {
 

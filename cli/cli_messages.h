@@ -1,13 +1,13 @@
 #pragma once
 // The texts that quorvel prints, chosen from an outcome without any I/O. They
-// format the outcome texts of core/outcome_texts.h: the first line of every
+// format the outcome texts of core/writing/outcome_texts.h: the first line of every
 // regeneration outcome is the dialog's own message.
 
 #include <cstdint>
 #include <string>
 
-#include "core/outcome_texts.h"
-#include "core/regeneration.h"
+#include "core/writing/outcome_texts.h"
+#include "core/writing/regeneration.h"
 
 // The whole report of a regeneration, each line ending in '\n': on success
 // the tool's own sentence, then `replaced` (what the run replaced and how to

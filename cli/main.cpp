@@ -15,9 +15,9 @@
 #include "cli/project_path.h"
 #include "cli/project_report.h"
 #include "cli/translation.h"
-#include "core/project_file_names.h"
-#include "core/project_reading.h"
-#include "core/regeneration.h"
+#include "core/project/project_file_names.h"
+#include "core/project/project_reading.h"
+#include "core/writing/regeneration.h"
 #include "lib/file_system.h"
 #include "lib/memory_use.h"
 

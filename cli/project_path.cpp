@@ -1,8 +1,8 @@
 #include "cli/project_path.h"
 
-#include "core/map_scan.h"
-#include "core/map_tree_transaction.h"
-#include "core/regeneration.h"
+#include "core/project/map_scan.h"
+#include "core/writing/map_tree_transaction.h"
+#include "core/writing/regeneration.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/regeneration.h"
+#include "core/writing/regeneration.h"
 
 // REGEN_CAUSE_PATH_TOO_LONG when the run's files could not be named there,
 // REGEN_CAUSE_FOLDER_MISSING when nothing is at projectFolder,

@@ -7,9 +7,9 @@
 #include "cli/cli_messages.h"
 #include "cli/console_text.h"
 #include "cli/translation.h"
-#include "core/map_tree_knowledge.h"
-#include "core/map_tree_reader.h"
-#include "core/outcome_texts.h"
+#include "core/tree/map_tree_knowledge.h"
+#include "core/tree/map_tree_reader.h"
+#include "core/writing/outcome_texts.h"
 
 namespace {
 
@@ -559,7 +559,7 @@ std::string plainRunLossText(const TreeHoldings& current, const TreeHoldings& ba
                              current.startMap));
   }
   if (words.empty()) words.push_back(tr("el orden y los ajustes de los mapas"));
-  // A file that knows more than the plain run's always becomes the backup (core/backup_rule.h).
+  // A file that knows more than the plain run's always becomes the backup (core/writing/backup_rule.h).
   (void)replacement;
   if (dryRun) {
     return tr("La regeneración simple sustituiría {1} por los nombres MapNNNN, todos en el primer nivel y sin inicio; "

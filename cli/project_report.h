@@ -11,10 +11,10 @@
 
 #include "cli/check_messages.h"
 #include "cli/tree_view.h"
-#include "core/backup_rule.h"
-#include "core/map_tree_check.h"
-#include "core/project_rescue.h"
-#include "core/regeneration.h"
+#include "core/writing/backup_rule.h"
+#include "core/tree/map_tree_check.h"
+#include "core/writing/project_rescue.h"
+#include "core/writing/regeneration.h"
 
 enum ReportVerdict : std::uint8_t {
   VERDICT_SOUND,              // nothing stops the project from opening and playing as before

@@ -14,10 +14,10 @@
 #include "cli/translation.h"
 #include "testing/map_tree_test_builder.h"
 #include "cli/check_messages.h"
-#include "core/backup_rule.h"
-#include "core/map_tree_copies.h"
-#include "core/map_tree_format.h"
-#include "core/project_reading.h"
+#include "core/writing/backup_rule.h"
+#include "core/project/map_tree_copies.h"
+#include "core/tree/map_tree_format.h"
+#include "core/project/project_reading.h"
 #include "testing/strict_map_tree_reader.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "testing/tool_run.h"
-#include "core/map_tree_check.h"
-#include "core/map_tree_reader.h"
-#include "core/map_tree_rescue.h"
+#include "core/tree/map_tree_check.h"
+#include "core/tree/map_tree_reader.h"
+#include "core/rescue/map_tree_rescue.h"
 #include "testing/map_tree_test_builder.h"
 #include "testing/hex_bytes.h"
 #include "testing/demo_project.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/outcome_texts.h"
+#include "core/writing/outcome_texts.h"
 
 namespace {
 

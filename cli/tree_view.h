@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_merge.h"
-#include "core/map_tree_record.h"
-#include "core/map_tree_rescue.h"
-#include "core/rescue_choice.h"
+#include "core/rescue/map_tree_merge.h"
+#include "core/tree/map_tree_record.h"
+#include "core/rescue/map_tree_rescue.h"
+#include "core/rescue/rescue_choice.h"
 
 // What a rescue does with one node.
 enum NodeFate : std::uint8_t {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/tree_view.h"
-#include "core/map_tree_reader.h"
-#include "core/map_tree_rescue.h"
+#include "core/tree/map_tree_reader.h"
+#include "core/rescue/map_tree_rescue.h"
 #include "testing/map_tree_test_builder.h"
 
 namespace {

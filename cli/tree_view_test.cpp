@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/translation.h"
-#include "core/map_tree_merge.h"
-#include "core/map_tree_reader.h"
+#include "core/rescue/map_tree_merge.h"
+#include "core/tree/map_tree_reader.h"
 #include "testing/map_tree_test_builder.h"
-#include "core/map_tree_writer.h"
-#include "core/outcome_texts.h"
+#include "core/tree/map_tree_writer.h"
+#include "core/writing/outcome_texts.h"
 #include "testing/strict_map_tree_reader.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // separator (joinPath): "C:\Juego\rpg_rt.lmt" on Windows, "/home/ana/juego/rpg_rt.lmt"
 // on POSIX, where a backslash is a character of a name like any other. The
 // project's own spelling of its files (RPG_RT.lmt) is core's
-// (core/project_file_names.h), handed to the POSIX file system.
+// (core/project/project_file_names.h), handed to the POSIX file system.
 
 #include <string>
 

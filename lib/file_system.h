@@ -230,7 +230,7 @@ using ScopedFileSystem = ScopedOverride<FileSystemSlot>;
 // How a file system that tells capitals from small letters (the POSIX one)
 // spells a name the program composes ("rpg_rt.lmt"): it looks for that
 // spelling first and creates new files under it. The project's rule is core's
-// (conventionalFileName, core/project_file_names.h); the program hands it over
+// (conventionalFileName, core/project/project_file_names.h); the program hands it over
 // at its start. Without one (nullptr), names are taken as given.
 using FileNameSpelling = std::string (*)(const std::string& name);
 using FileNameSpellingSlot = OverrideSlot<FileNameSpelling>;

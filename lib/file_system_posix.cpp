@@ -626,7 +626,7 @@ class PosixFileSystem : public StdioFileSystem {
 
   // The entry that a path reaches: the entry whose name
   // matches the last element without regard to case (chooseExistingName's
-  // rule, core/project_file_names.h: the spelling handed over
+  // rule, core/project/project_file_names.h: the spelling handed over
   // (spelledFileName), else the first in case-free order), or, when none
   // does, the last element in that spelling. One lstat
   // answers for the conventional spelling; only a miss reads the folder.

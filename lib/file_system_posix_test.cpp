@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/project_file_names.h"
+#include "core/project/project_file_names.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/stdio_file_system.h"

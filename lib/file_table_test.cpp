@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/project_file_names.h"
+#include "core/project/project_file_names.h"
 #include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
 #include "testing/faulting_file_system.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_format.h"
-#include "core/map_tree_record.h"
+#include "core/tree/map_tree_format.h"
+#include "core/tree/map_tree_record.h"
 
 // A compact number in its shortest form.
 inline std::string number(std::uint32_t value) { return encodeCompactNumber(value); }

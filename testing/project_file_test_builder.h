@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_format.h"
+#include "core/tree/map_tree_format.h"
 
 struct ProjectFileLayout {
   std::string bytes;

@@ -1,6 +1,6 @@
 #include "testing/regeneration_double.h"
 
-#include "core/regeneration.h"
+#include "core/writing/regeneration.h"
 #include "testing/win32_api_double.h"
 
 namespace {

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "core/map_tree_reader.cpp" -> "core/map_tree_reader".
+// "core/tree/map_tree_reader.cpp" -> "core/map_tree_reader".
 std::string unitOf(const std::string& path) { return path.substr(0, path.rfind('.')); }
 
 bool isProductOrSupportFile(const fs::path& path) {
@@ -43,7 +43,7 @@ Graph includeGraph() {
   const fs::path root = QUORVEL_SOURCE_DIR;
   const std::regex include("^\\s*#\\s*include\\s+\"([^\"]+)\"");
   for (const char* folder : {"core", "lib", "cli", "ui", "testing"}) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(root / folder)) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
       if (!entry.is_regular_file() || !isProductOrSupportFile(entry.path())) continue;
       const std::string unit = unitOf(fs::relative(entry.path(), root).generic_string());
       graph[unit];

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/regeneration.h"
+#include "core/writing/regeneration.h"
 #include "res/resource.h"
 #include "ui/app_instance.h"
 #include "ui/chosen_file.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The message box text and icon that report the outcome of a regeneration; the
-// text is the outcome message of core/outcome_texts.h.
+// text is the outcome message of core/writing/outcome_texts.h.
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/regeneration.h"
+#include "core/writing/regeneration.h"
 #include "testing/hex_bytes.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "cli/cli_messages.h"
 #include "cli/console_text.h"
 #include "cli/translation.h"
-#include "core/map_tree_format.h"
-#include "core/outcome_texts.h"
+#include "core/tree/map_tree_format.h"
+#include "core/writing/outcome_texts.h"
 
 namespace {
 

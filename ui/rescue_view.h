@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/project_report.h"
-#include "core/map_tree_undo.h"
-#include "core/project_rescue.h"
+#include "core/writing/map_tree_undo.h"
+#include "core/writing/project_rescue.h"
 
 // The icon of an item, in the order of the window's image list.
 enum RescueIcon : std::uint8_t {

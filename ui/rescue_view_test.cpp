@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/project_reading.h"
+#include "core/project/project_reading.h"
 #include "testing/map_tree_test_builder.h"
 #include "testing/memory_file_system.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/map_tree_format.h"
-#include "core/map_tree_reader.h"
-#include "core/map_tree_writer.h"
+#include "core/tree/map_tree_format.h"
+#include "core/tree/map_tree_reader.h"
+#include "core/tree/map_tree_writer.h"
 
 namespace {
 

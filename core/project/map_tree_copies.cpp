@@ -1,0 +1,232 @@
+#include "core/project/map_tree_copies.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/tree/map_tree_reader.h"
+#include "core/writing/map_tree_transaction.h"
+#include "core/project/project_files.h"
+#include "core/rescue/tree_owner.h"
+#include "lib/ascii_case.h"
+#include "lib/file_names.h"
+#include "lib/file_system.h"
+#include "lib/whole_file.h"
+
+const char* const BACKUP_FOLDER_NAMES[] = {"Backup", "Backups", "Copia", "Copias",
+                                           "Copia de seguridad", "Copias de seguridad"};
+const std::size_t BACKUP_FOLDER_NAME_COUNT = sizeof BACKUP_FOLDER_NAMES / sizeof BACKUP_FOLDER_NAMES[0];
+
+namespace {
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = foldAsciiCase(c);
+  return text;
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool mentionsTreeFile(const std::string& name) { return lowerCase(name).find("lmt") != std::string::npos; }
+
+// Names that are never copies: the project's own map tree file, its backup
+// and its temporary file (in the project folder only), the map files and the
+// database, whose banners are their own.
+bool neverACopy(const std::string& name, bool projectFolder) {
+  if (isMapFileName(name) || equalIgnoringAsciiCase(name, "rpg_rt.ldb")) return true;
+  if (!projectFolder) return false;
+  for (const char* own : {MAP_TREE_FILE_NAME, BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME}) {
+    if (equalIgnoringAsciiCase(name, own)) return true;
+  }
+  return false;
+}
+
+enum class Peek { Banner, Other, Unreadable };
+
+// Whether the file opens with the map tree banner: one small read.
+Peek peekBanner(const std::string& path) {
+  FileSystem& fs = fileSystem();
+  ReadHandle file;
+  if (!fs.openToRead(path, file)) return Peek::Unreadable;
+  char head[TREE_BANNER_SIZE];
+  const std::int64_t got = fs.readAt(file, 0, head, sizeof head);
+  fs.closeToRead(file);
+  if (got < 0) return Peek::Unreadable;
+  return got == static_cast<std::int64_t>(sizeof head) && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0
+             ? Peek::Banner
+             : Peek::Other;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  fileSystem().listFolder(joinPath(folder, "*"), [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  return names;
+}
+
+// Gathers the candidates among the names of one folder; `shownFolder` is "" for the project folder.
+void gatherFolder(const std::string& folder, const std::vector<std::string>& names, const std::string& shownFolder,
+                  std::vector<TreeCopy>& found, std::size_t& skipped) {
+  FileSystem& fs = fileSystem();
+  std::size_t lookedAt = 0;
+  for (const std::string& name : names) {
+    if (neverACopy(name, shownFolder.empty())) continue;
+    if (lookedAt == FILES_LOOKED_AT_LIMIT) {
+      ++skipped;
+      continue;
+    }
+    ++lookedAt;
+    TreeCopy copy;
+    copy.path = joinPath(folder, name);
+    copy.shownPath = shownFolder.empty() ? name : joinPath(shownFolder, name);
+    // The listing follows symbolic links; the entry itself is asked for before any open.
+    const EntryDetails details = fs.entryDetails(copy.path);
+    copy.modified = details.modified;
+    if (details.kind != EntryKind::File) {
+      if (!mentionsTreeFile(name)) continue;
+      copy.reason = details.symbolicLink ? TREE_COPY_SYMBOLIC_LINK
+                    : details.kind == EntryKind::Unknown ? TREE_COPY_CANNOT_READ
+                                                         : TREE_COPY_NOT_A_FILE;
+      copy.file.state = WHOLE_FILE_UNREADABLE;
+      found.push_back(std::move(copy));
+      continue;
+    }
+    const Peek peek = peekBanner(copy.path);
+    if (peek == Peek::Other || (peek == Peek::Unreadable && !mentionsTreeFile(name))) continue;
+    if (peek == Peek::Unreadable) {
+      copy.reason = TREE_COPY_CANNOT_READ;
+      copy.file.state = WHOLE_FILE_UNREADABLE;
+    }
+    found.push_back(std::move(copy));
+  }
+}
+
+// The spellings under which a backup folder is asked for: a file system that
+// tells case apart lists a folder only under its own spelling.
+std::vector<std::string> spellings(const std::string& name) {
+  std::vector<std::string> all{name};
+  for (const std::string& other : {lowerCase(name), upperCase(name)}) {
+    if (std::find(all.begin(), all.end(), other) == all.end()) all.push_back(other);
+  }
+  return all;
+}
+
+}  // namespace
+
+// wildcardMatch("map????.lmu", name) spelled out, as it is asked of every
+// name of the folder: each '?' takes one character other than a dot, or none
+// before the dot, so the name is "map", at most four characters without a
+// dot, and ".lmu", in any case.
+bool isMapFileName(const std::string& name) {
+  static const char map[] = "map";
+  static const char lmu[] = ".lmu";
+  const std::size_t n = name.size();
+  if (n < 7 || n > 11) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (foldAsciiCase(name[i]) != map[i]) return false;
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (foldAsciiCase(name[n - 4 + i]) != lmu[i]) return false;
+  }
+  for (std::size_t i = 3; i < n - 4; ++i) {
+    if (name[i] == '.') return false;
+  }
+  return true;
+}
+
+TreeCopies findTreeCopies(const std::string& projectFolder) {
+  return findTreeCopiesAmong(projectFolder, folderNames(projectFolder));
+}
+
+TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vector<std::string>& projectNames) {
+  FileSystem& fs = fileSystem();
+  TreeCopies result;
+  std::vector<TreeCopy> found;
+  gatherFolder(projectFolder, projectNames, "", found, result.skipped);
+  for (std::size_t i = 0; i < BACKUP_FOLDER_NAME_COUNT; ++i) {
+    for (const std::string& spelled : spellings(BACKUP_FOLDER_NAMES[i])) {
+      const std::string folder = joinPath(projectFolder, spelled);
+      // A folder behind a symbolic link is never followed.
+      if (fs.entryDetails(folder).kind != EntryKind::Folder) continue;
+      std::vector<std::string> names;
+      if (!fs.listFolder(joinPath(folder, "*"), [&](const std::string& name) {
+            names.push_back(name);
+            return true;
+          })) {
+        continue;
+      }
+      gatherFolder(folder, names, spelled, found, result.skipped);
+      break;
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const TreeCopy& a, const TreeCopy& b) {
+    if (a.modified != b.modified) return a.modified > b.modified;
+    return a.shownPath < b.shownPath;
+  });
+  if (found.size() > TREE_COPIES_READ_LIMIT) {
+    result.skipped += found.size() - TREE_COPIES_READ_LIMIT;
+    found.resize(TREE_COPIES_READ_LIMIT);
+  }
+  std::size_t held = 0;
+  std::size_t kept = 0;
+  for (; kept < found.size(); ++kept) {
+    TreeCopy& copy = found[kept];
+    if (copy.reason != TREE_COPY_READ) continue;
+    if (held == TREE_COPIES_BYTES_LIMIT) break;
+    const std::size_t limit = std::min(MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT - held);
+    copy.file.state = readWholeFile(copy.path, copy.file.bytes, limit);
+    if (copy.file.state != WHOLE_FILE_READ) {
+      copy.reason = TREE_COPY_CANNOT_READ;
+      copy.file.state = WHOLE_FILE_UNREADABLE;
+      copy.file.bytes.clear();
+      continue;
+    }
+    held += copy.file.bytes.size();
+    copy.cutAtLimit = copy.file.bytes.size() >= limit ? 1 : 0;
+    copy.file = treeFileOf(std::move(copy.file.bytes));  // decoded once, as the map tree file is
+  }
+  result.skipped += found.size() - kept;
+  found.resize(kept);
+  result.copies = std::move(found);
+  return result;
+}
+
+TreeCopyKnowledge treeCopyKnowledge(const TreeRecord& record) {
+  TreeCopyKnowledge knows;
+  knows.nodes = static_cast<std::uint32_t>(record.nodes.size());
+  for (const TreeNode& node : record.nodes) {
+    const std::uint32_t number = node.number.value;
+    if (node.kind == NODE_KIND_AREA) {
+      ++knows.areas;
+    } else if (number != 0 && !node.name().empty() && node.name() != mapName(number)) {
+      ++knows.namedMaps;
+    }
+    if (node.parent > 0) ++knows.nested;
+  }
+  knows.startPlacesParty = startPartyMap(record) != NODE_FIELD_ABSENT ? 1 : 0;
+  knows.damaged = !record.damage.empty() || !record.chunkFaults.empty() ? 1 : 0;
+  return knows;
+}
+
+std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const TreeRecord& current,
+                                             const std::string& title, const MapIdList& mapIds) {
+  std::vector<TreeCopyFinding> findings;
+  findings.reserve(copies.copies.size());
+  for (const TreeCopy& copy : copies.copies) {
+    TreeCopyFinding& finding = findings.emplace_back();
+    finding.shownPath = copy.shownPath;
+    finding.modified = copy.modified;
+    finding.reason = copy.reason;
+    finding.cutAtLimit = copy.cutAtLimit;
+    if (copy.reason != TREE_COPY_READ) continue;
+    const TreeRecord& record = copy.file.record;
+    finding.knows = treeCopyKnowledge(record);
+    finding.belongs = treeCopyBelongsTo(record, current, title, mapIds) ? 1 : 0;
+  }
+  return findings;
+}

@@ -1,0 +1,91 @@
+#include "core/rescue/tree_owner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/tree/map_tree_knowledge.h"
+
+namespace {
+
+// The tree's map nodes (neither the root nor areas), and how many of them
+// have a map file among `mapIds`.
+struct MapNodesHere {
+  std::int64_t maps = 0;
+  std::int64_t withFile = 0;
+};
+
+MapNodesHere mapNodesHere(const TreeRecord& tree, const MapIdList& mapIds) {
+  std::vector<std::int32_t> present(mapIds.begin(), mapIds.end());
+  std::sort(present.begin(), present.end());
+  MapNodesHere count;
+  for (const TreeNode& node : tree.nodes) {
+    if (node.number.value == 0 || node.kind == NODE_KIND_AREA) continue;
+    ++count.maps;
+    if (std::binary_search(present.begin(), present.end(), static_cast<std::int32_t>(node.number.value))) {
+      ++count.withFile;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string rootNameOf(const TreeRecord& tree) {
+  for (const TreeNode& node : tree.nodes) {
+    if (node.number.value == 0) return std::string(node.name());
+  }
+  return std::string();
+}
+
+bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
+                      const MapIdList& mapIds) {
+  const std::string root = rootNameOf(tree);
+  if (!root.empty() && (root == title || root == otherRootName)) return false;
+  const MapNodesHere here = mapNodesHere(tree, mapIds);
+  return here.maps > 0 && here.withFile * 2 < here.maps;
+}
+
+bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapIds) {
+  if (title.empty() || rootNameOf(tree) != title) return false;
+  const MapNodesHere here = mapNodesHere(tree, mapIds);
+  return here.maps > 0 && here.withFile * 2 > here.maps;
+}
+
+TreeOwnerEvidence ownerByNodes(const TreeRecord& tree, const TreeRecord& current) {
+  const NodeCandidates theirs = nodeCandidates(tree);
+  std::int64_t same = 0;
+  std::int64_t other = 0;
+  std::int64_t whole = 0;
+  std::int64_t plain = 0;
+  for (const auto& [number, ours] : nodeCandidates(current)) {
+    // Only what the project's file holds whole and of its own: the root's
+    // name is compared like any node's, never alone.
+    const int rank = rankOf(ours);
+    plain += rank == 1 ? 1 : 0;
+    if (rank != 3) continue;
+    ++whole;
+    const NodeCandidate found = candidateOf(theirs, number);
+    if (rankOf(found) < 2) continue;
+    ++(found.node->name() == ours.node->name() ? same : other);
+  }
+  // A plain run's tree the user then edited says little by the few names of
+  // its own: they are what changed since.
+  if (plain > whole) return OWNER_UNTOLD;
+  if (same + other < 2) return OWNER_UNTOLD;
+  return same >= 2 * other ? OWNER_SAME : other >= 2 * same ? OWNER_OTHER : OWNER_UNTOLD;
+}
+
+bool treeSeemsForeignTo(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
+                        const MapIdList& mapIds) {
+  const TreeOwnerEvidence evidence = ownerByNodes(tree, current);
+  if (evidence != OWNER_UNTOLD) return evidence == OWNER_OTHER;
+  return treeSeemsForeign(tree, title, rootNameOf(current), mapIds);
+}
+
+bool treeCopyBelongsTo(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
+                       const MapIdList& mapIds) {
+  const TreeOwnerEvidence evidence = ownerByNodes(tree, current);
+  if (evidence != OWNER_UNTOLD) return evidence == OWNER_SAME;
+  return treeCopyBelongs(tree, title, mapIds);
+}

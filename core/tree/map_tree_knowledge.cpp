@@ -1,0 +1,147 @@
+#include "core/tree/map_tree_knowledge.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/tree/map_tree_format.h"
+#include "core/tree/plain_tree.h"
+
+namespace {
+
+bool startChunksWithin(const TreeRecord& tree, const TreeRecord& other) {
+  return std::all_of(tree.startChunks.begin(), tree.startChunks.end(), [&](const TreeChunk& chunk) {
+    return std::any_of(other.startChunks.begin(), other.startChunks.end(), [&](const TreeChunk& candidate) {
+      return candidate.id.value == chunk.id.value && candidate.bytes == chunk.bytes;
+    });
+  });
+}
+
+bool sameOrder(const TreeRecord& a, const TreeRecord& b) {
+  return std::equal(a.order.begin(), a.order.end(), b.order.begin(), b.order.end(),
+                    [](const TreeNumber& x, const TreeNumber& y) { return x.value == y.value; });
+}
+
+// A sound node never holds one chunk id twice: where one does, damage has
+// shifted its bytes (a length read short or long).
+bool holdsAChunkIdTwice(const TreeNode& node) {
+  std::vector<std::uint32_t> ids;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (std::find(ids.begin(), ids.end(), chunk.id.value) != ids.end()) return true;
+    ids.push_back(chunk.id.value);
+  }
+  return false;
+}
+
+}  // namespace
+
+NodeCandidates nodeCandidates(const TreeRecord& record) {
+  NodeCandidates byNumber;
+  byNumber.reserve(record.nodes.size() + record.cutNodes.size());
+  const std::size_t count = record.nodes.size();
+  // How many nodes hold each number: a number held twice is damage to each.
+  std::unordered_map<std::uint32_t, std::uint32_t> held;
+  std::unordered_map<std::uint32_t, const TreeNode*> firstOf;
+  held.reserve(count);
+  firstOf.reserve(count);
+  for (const TreeNode& node : record.nodes) {
+    ++held[node.number.value];
+    firstOf.emplace(node.number.value, &node);
+  }
+  const bool wholeFile = record.damage.empty() && record.cutNodes.empty();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TreeNode& node = record.nodes[i];
+    // A node that breaks a rule of the tree is damage too: a chunk id twice, a
+    // name with a control byte, its number twice, a parent that is no node, a
+    // depth its parent's disagrees with.
+    bool touched = node.suspect != 0 || holdsAChunkIdTwice(node) || nameDamageAt(node.name()) < node.name().size() ||
+                   held[node.number.value] > 1;
+    if (node.number.value != 0 && !touched) {
+      const std::uint32_t parent = node.parent > 0 ? static_cast<std::uint32_t>(node.parent) : 0;
+      const auto up = firstOf.find(parent);
+      // A parent lost to damage in a damaged file says nothing against its child.
+      touched = parent != 0 && up == firstOf.end() && wholeFile;
+      if (!touched && node.depth != NODE_FIELD_ABSENT && (parent == 0 || up != firstOf.end())) {
+        const std::int32_t parentDepth = parent == 0 ? 0 : up->second->depth;
+        touched = parentDepth != NODE_FIELD_ABSENT && node.depth != parentDepth + 1;
+      }
+    }
+    const bool first = byNumber.emplace(node.number.value, NodeCandidate{&node, false, touched}).second;
+    if (!first && i > 0) {
+      const auto before = byNumber.find(record.nodes[i - 1].number.value);
+      if (before != byNumber.end() && before->second.node == &record.nodes[i - 1]) before->second.touched = true;
+    }
+  }
+  for (const TreeNode& node : record.cutNodes) byNumber.emplace(node.number.value, NodeCandidate{&node, true, true});
+  return byNumber;
+}
+
+NodeCandidate candidateOf(const NodeCandidates& candidates, std::uint32_t number) {
+  const auto found = candidates.find(number);
+  return found == candidates.end() ? NodeCandidate() : found->second;
+}
+
+int rankOf(const NodeCandidate& candidate) {
+  if (candidate.node == nullptr) return 0;
+  if (!candidate.cut && nodeIsPlain(*candidate.node)) return 1;
+  return candidate.touched ? 2 : 3;
+}
+
+bool nodeChunksWithin(const TreeNode& node, const TreeNode& other) {
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    bool found = false;
+    for (const TreeChunkView& candidate : nodeChunks(other)) {
+      if (candidate.id.value == chunk.id.value && candidate.bytes == chunk.bytes) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool trailerDamaged(const TreeRecord& record) {
+  return std::any_of(record.damage.begin(), record.damage.end(),
+                     [](const TreeDamage& damage) { return damage.expected >= TREE_EXPECTED_ORDER_LIST; });
+}
+
+TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& record) {
+  // The reader has told whether the bytes are the plain run's file.
+  if (bytes.empty() || record.plainFileRead) return TREE_KNOWS_NOTHING;
+  // A whole tree that is not the plain run's holds something of its own: a
+  // name, a setting, an order, a start position.
+  if (record.damage.empty()) return TREE_KNOWS_MORE;
+  for (const TreeNode& node : record.nodes) {
+    if (!nodeIsPlain(node)) return TREE_KNOWS_MORE;
+  }
+  // What damage left of a node is known when it is more than a piece of the plain node.
+  for (const TreeNode& node : record.cutNodes) {
+    if (node.number.value > TREE_NODE_NUMBER_LIMIT || !nodeChunksWithin(node, plainNode(node.number.value, node.name()))) {
+      return TREE_KNOWS_MORE;
+    }
+  }
+  return record.startChunks.empty() ? TREE_KNOWS_NOTHING : TREE_KNOWS_MORE;
+}
+
+bool treeKnowsBeyond(const TreeRecord& tree, const TreeRecord& other) {
+  if (tree.plainFileRead) return false;
+  const NodeCandidates theirs = nodeCandidates(other);
+  for (const auto& [number, ours] : nodeCandidates(tree)) {
+    if (rankOf(ours) <= 1) continue;  // the plain run writes it again
+    const NodeCandidate found = candidateOf(theirs, number);
+    if (found.node == nullptr) return true;
+    // What damage touched adds nothing to a sound node of its number.
+    if (ours.touched && !found.touched) continue;
+    if (!nodeChunksWithin(*ours.node, *found.node)) return true;
+  }
+  // A start block read beside damage adds nothing to one the other read without any.
+  const bool oursSound = tree.startBlockRead && (tree.damage.empty() || !other.damage.empty()) && !trailerDamaged(tree);
+  if (!tree.startChunks.empty() && !startChunksWithin(tree, other) && (oursSound || other.startChunks.empty())) {
+    return true;
+  }
+  // A whole tree that orders its nodes otherwise knows that order.
+  if (tree.damage.empty() && tree.orderListRead && !orderListIsPlain(tree) && !sameOrder(tree, other)) return true;
+  return false;
+}

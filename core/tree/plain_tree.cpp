@@ -1,0 +1,104 @@
+#include "core/tree/plain_tree.h"
+
+#include <cstring>
+
+#include "core/tree/map_tree_format.h"
+
+namespace {
+
+// Banner, a one-byte node count and the root's number: what precedes the
+// root's chunks in a header block of one map.
+constexpr std::size_t ONE_MAP_HEADER_PREFIX = TREE_BANNER_SIZE + 2;
+
+// A compact number in its shortest form at `pos` (at most 5 bytes); false
+// when there is none there.
+bool shortestNumberAt(const std::string& bytes, std::size_t& pos, std::uint32_t& value) {
+  std::uint64_t result = 0;
+  std::uint8_t padding = 0;
+  if (!readCompactNumber(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), pos, 5, result, padding) ||
+      padding != 0) {
+    return false;  // none, or padded: not the plain run's
+  }
+  value = static_cast<std::uint32_t>(result);
+  return true;
+}
+
+bool bytesAt(const std::string& bytes, std::size_t pos, const std::string& expected) {
+  return pos + expected.size() <= bytes.size() && std::memcmp(bytes.data() + pos, expected.data(), expected.size()) == 0;
+}
+
+}  // namespace
+
+bool isPlainTreeFile(const std::string& bytes) {
+  if (bytes.size() < TREE_BANNER_SIZE || std::memcmp(bytes.data(), TREE_BANNER, TREE_BANNER_SIZE) != 0) return false;
+  std::size_t pos = TREE_BANNER_SIZE;
+  std::uint32_t nodeCount = 0;
+  std::uint32_t nameLength = 0;
+  if (!shortestNumberAt(bytes, pos, nodeCount) || nodeCount < 1 || nodeCount > TREE_NODE_NUMBER_LIMIT + 1) return false;
+  if (!bytesAt(bytes, pos, std::string("\x00\x01", 2))) return false;
+  pos += 2;
+  if (!shortestNumberAt(bytes, pos, nameLength) || nameLength > bytes.size() - pos) return false;
+  const std::string header = buildHeaderBlock(bytes.substr(pos, nameLength), static_cast<std::int32_t>(nodeCount) - 1);
+  if (!bytesAt(bytes, 0, header)) return false;
+  pos = header.size();
+  for (std::uint32_t k = 1; k < nodeCount; ++k) {
+    std::size_t at = pos + 1;
+    std::uint32_t mapNumber = 0;
+    if (pos >= bytes.size() || bytes[pos] != '\x00' || !shortestNumberAt(bytes, at, mapNumber) || mapNumber < 1 ||
+        mapNumber > TREE_NODE_NUMBER_LIMIT) {
+      return false;
+    }
+    std::size_t size = 0;
+    if (!mapRecordAt(bytes, pos, static_cast<std::int32_t>(mapNumber), size)) return false;
+    pos += size;
+  }
+  return pos + TREE_TRAILER.size() == bytes.size() && bytesAt(bytes, pos, TREE_TRAILER);
+}
+
+namespace {
+
+// The chunks of the plain run's node of `number`, its root named `rootName`.
+std::string plainChunks(std::uint32_t number, std::string_view rootName) {
+  std::string chunks;
+  if (number == 0) {
+    chunks = buildHeaderBlock(std::string(rootName), 1).substr(ONE_MAP_HEADER_PREFIX);
+  } else {
+    appendMapRecord(chunks, static_cast<std::int32_t>(number));
+    chunks.erase(0, 1 + mapNumberSize(static_cast<std::int32_t>(number)));  // the end byte before and the number
+  }
+  return chunks;
+}
+
+}  // namespace
+
+TreeNode plainNode(std::uint32_t number, std::string_view rootName) {
+  TreeNode node;
+  node.number.value = number;
+  node.chunkBytes = plainChunks(number, rootName);
+  // The decoded fields, as a reading of these chunks gives them.
+  auto field = [&](std::uint32_t id) {
+    std::int32_t value = NODE_FIELD_ABSENT;
+    if (const auto found = findNodeChunk(node, id)) decodeChunkNumber(found->bytes, value);
+    return value;
+  };
+  node.parent = field(NODE_CHUNK_PARENT);
+  node.depth = field(NODE_CHUNK_DEPTH);
+  node.kind = field(NODE_CHUNK_KIND);
+  return node;
+}
+
+bool nodeIsPlain(const TreeNode& node) {
+  if (node.number.padding != 0 || node.endPadding != 0) return false;
+  const std::uint32_t number = node.number.value;
+  if (number > TREE_NODE_NUMBER_LIMIT) return false;
+  // Only the bytes are compared: the fields they decode to follow from them.
+  return node.chunkBytes == std::string_view(plainChunks(number, node.name()));
+}
+
+bool orderListIsPlain(const TreeRecord& record) {
+  if (!record.orderListRead || record.order.size() != 5 || record.orderCount.padding != 0) return false;
+  for (std::size_t i = 0; i < record.order.size(); ++i) {
+    if (record.order[i].value != i || record.order[i].padding != 0) return false;
+  }
+  return true;
+}

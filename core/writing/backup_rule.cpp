@@ -1,0 +1,23 @@
+#include "core/writing/backup_rule.h"
+
+MapTreeReplacement chooseReplacement(const TreeFile& current, const TreeFile& backup, const std::string& newBytes) {
+  if (current.state == WHOLE_FILE_READ && current.bytes == newBytes) return REPLACE_NOTHING;
+  return chooseReplacementOfOtherBytes(current, backup);
+}
+
+MapTreeReplacement chooseReplacementOfOtherBytes(const TreeFile& current, const TreeFile& backup) {
+  if (current.state == WHOLE_FILE_MISSING) return REPLACE_NEW_FILE;
+  if (backup.state == WHOLE_FILE_MISSING) return REPLACE_ROTATE;
+  if (treeFileUnreadable(current)) {
+    // It may know anything: it takes the slot only from a backup that knows nothing.
+    return backup.state == WHOLE_FILE_READ && backup.knowledge == TREE_KNOWS_NOTHING ? REPLACE_ROTATE : REPLACE_REFUSED;
+  }
+  if (treeFileUnreadable(backup)) {
+    // It may know anything: only a file that knows nothing is replaced beside it.
+    return current.knowledge == TREE_KNOWS_NOTHING ? REPLACE_KEEP_BACKUP : REPLACE_REFUSED;
+  }
+  // Two files that know nothing: the slot turns over as it always did.
+  if (backup.knowledge == TREE_KNOWS_NOTHING) return REPLACE_ROTATE;
+  if (current.knowledge == TREE_KNOWS_NOTHING) return REPLACE_KEEP_BACKUP;
+  return treeKnowsBeyond(current.record, backup.record) ? REPLACE_ROTATE : REPLACE_KEEP_BACKUP;
+}

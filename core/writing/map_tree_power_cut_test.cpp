@@ -1,0 +1,296 @@
+// The stop walk under power cuts: a run is stopped after each file-system call
+// in turn, the power is cut there with every outcome the in-memory disk can
+// give (testing/memory_file_system.h), and the run is made again. At every cut
+// the previous map tree file lies at RPG_RT.lmt or RPG_RT.lmt.bak, RPG_RT.lmt
+// is never a part of a file, and a run that said it was done is not undone;
+// after the retry RPG_RT.lmt holds the new tree. The walk takes the run as a
+// function, so any command that writes a map tree can be walked; copies of the
+// commit with a step missing show that the walk finds what the model allows.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/map_tree_test_builder.h"
+#include "core/writing/project_rescue.h"
+#include "core/writing/regeneration.h"
+#include "lib/file_names.h"
+#include "lib/file_system.h"
+#include "lib/file_table.h"
+#include "testing/faulting_file_system.h"
+#include "testing/memory_file_system.h"
+
+namespace {
+
+const char* const FOLDER = "C:\\Juego";
+const std::string MAP_TREE = joinPath(FOLDER, "RPG_RT.lmt");
+const std::string BACKUP = joinPath(FOLDER, "RPG_RT.lmt.bak");
+const std::string TEMPORARY = joinPath(FOLDER, "RPG_RT.lmt.tmp");
+// A tree with a node (map 3) whose file is gone, so a rescue changes it too.
+// Made on first use: the writer's own constants are not there before main.
+const std::string& previousTreeFile() {
+  static const std::string tree = plainTreeFile("Demo", {1, 2, 3});
+  return tree;
+}
+const std::string OLD_BACKUP = "an older backup";
+// A named tree: it knows more than the plain previous tree, so it keeps the backup slot.
+const std::string& namedBackupFile() {
+  static const std::string tree = nestedTree().bytes();
+  return tree;
+}
+
+// One run of a command on FOLDER through fileSystem(); true when it said it was done.
+using ProjectRun = std::function<bool()>;
+
+bool plainRun() { return regenerateMapTreeWithReport(FOLDER).result == REGEN_OK; }
+bool rescueRun() { return rescueProject(FOLDER, "", false).result == REGEN_OK; }
+
+// The disk the run starts from.
+struct Start {
+  const char* name;
+  bool fat;           // no hard links and no journal (a FAT stick); else a journalled disk with hard links
+  bool previousTree;  // RPG_RT.lmt holds previousTreeFile()
+  bool olderBackup;   // RPG_RT.lmt.bak holds OLD_BACKUP
+  bool namedBackup = false;  // RPG_RT.lmt.bak holds namedBackupFile() instead
+};
+
+const Start STARTS[] = {
+    {"previous tree", false, true, false},
+    {"previous tree and an older backup", false, true, true},
+    {"no map tree file", false, false, false},
+    {"only a backup", false, false, true},
+    {"previous tree, FAT", true, true, false},
+    {"previous tree and an older backup, FAT", true, true, true},
+    {"only a backup, FAT", true, false, true},
+    {"previous plain tree and a named backup", false, true, false, true},
+    {"previous plain tree and a named backup, FAT", true, true, false, true},
+};
+
+void setUp(MemoryFileSystem& disk, const Start& start) {
+  disk.setHardLinks(!start.fat);
+  disk.setJournal(!start.fat);
+  disk.addFile(joinPath(FOLDER, "RPG_RT.ini"), "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  disk.addFile(joinPath(FOLDER, "Map0001.lmu"), "");
+  disk.addFile(joinPath(FOLDER, "Map0002.lmu"), "");
+  if (start.previousTree) disk.addFile(MAP_TREE, previousTreeFile());
+  if (start.olderBackup) disk.addFile(BACKUP, OLD_BACKUP);
+  if (start.namedBackup) disk.addFile(BACKUP, namedBackupFile());
+}
+
+// The tree that must survive every cut: the previous map tree file or,
+// without one, a backup that may be its only copy.
+std::optional<std::string> earlierTree(const Start& start) {
+  if (start.namedBackup) return namedBackupFile();
+  if (start.previousTree) return previousTreeFile();
+  if (start.olderBackup) return OLD_BACKUP;
+  return std::nullopt;
+}
+
+struct WalkFigures {
+  int stops = 0;     // calls after which the run was stopped
+  int cuts = 0;      // power cuts made (several outcomes per stop)
+  std::vector<std::string> broken;  // each broken promise, with where it broke
+};
+
+// Stops `run` after each of its calls in turn, cuts the power there with every
+// outcome, checks the promise, runs again and checks the result.
+WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
+  WalkFigures figures;
+  MemoryFileSystem first;
+  setUp(first, start);
+  int cleanCalls = 0;
+  std::string newTree;
+  {
+    MemoryFileSystem disk;
+    disk.copyFrom(first);
+    FaultingFileSystem counting(disk);
+    ScopedFileSystem installed(counting);
+    if (!run()) {
+      figures.broken.push_back("the clean run failed");
+      return figures;
+    }
+    cleanCalls = counting.totalCalls();
+    newTree = disk.fileContents(MAP_TREE).value_or("");
+  }
+  const std::optional<std::string> earlier = earlierTree(start);
+
+  for (int n = 0; n <= cleanCalls; ++n) {
+    ++figures.stops;
+    int outcomes = 1;
+    for (int outcome = 0; outcome < outcomes; ++outcome) {
+      MemoryFileSystem disk;
+      disk.copyFrom(first);
+      bool done = false;
+      {
+        FaultingFileSystem stopping(disk);
+        stopping.stopAfterCalls(n);
+        ScopedFileSystem installed(stopping);
+        done = run();
+        fileTableCloseAll();
+      }
+      outcomes = disk.powerCutOutcomes();
+      const std::string where = std::string(start.name) + ", stopped after call " + std::to_string(n) + " of " +
+                                std::to_string(cleanCalls) + ", " + disk.powerCutOutcomeName(outcome);
+      disk.cutPower(outcome);
+      ++figures.cuts;
+      auto broke = [&](const std::string& what) { figures.broken.push_back(where + ": " + what); };
+
+      const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
+      const std::optional<std::string> backup = disk.fileContents(BACKUP);
+      if (tree && !(start.previousTree && *tree == previousTreeFile()) && *tree != newTree) {
+        broke("RPG_RT.lmt is a part of a file (" + std::to_string(tree->size()) + " bytes)");
+      }
+      if (start.namedBackup) {
+        // The plain previous tree knows nothing the backup lacks; the backup is never touched.
+        if (backup != namedBackupFile()) broke("the backup that knows more is lost");
+      } else if (start.previousTree && tree != previousTreeFile() && backup != previousTreeFile()) {
+        broke("the previous map tree file is lost");
+      } else if (!start.previousTree && start.olderBackup && backup != OLD_BACKUP) {
+        broke("the only backup is lost");
+      }
+      if (done && tree != newTree) broke("the run said it was done, but its tree did not survive the cut");
+      const bool committed = tree == newTree;
+      if (committed && backup != earlier) broke("the new tree is in place without the earlier one at the backup");
+
+      // ProjectRun again, as anyone would.
+      bool retried = false;
+      {
+        ScopedFileSystem installed(disk);
+        retried = run();
+      }
+      if (!retried) broke("the retry failed");
+      if (disk.fileContents(MAP_TREE) != newTree) broke("the retry did not leave the new tree");
+      if (disk.exists(TEMPORARY)) broke("the retry left the temporary file");
+      // The first run had not put its file in place: the retry is that run
+      // again and keeps the earlier tree. (Had it, the retry is a second run,
+      // whose backup is the first run's file.)
+      if (!committed && disk.fileContents(BACKUP) != earlier) broke("the retry lost the earlier tree");
+      if (disk.openStreamCount() != 0 || fileTableFreeNumber() != 1) broke("a file was left open");
+    }
+  }
+  return figures;
+}
+
+std::string firstBroken(const WalkFigures& figures) {
+  return figures.broken.empty() ? "" : figures.broken.front() + " (and " + std::to_string(figures.broken.size() - 1) +
+                                           " more)";
+}
+
+TEST(MapTreePowerCut, EveryCutOfAPlainRunOrARescueKeepsTheEarlierTree) {
+  const struct {
+    const char* name;
+    ProjectRun run;
+  } commands[] = {{"plain run", plainRun}, {"rescue", rescueRun}};
+  for (const auto& command : commands) {
+    for (const Start& start : STARTS) {
+      SCOPED_TRACE(std::string(command.name) + ": " + start.name);
+      const WalkFigures figures = walkPowerCuts(start, command.run);
+      EXPECT_TRUE(figures.broken.empty()) << firstBroken(figures);
+      EXPECT_GT(figures.stops, 20);
+      EXPECT_GT(figures.cuts, 3 * figures.stops) << "several outcomes per stop";
+      std::printf("[ power cut ] %s, %s: %d stops, %d cuts\n", command.name, start.name, figures.stops,
+                  figures.cuts);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the model bites
+
+// Passes every call on, but a flush never reaches the disk.
+class FlushDropping : public FaultingFileSystem {
+ public:
+  explicit FlushDropping(FileSystem& inner) : FaultingFileSystem(inner) {}
+  bool flush(FileStream&) override { return true; }
+};
+
+// The run with every flush of a file dropped (the folder flushes stay).
+ProjectRun withoutFileFlushes(const ProjectRun& run) {
+  return [run] {
+    FlushDropping dropping(fileSystem());
+    ScopedFileSystem installed(dropping);
+    const bool done = run();
+    fileTableCloseAll();  // no file may outlive the layer it was opened through
+    return done;
+  };
+}
+
+// Copies of the commit with their steps in a chosen order, writing `bytes`
+// as the new map tree file: through a temporary file, flushed, then the
+// rotation.
+enum class Commit {
+  LinkReplaceThenFlush,       // the transaction's order
+  FlushBeforeTheReplace,      // the folder flushed too early
+  TwoRenamesFlushedBetween,   // the transaction's order without hard links
+  TwoRenamesFlushedOnce,      // without the flush between the renames
+};
+
+bool writeTemporary(const std::string& bytes) {
+  FileSystem& fs = fileSystem();
+  fs.remove(TEMPORARY);
+  FileStream* stream = fs.open(TEMPORARY, StreamMode::WriteTruncate);
+  if (stream == nullptr) return false;
+  const bool written = fs.write(*stream, bytes.data(), bytes.size()) == bytes.size() && fs.flush(*stream);
+  return fs.close(*stream) && written;
+}
+
+ProjectRun commitCopy(Commit order, const std::string& bytes) {
+  return [order, bytes] {
+    FileSystem& fs = fileSystem();
+    if (!writeTemporary(bytes)) return false;
+    if (fs.entryKind(MAP_TREE) != EntryKind::File) return fs.rename(TEMPORARY, MAP_TREE) && fs.syncFolder(FOLDER);
+    fs.remove(BACKUP);
+    switch (order) {
+      case Commit::LinkReplaceThenFlush:
+        return fs.link(MAP_TREE, BACKUP) && fs.replace(TEMPORARY, MAP_TREE) && fs.syncFolder(FOLDER);
+      case Commit::FlushBeforeTheReplace:
+        return fs.link(MAP_TREE, BACKUP) && fs.syncFolder(FOLDER) && fs.replace(TEMPORARY, MAP_TREE);
+      case Commit::TwoRenamesFlushedBetween:
+        return fs.rename(MAP_TREE, BACKUP) && fs.syncFolder(FOLDER) && fs.rename(TEMPORARY, MAP_TREE) &&
+               fs.syncFolder(FOLDER);
+      case Commit::TwoRenamesFlushedOnce:
+        return fs.rename(MAP_TREE, BACKUP) && fs.rename(TEMPORARY, MAP_TREE) && fs.syncFolder(FOLDER);
+    }
+    return false;
+  };
+}
+
+TEST(MapTreePowerCut, TheWalkFindsAMissingFlushOfTheNewFile) {
+  const Start start = {"previous tree", false, true, false};
+  for (const ProjectRun& run : {ProjectRun(plainRun), ProjectRun(rescueRun)}) {
+    const WalkFigures figures = walkPowerCuts(start, withoutFileFlushes(run));
+    ASSERT_FALSE(figures.broken.empty()) << "a walk that cannot see a lost flush proves nothing";
+    std::printf("[ power cut ] without the file's flush: %zu broken promises, first: %s\n", figures.broken.size(),
+                figures.broken.front().c_str());
+  }
+}
+
+TEST(MapTreePowerCut, TheWalkFindsAFolderFlushInTheWrongPlace) {
+  const std::string bytes = plainTreeFile("Demo", {1, 2});
+  const struct {
+    const char* name;
+    Start start;
+    Commit order;
+    bool keepsThePromise;
+  } cases[] = {
+      {"link, replace, flush", {"previous tree", false, true, false}, Commit::LinkReplaceThenFlush, true},
+      {"link, flush, replace", {"previous tree", false, true, false}, Commit::FlushBeforeTheReplace, false},
+      {"rename, flush, rename, flush", {"previous tree, FAT", true, true, false}, Commit::TwoRenamesFlushedBetween,
+       true},
+      {"rename, rename, flush", {"previous tree, FAT", true, true, false}, Commit::TwoRenamesFlushedOnce, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WalkFigures figures = walkPowerCuts(c.start, commitCopy(c.order, bytes));
+    EXPECT_EQ(figures.broken.empty(), c.keepsThePromise) << firstBroken(figures);
+    if (!figures.broken.empty()) {
+      std::printf("[ power cut ] %s: %zu broken promises, first: %s\n", c.name, figures.broken.size(),
+                  figures.broken.front().c_str());
+    }
+  }
+}
+
+}  // namespace

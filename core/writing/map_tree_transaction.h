@@ -1,0 +1,81 @@
+#pragma once
+// Puts a new map tree file in place as one transaction: the new file is
+// written to a temporary file in the project folder and flushed to the disk,
+// and only then is the previous map tree file rotated to the backup path and
+// the new one moved over the map tree path. Whenever the process stops, even
+// killed between two calls, the map tree path holds the previous file or the
+// complete new one, never a part of one, and the previous file is always at
+// the map tree path or the backup path.
+//
+// Usage (the regeneration hands its blocks, a rescue one whole byte string):
+//   MapTreeTransaction transaction;
+//   RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, blocks, replacement);
+//   report.backupKept = transaction.previousAtBackup;  // rolled back itself on failure
+//
+// Commit, when a map tree file is there: delete an older backup (only now,
+// when a complete map tree file is about to take its place), give the map tree
+// file the backup name as a second name (a hard link), move the new file over
+// the map tree path in one step, flush the folder. Where hard links are not
+// possible: rename the map tree file to the backup path, flush the folder,
+// then rename the new file to the map tree path and flush again (in between
+// the map tree path is empty and the previous file lies at the backup path).
+// When no map tree file is there, a backup is left as it is: it may be the
+// only copy of a map tree (a run stopped after the first rename, or a map
+// tree file deleted by hand).
+
+#include <cstdint>
+#include <string>
+
+#include "core/writing/backup_rule.h"
+#include "core/tree/map_tree_format.h"
+#include "core/project/project_files.h"
+#include "lib/file_object.h"
+#include "lib/whole_file.h"
+
+
+struct MapTreeTransaction {
+  std::string projectFolder;
+  std::string mapTreePath;
+  std::string backupPath;
+  std::string temporaryPath;
+  FileObject file;                      // the temporary file, open between begin and commit
+  std::uint8_t previousAtBackup = 0;    // 1 when the previous map tree file now lies at the backup path
+  std::uint8_t olderBackupKept = 0;     // 1 when a backup found without a map tree file was left in place
+  std::uint8_t backupKnewMore = 0;      // 1 when the backup was kept because the map tree file knew nothing it lacked
+};
+
+// Deletes a temporary file left by an interrupted run and opens a fresh one.
+// When that fails: REGEN_CAUSE_TEMPORARY_IS_FOLDER (a folder has the
+// temporary file's name), REGEN_CAUSE_TEMPORARY_STUCK (something there could
+// not be deleted), else REGEN_CAUSE_CANNOT_OPEN. Never touches the map tree
+// file or the backup.
+RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder);
+
+// The file-table number of the temporary file, to write the new map tree file at.
+std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction);
+
+// Closes the temporary file (flushing it to the disk), checks that it holds
+// exactly `expected` (a file that is not this run's own is never moved into
+// place) and puts it in place as `replacement` says (never REPLACE_NOTHING).
+// On failure everything is rolled back as far as it can be:
+// REGEN_CAUSE_WRITE_FAILED when the temporary file did not reach the disk or
+// could not be moved into place, REGEN_CAUSE_BACKUP_NOT_POSSIBLE when the map
+// tree file could not be moved aside (it is then untouched), and
+// REGEN_CAUSE_BACKUP_IN_THE_WAY when that was because a folder (or anything
+// but a file) is at the backup path; REGEN_CAUSE_MAP_TREE_IN_THE_WAY when
+// the new file could not take a map tree path that such a thing holds. previousAtBackup
+// tells where the previous map tree file lies afterwards, once seen there.
+RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
+                                           const std::string& expected);
+
+// Closes and deletes the temporary file; the map tree file and the backup stay as they are.
+void mapTreeTransactionRollback(MapTreeTransaction& transaction);
+
+// Begin, the blocks written one write each (the first at position 1, the
+// rest at the current position), commit as `replacement` says.
+RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::string& projectFolder,
+                                          const MapTreeBlocks& tree, MapTreeReplacement replacement);
+
+// The same with all of `bytes` as one block.
+RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
+                                              const std::string& bytes, MapTreeReplacement replacement);

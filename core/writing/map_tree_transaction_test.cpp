@@ -1,0 +1,229 @@
+#include "core/writing/map_tree_transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "core/project/project_file_names.h"
+#include "lib/file_names.h"
+#include "lib/file_table.h"
+#include "testing/faulting_file_system.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
+
+namespace {
+
+const char* const FOLDER = "C:\\Juego";
+const char* const MAP_TREE = "C:\\Juego\\RPG_RT.lmt";
+const char* const BACKUP = "C:\\Juego\\RPG_RT.lmt.bak";
+const char* const TEMPORARY = "C:\\Juego\\RPG_RT.lmt.tmp";
+
+const std::string NEW_TREE("new map tree \x00\x01 bytes", 22);
+const std::string PREVIOUS_TREE = "previous map tree";
+const std::string OLD_BACKUP = "an older backup";
+
+// The rotation whatever the files know: the new file goes in place, the
+// previous one (when there is one) to the backup.
+RegenerationCause writeAsBefore(MapTreeTransaction& transaction, const std::string& folder, const std::string& bytes) {
+  const MapTreeReplacement replacement = fileIsAt(joinPath(folder, MAP_TREE_FILE_NAME)) ? REPLACE_ROTATE : REPLACE_NEW_FILE;
+  return mapTreeTransactionWriteFile(transaction, folder, bytes, replacement);
+}
+
+TEST(MapTreeTransaction, CommitRotatesThePreviousFileToTheBackup) {
+  struct Case {
+    const char* name;
+    bool hardLinks;
+    bool previousTree;
+    bool olderBackup;
+    std::optional<std::string> backupAfter;
+    int previousAtBackup;
+    int olderBackupKept;
+  };
+  const Case cases[] = {
+      {"previous file, hard links", true, true, false, PREVIOUS_TREE, 1, 0},
+      {"previous file and an older backup, hard links", true, true, true, PREVIOUS_TREE, 1, 0},
+      {"previous file, no hard links", false, true, false, PREVIOUS_TREE, 1, 0},
+      {"previous file and an older backup, no hard links", false, true, true, PREVIOUS_TREE, 1, 0},
+      {"no map tree file", true, false, false, std::nullopt, 0, 0},
+      // The backup may be the only copy of an earlier tree: nothing takes its place, so it stays.
+      {"only a backup", true, false, true, OLD_BACKUP, 0, 1},
+      {"only a backup, no hard links", false, false, true, OLD_BACKUP, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem disk;
+    disk.setHardLinks(c.hardLinks);
+    disk.addFolder(FOLDER);
+    if (c.previousTree) disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    if (c.olderBackup) disk.addFile(BACKUP, OLD_BACKUP);
+    ScopedFileSystem installed(disk);
+    MapTreeTransaction transaction;
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    EXPECT_BYTES(*disk.fileContents(MAP_TREE), NEW_TREE);
+    EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
+    EXPECT_EQ(transaction.previousAtBackup, c.previousAtBackup);
+    EXPECT_EQ(transaction.olderBackupKept, c.olderBackupKept);
+    EXPECT_FALSE(disk.exists(TEMPORARY));
+    EXPECT_FALSE(disk.sameFile(MAP_TREE, BACKUP));
+    EXPECT_EQ(disk.openStreamCount(), 0);
+    EXPECT_EQ(fileTableFreeNumber(), 1);
+    // Without hard links the folder is flushed between the two renames too.
+    EXPECT_EQ(disk.counts().syncFolder, !c.hardLinks && c.previousTree ? 2 : 1);
+  }
+}
+
+// With hard links the map tree path is never empty: the backup name is added
+// to the previous file, and the new file replaces the map tree path in one step.
+TEST(MapTreeTransaction, HardLinksKeepTheMapTreePathFilledAndPlainRenamesServeWithout) {
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+    MemoryFileSystem disk;
+    disk.setHardLinks(hardLinks);
+    disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    FaultingFileSystem counting(disk);
+    ScopedFileSystem installed(counting);
+    MapTreeTransaction transaction;
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    EXPECT_EQ(counting.calls(FileSystemCall::Link), 1);
+    EXPECT_EQ(counting.calls(FileSystemCall::Replace), hardLinks ? 1 : 0);
+    EXPECT_EQ(counting.calls(FileSystemCall::Rename), hardLinks ? 0 : 2);
+    EXPECT_EQ(counting.calls(FileSystemCall::SyncFolder), hardLinks ? 1 : 2);
+  }
+}
+
+// A project copied from a CD keeps its files read-only; the rotation still works.
+TEST(MapTreeTransaction, ReadOnlyMapTreeFileIsRotatedLikeAnyOther) {
+  for (const bool hardLinks : {true, false}) {
+    SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
+    MemoryFileSystem disk;
+    disk.setHardLinks(hardLinks);
+    disk.addFile(MAP_TREE, PREVIOUS_TREE, {.readOnly = true});
+    ScopedFileSystem installed(disk);
+    MapTreeTransaction transaction;
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    EXPECT_BYTES(*disk.fileContents(MAP_TREE), NEW_TREE);
+    EXPECT_EQ(disk.fileContents(BACKUP), PREVIOUS_TREE);
+    EXPECT_EQ(transaction.previousAtBackup, 1);
+  }
+}
+
+TEST(MapTreeTransaction, BeginReplacesALeftoverTemporaryFileAndTouchesNothingElse) {
+  MemoryFileSystem disk;
+  disk.addFile(MAP_TREE, PREVIOUS_TREE);
+  disk.addFile(BACKUP, OLD_BACKUP);
+  disk.addFile(TEMPORARY, "half of a map tree from a run that was killed");
+  ScopedFileSystem installed(disk);
+  MapTreeTransaction transaction;
+  ASSERT_EQ(mapTreeTransactionBegin(transaction, FOLDER), REGEN_CAUSE_NONE);
+  EXPECT_EQ(disk.fileContents(TEMPORARY), "");
+  EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+  EXPECT_EQ(disk.fileContents(BACKUP), OLD_BACKUP);
+  EXPECT_EQ(mapTreeTransactionFileNumber(transaction), 1);
+
+  fileTableWrite(mapTreeTransactionFileNumber(transaction), 1, NEW_TREE.data(), NEW_TREE.size());
+  mapTreeTransactionRollback(transaction);
+  EXPECT_FALSE(disk.exists(TEMPORARY));
+  EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+  EXPECT_EQ(disk.fileContents(BACKUP), OLD_BACKUP);
+  EXPECT_EQ(disk.openStreamCount(), 0);
+  EXPECT_EQ(fileTableFreeNumber(), 1);
+}
+
+TEST(MapTreeTransaction, TemporaryFileThatCannotBeDeletedIsNeitherWrittenNorUsed) {
+  MemoryFileSystem disk;
+  disk.addFile(MAP_TREE, PREVIOUS_TREE);
+  disk.addFile(TEMPORARY, "someone else's bytes", {.readOnly = true});
+  ScopedFileSystem installed(disk);
+  MapTreeTransaction transaction;
+  EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_TEMPORARY_STUCK);
+  EXPECT_EQ(disk.fileContents(TEMPORARY), "someone else's bytes");
+  EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+  EXPECT_FALSE(disk.exists(BACKUP));
+  EXPECT_EQ(disk.openStreamCount(), 0);
+  EXPECT_EQ(fileTableFreeNumber(), 1);
+}
+
+// A folder at one of the transaction's names is named as the cause, and
+// nothing is moved: the previous file stays where it was.
+TEST(MapTreeTransaction, AFolderInTheWayIsNamedAsTheCause) {
+  struct Case {
+    const char* folderAt;
+    bool previous;  // a map tree file to rotate
+    RegenerationCause cause;
+  };
+  const Case cases[] = {
+      {TEMPORARY, true, REGEN_CAUSE_TEMPORARY_IS_FOLDER},
+      {BACKUP, true, REGEN_CAUSE_BACKUP_IN_THE_WAY},
+      {MAP_TREE, false, REGEN_CAUSE_MAP_TREE_IN_THE_WAY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folderAt);
+    MemoryFileSystem disk;
+    if (c.previous) disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    disk.addFolder(c.folderAt);
+    ScopedFileSystem installed(disk);
+    MapTreeTransaction transaction;
+    const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE,
+                                                                c.previous ? REPLACE_ROTATE : REPLACE_NEW_FILE);
+    EXPECT_EQ(cause, c.cause);
+    EXPECT_TRUE(disk.isFolder(c.folderAt));
+    if (c.previous) {
+      EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+    }
+    if (c.folderAt != TEMPORARY) {
+      EXPECT_FALSE(disk.exists(TEMPORARY));
+    }
+    EXPECT_EQ(disk.openStreamCount(), 0);
+    EXPECT_EQ(fileTableFreeNumber(), 1);
+  }
+}
+
+TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
+  struct Case {
+    const char* name;
+    FileSystemCall kind;
+    int n;
+    RegenerationCause cause;
+  };
+  const Case cases[] = {
+      {"flush of the new file", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
+      {"no link, no rename aside", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"no replace, no rename into place", FileSystemCall::Rename, 2, REGEN_CAUSE_WRITE_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem disk;
+    disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    disk.addFile(BACKUP, OLD_BACKUP);
+    FaultingFileSystem faulty(disk);
+    faulty.failNthCall(c.kind, c.n);
+    faulty.alsoFailNthCall(FileSystemCall::Link, 1, true);
+    faulty.alsoFailNthCall(FileSystemCall::Replace, 1, true);
+    ScopedFileSystem installed(faulty);
+    MapTreeTransaction transaction;
+    EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), c.cause);
+    EXPECT_EQ(transaction.previousAtBackup, 0);
+    EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+    EXPECT_FALSE(disk.exists(TEMPORARY));
+    EXPECT_EQ(disk.openStreamCount(), 0);
+    EXPECT_EQ(fileTableFreeNumber(), 1);
+  }
+}
+
+TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
+  TemporaryFolder folder;
+  folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
+  folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
+  folder.writeFile("RPG_RT.lmt.tmp", "left by a killed run");
+  MapTreeTransaction transaction;
+  ASSERT_EQ(writeAsBefore(transaction, folder.windowsPath(), NEW_TREE), REGEN_CAUSE_NONE);
+  EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), NEW_TREE);
+  EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
+  EXPECT_EQ(folder.names().size(), 2u) << "the temporary file must be gone";
+  EXPECT_EQ(transaction.previousAtBackup, 1);
+}
+
+}  // namespace

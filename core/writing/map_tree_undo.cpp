@@ -1,0 +1,54 @@
+#include "core/writing/map_tree_undo.h"
+
+#include "core/writing/map_tree_transaction.h"
+#include "core/tree/tree_file.h"
+#include "lib/file_names.h"
+#include "lib/whole_file.h"
+
+UndoReport undoLastWrite(const std::string& projectFolder) {
+  UndoReport report;
+  const FolderLockScope oneRun(projectFolder);
+  if (oneRun.outcome() == LockOutcome::Busy) {
+    report.cause = REGEN_CAUSE_BUSY;
+    return report;
+  }
+  if (oneRun.outcome() == LockOutcome::Refused) {
+    report.cause = REGEN_CAUSE_LOCK_REFUSED;
+    return report;
+  }
+  std::string backup;
+  FileFailure backupFailure = FileFailure::Unknown;
+  const WholeFileRead backupState =
+      readWholeFile(joinPath(projectFolder, BACKUP_FILE_NAME), backup, MAP_TREE_READ_LIMIT, &backupFailure);
+  if (backupState == WHOLE_FILE_MISSING) {
+    report.nothingToUndo = 1;
+    return report;
+  }
+  if (backupState == WHOLE_FILE_UNREADABLE) {
+    report.cause = REGEN_CAUSE_BACKUP_UNREADABLE;
+    report.unreadableFailure = backupFailure;
+    return report;
+  }
+  std::string current;
+  FileFailure currentFailure = FileFailure::Unknown;
+  const WholeFileRead currentState =
+      readWholeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME), current, MAP_TREE_READ_LIMIT, &currentFailure);
+  if (currentState == WHOLE_FILE_UNREADABLE) {
+    // What it holds is unknown: it is never moved on a guess.
+    report.cause = REGEN_CAUSE_MAP_TREE_UNREADABLE;
+    report.unreadableFailure = currentFailure;
+    return report;
+  }
+  if (currentState == WHOLE_FILE_READ && current == backup) {
+    report.nothingToUndo = 1;
+    return report;
+  }
+  // Both files are kept whatever either knows: the map tree file always
+  // becomes the backup, so the undo can itself be undone.
+  report.replacement = currentState == WHOLE_FILE_READ ? REPLACE_ROTATE : REPLACE_NEW_FILE;
+  MapTreeTransaction transaction;
+  report.cause = mapTreeTransactionWriteFile(transaction, projectFolder, backup, report.replacement);
+  report.previousAtBackup = transaction.previousAtBackup;
+  if (report.cause == REGEN_CAUSE_NONE) report.restoredSize = static_cast<std::int64_t>(backup.size());
+  return report;
+}

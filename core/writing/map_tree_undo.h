@@ -1,0 +1,31 @@
+#pragma once
+// Undoes the last write of a project's map tree file: the file at the backup
+// path (RPG_RT.lmt.bak, where every run leaves the file it replaced) is put
+// back at the map tree path through the map tree transaction, and the file it
+// replaces becomes the backup, so an undo is undone by another. One run at a
+// time: a project that another run holds is busy and nothing changes.
+//
+//   const UndoReport undone = undoLastWrite(projectFolder);
+//   if (undone.cause != REGEN_CAUSE_NONE) ... tell why; nothing changed but what the cause says
+
+#include <cstdint>
+#include <string>
+
+#include "core/writing/backup_rule.h"
+#include "core/project/project_files.h"
+#include "lib/file_system.h"
+
+struct UndoReport {
+  // REGEN_CAUSE_NONE: done, or nothing to undo (nothingToUndo). Else why not:
+  // REGEN_CAUSE_BUSY, REGEN_CAUSE_LOCK_REFUSED, REGEN_CAUSE_BACKUP_UNREADABLE,
+  // REGEN_CAUSE_MAP_TREE_UNREADABLE (the file it would replace cannot be kept
+  // safe), or the transaction's cause (the files are then as it says).
+  RegenerationCause cause = REGEN_CAUSE_NONE;
+  std::uint8_t nothingToUndo = 0;    // no backup, or it holds the map tree file's very bytes
+  FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
+  MapTreeReplacement replacement = REPLACE_NOTHING;      // REPLACE_ROTATE, or REPLACE_NEW_FILE without a map tree file
+  std::uint8_t previousAtBackup = 0;  // the file replaced was seen at the backup path afterwards
+  std::int64_t restoredSize = 0;      // bytes put back at the map tree path
+};
+
+UndoReport undoLastWrite(const std::string& projectFolder);

@@ -1,0 +1,90 @@
+#include "core/writing/map_tree_undo.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "testing/memory_file_system.h"
+
+namespace {
+
+const char* const FOLDER = "C:\\Juego";
+const char* const TREE_PATH = "C:\\Juego\\rpg_rt.lmt";
+const char* const BACKUP_PATH = "C:\\Juego\\rpg_rt.lmt.bak";
+const std::string RESCUED = "the rescued tree";
+const std::string PREVIOUS = "the tree before the rescue";
+
+struct UndoCase {
+  const char* name;
+  std::optional<std::string> tree;    // before the undo
+  std::optional<std::string> backup;
+  std::uint8_t nothingToUndo;
+  std::optional<std::string> treeAfter;
+  std::optional<std::string> backupAfter;
+};
+
+void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.name; }
+
+class MapTreeUndo : public testing::TestWithParam<UndoCase> {};
+
+TEST_P(MapTreeUndo, PutsTheBackupBackAndKeepsTheFileItReplaces) {
+  const UndoCase& c = GetParam();
+  MemoryFileSystem disk;
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  if (c.tree) disk.addFile(TREE_PATH, *c.tree);
+  if (c.backup) disk.addFile(BACKUP_PATH, *c.backup);
+  ScopedFileSystem installed(disk);
+  const UndoReport undone = undoLastWrite(FOLDER);
+  EXPECT_EQ(undone.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(undone.nothingToUndo, c.nothingToUndo);
+  EXPECT_EQ(disk.fileContents(TREE_PATH), c.treeAfter);
+  EXPECT_EQ(disk.fileContents(BACKUP_PATH), c.backupAfter);
+  EXPECT_FALSE(disk.fileContents("C:\\Juego\\rpg_rt.lmt.tmp").has_value());
+  if (!c.nothingToUndo) {
+    EXPECT_EQ(undone.restoredSize, static_cast<std::int64_t>(c.backup->size()));
+    EXPECT_EQ(undone.previousAtBackup, c.tree ? 1 : 0);
+  } else {
+    EXPECT_EQ(disk.counts().write, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapTreeUndo,
+    testing::Values(UndoCase{"Swapped", RESCUED, PREVIOUS, 0, PREVIOUS, RESCUED},
+                    UndoCase{"NoBackup", RESCUED, std::nullopt, 1, RESCUED, std::nullopt},
+                    UndoCase{"BackupHoldsTheSameBytes", RESCUED, RESCUED, 1, RESCUED, RESCUED},
+                    // No map tree file: the backup is put back and stays (no copy is lost).
+                    UndoCase{"NoMapTreeFile", std::nullopt, PREVIOUS, 0, PREVIOUS, PREVIOUS}),
+    [](const testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.name); });
+
+TEST(MapTreeUndoTwice, TheSecondUndoPutsTheRescueBack) {
+  MemoryFileSystem disk;
+  disk.addFile(TREE_PATH, RESCUED);
+  disk.addFile(BACKUP_PATH, PREVIOUS);
+  ScopedFileSystem installed(disk);
+  ASSERT_EQ(undoLastWrite(FOLDER).cause, REGEN_CAUSE_NONE);
+  ASSERT_EQ(undoLastWrite(FOLDER).cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
+  EXPECT_EQ(disk.fileContents(BACKUP_PATH), PREVIOUS);
+}
+
+TEST(MapTreeUndoRefused, ABusyProjectOrOneThatCannotBeLockedIsLeftAsItIs) {
+  for (const bool busy : {true, false}) {
+    MemoryFileSystem disk;
+    disk.addFile(TREE_PATH, RESCUED);
+    disk.addFile(BACKUP_PATH, PREVIOUS);
+    disk.setLocking(busy);
+    ScopedFileSystem installed(disk);
+    std::optional<FolderLockScope> otherRun;
+    if (busy) otherRun.emplace(FOLDER);
+    const UndoReport undone = undoLastWrite(FOLDER);
+    EXPECT_EQ(undone.cause, busy ? REGEN_CAUSE_BUSY : REGEN_CAUSE_LOCK_REFUSED);
+    EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
+    EXPECT_EQ(disk.fileContents(BACKUP_PATH), PREVIOUS);
+    EXPECT_EQ(disk.counts().write, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+#include "core/writing/project_rescue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/tree/map_tree_reader.h"
+#include "testing/map_tree_test_builder.h"
+#include "core/project/project_file_names.h"
+#include "lib/file_table.h"
+#include "testing/faulting_file_system.h"
+#include "testing/hex_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
+
+namespace {
+
+const char* const FOLDER = "C:\\Juego";
+const char* const TREE_PATH = "C:\\Juego\\rpg_rt.lmt";
+const char* const BACKUP_PATH = "C:\\Juego\\rpg_rt.lmt.bak";
+const std::string OLD_BACKUP = "an older backup";
+
+// The nested tree's project with map 2 deleted by hand and map 7 copied in.
+void addNestedProject(MemoryFileSystem& disk, const std::string& tree) {
+  disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (const char* name : {"Map0001.lmu", "Map0004.lmu", "Map0200.lmu", "Map0007.lmu"}) {
+    disk.addFile(std::string(FOLDER) + "\\" + name, "");
+  }
+  if (!tree.empty()) disk.addFile("C:\\Juego\\RPG_RT.lmt", tree);
+}
+
+std::string expectedRescue(const std::string& oldTree) {
+  return writeMapTree(rescueMapTree(readMapTree(oldTree), mapIdListOf({1, 4, 200, 7}), "Demo").tree);
+}
+
+TEST(ProjectRescue, CheckFindsWhatIsWrongAndChangesNothing) {
+  MemoryFileSystem disk;
+  const std::string tree = nestedTree().bytes();
+  addNestedProject(disk, tree);
+  ScopedFileSystem installed(disk);
+  const ProjectCheck check = checkProject(FOLDER);
+  EXPECT_EQ(check.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(check.hasMapTreeFile, 1);
+  ASSERT_EQ(check.findings.size(), 2u);
+  EXPECT_EQ(check.findings[0].kind, FINDING_MAP_WITHOUT_NODE);
+  EXPECT_EQ(check.findings[0].subject, 7);
+  EXPECT_EQ(check.findings[1].kind, FINDING_NODE_WITHOUT_MAP);
+  EXPECT_EQ(check.findings[1].subject, 2);
+  EXPECT_EQ(check.rescue.added, std::vector<std::int32_t>{7});
+  EXPECT_EQ(check.rescue.dropped, std::vector<std::int32_t>{2});
+  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_EQ(disk.openStreamCount(), 0);
+}
+
+TEST(ProjectRescue, CheckOfAMissingMapTreeFileTellsItAndEveryMap) {
+  MemoryFileSystem disk;
+  addNestedProject(disk, "");
+  ScopedFileSystem installed(disk);
+  const ProjectCheck check = checkProject(FOLDER);
+  EXPECT_EQ(check.hasMapTreeFile, 0);
+  ASSERT_EQ(check.findings.size(), 5u);
+  EXPECT_EQ(check.findings[0].kind, FINDING_NO_FILE);
+  EXPECT_TRUE(hasSeriousFinding(check.findings));
+}
+
+TEST(ProjectRescue, RescueWritesTheKeptTreeAndKeepsThePreviousFileAsBackup) {
+  MemoryFileSystem disk;
+  const std::string tree = nestedTree().bytes();
+  addNestedProject(disk, tree);
+  disk.addFile(BACKUP_PATH, OLD_BACKUP);
+  ScopedFileSystem installed(disk);
+  const RescueReport report = rescueProject(FOLDER, "", false);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_BYTES(*disk.fileContents(TREE_PATH), expectedRescue(tree));
+  EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), tree);
+  EXPECT_EQ(report.backupKept, 1);
+  EXPECT_EQ(report.fileSize, static_cast<std::int64_t>(disk.fileContents(TREE_PATH)->size()));
+  EXPECT_EQ(disk.openStreamCount(), 0);
+  EXPECT_EQ(fileTableFreeNumber(), 1);
+}
+
+TEST(ProjectRescue, RescueFromAnotherCopyReadsThatCopy) {
+  MemoryFileSystem disk;
+  const std::string good = nestedTree().bytes();
+  addNestedProject(disk, plainTreeFile("Demo", {1, 4, 200, 7}));
+  disk.addFile(BACKUP_PATH, good);
+  ScopedFileSystem installed(disk);
+  const RescueReport report = rescueProject(FOLDER, BACKUP_PATH, false);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_BYTES(*disk.fileContents(TREE_PATH), expectedRescue(good));
+  // The plain tree knew nothing that the backup lacks, so the backup keeps its slot.
+  EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), good);
+  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(report.backupKnewMore, 1);
+}
+
+TEST(ProjectRescue, RefusalsChangeNothing) {
+  struct Case {
+    const char* what;
+    const char* source;
+    bool withTitle;
+    bool withMaps;
+    RegenerationCause cause;
+  } cases[] = {
+      {"a named copy that is not there", "C:\\Juego\\nada.lmt", true, true, REGEN_CAUSE_NO_SOURCE},
+      {"no title for the root to make", "", false, true, REGEN_CAUSE_NO_TITLE_FOR_ROOT},
+      {"no map files", "", true, false, REGEN_CAUSE_NO_MAP_FILES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    if (c.withTitle) disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    if (c.withMaps) disk.addFile("C:\\Juego\\Map0001.lmu", "");
+    disk.addFile(TREE_PATH, "broken");
+    ScopedFileSystem installed(disk);
+    const RescueReport report = rescueProject(FOLDER, c.source, false);
+    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_EQ(report.cause, c.cause);
+    EXPECT_EQ(disk.fileContents(TREE_PATH), "broken");
+    EXPECT_FALSE(disk.exists(BACKUP_PATH));
+  }
+}
+
+TEST(ProjectRescue, DryRunTellsWhatWouldBeWrittenAndWritesNothing) {
+  MemoryFileSystem disk;
+  const std::string tree = nestedTree().bytes();
+  addNestedProject(disk, tree);
+  ScopedFileSystem installed(disk);
+  const RescueReport report = rescueProject(FOLDER, "", true);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.fileSize, static_cast<std::int64_t>(expectedRescue(tree).size()));
+  EXPECT_EQ(report.hasMapTreeFile, 1);
+  EXPECT_EQ(disk.counts().write, 0);
+  EXPECT_EQ(disk.fileContents(TREE_PATH), tree);
+  EXPECT_FALSE(disk.exists(BACKUP_PATH));
+}
+
+TEST(ProjectRescue, HealthyTreeIsLeftAsItIsNotEvenTouched) {
+  const ScopedFileNameSpelling projectNames{conventionalFileName};
+  TemporaryFolder folder;
+  const std::string tree = nestedTree().bytes();
+  folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  for (const char* name : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu", "Map0200.lmu"}) folder.writeFile(name, "");
+  folder.writeFile("RPG_RT.lmt", tree);
+  const auto stamp = std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt"));
+  const RescueReport report = rescueProject(folder.windowsPath(), "", false);
+  ASSERT_EQ(report.result, REGEN_OK);
+  EXPECT_EQ(report.replacement, REPLACE_NOTHING);
+  EXPECT_BYTES(folder.readFile("RPG_RT.lmt").value_or(""), tree);
+  EXPECT_EQ(std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt")), stamp);
+  EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
+}
+
+// ---------------------------------------------------------------- fault walk
+
+const FileSystemCall ALL_CALLS[] = {
+    FileSystemCall::Open,  FileSystemCall::Read,  FileSystemCall::Write,  FileSystemCall::Seek,
+    FileSystemCall::Tell,  FileSystemCall::Flush, FileSystemCall::Close,  FileSystemCall::Remove,
+    FileSystemCall::Rename, FileSystemCall::List,  FileSystemCall::Link,  FileSystemCall::Replace,
+    FileSystemCall::SyncFolder, FileSystemCall::Inspect,
+};
+
+void checkRescueFaultAt(const std::string& previous, FileSystemCall kind, int n, bool andLater) {
+  MemoryFileSystem disk;
+  addNestedProject(disk, previous);
+  disk.addFile(BACKUP_PATH, OLD_BACKUP);
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(kind, n, andLater);
+  RescueReport report;
+  {
+    ScopedFileSystem installed(faulty);
+    report = rescueProject(FOLDER, "", false);
+  }
+  SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n) + (andLater ? " and later" : ""));
+  ASSERT_TRUE(faulty.faultInjected());
+  EXPECT_EQ(disk.openStreamCount(), 0);
+  EXPECT_EQ(fileTableFreeNumber(), 1);
+  const std::optional<std::string> tree = disk.fileContents(TREE_PATH);
+  const std::optional<std::string> backup = disk.fileContents(BACKUP_PATH);
+  if (report.result == REGEN_OK) {
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_BYTES(*tree, expectedRescue(previous));
+    ASSERT_TRUE(backup.has_value());
+    EXPECT_BYTES(*backup, previous);
+    return;
+  }
+  EXPECT_NE(report.cause, REGEN_CAUSE_NONE);
+  if (report.backupKept) {
+    ASSERT_TRUE(backup.has_value());
+    EXPECT_BYTES(*backup, previous);
+  } else {
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_BYTES(*tree, previous);
+  }
+  if (!andLater && kind != FileSystemCall::SyncFolder) {
+    // With one fault the previous file always returns to its own place.
+    EXPECT_EQ(report.backupKept, 0);
+  }
+}
+
+TEST(ProjectRescueFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
+  const std::string previous = nestedTree().bytes();
+  MemoryFileSystem disk;
+  addNestedProject(disk, previous);
+  disk.addFile(BACKUP_PATH, OLD_BACKUP);
+  FaultingFileSystem counting(disk);
+  {
+    ScopedFileSystem installed(counting);
+    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+  }
+  int points = 0;
+  for (FileSystemCall kind : ALL_CALLS) {
+    for (int n = 1; n <= counting.calls(kind); ++n) {
+      checkRescueFaultAt(previous, kind, n, false);
+      checkRescueFaultAt(previous, kind, n, true);
+      ++points;
+    }
+  }
+  EXPECT_GT(points, 10);
+}
+
+TEST(ProjectRescueFaults, StoppedAtAnyCallTheMapTreeIsThePreviousOrTheWholeNewOne) {
+  const std::string previous = nestedTree().bytes();
+  MemoryFileSystem counted;
+  addNestedProject(counted, previous);
+  FaultingFileSystem counting(counted);
+  {
+    ScopedFileSystem installed(counting);
+    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+  }
+  for (int n = 0; n <= counting.totalCalls(); ++n) {
+    SCOPED_TRACE("stopped after " + std::to_string(n) + " calls");
+    MemoryFileSystem disk;
+    addNestedProject(disk, previous);
+    FaultingFileSystem stopping(disk);
+    stopping.stopAfterCalls(n);
+    {
+      ScopedFileSystem installed(stopping);
+      rescueProject(FOLDER, "", false);
+      fileTableCloseAll();
+    }
+    const std::optional<std::string> tree = disk.fileContents(TREE_PATH);
+    const std::optional<std::string> backup = disk.fileContents(BACKUP_PATH);
+    if (tree.has_value() && *tree != previous) {
+      EXPECT_BYTES(*tree, expectedRescue(previous));
+      ASSERT_TRUE(backup.has_value());
+      EXPECT_BYTES(*backup, previous);
+    } else if (!tree.has_value()) {
+      ASSERT_TRUE(backup.has_value());
+      EXPECT_BYTES(*backup, previous);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "core/writing/tree_sighting.h"
+
+#include <cstring>
+
+#include "lib/file_names.h"
+#include "lib/whole_file.h"
+
+namespace {
+
+// What a file at `path` is against a print.
+enum class Seen { Same, Other, Missing, Unknown };
+
+Seen seeFile(const std::string& path, const BytesPrint& expected) {
+  std::string bytes;
+  // One byte more than expected tells a longer file from the expected one.
+  const WholeFileRead read = readWholeFile(path, bytes, expected.known ? expected.size + 1 : 0);
+  if (read == WHOLE_FILE_MISSING) return Seen::Missing;
+  if (read != WHOLE_FILE_READ || !expected.known) return Seen::Unknown;
+  return bytesPrint(bytes) == expected ? Seen::Same : Seen::Other;
+}
+
+// Where the previous map tree file is: at its own path, else at the backup path.
+PreviousTreePlace previousPlace(const std::string& mapTree, const std::string& backup, const TreePrints& prints,
+                                bool lookAtMapTree) {
+  if (prints.previousState == WHOLE_FILE_MISSING) return PREVIOUS_NOT_SAID;
+  if (!prints.previous.known) return PREVIOUS_UNKNOWN;
+  bool unknown = false;
+  if (lookAtMapTree) {
+    const Seen atMapTree = seeFile(mapTree, prints.previous);
+    if (atMapTree == Seen::Same) return PREVIOUS_AT_MAP_TREE;
+    unknown = atMapTree == Seen::Unknown;
+  }
+  const Seen atBackup = seeFile(backup, prints.previous);
+  if (atBackup == Seen::Same) return PREVIOUS_AT_BACKUP;
+  return unknown || atBackup == Seen::Unknown ? PREVIOUS_UNKNOWN : PREVIOUS_GONE;
+}
+
+}  // namespace
+
+BytesPrint bytesPrint(const std::string& bytes) {
+  // A multiply-and-mix hash, eight bytes at a time: two different files of
+  // one length share it only by a rare accident, and a large file costs
+  // under one instruction a byte.
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  const auto mix = [&hash](std::uint64_t word) {
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 32;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    mix(word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  mix(tail);
+  return {true, bytes.size(), hash};
+}
+
+BytesPrint bytesPrint(const TreeFile& file) {
+  return file.state == WHOLE_FILE_READ ? bytesPrint(file.bytes) : BytesPrint();
+}
+
+TreePrints treePrints(const TreeFile& current, const TreeFile& backup) {
+  return {current.state, bytesPrint(current), bytesPrint(backup)};
+}
+
+BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints& prints, bool failed,
+                             MapTreeReplacement replacement, const BackupSighting& said) {
+  const std::string mapTree = joinPath(projectFolder, MAP_TREE_FILE_NAME);
+  const std::string backup = joinPath(projectFolder, BACKUP_FILE_NAME);
+  BackupSighting seen;
+  if (failed) {
+    seen.previousTree = previousPlace(mapTree, backup, prints, true);
+  } else if (replacement == REPLACE_ROTATE) {
+    // The new file is at the map tree path: the previous one should be the backup.
+    seen.previousTree = previousPlace(mapTree, backup, prints, false);
+  } else if ((said.olderBackupKept || said.backupKnewMore) && seeFile(backup, prints.earlierBackup) == Seen::Same) {
+    seen.olderBackupKept = said.olderBackupKept;
+    seen.backupKnewMore = said.backupKnewMore;
+  } else if (replacement == REPLACE_KEEP_BACKUP) {
+    // The previous map tree file went on purpose, and the backup kept for it is not what it was.
+    seen.previousTree = PREVIOUS_GONE;
+  }
+  seen.backupKept = seen.previousTree == PREVIOUS_AT_BACKUP ? 1 : 0;
+  return seen;
+}

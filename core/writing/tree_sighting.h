@@ -1,0 +1,74 @@
+#pragma once
+// What the disk shows once a run has ended: where the previous map tree file
+// is and whether the backup holds what the run left there, told from the
+// files' bytes as they are now, never from where the run stopped (another
+// program may have changed them meanwhile). The files are compared with what
+// the run read at its start through a print of their bytes, so the run need
+// not keep them in memory.
+//
+//   TreePrints prints = printsOf(reading);           // before the run changes anything
+//   ... the transaction ...
+//   sightAfterRun(folder, prints, failed, replacement, said);  // outside the FolderReadScope
+
+#include <cstdint>
+#include <string>
+
+#include "core/writing/backup_rule.h"
+#include "core/project/project_files.h"
+
+// Where the previous map tree file was seen once a run had ended, by its
+// bytes at the map tree path and the backup path, looked at on the disk
+// after the run (another program may have changed them meanwhile).
+enum PreviousTreePlace : std::uint8_t {
+  PREVIOUS_NOT_SAID = 0,     // nothing to say: there was none, or the run changed nothing
+  PREVIOUS_AT_MAP_TREE,      // the map tree path holds its bytes
+  PREVIOUS_AT_BACKUP,        // the backup path holds them (and the map tree path does not)
+  PREVIOUS_GONE,             // neither holds them
+  PREVIOUS_UNKNOWN,          // a file could not be read, so it could not be told
+};
+
+// The length of some bytes and a 64-bit hash of them.
+struct BytesPrint {
+  bool known = false;  // false: the file was not read whole (missing or unreadable)
+  std::uint64_t size = 0;
+  std::uint64_t hash = 0;
+  bool operator==(const BytesPrint& other) const = default;
+};
+
+BytesPrint bytesPrint(const std::string& bytes);
+// Known only for a file read whole.
+BytesPrint bytesPrint(const TreeFile& file);
+
+// The map tree file and the backup as the run read them at its start.
+struct TreePrints {
+  WholeFileRead previousState = WHOLE_FILE_MISSING;  // the map tree file's
+  BytesPrint previous;
+  BytesPrint earlierBackup;
+};
+
+TreePrints treePrints(const TreeFile& current, const TreeFile& backup);
+
+// What the report says about the previous map tree file and the backup.
+struct BackupSighting {
+  PreviousTreePlace previousTree = PREVIOUS_NOT_SAID;
+  std::uint8_t backupKept = 0;       // the backup path holds the previous map tree file
+  std::uint8_t olderBackupKept = 0;  // no map tree file was there, and the backup is the one there was
+  std::uint8_t backupKnewMore = 0;   // the backup was kept as the file that knows more, and is still that file
+};
+
+// Looks at the map tree path and the backup path of `projectFolder` after a
+// run that went as far as its transaction. `said` is what the transaction
+// believed (only its olderBackupKept and backupKnewMore are used, and only
+// when the disk confirms them). Call it outside any FolderReadScope, so the
+// files are looked at afresh.
+BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints& prints, bool failed,
+                             MapTreeReplacement replacement, const BackupSighting& said);
+
+// Puts what the disk showed into a run's report (the plain run's or the rescue's).
+template <typename Report>
+void tellSighting(Report& report, const BackupSighting& seen) {
+  report.previousTree = seen.previousTree;
+  report.backupKept = seen.backupKept;
+  report.olderBackupKept = seen.olderBackupKept;
+  report.backupKnewMore = seen.backupKnewMore;
+}
