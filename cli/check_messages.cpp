@@ -442,6 +442,7 @@ std::string rescueDetailsText(const RescueReport& report) {
   } else {
     text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                               report.previousTree);
+    text += olderBackupCopyText(report.olderBackupCopy);
   }
   return text;
 }

@@ -4,6 +4,7 @@
 
 #include "cli/console_text.h"
 #include "cli/translation.h"
+#include "core/project_file_names.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
   return text;
 }
 
+std::string olderBackupCopyText(const std::string& copyName) {
+  if (copyName.empty()) return "";
+  return tr("El RPG_RT.lmt.bak anterior sabía lo que el RPG_RT.lmt anterior no sabía: se ha guardado aparte como {1} "
+            "(--rescue lo lee como cualquier copia).\n",
+            copyName);
+}
+
 std::string previousTreeText(PreviousTreePlace previousTree) {
   switch (previousTree) {
     case PREVIOUS_NOT_SAID:
@@ -81,6 +89,10 @@ std::string backupPlanText(MapTreeReplacement replacement) {
       return tr("RPG_RT.lmt.bak se conservaría: ya guarda todo lo que sabe el RPG_RT.lmt actual.\n");
     case REPLACE_REFUSED:
       return tr("No se cambiaría nada: hay un archivo del árbol que no se puede leer.\n");
+    case REPLACE_ROTATE_KEEPING_BACKUP_COPY:
+      return tr("El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak, y el RPG_RT.lmt.bak actual, que sabe lo que aquel no, "
+                "se guardaría aparte como {1}.\n",
+                olderBackupCopyName(1));
     case REPLACE_ROTATE:
       break;
   }
@@ -107,8 +119,9 @@ std::string regenerationText(const RegenerationReport& report, const std::string
   text += tr("Título: {1}\n", readableText(report.title));
   text += tr("Mapas: {1}\n", report.mapCount);
   text += leftOutText(report.leftOutMapFiles);
-  return text + backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept,
-                                  report.backupKnewMore, report.previousTree);
+  text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
+                            report.previousTree);
+  return text + olderBackupCopyText(report.olderBackupCopy);
 }
 
 std::string planText(const RegenerationPlan& plan, const std::string& replaced) {

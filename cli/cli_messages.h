@@ -29,6 +29,10 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
 
 // After a failed run: where the previous map tree file was seen, one line;
 // empty when there is nothing to say.
+// Where the older backup was kept as a copy (a run whose two files each knew
+// something of their own); empty when it was not.
+std::string olderBackupCopyText(const std::string& copyName);
+
 std::string previousTreeText(PreviousTreePlace previousTree);
 
 // What a run would do with the map tree file and the backup, in one line.

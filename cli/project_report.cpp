@@ -7,6 +7,7 @@
 #include "cli/cli_messages.h"
 #include "cli/console_text.h"
 #include "cli/translation.h"
+#include "core/project_file_names.h"
 #include "core/map_tree_knowledge.h"
 #include "core/map_tree_reader.h"
 #include "core/outcome_texts.h"
@@ -85,6 +86,13 @@ std::string replacementClause(MapTreeReplacement replacement, bool done) {
       return done ? tr("RPG_RT.lmt.bak se ha conservado") : tr("RPG_RT.lmt.bak se conserva");
     case REPLACE_REFUSED:
       return tr("no se cambia nada");
+    case REPLACE_ROTATE_KEEPING_BACKUP_COPY:
+      return done ? tr("el RPG_RT.lmt anterior está en RPG_RT.lmt.bak, y el RPG_RT.lmt.bak anterior se ha guardado "
+                       "aparte como {1}",
+                       olderBackupCopyName(1))
+                  : tr("el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak, y el RPG_RT.lmt.bak actual se guarda aparte como "
+                       "{1}",
+                       olderBackupCopyName(1));
     case REPLACE_ROTATE:
       break;
   }

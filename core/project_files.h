@@ -14,6 +14,9 @@ constexpr const char* BACKUP_FILE_NAME = "rpg_rt.lmt.bak";
 
 // The new map tree file until it is complete.
 constexpr const char* TEMPORARY_MAP_TREE_FILE_NAME = "rpg_rt.lmt.tmp";
+// The backup-to-be (a second name of the map tree file, or a copy of it)
+// until it takes the backup's place.
+constexpr const char* TEMPORARY_BACKUP_FILE_NAME = "rpg_rt.lmt.bak.tmp";
 // The project's database; the check looks at its framing only.
 constexpr const char* DATABASE_FILE_NAME = "rpg_rt.ldb";
 

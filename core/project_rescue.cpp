@@ -23,6 +23,7 @@ RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::
   report.backupKept = transaction.previousAtBackup;
   report.olderBackupKept = transaction.olderBackupKept;
   report.backupKnewMore = transaction.backupKnewMore;
+  report.olderBackupCopy = transaction.olderBackupCopy;
   return cause;
 }
 
@@ -185,6 +186,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     BackupSighting said;
     said.olderBackupKept = report.olderBackupKept;
     said.backupKnewMore = report.backupKnewMore;
+    said.olderBackupCopy = report.olderBackupCopy;
     tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
   }
   return report;

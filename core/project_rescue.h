@@ -87,6 +87,7 @@ struct RescueReport {
   // tree file already holds the rescued bytes and nothing is written.
   MapTreeReplacement replacement = REPLACE_ROTATE;
   std::uint8_t backupKnewMore = 0;    // 1 when the backup was kept as the file that knows more
+  std::string olderBackupCopy;        // the name the older backup was kept under, beside the others
   // Without --rescue-from, the rescue reads the backup too: how many nodes
   // (and which trailer parts) came from each file.
   std::uint8_t backupRead = 0;

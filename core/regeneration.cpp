@@ -81,6 +81,7 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
   said.olderBackupKept = transaction.olderBackupKept;
   said.backupKnewMore = transaction.backupKnewMore;
+  said.olderBackupCopy = transaction.olderBackupCopy;
   if (cause != REGEN_CAUSE_NONE) failed(report, cause);
   return true;
 }
