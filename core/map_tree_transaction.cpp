@@ -88,13 +88,13 @@ bool temporaryHolds(const MapTreeTransaction& transaction, const std::string& ex
   return readWholeFile(transaction.temporaryPath, bytes, expected.size() + 1) == WHOLE_FILE_READ && bytes == expected;
 }
 
-// Gives `staged` the bytes of the map tree file as a file of its own, flushed
-// to the disk: where the disk has no hard links, the backup-to-be is a copy.
-bool copiedToStaged(const std::string& mapTree, const std::string& staged) {
+// Gives `copy` the bytes of the file at `original` as a file of its own,
+// flushed to the disk: where the disk has no hard links, a second name is a copy.
+bool copiedTo(const std::string& original, const std::string& copy) {
   FileSystem& fs = fileSystem();
-  FileStream* from = fs.open(mapTree, StreamMode::Read);
+  FileStream* from = fs.open(original, StreamMode::Read);
   if (from == nullptr) return false;
-  FileStream* to = fs.open(staged, StreamMode::WriteTruncate);
+  FileStream* to = fs.open(copy, StreamMode::WriteTruncate);
   if (to == nullptr) {
     fs.close(*from);
     return false;
@@ -131,13 +131,18 @@ std::string freeCopyName(const std::string& projectFolder) {
 }
 
 // The backup knows what the map tree file does not, and the slot keeps one
-// file: the older backup moves to a name of its own beside them, where the
-// rescue finds it like any copy.
+// file: the older backup gets a name of its own beside them (a second name,
+// or a copy), where the rescue finds it like any copy. The backup path stays
+// filled meanwhile, so another spelling of it beside it (rpg_rt.lmt.bak on a
+// disk that tells case apart) never becomes the backup.
 RegenerationCause keptOlderBackup(MapTreeTransaction& transaction) {
   FileSystem& fs = fileSystem();
   if (!fileIsAt(transaction.backupPath)) return REGEN_CAUSE_NONE;
   const std::string copy = freeCopyName(transaction.projectFolder);
-  if (copy.empty() || !fs.rename(transaction.backupPath, joinPath(transaction.projectFolder, copy))) {
+  const std::string copyPath = joinPath(transaction.projectFolder, copy);
+  if (copy.empty() ||
+      (!fs.link(transaction.backupPath, copyPath) && !copiedTo(transaction.backupPath, copyPath))) {
+    if (!copy.empty()) fs.remove(copyPath);
     return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
   transaction.olderBackupCopy = copy;
@@ -165,7 +170,7 @@ RegenerationCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) 
     const RegenerationCause kept = keptOlderBackup(transaction);
     if (kept != REGEN_CAUSE_NONE) return kept;
   }
-  if (!fs.link(mapTree, staged) && !copiedToStaged(mapTree, staged)) {
+  if (!fs.link(mapTree, staged) && !copiedTo(mapTree, staged)) {
     fs.remove(staged);
     return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
