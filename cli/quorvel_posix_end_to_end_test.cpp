@@ -187,4 +187,21 @@ TEST(QuorvelToolUnderStrace, AFailingStatNeverShortensTheMapList) {
   checkInjectedErrors("newfstatat,statx,lstat,stat,fstat", false);
 }
 
+// A report that cannot be written (a full disk, here /dev/full) is no success:
+// the tool says so on standard error and exits 1, as other tools do.
+TEST(QuorvelTool, AReportThatCannotBeWrittenIsNoSuccess) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  ASSERT_EQ(runQuorvel(quoted(project.path())).exitCode, 0);
+  const std::string toFullDisk = "sh -c 'exec \"$0\" \"$@\" >/dev/full'";
+  for (const std::string& arguments : {"--check " + quoted(project.path()), "--tree " + quoted(project.path()),
+                                       "--check --json " + quoted(project.path()), std::string("--help")}) {
+    SCOPED_TRACE(arguments);
+    ASSERT_EQ(runQuorvel(arguments).exitCode, 0);
+    const ToolRun run = runQuorvel(arguments, toFullDisk);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("No se pudo escribir la salida: "), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
