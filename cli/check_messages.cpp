@@ -370,6 +370,10 @@ std::string checkDetailsText(const ProjectCheck& check) {
     text += tr("Con --rescue no se podría rescatar:\n") + causeText(check.rescueCause);
   }
   text += foreignBackupText(check.backupForeign, check.projectFolder);
+  for (const std::string& leftover : check.runLeftovers) {
+    text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
+               leftover);
+  }
   return text + projectFilesText(check);
 }
 

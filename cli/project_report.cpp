@@ -249,6 +249,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   report.cause = check.cause;
   report.projectFolder = check.projectFolder;
   report.hasMapTreeFile = check.hasMapTreeFile;
+  report.interruptedRun = check.runLeftovers.empty() ? 0 : 1;
   report.findings = check.findings;
   report.replacement = check.rescueReplacement;
   report.rescueUnchanged = check.rescue.unchanged && !rescueMerged(check);
@@ -256,6 +257,9 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
                           check.cause == REGEN_CAUSE_LISTING_FAILED;
   if (unreadable) {
     report.verdict = VERDICT_CANNOT_CHECK;
+  } else if (!check.hasMapTreeFile && report.interruptedRun) {
+    // The project cannot open until the run is made again, whatever the backup holds.
+    report.verdict = VERDICT_DAMAGED;
   } else if (check.backupHelps) {
     report.verdict = VERDICT_BACKUP_HOLDS_MORE;
     report.backup = check.backupMerge;
@@ -331,6 +335,11 @@ std::string verdictSentence(const ProjectReport& r) {
                 "pierde nada).\n",
                 listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)), command);
     case VERDICT_DAMAGED:
+      if (!r.hasMapTreeFile && r.interruptedRun) {
+        return tr("Una ejecución se detuvo a medias y el proyecto no tiene RPG_RT.lmt: el editor no lo abrirá. "
+                  "Ejecutar de nuevo la termina; {1} la termina conservando lo que guarda RPG_RT.lmt.bak.\n",
+                  command);
+      }
       if (!r.hasMapTreeFile) {
         return tr("El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá. {1} hace uno con sus "
                   "mapas.\n",

@@ -91,6 +91,7 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
   check.mapFileTrouble = reading.mapFileTrouble;
   check.copies = judgeTreeCopies(reading.treeCopies, reading.title, reading.mapIds);
   check.copiesSkipped = reading.treeCopies.skipped;
+  check.runLeftovers = reading.runLeftovers;
 }
 
 bool databaseDamaged(const ProjectCheck& check) {

@@ -55,6 +55,7 @@ struct ProjectCheck {
   std::vector<MapFileFraming> mapFileTrouble;
   std::vector<TreeCopyFinding> copies;
   std::size_t copiesSkipped = 0;
+  std::vector<std::string> runLeftovers;  // the temporary files of a run that was stopped, as listed
 };
 
 // Fills the check's view of the rest of the project from the reading. Pure.
