@@ -204,4 +204,30 @@ TEST(QuorvelTool, AReportThatCannotBeWrittenIsNoSuccess) {
   }
 }
 
+// A folder or a symbolic link at the lock file's name is named as what is in
+// the way, and what to do; the run changes nothing.
+TEST(QuorvelTool, AFolderOrALinkAtTheLockFileIsNamed) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a folder");
+    TemporaryFolder project;
+    writeDemoProject(project);
+    project.writeFile("RPG_RT.lmt", "a tree of its own");
+    TemporaryFolder outside;
+    outside.writeFile("target", "outside");
+    if (link) {
+      std::filesystem::create_symlink(outside.pathOf("target"), project.pathOf("RPG_RT.lmt.lock"));
+    } else {
+      project.makeFolder("RPG_RT.lmt.lock");
+    }
+    const ToolRun run = runQuorvel(quoted(project.path()));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("hay una carpeta, un enlace u otra cosa que no es un archivo llamada RPG_RT.lmt.lock"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("discos de red"), std::string::npos) << run.err;
+    EXPECT_EQ(project.readFile("RPG_RT.lmt"), "a tree of its own");
+    EXPECT_EQ(outside.readFile("target"), "outside");
+  }
+}
+
 }  // namespace

@@ -102,6 +102,10 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
     failed(report, REGEN_CAUSE_LOCK_REFUSED);
     return report;
   }
+  if (oneRun.outcome() == LockOutcome::InTheWay) {
+    failed(report, REGEN_CAUSE_LOCK_IN_THE_WAY);
+    return report;
+  }
   TreePrints prints;
   BackupSighting said;
   if (runHeld(projectFolder, report, prints, said)) {

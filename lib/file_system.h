@@ -54,6 +54,7 @@ enum class LockOutcome {
   Refused,      // the system or the disk would not lock here, for another reason than "busy"
   NotWritable,  // the folder is missing, or this process may not create files in it: a run
                 // of this process cannot change it, so there is nothing to guard
+  InTheWay,     // a folder, a symbolic link or anything else but a file has the lock file's name
 };
 
 // The lock file that lockFolder holds in a project folder, the same for every

@@ -152,6 +152,12 @@ class Win32FileSystem : public StdioFileSystem {
         // A project copied from a CD keeps the read-only mark on the lock
         // file a run left: lift it (the file stays the same) and try again.
         if (error == ERROR_ACCESS_DENIED && attempt == 0 && liftReadOnlyMark(path)) continue;
+        // A folder or a link (a reparse point) at the name is named as such.
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+          return LockOutcome::InTheWay;
+        }
         return openRefusal(path, error);
       }
       OVERLAPPED firstByte = {};
