@@ -403,6 +403,11 @@ std::string rescueDetailsText(const RescueReport& report) {
     if (report.merge.startFromBackup) text += tr("También de RPG_RT.lmt.bak: el bloque de inicio\n");
   }
   text += copiesTakenText(report.fromCopies, report.foreignCopies, false);
+  for (const std::string& copy : report.unreadableCopies) {
+    text += tr("No se pudo leer {1}: puede guardar nombres, jerarquía, áreas o una posición de inicio que a este "
+               "árbol le falten. Compruebe que se puede leer (permisos, disco) y rescate de nuevo.\n",
+               copy);
+  }
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
   // A map added with the name damage cut is told apart from one added with the plain run's name.

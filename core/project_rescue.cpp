@@ -69,6 +69,10 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   report.merge = std::move(choice.merge);
   report.fromCopies = std::move(choice.fromCopies);
   report.foreignCopies = std::move(choice.foreignCopies);
+  // A copy that could not be read may hold what the rescued tree lacks: it is named, never passed over.
+  for (const TreeCopy& copy : reading.treeCopies.copies) {
+    if (copy.reason == TREE_COPY_CANNOT_READ) report.unreadableCopies.push_back(copy.shownPath);
+  }
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
