@@ -380,7 +380,7 @@ std::string checkDetailsText(const ProjectCheck& check) {
 std::string rescueFailureText(const RescueReport& report) {
   std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                    : tr("No se ha podido rescatar el árbol de mapas.\n");
-  text += causeText(report.cause, report.unreadableFailure);
+  text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
   return text + previousTreeText(report.previousTree);
 }
 

@@ -54,6 +54,10 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
   return text;
 }
 
+std::string systemSaysText(const std::string& systemSays) {
+  return systemSays.empty() ? "" : tr("El sistema dice: {1}.\n", systemSays);
+}
+
 std::string olderBackupCopyText(const std::string& copyName) {
   if (copyName.empty()) return "";
   return tr("El RPG_RT.lmt.bak anterior sabía lo que el RPG_RT.lmt anterior no sabía: se ha guardado aparte como {1} "
@@ -113,7 +117,7 @@ std::string regenerationText(const RegenerationReport& report, const std::string
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
   if (report.result != REGEN_OK) {
-    text += causeText(report.cause, report.unreadableFailure);
+    text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
   text += tr("Título: {1}\n", readableText(report.title));

@@ -29,6 +29,9 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
 
 // After a failed run: where the previous map tree file was seen, one line;
 // empty when there is nothing to say.
+// The failing call, its path and the system's own words, after a cause; empty for none.
+std::string systemSaysText(const std::string& systemSays);
+
 // Where the older backup was kept as a copy (a run whose two files each knew
 // something of their own); empty when it was not.
 std::string olderBackupCopyText(const std::string& copyName);

@@ -7,6 +7,15 @@
 
 namespace {
 
+// Notes the first call that failed, with the system's words while they are still its last.
+void noteFailure(MapTreeTransaction& transaction, const char* operation, const std::string& path,
+                 const std::string& to = std::string()) {
+  if (!transaction.failedCall.empty()) return;
+  const std::string why = fileSystem().lastFailureText();
+  transaction.failedCall = std::string(operation) + " " + path + (to.empty() ? "" : " -> " + to) +
+                           (why.empty() ? "" : ": " + why);
+}
+
 RegenerationCause rolledBack(MapTreeTransaction& transaction, RegenerationCause cause) {
   mapTreeTransactionRollback(transaction);
   return cause;
@@ -32,8 +41,10 @@ bool notAFileAt(const std::string& path) {
 }
 
 // The rotation is done; its entries must reach the disk like the file's bytes did.
-RegenerationCause syncedFolder(const MapTreeTransaction& transaction) {
-  return fileSystem().syncFolder(transaction.projectFolder) ? REGEN_CAUSE_NONE : REGEN_CAUSE_WRITE_FAILED;
+RegenerationCause syncedFolder(MapTreeTransaction& transaction) {
+  if (fileSystem().syncFolder(transaction.projectFolder)) return REGEN_CAUSE_NONE;
+  noteFailure(transaction, "fsync", transaction.projectFolder);
+  return REGEN_CAUSE_WRITE_FAILED;
 }
 
 }  // namespace
@@ -45,6 +56,7 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
   transaction.temporaryPath = joinPath(projectFolder, TEMPORARY_MAP_TREE_FILE_NAME);
   transaction.stagedBackupPath = joinPath(projectFolder, TEMPORARY_BACKUP_FILE_NAME);
   transaction.olderBackupCopy.clear();
+  transaction.failedCall.clear();
   transaction.previousAtBackup = 0;
   transaction.olderBackupKept = 0;
   transaction.backupKnewMore = 0;
@@ -57,6 +69,7 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
   fs.remove(transaction.stagedBackupPath);
   fileOpen(transaction.file, transaction.temporaryPath, FILE_KIND_BINARY, 1);
   if (!transaction.file.isOpen) {
+    noteFailure(transaction, "open", transaction.temporaryPath);
     fileDestroy(transaction.file);
     // The open can fail after creating the file.
     fs.remove(transaction.temporaryPath);
@@ -142,6 +155,7 @@ RegenerationCause keptOlderBackup(MapTreeTransaction& transaction) {
   const std::string copyPath = joinPath(transaction.projectFolder, copy);
   if (copy.empty() ||
       (!fs.link(transaction.backupPath, copyPath) && !copiedTo(transaction.backupPath, copyPath))) {
+    noteFailure(transaction, "copy", transaction.backupPath, copyPath);
     if (!copy.empty()) fs.remove(copyPath);
     return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
@@ -171,10 +185,12 @@ RegenerationCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) 
     if (kept != REGEN_CAUSE_NONE) return kept;
   }
   if (!fs.link(mapTree, staged) && !copiedTo(mapTree, staged)) {
+    noteFailure(transaction, "copy", mapTree, staged);
     fs.remove(staged);
     return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
   if (!fs.replace(staged, backup)) {
+    noteFailure(transaction, "rename", staged, backup);
     fs.remove(staged);
     // A folder (or a device...) at the backup path is named as the cause.
     return rolledBack(transaction,
@@ -183,7 +199,12 @@ RegenerationCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) 
   transaction.previousAtBackup = 1;
   // The map tree file is still in place on any failure from here: the run
   // stops with the previous file at both names.
-  if (!fs.syncFolder(transaction.projectFolder) || !fs.replace(transaction.temporaryPath, mapTree)) {
+  if (!fs.syncFolder(transaction.projectFolder)) {
+    noteFailure(transaction, "fsync", transaction.projectFolder);
+    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  }
+  if (!fs.replace(transaction.temporaryPath, mapTree)) {
+    noteFailure(transaction, "rename", transaction.temporaryPath, mapTree);
     return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
   }
   return syncedFolder(transaction);
@@ -200,8 +221,14 @@ bool closedTemporary(MapTreeTransaction& transaction) {
 
 RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected) {
-  if (!closedTemporary(transaction)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
-  if (!temporaryHolds(transaction, expected)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  if (!closedTemporary(transaction)) {
+    noteFailure(transaction, "close", transaction.temporaryPath);
+    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  }
+  if (!temporaryHolds(transaction, expected)) {
+    noteFailure(transaction, "read", transaction.temporaryPath);
+    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  }
   FileSystem& fs = fileSystem();
   RegenerationCause cause = REGEN_CAUSE_NONE;
   switch (replacement) {
@@ -214,6 +241,7 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
     case REPLACE_NEW_FILE:
       // The rename never replaces: a map tree file that came meanwhile is not lost.
       if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
+        noteFailure(transaction, "rename", transaction.temporaryPath, transaction.mapTreePath);
         // A folder, a pipe or a device at the map tree path is named as the cause.
         return rolledBack(transaction, notAFileAt(transaction.mapTreePath) ? REGEN_CAUSE_MAP_TREE_IN_THE_WAY
                                                                            : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
@@ -225,6 +253,7 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
       // The map tree file knows nothing that the backup lacks; the backup is
       // never touched.
       if (!fs.replace(transaction.temporaryPath, transaction.mapTreePath)) {
+        noteFailure(transaction, "rename", transaction.temporaryPath, transaction.mapTreePath);
         return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
       }
       cause = syncedFolder(transaction);
@@ -250,7 +279,10 @@ RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const
   std::size_t begin = 0;
   for (const std::size_t end : tree.blockEnds) {
     fileTableWrite(number, begin == 0 ? 1 : 0, tree.bytes.data() + begin, end - begin);
-    if (fileTableLastError() != FILE_ERR_NONE) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    if (fileTableLastError() != FILE_ERR_NONE) {
+      noteFailure(transaction, "write", transaction.temporaryPath);
+      return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    }
     begin = end;
   }
   return mapTreeTransactionCommit(transaction, replacement, tree.bytes);

@@ -46,6 +46,9 @@ struct MapTreeTransaction {
   std::uint8_t olderBackupKept = 0;     // 1 when a backup found without a map tree file was left in place
   std::uint8_t backupKnewMore = 0;      // 1 when the backup was kept because the map tree file knew nothing it lacked
   std::string olderBackupCopy;          // the name the older backup was kept under, when it was
+  // The first call that failed: the operation, its path and the system's own
+  // words ("replace /p/RPG_RT.lmt.tmp -> /p/RPG_RT.lmt: No space left on device").
+  std::string failedCall;
 };
 
 // Deletes a temporary file left by an interrupted run and opens a fresh one.

@@ -24,6 +24,7 @@ RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::
   report.olderBackupKept = transaction.olderBackupKept;
   report.backupKnewMore = transaction.backupKnewMore;
   report.olderBackupCopy = transaction.olderBackupCopy;
+  if (cause != REGEN_CAUSE_NONE) report.systemSays = transaction.failedCall;
   return cause;
 }
 

@@ -96,7 +96,8 @@ struct RescueReport {
   TreeMerge merge;
   std::vector<TreeCopyTaken> fromCopies;   // what other copies of this project's tree gave
   std::vector<std::string> foreignCopies;  // copies of another project's tree, left out
-  std::vector<std::string> unreadableCopies;  // copies that could not be read (as shown), newest first
+  std::vector<std::string> unreadableCopies;
+  std::string systemSays;             // the call that failed, its path and the system's words (a failed write)  // copies that could not be read (as shown), newest first
   // The new tree is a file read whole, unchanged: 1 the one rescued from, 2
   // the backup; 0 when the rescue made it.
   std::uint8_t writtenAsRead = 0;

@@ -82,7 +82,10 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   said.olderBackupKept = transaction.olderBackupKept;
   said.backupKnewMore = transaction.backupKnewMore;
   said.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != REGEN_CAUSE_NONE) failed(report, cause);
+  if (cause != REGEN_CAUSE_NONE) {
+    failed(report, cause);
+    report.systemSays = transaction.failedCall;
+  }
   return true;
 }
 

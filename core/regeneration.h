@@ -42,6 +42,8 @@ struct RegenerationReport {
   // The name the older backup was kept under, beside the others, because it
   // knew what the previous map tree file did not (seen so after the run).
   std::string olderBackupCopy;
+  // The call that failed, its path and the system's own words, when the transaction failed.
+  std::string systemSays;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // The map tree file and the backup as the run read them, before it
   // changed anything: what the run replaced is told from them.

@@ -126,6 +126,10 @@ class FileSystem {
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }
+  // The system's own words for it (strerror, FormatMessage), for a user to
+  // read after the cause; empty when the system gives none. Only meaningful
+  // right after the failure.
+  virtual std::string lastFailureText() { return ""; }
 
   // What is at `path` itself, its last name matched as entryKind's, without
   // following a symbolic link, and when it last changed: a program that must

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
@@ -84,6 +85,18 @@ LockOutcome openRefusal(const std::string& path, DWORD error) {
 
 class Win32FileSystem : public StdioFileSystem {
  public:
+  // The runtime's stream calls and the Win32 calls alike end in a Win32 call
+  // that sets the last error: its message is the system's own words.
+  std::string lastFailureText() override {
+    const DWORD error = GetLastError();
+    if (error == 0) return StdioFileSystem::lastFailureText();
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
+    return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+  }
+
   FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
 
   bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
