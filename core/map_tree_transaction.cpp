@@ -143,6 +143,14 @@ std::string freeCopyName(const std::string& projectFolder) {
   return "";
 }
 
+// The older backup is still at the backup path, untouched: its copy would be
+// a second one, and a retry would make a third.
+void dropKeptCopy(MapTreeTransaction& transaction) {
+  if (transaction.olderBackupCopy.empty()) return;
+  fileSystem().remove(joinPath(transaction.projectFolder, transaction.olderBackupCopy));
+  transaction.olderBackupCopy.clear();
+}
+
 // The backup knows what the map tree file does not, and the slot keeps one
 // file: the older backup gets a name of its own beside them (a second name,
 // or a copy), where the rescue finds it like any copy. The backup path stays
@@ -160,8 +168,9 @@ RegenerationCause keptOlderBackup(MapTreeTransaction& transaction) {
     return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
   transaction.olderBackupCopy = copy;
-  return syncedFolder(transaction) == REGEN_CAUSE_NONE ? REGEN_CAUSE_NONE
-                                                       : rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  if (syncedFolder(transaction) == REGEN_CAUSE_NONE) return REGEN_CAUSE_NONE;
+  dropKeptCopy(transaction);
+  return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
 }
 
 // A complete map tree file is there: it becomes the backup and the new file
@@ -187,6 +196,7 @@ RegenerationCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) 
   if (!fs.link(mapTree, staged) && !copiedTo(mapTree, staged)) {
     noteFailure(transaction, "copy", mapTree, staged);
     fs.remove(staged);
+    dropKeptCopy(transaction);
     return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
   if (!fs.replace(staged, backup)) {

@@ -225,6 +225,33 @@ TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
   }
 }
 
+// When each file knows something of its own, the older backup is kept beside
+// them; a run that fails before the backup is replaced leaves no second copy.
+TEST(MapTreeTransaction, AnOlderBackupKeptAsACopyIsKeptOnceAndOnlyWhenItLeavesTheSlot) {
+  const std::string copyPath = "C:\\Juego\\" + olderBackupCopyName(1);
+  for (const bool hardLinks : {true, false}) {
+    for (const bool flushFails : {false, true}) {
+      SCOPED_TRACE(std::string(hardLinks ? "hard links" : "no hard links") + (flushFails ? ", the flush fails" : ""));
+      MemoryFileSystem disk;
+      disk.setHardLinks(hardLinks);
+      disk.addFile(MAP_TREE, PREVIOUS_TREE);
+      disk.addFile(BACKUP, OLD_BACKUP);
+      FaultingFileSystem faulty(disk);
+      if (flushFails) faulty.failNthCall(FileSystemCall::SyncFolder, 1);
+      ScopedFileSystem installed(faulty);
+      MapTreeTransaction transaction;
+      const RegenerationCause cause =
+          mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE, REPLACE_ROTATE_KEEPING_BACKUP_COPY);
+      EXPECT_EQ(cause, flushFails ? REGEN_CAUSE_WRITE_FAILED : REGEN_CAUSE_NONE);
+      EXPECT_EQ(disk.fileContents(MAP_TREE), flushFails ? PREVIOUS_TREE : NEW_TREE);
+      EXPECT_EQ(disk.fileContents(BACKUP), flushFails ? OLD_BACKUP : PREVIOUS_TREE);
+      EXPECT_EQ(disk.fileContents(copyPath), flushFails ? std::nullopt : std::optional<std::string>(OLD_BACKUP));
+      EXPECT_EQ(transaction.olderBackupCopy, flushFails ? "" : olderBackupCopyName(1));
+      EXPECT_EQ(disk.openStreamCount(), 0);
+    }
+  }
+}
+
 TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   TemporaryFolder folder;
