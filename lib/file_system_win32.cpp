@@ -28,6 +28,7 @@ namespace {
 
 struct Win32FolderLock : FolderLock {
   HANDLE handle = INVALID_HANDLE_VALUE;
+  std::string path;  // the lock file
 };
 
 // How often a run takes the lock file anew when the native tool deleted it
@@ -149,10 +150,9 @@ class Win32FileSystem : public StdioFileSystem {
   // A lock on the first byte of a hidden file in the folder (LockFileEx),
   // which the system drops when the handle closes, also when the process is
   // ended. Wine turns it into a record lock on the host's file, the lock the
-  // native tool takes, so the two see each other. The file stays, empty and
-  // hidden: deleting it here would leave Wine a moment in which the lock is
-  // gone and the name still there. The native tool deletes it while holding
-  // it, so a run checks after locking that the name still leads to its file.
+  // native tool takes, so the two see each other. Every program takes the
+  // file's name away while it holds the lock (see unlockFolder), so a run
+  // checks after locking that the name still leads to its file.
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
     lock = nullptr;
     const std::string path = joinPath(folderPath, FOLDER_LOCK_FILE_NAME);
@@ -183,6 +183,7 @@ class Win32FileSystem : public StdioFileSystem {
       if (pathLeadsTo(path, handle)) {
         auto* held = new Win32FolderLock;
         held->handle = handle;
+        held->path = path;
         lock = held;
         return LockOutcome::Held;
       }
@@ -191,8 +192,34 @@ class Win32FileSystem : public StdioFileSystem {
     return LockOutcome::Busy;
   }
 
+  // Nothing stays in the project: the lock file's name is taken away while
+  // the lock is still held, then the handle closes and drops the lock. Safe
+  // because the name goes first: a run that opened the file before and locks
+  // it after the close finds (pathLeadsTo) that the name no longer leads to
+  // its file, and starts again on a new one; a run that comes later creates
+  // a new file. The name is taken away by a rename, which is immediate on
+  // Windows and under Wine, rather than by a delete: a deleted file that
+  // another handle keeps open stays under its name until the last close
+  // (Windows' delete-pending, Wine's unlink at the last close), and Wine
+  // drops the host's record lock before that unlink, so the native tool
+  // could lock and check the old file in between and then lose its name.
+  // The file moved aside is then deleted; it goes at the last close of any
+  // handle to it. Every open of the lock file shares deletion for this.
   void unlockFolder(FolderLock& lock) override {
     auto& held = static_cast<Win32FolderLock&>(lock);
+    if (pathLeadsTo(held.path, held.handle)) {
+      // A name of its own: an earlier file moved aside may still be open (and so still there).
+      static unsigned movedAside = 0;
+      for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string aside = held.path + "." + std::to_string(GetCurrentProcessId()) + "." +
+                                  std::to_string(GetTickCount()) + "." + std::to_string(++movedAside);
+        if (!MoveFileExA(held.path.c_str(), aside.c_str(), 0)) continue;
+        // A read-only mark (a lock file copied from a CD) would keep it from being deleted.
+        SetFileAttributesA(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(aside.c_str());
+        break;
+      }
+    }
     CloseHandle(held.handle);  // drops the lock
     delete &held;
   }
