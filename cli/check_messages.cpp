@@ -429,13 +429,17 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
             causeText(check.rescueCause);
   }
   text += foreignBackupText(check.backupForeign, check.projectFolder, asked);
+  for (const std::string& leftover : check.runLeftovers) {
+    text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
+               leftover);
+  }
   return text + projectFilesText(check, asked);
 }
 
 std::string rescueFailureText(const RescueReport& report) {
   std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                    : tr("No se ha podido rescatar el árbol de mapas.\n");
-  text += causeText(report.cause, report.unreadableFailure);
+  text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
   return text + previousTreeText(report.previousTree);
 }
 
@@ -458,6 +462,11 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     if (report.merge.startFromBackup) text += tr("También de RPG_RT.lmt.bak: el bloque de inicio\n");
   }
   text += copiesTakenText(report.fromCopies, report.foreignCopies, false);
+  for (const std::string& copy : report.unreadableCopies) {
+    text += tr("No se pudo leer {1}: puede guardar nombres, jerarquía, áreas o una posición de inicio que a este "
+               "árbol le falten. Compruebe que se puede leer (permisos, disco) y rescate de nuevo.\n",
+               copy);
+  }
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
   // A map added with the name damage cut is told apart from one added with the plain run's name.
@@ -511,6 +520,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   } else {
     text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                               report.previousTree);
+    text += olderBackupCopyText(report.olderBackupCopy);
   }
   return text;
 }

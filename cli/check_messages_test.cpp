@@ -198,6 +198,20 @@ TEST(CheckMessages, ASoundTreeIsToldAsWrittenOnlyWhenItIsWritten) {
   }
 }
 
+TEST(CheckMessages, ARescueNamesEachCopyItCouldNotRead) {
+  RescueReport report;
+  report.result = REGEN_OK;
+  report.sourceFound = 1;
+  report.unreadableCopies = {"RPG_RT (1).lmt", "Backup/RPG_RT.lmt"};
+  const std::string text = rescueDetailsText(report);
+  for (const std::string& copy : report.unreadableCopies) {
+    EXPECT_NE(text.find("No se pudo leer " + copy + ": puede guardar nombres, jerarquía, áreas o una posición de "
+                        "inicio que a este árbol le falten."),
+              std::string::npos)
+        << text;
+  }
+}
+
 TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   RescueReport report;
   report.result = REGEN_OK;

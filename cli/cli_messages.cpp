@@ -4,6 +4,7 @@
 
 #include "cli/console_text.h"
 #include "cli/translation.h"
+#include "core/project/project_file_names.h"
 #include "lib/file_names.h"
 
 namespace {
@@ -75,6 +76,17 @@ std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, st
             std::string(QUORVEL_DELETE_COMMAND) + " " + tree);
 }
 
+std::string systemSaysText(const std::string& systemSays) {
+  return systemSays.empty() ? "" : tr("El sistema dice: {1}.\n", systemSays);
+}
+
+std::string olderBackupCopyText(const std::string& copyName) {
+  if (copyName.empty()) return "";
+  return tr("El RPG_RT.lmt.bak anterior sabía lo que el RPG_RT.lmt anterior no sabía: se ha guardado aparte como {1} "
+            "(--rescue lo lee como cualquier copia).\n",
+            copyName);
+}
+
 std::string previousTreeText(PreviousTreePlace previousTree) {
   switch (previousTree) {
     case PREVIOUS_NOT_SAID:
@@ -103,6 +115,10 @@ std::string backupPlanText(MapTreeReplacement replacement) {
       return tr("RPG_RT.lmt.bak se conservaría: ya guarda todo lo que sabe el RPG_RT.lmt actual.\n");
     case REPLACE_REFUSED:
       return tr("No se cambiaría nada: hay un archivo del árbol que no se puede leer.\n");
+    case REPLACE_ROTATE_KEEPING_BACKUP_COPY:
+      return tr("El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak, y el RPG_RT.lmt.bak actual, que sabe lo que aquel no, "
+                "se guardaría aparte como {1}.\n",
+                olderBackupCopyName(1));
     case REPLACE_ROTATE:
       break;
   }
@@ -124,7 +140,7 @@ std::string regenerationText(const RegenerationReport& report, const std::string
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
   if (report.result != REGEN_OK) {
-    text += causeText(report.cause, report.unreadableFailure);
+    text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
   text += tr("Título: {1}\n", readableText(report.title));
@@ -132,6 +148,7 @@ std::string regenerationText(const RegenerationReport& report, const std::string
   text += leftOutText(report.leftOutMapFiles);
   text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                             report.previousTree);
+  text += olderBackupCopyText(report.olderBackupCopy);
   if (projectFolder.empty()) return text;
   return text + undoText(report.replacement, report.backupKept, report.backupKnewMore, report.previousTree,
                          projectFolder);

@@ -38,6 +38,13 @@ std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, st
 
 // After a failed run: where the previous map tree file was seen, one line;
 // empty when there is nothing to say.
+// The failing call, its path and the system's own words, after a cause; empty for none.
+std::string systemSaysText(const std::string& systemSays);
+
+// Where the older backup was kept as a copy (a run whose two files each knew
+// something of their own); empty when it was not.
+std::string olderBackupCopyText(const std::string& copyName);
+
 std::string previousTreeText(PreviousTreePlace previousTree);
 
 // What a run would do with the map tree file and the backup, in one line.

@@ -2,7 +2,9 @@
 // the command line, and tells the outcome in a game maker's words: first
 // whether the project is safe and what to do, then the tree, then the details.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,7 +181,16 @@ int main(int argc, char** argv) {
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const ScopedLanguage language{catalogOfLanguage(chosenLanguage(arguments))};
-  const int status = run(arguments);
+  int status = run(arguments);
   consoleEndOfRun();
+  // A report that did not reach its file or pipe (a full disk, a closed pipe)
+  // is no success: the exit code says so, as other tools' do.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    print(stderr, tr("No se pudo escribir la salida: {1}.\n",
+                     error != 0 ? std::string(std::strerror(error)) : tr("error de escritura")));
+    if (status == EXIT_DONE) status = EXIT_TROUBLE;
+  }
   return status;
 }

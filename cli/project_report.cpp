@@ -7,6 +7,7 @@
 #include "cli/cli_messages.h"
 #include "cli/console_text.h"
 #include "cli/translation.h"
+#include "core/project/project_file_names.h"
 #include "core/tree/map_tree_knowledge.h"
 #include "core/tree/map_tree_reader.h"
 #include "core/writing/outcome_texts.h"
@@ -85,6 +86,13 @@ std::string replacementClause(MapTreeReplacement replacement, bool done) {
       return done ? tr("RPG_RT.lmt.bak se ha conservado") : tr("RPG_RT.lmt.bak se conserva");
     case REPLACE_REFUSED:
       return tr("no se cambia nada");
+    case REPLACE_ROTATE_KEEPING_BACKUP_COPY:
+      return done ? tr("el RPG_RT.lmt anterior está en RPG_RT.lmt.bak, y el RPG_RT.lmt.bak anterior se ha guardado "
+                       "aparte como {1}",
+                       olderBackupCopyName(1))
+                  : tr("el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak, y el RPG_RT.lmt.bak actual se guarda aparte como "
+                       "{1}",
+                       olderBackupCopyName(1));
     case REPLACE_ROTATE:
       break;
   }
@@ -243,6 +251,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   report.cause = check.cause;
   report.projectFolder = check.projectFolder;
   report.hasMapTreeFile = check.hasMapTreeFile;
+  report.interruptedRun = check.runLeftovers.empty() ? 0 : 1;
   report.findings = check.findings;
   report.replacement = check.rescueReplacement;
   report.rescueUnchanged = check.rescue.unchanged && !rescueMerged(check);
@@ -250,6 +259,9 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
                           check.cause == REGEN_CAUSE_LISTING_FAILED;
   if (unreadable) {
     report.verdict = VERDICT_CANNOT_CHECK;
+  } else if (!check.hasMapTreeFile && report.interruptedRun) {
+    // The project cannot open until the run is made again, whatever the backup holds.
+    report.verdict = VERDICT_DAMAGED;
   } else if (check.backupHelps) {
     report.verdict = VERDICT_BACKUP_HOLDS_MORE;
     report.backup = check.backupMerge;
@@ -332,6 +344,14 @@ std::string verdictSentence(const ProjectReport& r) {
                 "pierde nada).\n",
                 listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)), command);
     case VERDICT_DAMAGED:
+      if (!r.hasMapTreeFile && r.interruptedRun) {
+        return r.asked ? tr("Una ejecución se detuvo a medias y el proyecto no tiene RPG_RT.lmt: el editor no lo "
+                            "abrirá. Rescatarlo la termina conservando lo que guarda RPG_RT.lmt.bak.\n")
+                       : tr("Una ejecución se detuvo a medias y el proyecto no tiene RPG_RT.lmt: el editor no lo "
+                            "abrirá. Ejecutar de nuevo la termina; {1} la termina conservando lo que guarda "
+                            "RPG_RT.lmt.bak.\n",
+                            command);
+      }
       if (r.asked) {
         return r.hasMapTreeFile
                    ? tr("Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes.\n")

@@ -38,6 +38,8 @@ struct ProjectReport {
   std::string projectFolder;
   std::string sourcePath;            // --rescue-from's copy; empty for the project's own map tree file
   std::uint8_t hasMapTreeFile = 0;
+  // A run was stopped part-way: its temporary files are there (and running again finishes it).
+  std::uint8_t interruptedRun = 0;
   // The tree read places no party (New Game cannot start), or places it on
   // startMapGone, a map whose file is gone.
   std::uint8_t noStartPosition = 0;

@@ -296,6 +296,40 @@ TEST(ProjectReport, JsonHoldsTheProjectFilesFindingsWithTheTextsVerdict) {
   }
 }
 
+// What a run stopped part-way left: without RPG_RT.lmt the project cannot
+// open, whatever the backup holds, and running again finishes it; beside a
+// map tree file its temporary files are only named.
+TEST(ProjectReport, AnInterruptedRunIsToldAndRunningAgainFinishesIt) {
+  const std::string nested = nestedTree().bytes();
+  struct Case {
+    const char* what;
+    ProjectReading reading;
+    ReportVerdict verdict;
+    const char* firstWords;
+  } cases[] = {
+      {"no map tree file, the backup holds the tree", readingOf("", {1, 2, 4, 200}, nested), VERDICT_DAMAGED,
+       "Una ejecución se detuvo a medias y el proyecto no tiene RPG_RT.lmt"},
+      {"the map tree file is there", readingOf(nested, {1, 2, 4, 200}), VERDICT_SOUND, "Su árbol de mapas está sano"},
+  };
+  cases[0].reading.current.state = WHOLE_FILE_MISSING;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.reading.projectFilesRead = 1;
+    c.reading.database.state = FRAMING_SOUND;
+    c.reading.runLeftovers = {"RPG_RT.lmt.tmp", "RPG_RT.lmt.bak.tmp"};
+    const ProjectReport report = checkReport(checkReading(c.reading), REPORT_CHECK);
+    EXPECT_EQ(report.verdict, c.verdict);
+    const std::string text = reportText(report, false);
+    EXPECT_EQ(text.rfind(c.firstWords, 0), 0u) << text;
+    for (const char* leftover : {"RPG_RT.lmt.tmp", "RPG_RT.lmt.bak.tmp"}) {
+      EXPECT_NE(text.find(std::string(leftover) + " lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la "
+                                                  "termina y lo borra."),
+                std::string::npos)
+          << text;
+    }
+  }
+}
+
 TEST(ProjectReport, JsonOfARescueDryRunMarksEachNodesFate) {
   const std::string nested = nestedTree().bytes();
   const ProjectReading reading = readingOf(nested, {1, 2, 7, 200});

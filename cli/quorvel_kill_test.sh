@@ -2,10 +2,11 @@
 # Kills the real quorvel (SIGKILL, through strace's fault injection) at every
 # file-system system call of a run, one call per run, in a fresh project with
 # a previous RPG_RT.lmt (and, in a second walk, an older RPG_RT.lmt.bak and
-# a temporary file left by a killed run); then runs it again as anyone would. After each kill
-# RPG_RT.lmt must be the previous file or the complete new one (or be missing
-# while RPG_RT.lmt.bak holds the previous one); the retry must succeed with
-# the new bytes and keep the previous tree in RPG_RT.lmt.bak.
+# a temporary file left by a killed run, and in a third walk with every hard
+# link refused, as on a disk without them); then runs it again as anyone
+# would. After each kill RPG_RT.lmt must be there, the previous file or the
+# complete new one; the retry must succeed with the new bytes and keep the
+# previous tree in RPG_RT.lmt.bak.
 #
 # Usage: quorvel_kill_test.sh PATH_TO_QUORVEL
 # QUORVEL_KILL_STRIDE=N kills at every N-th call only (a slow disk's bound).
@@ -34,7 +35,7 @@ make_project() {
   make_project_folder "$1" 1 2 3
   named_tree >"$1/RPG_RT.lmt"
   cp "$1/RPG_RT.lmt" "$work/previous"
-  if [ "$leftovers" -eq 1 ]; then
+  if [ "$leftovers" -ge 1 ]; then
     printf 'an older backup' >"$1/RPG_RT.lmt.bak"
     printf 'half a map tree' >"$1/RPG_RT.lmt.tmp"
   fi
@@ -63,11 +64,18 @@ kill_points() {
   }'
 }
 
+# Walk 2 refuses every hard link (EPERM, as exFAT and FAT do), so the run
+# takes its path for a disk without them.
+no_links() {
+  [ "$leftovers" -eq 2 ] && echo "-e inject=link,linkat:error=EPERM"
+}
+
 walk() {
   # A clean run gives the new file and lists the calls it makes.
   rm -rf "$work/clean"
   make_project "$work/clean"
-  if ! strace -f -qq -e trace="$calls" -o "$work/trace" "$tool" "$work/clean" >/dev/null; then
+  # shellcheck disable=SC2046
+  if ! strace -f -qq -e trace="$calls" $(no_links) -o "$work/trace" "$tool" "$work/clean" >/dev/null; then
     echo "FAIL: the clean run under strace did not succeed"
     exit 1
   fi
@@ -81,15 +89,20 @@ walk() {
   echo "walk $leftovers: $(tr -s ' ' <"$work/counts" | awk '{printf "%s%s %s", sep, $2, $1; sep=", "}')"
 
   while read -r count name; do
+    # Where links are refused, the refusal is that call's fate.
+    [ "$leftovers" -eq 2 ] && { [ "$name" = link ] || [ "$name" = linkat ]; } && continue
     for n in $(kill_points "$count"); do
       project="$work/p-$name-$n"
       make_project "$project"
-      strace -f -qq -o /dev/null -e trace="$name" -e inject="$name":signal=SIGKILL:when="$n" \
+      # shellcheck disable=SC2046
+      strace -f -qq -o /dev/null -e trace="$name" -e inject="$name":signal=SIGKILL:when="$n" $(no_links) \
         "$tool" "$project" >/dev/null 2>&1
       points=$((points + 1))
       tree="$project/RPG_RT.lmt"
       backup="$project/RPG_RT.lmt.bak"
       committed=0
+      # The project opens at every instant: RPG_RT.lmt is never taken away.
+      [ -f "$tree" ] || fail "there is no RPG_RT.lmt"
       if same "$tree" "$work/new"; then
         committed=1
       elif [ -e "$tree" ] && ! same "$tree" "$work/previous"; then
@@ -103,6 +116,7 @@ walk() {
       fi
       same "$tree" "$work/new" || fail "the retry did not write the new file"
       [ -e "$project/RPG_RT.lmt.tmp" ] && fail "the retry left the temporary file"
+      [ -e "$project/RPG_RT.lmt.bak.tmp" ] && fail "the retry left the backup-to-be"
       if [ "$committed" -eq 0 ]; then
         before=$((before + 1))
         if same "$backup" "$work/previous"; then kept=$((kept + 1)); else fail "the retry lost the previous tree"; fi
@@ -120,6 +134,8 @@ walk() {
 leftovers=0
 walk
 leftovers=1
+walk
+leftovers=2
 walk
 
 echo "kill points: $points"

@@ -188,4 +188,47 @@ TEST(QuorvelToolUnderStrace, AFailingStatNeverShortensTheMapList) {
   checkInjectedErrors("newfstatat,statx,lstat,stat,fstat", false);
 }
 
+// A report that cannot be written (a full disk, here /dev/full) is no success:
+// the tool says so on standard error and exits 1, as other tools do.
+TEST(QuorvelTool, AReportThatCannotBeWrittenIsNoSuccess) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  ASSERT_EQ(runQuorvel(quoted(project.path())).exitCode, 0);
+  const std::string toFullDisk = "sh -c 'exec \"$0\" \"$@\" >/dev/full'";
+  for (const std::string& arguments : {"--check " + quoted(project.path()), "--tree " + quoted(project.path()),
+                                       "--check --json " + quoted(project.path()), std::string("--help")}) {
+    SCOPED_TRACE(arguments);
+    ASSERT_EQ(runQuorvel(arguments).exitCode, 0);
+    const ToolRun run = runQuorvel(arguments, toFullDisk);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("No se pudo escribir la salida: "), std::string::npos) << run.err;
+  }
+}
+
+// A folder or a symbolic link at the lock file's name is named as what is in
+// the way, and what to do; the run changes nothing.
+TEST(QuorvelTool, AFolderOrALinkAtTheLockFileIsNamed) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a folder");
+    TemporaryFolder project;
+    writeDemoProject(project);
+    project.writeFile("RPG_RT.lmt", "a tree of its own");
+    TemporaryFolder outside;
+    outside.writeFile("target", "outside");
+    if (link) {
+      std::filesystem::create_symlink(outside.pathOf("target"), project.pathOf("RPG_RT.lmt.lock"));
+    } else {
+      project.makeFolder("RPG_RT.lmt.lock");
+    }
+    const ToolRun run = runQuorvel(quoted(project.path()));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("hay una carpeta, un enlace u otra cosa que no es un archivo llamada RPG_RT.lmt.lock"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("discos de red"), std::string::npos) << run.err;
+    EXPECT_EQ(project.readFile("RPG_RT.lmt"), "a tree of its own");
+    EXPECT_EQ(outside.readFile("target"), "outside");
+  }
+}
+
 }  // namespace

@@ -89,9 +89,9 @@ check() {
   cmp -s "$(named_file RPG_RT.lmt)" "$work/expected" || fail "$1" "RPG_RT.lmt is not the held run's file"
   cmp -s "$(named_file RPG_RT.lmt.bak)" "$work/named" || fail "$1" "the named tree is not in RPG_RT.lmt.bak"
   [ -n "$(named_file RPG_RT.lmt.tmp)" ] && fail "$1" "a temporary file was left"
-  # The Windows programs leave the lock file, empty.
-  lock=$(named_file RPG_RT.lmt.lock)
-  [ -n "$lock" ] && [ -s "$lock" ] && fail "$1" "the lock file is not empty"
+  # No program leaves its lock file (nor the file it moved aside to delete it).
+  leftover=$(find "$project" -maxdepth 1 -iname 'RPG_RT.lmt.lock*' | head -1)
+  [ -n "$leftover" ] && fail "$1" "the lock file was left: $leftover"
 }
 
 # The native tool holds; quorvel-cli.exe comes meanwhile.

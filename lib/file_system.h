@@ -54,6 +54,7 @@ enum class LockOutcome {
   Refused,      // the system or the disk would not lock here, for another reason than "busy"
   NotWritable,  // the folder is missing, or this process may not create files in it: a run
                 // of this process cannot change it, so there is nothing to guard
+  InTheWay,     // a folder, a symbolic link or anything else but a file has the lock file's name
 };
 
 // The lock file that lockFolder holds in a project folder, the same for every
@@ -149,6 +150,10 @@ class FileSystem {
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }
+  // The system's own words for it (strerror, FormatMessage), for a user to
+  // read after the cause; empty when the system gives none. Only meaningful
+  // right after the failure.
+  virtual std::string lastFailureText() { return ""; }
 
   // What is at `path` itself, its last name matched as entryKind's, without
   // following a symbolic link, and when it last changed: a program that must

@@ -469,11 +469,17 @@ class PosixFileSystem : public StdioFileSystem {
     // the name, and starts again on the file that now has it.
     for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
       const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-      if (descriptor < 0) return openRefusal(folderPath, errno);
+      if (descriptor < 0) {
+        const int error = errno;
+        // A folder, a link, a pipe... at the name is named as such, not taken for a disk without locks.
+        struct stat there;
+        if (lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return LockOutcome::InTheWay;
+        return openRefusal(folderPath, error);
+      }
       struct stat held;
       if (fstat(descriptor, &held) != 0 || !S_ISREG(held.st_mode)) {
         ::close(descriptor);
-        return LockOutcome::Refused;
+        return LockOutcome::InTheWay;
       }
       const int locked = lockFirstByte(descriptor);
       if (locked != 0) {

@@ -383,15 +383,16 @@ TEST_F(PosixFileSystem, FolderLockFileIsThereWhileHeldOnly) {
 }
 
 // A lock file that is not a plain file (a link, a pipe) is never followed or
-// opened as one: the lock is refused.
-TEST_F(PosixFileSystem, FolderLockFileThatIsNotAFileIsRefused) {
+// opened as one: it is named as what is in the way, not taken for a disk
+// without locks.
+TEST_F(PosixFileSystem, FolderLockFileThatIsNotAFileIsInTheWay) {
   TemporaryFolder folder;
   folder.writeFile("elsewhere", "");
   ASSERT_EQ(symlink(folder.pathOf("elsewhere").c_str(), folder.pathOf(FOLDER_LOCK_FILE_NAME).c_str()), 0);
   FolderLock* lock = nullptr;
-  EXPECT_EQ(disk().lockFolder(folder.path(), lock), LockOutcome::Refused);
+  EXPECT_EQ(disk().lockFolder(folder.path(), lock), LockOutcome::InTheWay);
   ASSERT_EQ(unlink(folder.pathOf(FOLDER_LOCK_FILE_NAME).c_str()), 0);
   ASSERT_EQ(mkfifo(folder.pathOf(FOLDER_LOCK_FILE_NAME).c_str(), 0600), 0);
-  EXPECT_EQ(disk().lockFolder(folder.path(), lock), LockOutcome::Refused);
+  EXPECT_EQ(disk().lockFolder(folder.path(), lock), LockOutcome::InTheWay);
   EXPECT_EQ(lock, nullptr);
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
@@ -27,6 +28,7 @@ namespace {
 
 struct Win32FolderLock : FolderLock {
   HANDLE handle = INVALID_HANDLE_VALUE;
+  std::string path;  // the lock file
 };
 
 // How often a run takes the lock file anew when the native tool deleted it
@@ -92,6 +94,18 @@ void noteFailure() {
 
 class Win32FileSystem : public StdioFileSystem {
  public:
+  // The runtime's stream calls and the Win32 calls alike end in a Win32 call
+  // that sets the last error: its message is the system's own words.
+  std::string lastFailureText() override {
+    const DWORD error = GetLastError();
+    if (error == 0) return StdioFileSystem::lastFailureText();
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
+    return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+  }
+
   FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
 
   // CreateFileA, ReadFile at an offset, GetFileSizeEx and CloseHandle, the
@@ -184,10 +198,9 @@ class Win32FileSystem : public StdioFileSystem {
   // A lock on the first byte of a hidden file in the folder (LockFileEx),
   // which the system drops when the handle closes, also when the process is
   // ended. Wine turns it into a record lock on the host's file, the lock the
-  // native tool takes, so the two see each other. The file stays, empty and
-  // hidden: deleting it here would leave Wine a moment in which the lock is
-  // gone and the name still there. The native tool deletes it while holding
-  // it, so a run checks after locking that the name still leads to its file.
+  // native tool takes, so the two see each other. Every program takes the
+  // file's name away while it holds the lock (see unlockFolder), so a run
+  // checks after locking that the name still leads to its file.
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
     lock = nullptr;
     const std::string path = joinPath(folderPath, FOLDER_LOCK_FILE_NAME);
@@ -200,6 +213,12 @@ class Win32FileSystem : public StdioFileSystem {
         // A project copied from a CD keeps the read-only mark on the lock
         // file a run left: lift it (the file stays the same) and try again.
         if (error == ERROR_ACCESS_DENIED && attempt == 0 && liftReadOnlyMark(path)) continue;
+        // A folder or a link (a reparse point) at the name is named as such.
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+          return LockOutcome::InTheWay;
+        }
         return openRefusal(path, error);
       }
       OVERLAPPED firstByte = {};
@@ -212,6 +231,7 @@ class Win32FileSystem : public StdioFileSystem {
       if (pathLeadsTo(path, handle)) {
         auto* held = new Win32FolderLock;
         held->handle = handle;
+        held->path = path;
         lock = held;
         return LockOutcome::Held;
       }
@@ -220,8 +240,34 @@ class Win32FileSystem : public StdioFileSystem {
     return LockOutcome::Busy;
   }
 
+  // Nothing stays in the project: the lock file's name is taken away while
+  // the lock is still held, then the handle closes and drops the lock. Safe
+  // because the name goes first: a run that opened the file before and locks
+  // it after the close finds (pathLeadsTo) that the name no longer leads to
+  // its file, and starts again on a new one; a run that comes later creates
+  // a new file. The name is taken away by a rename, which is immediate on
+  // Windows and under Wine, rather than by a delete: a deleted file that
+  // another handle keeps open stays under its name until the last close
+  // (Windows' delete-pending, Wine's unlink at the last close), and Wine
+  // drops the host's record lock before that unlink, so the native tool
+  // could lock and check the old file in between and then lose its name.
+  // The file moved aside is then deleted; it goes at the last close of any
+  // handle to it. Every open of the lock file shares deletion for this.
   void unlockFolder(FolderLock& lock) override {
     auto& held = static_cast<Win32FolderLock&>(lock);
+    if (pathLeadsTo(held.path, held.handle)) {
+      // A name of its own: an earlier file moved aside may still be open (and so still there).
+      static unsigned movedAside = 0;
+      for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string aside = held.path + "." + std::to_string(GetCurrentProcessId()) + "." +
+                                  std::to_string(GetTickCount()) + "." + std::to_string(++movedAside);
+        if (!MoveFileExA(held.path.c_str(), aside.c_str(), 0)) continue;
+        // A read-only mark (a lock file copied from a CD) would keep it from being deleted.
+        SetFileAttributesA(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(aside.c_str());
+        break;
+      }
+    }
     CloseHandle(held.handle);  // drops the lock
     delete &held;
   }

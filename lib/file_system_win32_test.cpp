@@ -107,19 +107,26 @@ TEST(Win32FileSystem, ReplaceMovesOverAReadOnlyFile) {
   EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
 }
 
-// The lock file stays after a run, empty and hidden; a run of an older build,
-// which held its lock file without sharing, counts as another run; a
-// read-only mark on it does not keep the lock from being taken.
-TEST(Win32FileSystem, FolderLockFileStaysEmptyAndHidden) {
+// No lock file stays after a run, even while another run that opened it
+// before still holds it open (its name goes at once, so that run starts
+// again on a new file); a run of an older build, which held its lock file
+// without sharing, counts as another run; a read-only mark on a lock file
+// left by an older build does not keep the lock from being taken.
+TEST(Win32FileSystem, FolderLockFileIsGoneAfterARun) {
   TemporaryFolder folder;
   const std::string lockPath = joinPath(folder.windowsPath(), FOLDER_LOCK_FILE_NAME);
   FolderLock* lock = nullptr;
   ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
+  const HANDLE waiter = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+  ASSERT_NE(waiter, INVALID_HANDLE_VALUE);
   disk().unlockFolder(*lock);
-  const DWORD attributes = GetFileAttributesA(lockPath.c_str());
-  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
-  EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
-  EXPECT_EQ(folder.readFile(FOLDER_LOCK_FILE_NAME), "");
+  EXPECT_EQ(GetFileAttributesA(lockPath.c_str()), INVALID_FILE_ATTRIBUTES) << "the name went while held";
+  ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held) << "a new file, not the waiter's";
+  disk().unlockFolder(*lock);
+  CloseHandle(waiter);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{});
 
   const HANDLE older = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
@@ -128,10 +135,12 @@ TEST(Win32FileSystem, FolderLockFileStaysEmptyAndHidden) {
   CloseHandle(older);
   ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
   disk().unlockFolder(*lock);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{});
 
-  // Copied from a CD with the read-only mark: the lock is still taken.
+  // Left by an older build, copied from a CD with the read-only mark: the lock is still taken.
+  folder.writeFile(FOLDER_LOCK_FILE_NAME, "");
   ASSERT_NE(SetFileAttributesA(lockPath.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0);
   ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
   disk().unlockFolder(*lock);
-  SetFileAttributesA(lockPath.c_str(), FILE_ATTRIBUTE_HIDDEN);  // the temporary folder's removal needs it
+  EXPECT_EQ(folder.names(), std::vector<std::string>{});
 }

@@ -1,6 +1,7 @@
 #include "lib/stdio_file_system.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -89,6 +90,8 @@ bool StdioFileSystem::close(FileStream& stream) {
   delete s;
   return closed;
 }
+
+std::string StdioFileSystem::lastFailureText() { return errno != 0 ? std::strerror(errno) : ""; }
 
 FileFailure StdioFileSystem::lastFailure() {
   switch (errno) {

@@ -37,6 +37,8 @@ class StdioFileSystem : public FileSystem {
   bool close(FileStream& stream) override;
   // From errno, which the C runtime and the system calls beneath it set on both platforms.
   FileFailure lastFailure() override;
+  // strerror(errno).
+  std::string lastFailureText() override;
 
  protected:
   // Opens a path in the platform's own form; nullptr on failure.

@@ -101,6 +101,7 @@ class FaultingFileSystem : public FileSystem {
   void endRun() override { inner_.endRun(); }
   // A failure this file system made is told as a failing disk's.
   FileFailure lastFailure() override { return lastInjected_ ? FileFailure::InputOutput : inner_.lastFailure(); }
+  std::string lastFailureText() override { return lastInjected_ ? "Input/output error" : inner_.lastFailureText(); }
 
  private:
   // Counts the call and tells whether it must fail.

@@ -31,8 +31,11 @@ class MemoryDisk {
   const std::string& folder() const { return folder_; }
   // The seam makes no folders; each disk makes them its own way.
   void makeFolder(const std::string& name) { disk_.addFolder(joinPath(folder_, name)); }
-  // As on a disk without locks.
-  void refuseLocks() { disk_.setLocking(false); }
+  // As on a disk without locks; true when done.
+  bool refuseLocks() {
+    disk_.setLocking(false);
+    return true;
+  }
 
   // Another process's hold on the folder. The in-memory disk keeps one holder
   // per folder whoever asks, and a process's death lets go of its hold.
@@ -63,8 +66,9 @@ class RealDisk {
   FileSystem& system() { return realFileSystem(); }
   const std::string& folder() const { return folder_; }
   void makeFolder(const std::string& name) { temporary_.makeFolder(name); }
-  // Something the lock file cannot be opened as: a folder in its place.
-  void refuseLocks() { temporary_.makeFolder(FOLDER_LOCK_FILE_NAME); }
+  // A real disk here has locks; the system's refusals are made through
+  // strace by cli/quorvel_lock_refused_test.sh.
+  bool refuseLocks() { return false; }
 
   // Another process, holding the folder until it is killed.
   class OtherHolder : public LockHolder {
@@ -362,8 +366,17 @@ TYPED_TEST(FileSystemContract, FolderLockOfAnotherProcessIsSeenAndEndsWithIt) {
 // Where the lock cannot be taken for another reason than another holder, the
 // answer is Refused, never Held: a run stops rather than go on unguarded.
 TYPED_TEST(FileSystemContract, FolderLockThatCannotBeTakenIsRefused) {
-  this->disk_.refuseLocks();
+  if (!this->disk_.refuseLocks()) GTEST_SKIP() << "this disk locks";
   FolderLock* lock = nullptr;
   EXPECT_EQ(this->fs().lockFolder(this->disk_.folder(), lock), LockOutcome::Refused);
+  EXPECT_EQ(lock, nullptr);
+}
+
+// A folder at the lock file's name is named as what is in the way, never
+// taken for a disk without locks (whose advice, a local disk, would not help).
+TYPED_TEST(FileSystemContract, AFolderAtTheLockFilesNameIsInTheWay) {
+  this->disk_.makeFolder(FOLDER_LOCK_FILE_NAME);
+  FolderLock* lock = nullptr;
+  EXPECT_EQ(this->fs().lockFolder(this->disk_.folder(), lock), LockOutcome::InTheWay);
   EXPECT_EQ(lock, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "lib/ascii_case.h"
+#include "lib/file_names.h"
 #include "lib/wildcard_match.h"
 
 struct MemoryFileSystem::Node {
@@ -633,6 +634,8 @@ LockOutcome MemoryFileSystem::lockFolder(const std::string& folderPath, FolderLo
   const Node* folder = find(folderPath);
   if (folder == nullptr || !folder->folder) return LockOutcome::NotWritable;
   if (!locking_) return LockOutcome::Refused;
+  const Node* lockFile = find(joinPath(folderPath, FOLDER_LOCK_FILE_NAME));
+  if (lockFile != nullptr && lockFile->folder) return LockOutcome::InTheWay;
   if (std::find(lockedFolders_.begin(), lockedFolders_.end(), folder) != lockedFolders_.end()) {
     return LockOutcome::Busy;
   }

@@ -71,10 +71,4 @@ std::vector<std::string> TemporaryFolder::names() const {
   return result;
 }
 
-std::vector<std::string> TemporaryFolder::projectNames() const {
-  std::vector<std::string> result = names();
-  if (readFile(FOLDER_LOCK_FILE_NAME) == std::optional<std::string>("")) {
-    result.erase(std::find(result.begin(), result.end(), FOLDER_LOCK_FILE_NAME));
-  }
-  return result;
-}
+std::vector<std::string> TemporaryFolder::projectNames() const { return names(); }

@@ -34,9 +34,8 @@ class TemporaryFolder {
   void makeFolder(const std::string& name) const;
   // The names in the folder (not below it), sorted byte-wise.
   std::vector<std::string> names() const;
-  // names() without the lock file that a run of the Windows programs leaves
-  // behind (FOLDER_LOCK_FILE_NAME, lib/file_system.h) as long as it is empty:
-  // what a run left in a project folder on every platform.
+  // What a run left in a project folder: names(), since no program of the
+  // tool leaves its lock file (FOLDER_LOCK_FILE_NAME, lib/file_system.h).
   std::vector<std::string> projectNames() const;
 
  private:

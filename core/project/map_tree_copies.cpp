@@ -33,12 +33,15 @@ std::string upperCase(std::string text) {
 bool mentionsTreeFile(const std::string& name) { return lowerCase(name).find("lmt") != std::string::npos; }
 
 // Names that are never copies: the project's own map tree file, its backup
-// and its temporary file (in the project folder only), the map files and the
-// database, whose banners are their own.
+// and the temporary files of a run (in the project folder only), the map
+// files and the database, whose banners are their own. Every spelling of
+// them: the seam reaches one entry for all (on a disk that tells case apart,
+// a "rpg_rt.lmt.bak" beside "RPG_RT.lmt.bak" would be read as the backup).
 bool neverACopy(const std::string& name, bool projectFolder) {
   if (isMapFileName(name) || equalIgnoringAsciiCase(name, "rpg_rt.ldb")) return true;
   if (!projectFolder) return false;
-  for (const char* own : {MAP_TREE_FILE_NAME, BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME}) {
+  for (const char* own :
+       {MAP_TREE_FILE_NAME, BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME, TEMPORARY_BACKUP_FILE_NAME}) {
     if (equalIgnoringAsciiCase(name, own)) return true;
   }
   return false;

@@ -23,3 +23,8 @@ std::string chooseExistingName(const std::vector<std::string>& entries, const st
   }
   return best ? *best : std::string();
 }
+
+std::string olderBackupCopyName(int number) {
+  const std::string suffix = number <= 1 ? "" : " " + std::to_string(number);
+  return "RPG_RT (copia de seguridad anterior" + suffix + ").lmt";
+}

@@ -21,3 +21,11 @@ std::string conventionalFileName(const std::string& name);
 // only in case (and every spelling of an RPG_RT name reaches the same entry).
 // The POSIX file system follows this rule with the spelling it is handed.
 std::string chooseExistingName(const std::vector<std::string>& entries, const std::string& wanted);
+
+// The name under which a plain run keeps an older backup that knew what the
+// map tree file taking its place did not (the backup slot holds one file):
+// "RPG_RT (copia de seguridad anterior).lmt" for 1, then "... anterior 2).lmt".
+// The rescue finds it like any copy of the map tree.
+std::string olderBackupCopyName(int number);
+// How many such names a run tries before it gives up (and changes nothing).
+constexpr int OLDER_BACKUP_COPY_NAMES = 99;

@@ -14,6 +14,9 @@ constexpr const char* BACKUP_FILE_NAME = "rpg_rt.lmt.bak";
 
 // The new map tree file until it is complete.
 constexpr const char* TEMPORARY_MAP_TREE_FILE_NAME = "rpg_rt.lmt.tmp";
+// The backup-to-be (a second name of the map tree file, or a copy of it)
+// until it takes the backup's place.
+constexpr const char* TEMPORARY_BACKUP_FILE_NAME = "rpg_rt.lmt.bak.tmp";
 // The project's database; the check looks at its framing only.
 constexpr const char* DATABASE_FILE_NAME = "rpg_rt.ldb";
 
@@ -46,7 +49,8 @@ enum RegenerationCause : std::uint8_t {
   REGEN_CAUSE_BACKUP_IN_THE_WAY,     // a folder (or not a file) is at the backup path
   REGEN_CAUSE_MAP_TREE_IN_THE_WAY,   // a folder, a pipe or a device is at the map tree path
   REGEN_CAUSE_NOT_A_PROJECT_FOLDER,  // a folder without RPG_RT.ini and without map files (told by the command-line tool)
+  REGEN_CAUSE_LOCK_IN_THE_WAY,       // a folder, a link or anything but a file has the lock file's name; nothing was touched
 };
 
 // The last cause, for a loop over all of them.
-constexpr RegenerationCause REGEN_CAUSE_LAST = REGEN_CAUSE_NOT_A_PROJECT_FOLDER;
+constexpr RegenerationCause REGEN_CAUSE_LAST = REGEN_CAUSE_LOCK_IN_THE_WAY;

@@ -2,6 +2,7 @@
 
 #include "core/project/map_scan.h"
 #include "core/project/project_title.h"
+#include "lib/ascii_case.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 
@@ -44,7 +45,12 @@ void readProjectFiles(ProjectReading& reading) {
   });
   // The map files are framed; the other names may be copies of the map tree.
   std::vector<std::string> others;
+  reading.runLeftovers.clear();
   for (const std::string& name : names) {
+    if (equalIgnoringAsciiCase(name, TEMPORARY_MAP_TREE_FILE_NAME) ||
+        equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME)) {
+      reading.runLeftovers.push_back(name);
+    }
     if (!isMapFileName(name)) {
       others.push_back(name);
       continue;

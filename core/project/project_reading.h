@@ -47,6 +47,9 @@ struct ProjectReading {
   std::uint64_t framingBytesRead = 0;              // by all the framing reads together
   std::uint32_t framingReads = 0;
   TreeCopies treeCopies;                           // the other copies of the map tree file
+  // The temporary files a run that was stopped left (RPG_RT.lmt.tmp,
+  // RPG_RT.lmt.bak.tmp), as listed: running again finishes it.
+  std::vector<std::string> runLeftovers;
 };
 
 // Reads the project folder (inside one FolderReadScope) and, when

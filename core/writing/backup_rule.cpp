@@ -19,5 +19,9 @@ MapTreeReplacement chooseReplacementOfOtherBytes(const TreeFile& current, const 
   // Two files that know nothing: the slot turns over as it always did.
   if (backup.knowledge == TREE_KNOWS_NOTHING) return REPLACE_ROTATE;
   if (current.knowledge == TREE_KNOWS_NOTHING) return REPLACE_KEEP_BACKUP;
-  return treeKnowsBeyond(current.record, backup.record) ? REPLACE_ROTATE : REPLACE_KEEP_BACKUP;
+  if (!treeKnowsBeyond(current.record, backup.record)) return REPLACE_KEEP_BACKUP;
+  // Each knows something of its own (two named trees, or a damaged tree whose
+  // garbled name counts as its own beside the intact backup): the slot holds
+  // one, so the older backup is kept beside them rather than lost.
+  return treeKnowsBeyond(backup.record, current.record) ? REPLACE_ROTATE_KEEPING_BACKUP_COPY : REPLACE_ROTATE;
 }

@@ -45,6 +45,14 @@ std::string zeroedNamed() {
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 16), '\0');
   return bytes;
 }
+// The named tree cut before its end (its start position lost) with three
+// bytes garbled inside one name: the garbled name is something the intact
+// tree lacks, and the intact tree holds what the cut one lost.
+std::string garbledCutNamed() {
+  std::string bytes = named();
+  bytes.replace(bytes.find("Pueblo") + 2, 3, "#?!");
+  return bytes.substr(0, bytes.size() - 12);
+}
 // Another project's named tree: none of its maps has a file here.
 std::string foreignNamed() {
   TreeFileBuilder tree;
@@ -108,13 +116,15 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
     std::optional<std::string> backup;
     MapTreeReplacement replacement;
     std::optional<std::string> backupAfter;
+    // What the older backup is kept as, beside them, when each file knew something of its own.
+    std::optional<std::string> copyAfter = std::nullopt;
   };
   const std::string otherPlain = plainTreeFile("Demo", {1, 2});
   const Case cases[] = {
       {"plain / plain", otherPlain, plainTreeFile("Demo", {1}), REPLACE_ROTATE, otherPlain},
       {"plain / named", otherPlain, named(), REPLACE_KEEP_BACKUP, named()},
       {"named / plain", named(), otherPlain, REPLACE_ROTATE, named()},
-      {"named / named", named(), otherNamed(), REPLACE_ROTATE, named()},
+      {"named / named", named(), otherNamed(), REPLACE_ROTATE_KEEPING_BACKUP_COPY, named(), otherNamed()},
       {"damaged / plain", damagedNamed(), otherPlain, REPLACE_ROTATE, damagedNamed()},
       {"plain / damaged", otherPlain, damagedNamed(), REPLACE_KEEP_BACKUP, damagedNamed()},
       {"plain / empty", otherPlain, std::string(), REPLACE_ROTATE, otherPlain},
@@ -126,9 +136,12 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
       {"identical output / none", plainRun(), missing, REPLACE_NOTHING, missing},
       {"damaged copy / intact original", zeroedNamed(), named(), REPLACE_KEEP_BACKUP, named()},
       {"cut copy / intact original", damagedNamed(), named(), REPLACE_KEEP_BACKUP, named()},
+      {"cut copy with a garbled name / intact original", garbledCutNamed(), named(),
+       REPLACE_ROTATE_KEEPING_BACKUP_COPY, garbledCutNamed(), named()},
       {"intact / damaged copy", named(), zeroedNamed(), REPLACE_ROTATE, named()},
-      {"two damages of one tree", zeroedNamed(), damagedNamed(), REPLACE_ROTATE, zeroedNamed()},
-      {"named / foreign", named(), foreignNamed(), REPLACE_ROTATE, named()},
+      {"two damages of one tree", zeroedNamed(), damagedNamed(), REPLACE_ROTATE_KEEPING_BACKUP_COPY, zeroedNamed(),
+       damagedNamed()},
+      {"named / foreign", named(), foreignNamed(), REPLACE_ROTATE_KEEPING_BACKUP_COPY, named(), foreignNamed()},
   };
   for (const bool hardLinks : {true, false}) {
     for (const Case& c : cases) {
@@ -145,6 +158,8 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
       EXPECT_EQ(report.replacement, c.replacement);
       EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
       EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
+      EXPECT_EQ(disk.fileContents("C:\\Juego\\RPG_RT (copia de seguridad anterior).lmt"), c.copyAfter);
+      EXPECT_EQ(report.olderBackupCopy, c.copyAfter ? "RPG_RT (copia de seguridad anterior).lmt" : "");
       EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
       if (c.replacement == REPLACE_NOTHING) {
         EXPECT_EQ(disk.counts().write, 0);

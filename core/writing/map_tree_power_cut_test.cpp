@@ -30,6 +30,8 @@ const char* const FOLDER = "C:\\Juego";
 const std::string MAP_TREE = joinPath(FOLDER, "RPG_RT.lmt");
 const std::string BACKUP = joinPath(FOLDER, "RPG_RT.lmt.bak");
 const std::string TEMPORARY = joinPath(FOLDER, "RPG_RT.lmt.tmp");
+const std::string STAGED_BACKUP = joinPath(FOLDER, "RPG_RT.lmt.bak.tmp");
+const std::string BACKUP_COPY = joinPath(FOLDER, "RPG_RT (copia de seguridad anterior).lmt");
 // A tree with a node (map 3) whose file is gone, so a rescue changes it too.
 // Made on first use: the writer's own constants are not there before main.
 const std::string& previousTreeFile() {
@@ -40,6 +42,16 @@ const std::string OLD_BACKUP = "an older backup";
 // A named tree: it knows more than the plain previous tree, so it keeps the backup slot.
 const std::string& namedBackupFile() {
   static const std::string tree = nestedTree().bytes();
+  return tree;
+}
+// Another named tree, the map tree file beside namedBackupFile(): each knows
+// something of its own, so the older backup is kept as a copy.
+const std::string& namedTreeFile() {
+  static const std::string tree = [] {
+    TreeFileBuilder builder = nestedTree();
+    builder.nodes[1] = builder.nodes[1].replace(builder.nodes[1].find("Pueblo"), 6, "Aldea!");
+    return builder.bytes();
+  }();
   return tree;
 }
 
@@ -56,6 +68,7 @@ struct Start {
   bool previousTree;  // RPG_RT.lmt holds previousTreeFile()
   bool olderBackup;   // RPG_RT.lmt.bak holds OLD_BACKUP
   bool namedBackup = false;  // RPG_RT.lmt.bak holds namedBackupFile() instead
+  bool namedTree = false;    // RPG_RT.lmt holds namedTreeFile() instead of previousTreeFile()
 };
 
 const Start STARTS[] = {
@@ -68,6 +81,8 @@ const Start STARTS[] = {
     {"only a backup, FAT", true, false, true},
     {"previous plain tree and a named backup", false, true, false, true},
     {"previous plain tree and a named backup, FAT", true, true, false, true},
+    {"two named trees", false, true, false, true, true},
+    {"two named trees, FAT", true, true, false, true, true},
 };
 
 void setUp(MemoryFileSystem& disk, const Start& start) {
@@ -76,7 +91,7 @@ void setUp(MemoryFileSystem& disk, const Start& start) {
   disk.addFile(joinPath(FOLDER, "RPG_RT.ini"), "[RPG_RT]\r\nGameTitle=Demo\r\n");
   disk.addFile(joinPath(FOLDER, "Map0001.lmu"), "");
   disk.addFile(joinPath(FOLDER, "Map0002.lmu"), "");
-  if (start.previousTree) disk.addFile(MAP_TREE, previousTreeFile());
+  if (start.previousTree) disk.addFile(MAP_TREE, start.namedTree ? namedTreeFile() : previousTreeFile());
   if (start.olderBackup) disk.addFile(BACKUP, OLD_BACKUP);
   if (start.namedBackup) disk.addFile(BACKUP, namedBackupFile());
 }
@@ -84,6 +99,7 @@ void setUp(MemoryFileSystem& disk, const Start& start) {
 // The tree that must survive every cut: the previous map tree file or,
 // without one, a backup that may be its only copy.
 std::optional<std::string> earlierTree(const Start& start) {
+  if (start.namedTree) return namedTreeFile();
   if (start.namedBackup) return namedBackupFile();
   if (start.previousTree) return previousTreeFile();
   if (start.olderBackup) return OLD_BACKUP;
@@ -141,10 +157,20 @@ WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
 
       const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
       const std::optional<std::string> backup = disk.fileContents(BACKUP);
-      if (tree && !(start.previousTree && *tree == previousTreeFile()) && *tree != newTree) {
+      const std::string previous = start.namedTree ? namedTreeFile() : previousTreeFile();
+      if (tree && !(start.previousTree && *tree == previous) && *tree != newTree) {
         broke("RPG_RT.lmt is a part of a file (" + std::to_string(tree->size()) + " bytes)");
       }
-      if (start.namedBackup) {
+      // The project opens at every instant: a map tree file is never taken away, on any disk.
+      if (start.previousTree && !tree) broke("there is no RPG_RT.lmt");
+      if (start.namedTree) {
+        // Each file knows something of its own: both survive every cut, the
+        // older backup at its place or kept as a copy.
+        if (tree != previous && backup != previous) broke("the previous map tree file is lost");
+        if (backup != namedBackupFile() && disk.fileContents(BACKUP_COPY) != namedBackupFile()) {
+          broke("the older backup that knew more is lost");
+        }
+      } else if (start.namedBackup) {
         // The plain previous tree knows nothing the backup lacks; the backup is never touched.
         if (backup != namedBackupFile()) broke("the backup that knows more is lost");
       } else if (start.previousTree && tree != previousTreeFile() && backup != previousTreeFile()) {
@@ -164,7 +190,7 @@ WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
       }
       if (!retried) broke("the retry failed");
       if (disk.fileContents(MAP_TREE) != newTree) broke("the retry did not leave the new tree");
-      if (disk.exists(TEMPORARY)) broke("the retry left the temporary file");
+      if (disk.exists(TEMPORARY) || disk.exists(STAGED_BACKUP)) broke("the retry left a temporary file");
       // The first run had not put its file in place: the retry is that run
       // again and keeps the earlier tree. (Had it, the retry is a second run,
       // whose backup is the first run's file.)
@@ -224,9 +250,29 @@ ProjectRun withoutFileFlushes(const ProjectRun& run) {
 enum class Commit {
   LinkReplaceThenFlush,       // the transaction's order
   FlushBeforeTheReplace,      // the folder flushed too early
-  TwoRenamesFlushedBetween,   // the transaction's order without hard links
+  TwoRenamesFlushedBetween,   // the older order without hard links: no RPG_RT.lmt between the renames
   TwoRenamesFlushedOnce,      // without the flush between the renames
+  CopyReplaceFlushReplace,    // the transaction's order without hard links: a copy replaces the backup
+  CopyReplaceReplaceThenFlush,  // without the flush between the two replacing moves
 };
+
+// The map tree file's bytes as a file of their own at `path`, flushed.
+bool copyOfMapTree(const std::string& path) {
+  FileSystem& fs = fileSystem();
+  const std::optional<std::string> bytes = [&]() -> std::optional<std::string> {
+    FileStream* stream = fs.open(MAP_TREE, StreamMode::Read);
+    if (stream == nullptr) return std::nullopt;
+    std::string read(1 << 16, '\0');
+    read.resize(fs.read(*stream, read.data(), read.size()));
+    fs.close(*stream);
+    return read;
+  }();
+  if (!bytes) return false;
+  FileStream* stream = fs.open(path, StreamMode::WriteTruncate);
+  if (stream == nullptr) return false;
+  const bool written = fs.write(*stream, bytes->data(), bytes->size()) == bytes->size() && fs.flush(*stream);
+  return fs.close(*stream) && written;
+}
 
 bool writeTemporary(const std::string& bytes) {
   FileSystem& fs = fileSystem();
@@ -242,6 +288,16 @@ ProjectRun commitCopy(Commit order, const std::string& bytes) {
     FileSystem& fs = fileSystem();
     if (!writeTemporary(bytes)) return false;
     if (fs.entryKind(MAP_TREE) != EntryKind::File) return fs.rename(TEMPORARY, MAP_TREE) && fs.syncFolder(FOLDER);
+    switch (order) {
+      case Commit::CopyReplaceFlushReplace:
+        return copyOfMapTree(STAGED_BACKUP) && fs.replace(STAGED_BACKUP, BACKUP) && fs.syncFolder(FOLDER) &&
+               fs.replace(TEMPORARY, MAP_TREE) && fs.syncFolder(FOLDER);
+      case Commit::CopyReplaceReplaceThenFlush:
+        return copyOfMapTree(STAGED_BACKUP) && fs.replace(STAGED_BACKUP, BACKUP) && fs.replace(TEMPORARY, MAP_TREE) &&
+               fs.syncFolder(FOLDER);
+      default:
+        break;
+    }
     fs.remove(BACKUP);
     switch (order) {
       case Commit::LinkReplaceThenFlush:
@@ -253,6 +309,9 @@ ProjectRun commitCopy(Commit order, const std::string& bytes) {
                fs.syncFolder(FOLDER);
       case Commit::TwoRenamesFlushedOnce:
         return fs.rename(MAP_TREE, BACKUP) && fs.rename(TEMPORARY, MAP_TREE) && fs.syncFolder(FOLDER);
+      case Commit::CopyReplaceFlushReplace:
+      case Commit::CopyReplaceReplaceThenFlush:
+        break;
     }
     return false;
   };
@@ -278,9 +337,14 @@ TEST(MapTreePowerCut, TheWalkFindsAFolderFlushInTheWrongPlace) {
   } cases[] = {
       {"link, replace, flush", {"previous tree", false, true, false}, Commit::LinkReplaceThenFlush, true},
       {"link, flush, replace", {"previous tree", false, true, false}, Commit::FlushBeforeTheReplace, false},
+      // Two renames leave no RPG_RT.lmt between them, however well flushed.
       {"rename, flush, rename, flush", {"previous tree, FAT", true, true, false}, Commit::TwoRenamesFlushedBetween,
-       true},
+       false},
       {"rename, rename, flush", {"previous tree, FAT", true, true, false}, Commit::TwoRenamesFlushedOnce, false},
+      {"copy, replace, flush, replace, flush", {"previous tree, FAT", true, true, false},
+       Commit::CopyReplaceFlushReplace, true},
+      {"copy, replace, replace, flush", {"previous tree, FAT", true, true, false}, Commit::CopyReplaceReplaceThenFlush,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,20 @@
 #include "core/writing/map_tree_transaction.h"
 
+#include "core/project/project_file_names.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/file_table.h"
 
 namespace {
+
+// Notes the first call that failed, with the system's words while they are still its last.
+void noteFailure(MapTreeTransaction& transaction, const char* operation, const std::string& path,
+                 const std::string& to = std::string()) {
+  if (!transaction.failedCall.empty()) return;
+  const std::string why = fileSystem().lastFailureText();
+  transaction.failedCall = std::string(operation) + " " + path + (to.empty() ? "" : " -> " + to) +
+                           (why.empty() ? "" : ": " + why);
+}
 
 RegenerationCause rolledBack(MapTreeTransaction& transaction, RegenerationCause cause) {
   mapTreeTransactionRollback(transaction);
@@ -31,8 +41,10 @@ bool notAFileAt(const std::string& path) {
 }
 
 // The rotation is done; its entries must reach the disk like the file's bytes did.
-RegenerationCause syncedFolder(const MapTreeTransaction& transaction) {
-  return fileSystem().syncFolder(transaction.projectFolder) ? REGEN_CAUSE_NONE : REGEN_CAUSE_WRITE_FAILED;
+RegenerationCause syncedFolder(MapTreeTransaction& transaction) {
+  if (fileSystem().syncFolder(transaction.projectFolder)) return REGEN_CAUSE_NONE;
+  noteFailure(transaction, "fsync", transaction.projectFolder);
+  return REGEN_CAUSE_WRITE_FAILED;
 }
 
 }  // namespace
@@ -42,15 +54,22 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
   transaction.mapTreePath = joinPath(projectFolder, MAP_TREE_FILE_NAME);
   transaction.backupPath = joinPath(projectFolder, BACKUP_FILE_NAME);
   transaction.temporaryPath = joinPath(projectFolder, TEMPORARY_MAP_TREE_FILE_NAME);
+  transaction.stagedBackupPath = joinPath(projectFolder, TEMPORARY_BACKUP_FILE_NAME);
+  transaction.olderBackupCopy.clear();
+  transaction.failedCall.clear();
   transaction.previousAtBackup = 0;
   transaction.olderBackupKept = 0;
   transaction.backupKnewMore = 0;
 
   FileSystem& fs = fileSystem();
-  // What an interrupted run left is never taken for a map tree; a missing one is no failure.
+  // What an interrupted run left is never taken for a map tree; a missing one
+  // is no failure. A backup-to-be it left is the map tree file's bytes, which
+  // are still at the map tree path.
   fs.remove(transaction.temporaryPath);
+  fs.remove(transaction.stagedBackupPath);
   fileOpen(transaction.file, transaction.temporaryPath, FILE_KIND_BINARY, 1);
   if (!transaction.file.isOpen) {
+    noteFailure(transaction, "open", transaction.temporaryPath);
     fileDestroy(transaction.file);
     // The open can fail after creating the file.
     fs.remove(transaction.temporaryPath);
@@ -82,36 +101,120 @@ bool temporaryHolds(const MapTreeTransaction& transaction, const std::string& ex
   return readWholeFile(transaction.temporaryPath, bytes, expected.size() + 1) == WHOLE_FILE_READ && bytes == expected;
 }
 
+// Gives `copy` the bytes of the file at `original` as a file of its own,
+// flushed to the disk: where the disk has no hard links, a second name is a copy.
+bool copiedTo(const std::string& original, const std::string& copy) {
+  FileSystem& fs = fileSystem();
+  FileStream* from = fs.open(original, StreamMode::Read);
+  if (from == nullptr) return false;
+  FileStream* to = fs.open(copy, StreamMode::WriteTruncate);
+  if (to == nullptr) {
+    fs.close(*from);
+    return false;
+  }
+  bool copied = true;
+  std::string buffer(64 * 1024, '\0');
+  for (;;) {
+    const std::size_t got = fs.read(*from, buffer.data(), buffer.size());
+    if (got > 0 && fs.write(*to, buffer.data(), got) != got) {
+      copied = false;
+      break;
+    }
+    if (got < buffer.size()) break;
+  }
+  // A read that stopped short of the end is told by the position: a failing
+  // disk is never taken for a short file.
+  if (copied) {
+    const std::int64_t readTo = fs.tell(*from);
+    copied = fs.seekToEnd(*from) && readTo >= 0 && fs.tell(*from) == readTo;
+  }
+  copied = fs.flush(*to) && copied;
+  copied = fs.close(*to) && copied;
+  fs.close(*from);
+  return copied;
+}
+
+// A name of the project folder, free now, for an older backup kept as a copy.
+std::string freeCopyName(const std::string& projectFolder) {
+  for (int number = 1; number <= OLDER_BACKUP_COPY_NAMES; ++number) {
+    const std::string name = olderBackupCopyName(number);
+    if (fileSystem().entryKind(joinPath(projectFolder, name)) == EntryKind::Missing) return name;
+  }
+  return "";
+}
+
+// The older backup is still at the backup path, untouched: its copy would be
+// a second one, and a retry would make a third.
+void dropKeptCopy(MapTreeTransaction& transaction) {
+  if (transaction.olderBackupCopy.empty()) return;
+  fileSystem().remove(joinPath(transaction.projectFolder, transaction.olderBackupCopy));
+  transaction.olderBackupCopy.clear();
+}
+
+// The backup knows what the map tree file does not, and the slot keeps one
+// file: the older backup gets a name of its own beside them (a second name,
+// or a copy), where the rescue finds it like any copy. The backup path stays
+// filled meanwhile, so another spelling of it beside it (rpg_rt.lmt.bak on a
+// disk that tells case apart) never becomes the backup.
+RegenerationCause keptOlderBackup(MapTreeTransaction& transaction) {
+  FileSystem& fs = fileSystem();
+  if (!fileIsAt(transaction.backupPath)) return REGEN_CAUSE_NONE;
+  const std::string copy = freeCopyName(transaction.projectFolder);
+  const std::string copyPath = joinPath(transaction.projectFolder, copy);
+  if (copy.empty() ||
+      (!fs.link(transaction.backupPath, copyPath) && !copiedTo(transaction.backupPath, copyPath))) {
+    noteFailure(transaction, "copy", transaction.backupPath, copyPath);
+    if (!copy.empty()) fs.remove(copyPath);
+    return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  }
+  transaction.olderBackupCopy = copy;
+  if (syncedFolder(transaction) == REGEN_CAUSE_NONE) return REGEN_CAUSE_NONE;
+  dropKeptCopy(transaction);
+  return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+}
+
 // A complete map tree file is there: it becomes the backup and the new file
-// takes its place; the older backup goes only now.
-RegenerationCause rotate(MapTreeTransaction& transaction) {
+// takes its place. Every step replaces a name that is there, so RPG_RT.lmt
+// is at its place at every instant, on every disk: the backup-to-be is made
+// beside the others (a second name of the map tree file, or where the disk
+// has no hard links a copy flushed to the disk), replaces the older backup in
+// one step (which goes only now, when a complete map tree file takes its
+// place), and the folder is flushed; then the new file replaces the map tree
+// file in one step and the folder is flushed again. The first flush keeps a
+// disk without a journal (a FAT stick) from keeping the second move and
+// losing the first.
+RegenerationCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) {
   FileSystem& fs = fileSystem();
   const std::string& mapTree = transaction.mapTreePath;
   const std::string& backup = transaction.backupPath;
-  const std::string& temporary = transaction.temporaryPath;
-  fs.remove(backup);
-  if (fs.link(mapTree, backup)) {
-    if (fs.replace(temporary, mapTree)) {
-      transaction.previousAtBackup = 1;
-      return syncedFolder(transaction);
-    }
-    // The map tree file is still in place: drop its second name and try the renames.
-    fs.remove(backup);
+  const std::string& staged = transaction.stagedBackupPath;
+  if (notAFileAt(backup)) return rolledBack(transaction, REGEN_CAUSE_BACKUP_IN_THE_WAY);
+  if (keepOlderBackup) {
+    const RegenerationCause kept = keptOlderBackup(transaction);
+    if (kept != REGEN_CAUSE_NONE) return kept;
   }
-  // No hard links here (or the replacing move failed): two renames, between
-  // which the previous file lies at the backup path only. The first must
-  // reach the disk before the second: a disk without a journal (a FAT stick)
-  // could otherwise keep the second and lose the first.
-  if (!fs.rename(mapTree, backup)) {
+  if (!fs.link(mapTree, staged) && !copiedTo(mapTree, staged)) {
+    noteFailure(transaction, "copy", mapTree, staged);
+    fs.remove(staged);
+    dropKeptCopy(transaction);
+    return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  }
+  if (!fs.replace(staged, backup)) {
+    noteFailure(transaction, "rename", staged, backup);
+    fs.remove(staged);
     // A folder (or a device...) at the backup path is named as the cause.
     return rolledBack(transaction,
                       notAFileAt(backup) ? REGEN_CAUSE_BACKUP_IN_THE_WAY : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
   }
   transaction.previousAtBackup = 1;
-  if (!fs.syncFolder(transaction.projectFolder) || !fs.rename(temporary, mapTree)) {
-    // Put the previous file back; the rename refuses to replace, so nothing
-    // else at the map tree path is lost.
-    if (fs.rename(backup, mapTree)) transaction.previousAtBackup = 0;
+  // The map tree file is still in place on any failure from here: the run
+  // stops with the previous file at both names.
+  if (!fs.syncFolder(transaction.projectFolder)) {
+    noteFailure(transaction, "fsync", transaction.projectFolder);
+    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  }
+  if (!fs.replace(transaction.temporaryPath, mapTree)) {
+    noteFailure(transaction, "rename", transaction.temporaryPath, mapTree);
     return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
   }
   return syncedFolder(transaction);
@@ -128,8 +231,14 @@ bool closedTemporary(MapTreeTransaction& transaction) {
 
 RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected) {
-  if (!closedTemporary(transaction)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
-  if (!temporaryHolds(transaction, expected)) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  if (!closedTemporary(transaction)) {
+    noteFailure(transaction, "close", transaction.temporaryPath);
+    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  }
+  if (!temporaryHolds(transaction, expected)) {
+    noteFailure(transaction, "read", transaction.temporaryPath);
+    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  }
   FileSystem& fs = fileSystem();
   RegenerationCause cause = REGEN_CAUSE_NONE;
   switch (replacement) {
@@ -142,6 +251,7 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
     case REPLACE_NEW_FILE:
       // The rename never replaces: a map tree file that came meanwhile is not lost.
       if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
+        noteFailure(transaction, "rename", transaction.temporaryPath, transaction.mapTreePath);
         // A folder, a pipe or a device at the map tree path is named as the cause.
         return rolledBack(transaction, notAFileAt(transaction.mapTreePath) ? REGEN_CAUSE_MAP_TREE_IN_THE_WAY
                                                                            : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
@@ -153,15 +263,17 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
       // The map tree file knows nothing that the backup lacks; the backup is
       // never touched.
       if (!fs.replace(transaction.temporaryPath, transaction.mapTreePath)) {
+        noteFailure(transaction, "rename", transaction.temporaryPath, transaction.mapTreePath);
         return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
       }
       cause = syncedFolder(transaction);
       transaction.backupKnewMore = fileIsAt(transaction.backupPath) ? 1 : 0;
       return cause;
     case REPLACE_ROTATE:
+    case REPLACE_ROTATE_KEEPING_BACKUP_COPY:
       break;
   }
-  cause = rotate(transaction);
+  cause = rotate(transaction, replacement == REPLACE_ROTATE_KEEPING_BACKUP_COPY);
   // Said only once seen: the previous file lies at the backup path.
   if (transaction.previousAtBackup && !fileIsAt(transaction.backupPath)) {
     transaction.previousAtBackup = 0;
@@ -177,7 +289,10 @@ RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const
   std::size_t begin = 0;
   for (const std::size_t end : tree.blockEnds) {
     fileTableWrite(number, begin == 0 ? 1 : 0, tree.bytes.data() + begin, end - begin);
-    if (fileTableLastError() != FILE_ERR_NONE) return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    if (fileTableLastError() != FILE_ERR_NONE) {
+      noteFailure(transaction, "write", transaction.temporaryPath);
+      return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    }
     begin = end;
   }
   return mapTreeTransactionCommit(transaction, replacement, tree.bytes);

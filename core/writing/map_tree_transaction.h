@@ -12,13 +12,15 @@
 //   RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, blocks, replacement);
 //   report.backupKept = transaction.previousAtBackup;  // rolled back itself on failure
 //
-// Commit, when a map tree file is there: delete an older backup (only now,
-// when a complete map tree file is about to take its place), give the map tree
-// file the backup name as a second name (a hard link), move the new file over
-// the map tree path in one step, flush the folder. Where hard links are not
-// possible: rename the map tree file to the backup path, flush the folder,
-// then rename the new file to the map tree path and flush again (in between
-// the map tree path is empty and the previous file lies at the backup path).
+// Commit, when a map tree file is there: give the map tree file a second name
+// (a hard link; where the disk has none, a copy of its bytes flushed to the
+// disk), move that over the backup path in one step (the older backup goes
+// only now, when a complete map tree file takes its place), flush the folder,
+// move the new file over the map tree path in one step, flush the folder.
+// Every move replaces a name that is there, so the map tree path is never
+// empty, whatever the disk. When the backup knows what the map tree file does
+// not (REPLACE_ROTATE_KEEPING_BACKUP_COPY), it first moves to a name of its
+// own beside them (olderBackupCopyName).
 // When no map tree file is there, a backup is left as it is: it may be the
 // only copy of a map tree (a run stopped after the first rename, or a map
 // tree file deleted by hand).
@@ -38,10 +40,15 @@ struct MapTreeTransaction {
   std::string mapTreePath;
   std::string backupPath;
   std::string temporaryPath;
+  std::string stagedBackupPath;         // the backup-to-be, until it replaces the backup
   FileObject file;                      // the temporary file, open between begin and commit
   std::uint8_t previousAtBackup = 0;    // 1 when the previous map tree file now lies at the backup path
   std::uint8_t olderBackupKept = 0;     // 1 when a backup found without a map tree file was left in place
   std::uint8_t backupKnewMore = 0;      // 1 when the backup was kept because the map tree file knew nothing it lacked
+  std::string olderBackupCopy;          // the name the older backup was kept under, when it was
+  // The first call that failed: the operation, its path and the system's own
+  // words ("replace /p/RPG_RT.lmt.tmp -> /p/RPG_RT.lmt: No space left on device").
+  std::string failedCall;
 };
 
 // Deletes a temporary file left by an interrupted run and opens a fresh one.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/writing/outcome_texts.h"
 #include "core/project/project_file_names.h"
 #include "lib/file_names.h"
 #include "lib/file_table.h"
@@ -19,6 +20,7 @@ const char* const FOLDER = "C:\\Juego";
 const char* const MAP_TREE = "C:\\Juego\\RPG_RT.lmt";
 const char* const BACKUP = "C:\\Juego\\RPG_RT.lmt.bak";
 const char* const TEMPORARY = "C:\\Juego\\RPG_RT.lmt.tmp";
+const char* const STAGED_BACKUP = "C:\\Juego\\RPG_RT.lmt.bak.tmp";
 
 const std::string NEW_TREE("new map tree \x00\x01 bytes", 22);
 const std::string PREVIOUS_TREE = "previous map tree";
@@ -69,27 +71,33 @@ TEST(MapTreeTransaction, CommitRotatesThePreviousFileToTheBackup) {
     EXPECT_FALSE(disk.sameFile(MAP_TREE, BACKUP));
     EXPECT_EQ(disk.openStreamCount(), 0);
     EXPECT_EQ(fileTableFreeNumber(), 1);
-    // Without hard links the folder is flushed between the two renames too.
-    EXPECT_EQ(disk.counts().syncFolder, !c.hardLinks && c.previousTree ? 2 : 1);
+    EXPECT_FALSE(disk.exists(STAGED_BACKUP));
+    // The backup reaches the disk before the new file replaces the map tree file.
+    EXPECT_EQ(disk.counts().syncFolder, c.previousTree ? 2 : 1);
   }
 }
 
-// With hard links the map tree path is never empty: the backup name is added
-// to the previous file, and the new file replaces the map tree path in one step.
-TEST(MapTreeTransaction, HardLinksKeepTheMapTreePathFilledAndPlainRenamesServeWithout) {
+// The map tree path is never empty, with hard links or without: the
+// backup-to-be is a second name of the previous file (or a copy of it) and
+// replaces the backup, then the new file replaces the map tree file; no plain
+// rename leaves a name empty in between.
+TEST(MapTreeTransaction, TheMapTreePathStaysFilledWithHardLinksOrWithout) {
   for (const bool hardLinks : {true, false}) {
     SCOPED_TRACE(hardLinks ? "hard links" : "no hard links");
     MemoryFileSystem disk;
     disk.setHardLinks(hardLinks);
     disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    disk.addFile(BACKUP, OLD_BACKUP);
     FaultingFileSystem counting(disk);
     ScopedFileSystem installed(counting);
     MapTreeTransaction transaction;
     ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
     EXPECT_EQ(counting.calls(FileSystemCall::Link), 1);
-    EXPECT_EQ(counting.calls(FileSystemCall::Replace), hardLinks ? 1 : 0);
-    EXPECT_EQ(counting.calls(FileSystemCall::Rename), hardLinks ? 0 : 2);
-    EXPECT_EQ(counting.calls(FileSystemCall::SyncFolder), hardLinks ? 1 : 2);
+    EXPECT_EQ(counting.calls(FileSystemCall::Replace), 2);
+    EXPECT_EQ(counting.calls(FileSystemCall::Rename), 0);
+    EXPECT_EQ(counting.calls(FileSystemCall::SyncFolder), 2);
+    EXPECT_EQ(disk.fileContents(BACKUP), PREVIOUS_TREE);
+    EXPECT_EQ(disk.sameFile(BACKUP, MAP_TREE), false);
   }
 }
 
@@ -189,8 +197,11 @@ TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
   };
   const Case cases[] = {
       {"flush of the new file", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
-      {"no link, no rename aside", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
-      {"no replace, no rename into place", FileSystemCall::Rename, 2, REGEN_CAUSE_WRITE_FAILED},
+      {"no backup-to-be (no link, no copy)", FileSystemCall::Open, 5, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"the backup-to-be does not reach the disk", FileSystemCall::Flush, 2, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"the backup is not replaced", FileSystemCall::Replace, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"the folder flush between the moves", FileSystemCall::SyncFolder, 1, REGEN_CAUSE_WRITE_FAILED},
+      {"the new file is not moved into place", FileSystemCall::Replace, 2, REGEN_CAUSE_WRITE_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,15 +211,44 @@ TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
     FaultingFileSystem faulty(disk);
     faulty.failNthCall(c.kind, c.n);
     faulty.alsoFailNthCall(FileSystemCall::Link, 1, true);
-    faulty.alsoFailNthCall(FileSystemCall::Replace, 1, true);
     ScopedFileSystem installed(faulty);
     MapTreeTransaction transaction;
-    EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), c.cause);
-    EXPECT_EQ(transaction.previousAtBackup, 0);
+    const RegenerationCause cause = writeAsBefore(transaction, FOLDER, NEW_TREE);
+    EXPECT_EQ(cause, c.cause) << causeMessage(cause);
     EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+    // The older backup goes only when a copy of the map tree file takes its place.
+    EXPECT_EQ(disk.fileContents(BACKUP), transaction.previousAtBackup ? PREVIOUS_TREE : OLD_BACKUP);
     EXPECT_FALSE(disk.exists(TEMPORARY));
+    EXPECT_FALSE(disk.exists(STAGED_BACKUP));
     EXPECT_EQ(disk.openStreamCount(), 0);
     EXPECT_EQ(fileTableFreeNumber(), 1);
+  }
+}
+
+// When each file knows something of its own, the older backup is kept beside
+// them; a run that fails before the backup is replaced leaves no second copy.
+TEST(MapTreeTransaction, AnOlderBackupKeptAsACopyIsKeptOnceAndOnlyWhenItLeavesTheSlot) {
+  const std::string copyPath = "C:\\Juego\\" + olderBackupCopyName(1);
+  for (const bool hardLinks : {true, false}) {
+    for (const bool flushFails : {false, true}) {
+      SCOPED_TRACE(std::string(hardLinks ? "hard links" : "no hard links") + (flushFails ? ", the flush fails" : ""));
+      MemoryFileSystem disk;
+      disk.setHardLinks(hardLinks);
+      disk.addFile(MAP_TREE, PREVIOUS_TREE);
+      disk.addFile(BACKUP, OLD_BACKUP);
+      FaultingFileSystem faulty(disk);
+      if (flushFails) faulty.failNthCall(FileSystemCall::SyncFolder, 1);
+      ScopedFileSystem installed(faulty);
+      MapTreeTransaction transaction;
+      const RegenerationCause cause =
+          mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE, REPLACE_ROTATE_KEEPING_BACKUP_COPY);
+      EXPECT_EQ(cause, flushFails ? REGEN_CAUSE_WRITE_FAILED : REGEN_CAUSE_NONE);
+      EXPECT_EQ(disk.fileContents(MAP_TREE), flushFails ? PREVIOUS_TREE : NEW_TREE);
+      EXPECT_EQ(disk.fileContents(BACKUP), flushFails ? OLD_BACKUP : PREVIOUS_TREE);
+      EXPECT_EQ(disk.fileContents(copyPath), flushFails ? std::nullopt : std::optional<std::string>(OLD_BACKUP));
+      EXPECT_EQ(transaction.olderBackupCopy, flushFails ? "" : olderBackupCopyName(1));
+      EXPECT_EQ(disk.openStreamCount(), 0);
+    }
   }
 }
 

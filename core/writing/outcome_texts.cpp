@@ -64,6 +64,10 @@ std::string causeMessage(RegenerationCause cause) {
     case REGEN_CAUSE_MAP_TREE_IN_THE_WAY:
       return "No se pudo poner el nuevo RPG_RT.lmt en su sitio: hay una carpeta, una tubería o un dispositivo "
              "llamado RPG_RT.lmt. Quítelo o cámbiele el nombre y pruebe de nuevo.";
+    case REGEN_CAUSE_LOCK_IN_THE_WAY:
+      return "No se pudo bloquear la carpeta del proyecto: hay una carpeta, un enlace u otra cosa que no es un "
+             "archivo llamada RPG_RT.lmt.lock, el nombre del archivo con que se bloquea. No se ha tocado nada. "
+             "Quítela o cámbiele el nombre y pruebe de nuevo.";
     case REGEN_CAUSE_NOT_A_PROJECT_FOLDER:
       return "Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa (Map0001.lmu...).";
   }

@@ -23,6 +23,8 @@ RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::
   report.backupKept = transaction.previousAtBackup;
   report.olderBackupKept = transaction.olderBackupKept;
   report.backupKnewMore = transaction.backupKnewMore;
+  report.olderBackupCopy = transaction.olderBackupCopy;
+  if (cause != REGEN_CAUSE_NONE) report.systemSays = transaction.failedCall;
   return cause;
 }
 
@@ -68,6 +70,10 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   report.merge = std::move(choice.merge);
   report.fromCopies = std::move(choice.fromCopies);
   report.foreignCopies = std::move(choice.foreignCopies);
+  // A copy that could not be read may hold what the rescued tree lacks: it is named, never passed over.
+  for (const TreeCopy& copy : reading.treeCopies.copies) {
+    if (copy.reason == TREE_COPY_CANNOT_READ) report.unreadableCopies.push_back(copy.shownPath);
+  }
   report.fileSize = static_cast<std::int64_t>(report.newTree.size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
@@ -90,6 +96,7 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
   check.mapFileTrouble = reading.mapFileTrouble;
   check.copies = judgeTreeCopies(reading.treeCopies, reading.current.record, reading.title, reading.mapIds);
   check.copiesSkipped = reading.treeCopies.skipped;
+  check.runLeftovers = reading.runLeftovers;
 }
 
 bool databaseDamaged(const ProjectCheck& check) {
@@ -184,6 +191,8 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
       report.cause = REGEN_CAUSE_BUSY;
     } else if (oneRun && oneRun->outcome() == LockOutcome::Refused) {
       report.cause = REGEN_CAUSE_LOCK_REFUSED;
+    } else if (oneRun && oneRun->outcome() == LockOutcome::InTheWay) {
+      report.cause = REGEN_CAUSE_LOCK_IN_THE_WAY;
     } else {
       const ProjectReading reading = readProjectToRescue(projectFolder, sourcePath);
       report = planRescue(reading);
@@ -207,6 +216,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     BackupSighting said;
     said.olderBackupKept = report.olderBackupKept;
     said.backupKnewMore = report.backupKnewMore;
+    said.olderBackupCopy = report.olderBackupCopy;
     tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
   }
   return report;

@@ -55,6 +55,7 @@ struct ProjectCheck {
   std::vector<MapFileFraming> mapFileTrouble;
   std::vector<TreeCopyFinding> copies;
   std::size_t copiesSkipped = 0;
+  std::vector<std::string> runLeftovers;  // the temporary files of a run that was stopped, as listed
 };
 
 // Fills the check's view of the rest of the project from the reading. Pure.
@@ -96,6 +97,7 @@ struct RescueReport {
   // tree file already holds the rescued bytes and nothing is written.
   MapTreeReplacement replacement = REPLACE_ROTATE;
   std::uint8_t backupKnewMore = 0;    // 1 when the backup was kept as the file that knows more
+  std::string olderBackupCopy;        // the name the older backup was kept under, beside the others
   // Without --rescue-from, the rescue reads the backup too: how many nodes
   // (and which trailer parts) came from each file.
   std::uint8_t backupRead = 0;
@@ -103,6 +105,8 @@ struct RescueReport {
   TreeMerge merge;
   std::vector<TreeCopyTaken> fromCopies;   // what other copies of this project's tree gave
   std::vector<std::string> foreignCopies;  // copies of another project's tree, left out
+  std::vector<std::string> unreadableCopies;  // copies that could not be read (as shown), newest first
+  std::string systemSays;  // the call that failed, its path and the system's words (a failed write)
   // The new tree is a file read whole, unchanged, or one the rescue made.
   WrittenTree writtenAsRead = WRITTEN_MADE;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file

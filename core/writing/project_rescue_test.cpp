@@ -82,6 +82,38 @@ TEST(ProjectRescue, RescueWritesTheKeptTreeAndKeepsThePreviousFileAsBackup) {
   EXPECT_EQ(fileTableFreeNumber(), 1);
 }
 
+// A disk on which one file cannot be opened for reading (a permission, a failing sector).
+class OneUnreadableFile : public MemoryFileSystem {
+ public:
+  explicit OneUnreadableFile(std::string name) : name_(std::move(name)) {}
+  FileStream* open(const std::string& path, StreamMode mode) override {
+    if (mode == StreamMode::Read && path.size() >= name_.size() &&
+        path.compare(path.size() - name_.size(), name_.size(), name_) == 0) {
+      return nullptr;
+    }
+    return MemoryFileSystem::open(path, mode);
+  }
+
+ private:
+  std::string name_;
+};
+
+// A copy the rescue could not read may hold what the rescued tree lacks: the
+// report names it, whatever the rescue took from elsewhere.
+TEST(ProjectRescue, ACopyThatCannotBeReadIsNamed) {
+  const std::string tree = nestedTree().bytes();
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "rescue");
+    OneUnreadableFile disk("RPG_RT (1).lmt");
+    addNestedProject(disk, tree.substr(0, tree.size() - 40));
+    disk.addFile("C:\\Juego\\RPG_RT (1).lmt", tree);
+    ScopedFileSystem installed(disk);
+    const RescueReport report = rescueProject(FOLDER, "", dryRun);
+    ASSERT_EQ(report.result, REGEN_OK);
+    EXPECT_EQ(report.unreadableCopies, std::vector<std::string>{"RPG_RT (1).lmt"});
+  }
+}
+
 TEST(ProjectRescue, RescueFromAnotherCopyReadsThatCopy) {
   MemoryFileSystem disk;
   const std::string good = nestedTree().bytes();

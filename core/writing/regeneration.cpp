@@ -81,7 +81,11 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
   said.olderBackupKept = transaction.olderBackupKept;
   said.backupKnewMore = transaction.backupKnewMore;
-  if (cause != REGEN_CAUSE_NONE) failed(report, cause);
+  said.olderBackupCopy = transaction.olderBackupCopy;
+  if (cause != REGEN_CAUSE_NONE) {
+    failed(report, cause);
+    report.systemSays = transaction.failedCall;
+  }
   return true;
 }
 
@@ -99,6 +103,10 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   }
   if (oneRun.outcome() == LockOutcome::Refused) {
     failed(report, REGEN_CAUSE_LOCK_REFUSED);
+    return report;
+  }
+  if (oneRun.outcome() == LockOutcome::InTheWay) {
+    failed(report, REGEN_CAUSE_LOCK_IN_THE_WAY);
     return report;
   }
   TreePrints prints;

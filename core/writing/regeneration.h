@@ -39,6 +39,11 @@ struct RegenerationReport {
   // 1 when the backup was kept because the previous map tree file knew
   // nothing beyond what the plain run writes, and the backup knew more.
   std::uint8_t backupKnewMore = 0;
+  // The name the older backup was kept under, beside the others, because it
+  // knew what the previous map tree file did not (seen so after the run).
+  std::string olderBackupCopy;
+  // The call that failed, its path and the system's own words, when the transaction failed.
+  std::string systemSays;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // The map tree file and the backup as the run read them, before it
   // changed anything: what the run replaced is told from them.

@@ -339,14 +339,29 @@ TEST(Regeneration, SuccessfulRunClosesEverything) {
   EXPECT_EQ(fileTableFreeNumber(), 1);
 }
 
-// A backup that cannot be deleted stands in the way of the rename; the map
-// tree file then stays exactly as it was instead of being written over.
+// A read-only backup (a project copied from a CD) is replaced in one step
+// like any other: it is never deleted first.
+TEST(Regeneration, ReadOnlyBackupIsReplacedByThePreviousTree) {
+  MemoryFileSystem disk;
+  addDemoProject(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
+  ScopedFileSystem installed(disk);
+  const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), PREVIOUS_TREE);
+}
+
+// A backup that cannot be replaced stands in the way; the map tree file then
+// stays exactly as it was instead of being written over, and so does the backup.
 TEST(Regeneration, MapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
   MemoryFileSystem disk;
   addDemoProject(disk);
   disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE + std::string(500, 'x'));
-  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
-  ScopedFileSystem installed(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(FileSystemCall::Replace, 1);
+  ScopedFileSystem installed(faulty);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
   EXPECT_EQ(report.result, REGEN_FAILED);
   EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
@@ -359,8 +374,10 @@ TEST(Regeneration, HiddenMapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
   MemoryFileSystem disk;
   addDemoProject(disk);
   disk.addFile("C:\\Juego\\RPG_RT.lmt", PREVIOUS_TREE, {.hidden = true});
-  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
-  ScopedFileSystem installed(disk);
+  disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP);
+  FaultingFileSystem faulty(disk);
+  faulty.failNthCall(FileSystemCall::Replace, 1);
+  ScopedFileSystem installed(faulty);
   EXPECT_EQ(regenerateMapTree(FOLDER), REGEN_FAILED);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
 }
@@ -413,7 +430,8 @@ class BlindDisk : public FileSystem {
 
  private:
   static bool isMapTree(const std::string& path) {
-    return path.size() >= 11 && path.compare(path.size() - 11, 11, "\\rpg_rt.lmt") == 0;
+    return path.size() >= 11 && (path[path.size() - 11] == '\\' || path[path.size() - 11] == '/') &&
+           path.compare(path.size() - 10, 10, "rpg_rt.lmt") == 0;
   }
   MemoryFileSystem& inner_;
 };
@@ -603,12 +621,11 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
   const Case cases[] = {
       {"settings file cannot be opened", FileSystemCall::Open, 1, REGEN_CAUSE_NO_TITLE},
       {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_LISTING_FAILED},
-      {"no link and no rename to the backup", FileSystemCall::Rename, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
+      {"no link, and the backup not replaced", FileSystemCall::Replace, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
       {"every write fails", FileSystemCall::Write, 1, REGEN_CAUSE_WRITE_FAILED},
       {"flush fails", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
-      // Rename #1 moves the map tree file aside, #2 would put the new one in place.
-      {"new file cannot be moved into place", FileSystemCall::Replace, 1, REGEN_CAUSE_WRITE_FAILED,
-       FileSystemCall::Rename, 2},
+      // Replace #1 puts the backup-to-be in place, #2 would put the new file in place.
+      {"new file cannot be moved into place", FileSystemCall::Replace, 2, REGEN_CAUSE_WRITE_FAILED},
       {"folder cannot be flushed", FileSystemCall::SyncFolder, 1, REGEN_CAUSE_WRITE_FAILED},
   };
   for (const Case& c : cases) {
@@ -622,6 +639,12 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
     EXPECT_EQ(report.result, REGEN_FAILED);
     EXPECT_EQ(report.cause, c.cause);
+    // A failure of the transaction keeps the call, its path and the system's own words.
+    const bool transacted = c.cause == REGEN_CAUSE_WRITE_FAILED || c.cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE;
+    EXPECT_EQ(report.systemSays.find(FOLDER) != std::string::npos, transacted) << report.systemSays;
+    if (c.kind != FileSystemCall::Flush) {
+      EXPECT_EQ(report.systemSays.find(": Input/output error") != std::string::npos, transacted) << report.systemSays;
+    }
   }
 }
 

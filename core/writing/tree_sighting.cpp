@@ -73,7 +73,7 @@ BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints&
   BackupSighting seen;
   if (failed) {
     seen.previousTree = previousPlace(mapTree, backup, prints, true);
-  } else if (replacement == REPLACE_ROTATE) {
+  } else if (replacement == REPLACE_ROTATE || replacement == REPLACE_ROTATE_KEEPING_BACKUP_COPY) {
     // The new file is at the map tree path: the previous one should be the backup.
     seen.previousTree = previousPlace(mapTree, backup, prints, false);
   } else if ((said.olderBackupKept || said.backupKnewMore) && seeFile(backup, prints.earlierBackup) == Seen::Same) {
@@ -84,5 +84,9 @@ BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints&
     seen.previousTree = PREVIOUS_GONE;
   }
   seen.backupKept = seen.previousTree == PREVIOUS_AT_BACKUP ? 1 : 0;
+  if (!said.olderBackupCopy.empty() &&
+      seeFile(joinPath(projectFolder, said.olderBackupCopy), prints.earlierBackup) == Seen::Same) {
+    seen.olderBackupCopy = said.olderBackupCopy;
+  }
   return seen;
 }

@@ -54,11 +54,14 @@ struct BackupSighting {
   std::uint8_t backupKept = 0;       // the backup path holds the previous map tree file
   std::uint8_t olderBackupKept = 0;  // no map tree file was there, and the backup is the one there was
   std::uint8_t backupKnewMore = 0;   // the backup was kept as the file that knows more, and is still that file
+  // The name the older backup was kept under as a copy, when it holds the
+  // earlier backup's bytes there; else empty.
+  std::string olderBackupCopy;
 };
 
 // Looks at the map tree path and the backup path of `projectFolder` after a
 // run that went as far as its transaction. `said` is what the transaction
-// believed (only its olderBackupKept and backupKnewMore are used, and only
+// believed (only its olderBackupKept, backupKnewMore and olderBackupCopy are used, and only
 // when the disk confirms them). Call it outside any FolderReadScope, so the
 // files are looked at afresh.
 BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints& prints, bool failed,
@@ -71,4 +74,5 @@ void tellSighting(Report& report, const BackupSighting& seen) {
   report.backupKept = seen.backupKept;
   report.olderBackupKept = seen.olderBackupKept;
   report.backupKnewMore = seen.backupKnewMore;
+  report.olderBackupCopy = seen.olderBackupCopy;
 }
