@@ -23,6 +23,9 @@
 #   the same reason our code needs no unwind tables either
 #   (-fno-asynchronous-unwind-tables): an exception reaching a frame without
 #   one ends the program as one without a handler does; they cost 7.5 KiB.
+# - No run-time type information (-fno-rtti: our code asks no type of an object
+#   at run time) and no locks around function-local statics
+#   (-fno-threadsafe-statics: each program has one thread); 2.5 KiB together.
 # Nothing happens outside Windows builds, and never under the sanitizers.
 
 # The static libraries `target` links, directly or through other libraries.
@@ -58,7 +61,7 @@ function(quorvel_keep_program_small target)
   endif()
   _quorvel_linked_static_libraries(${target} libraries)
   foreach(compiled IN LISTS target libraries)
-    target_compile_options(${compiled} PRIVATE $<$<CONFIG:MinSizeRel>:-flto -ffat-lto-objects -fno-exceptions -fno-asynchronous-unwind-tables>)
+    target_compile_options(${compiled} PRIVATE $<$<CONFIG:MinSizeRel>:-flto -ffat-lto-objects -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti -fno-threadsafe-statics>)
   endforeach()
   # Comes after the toolchain's -fno-lto on the link line, so it wins.
   # One partition: GCC 12 stops with an internal error on symbols that cross
