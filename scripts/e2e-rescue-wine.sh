@@ -37,37 +37,8 @@ for file in "$exe" "$cli" "$driver" "$fixture"; do
   [ -f "$file" ] || { echo "e2e-rescue-wine: missing $file" >&2; exit 2; }
 done
 
-started=$(date +%s.%N)
-work=$(mktemp -d /tmp/quorvel-e2e-rescue.XXXXXX)
-xvfb_pid=
-driver_pid=
-
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-cleanup() {
-  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null || true
-  timeout 20 wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
-  if [ -n "${QUORVEL_E2E_KEEP:-}" ]; then echo "e2e-rescue-wine: kept $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
+source "$repo/scripts/lib/wine_desktop.sh"
+wine_e2e_begin e2e-rescue
 
 # --- the program itself
 size=$(stat -c %s "$exe")
@@ -89,25 +60,8 @@ for asked in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' '<dpiA
 done
 echo "ok: its manifest asks for common controls 6 and per-monitor DPI awareness"
 
-# --- a private X server and Wine prefix, as scripts/e2e-wine.sh has them
-display=
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    display=:$n
-    break
-  fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 20 test -e "/tmp/.X11-unix/X${display#:}" || fail "Xvfb did not start on $display"
-export DISPLAY=$display
-timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
-if [ -d /usr/share/wine/fonts ]; then
-  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-fi
-timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
-timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Quorvel /d 800x600 /f >/dev/null 2>&1
+# --- a private X server and Wine prefix with one 800x600 virtual desktop
+wine_desktop_start 800x600 141
 
 # --- a damaged project: the editor's tree of maps 1 to 8 (names, nesting, an
 # area, the start on map 3), then map 6 deleted (its node is left out, map 7

@@ -23,65 +23,12 @@ for file in "$exe" "$driver" "$expected_hex"; do
   [ -f "$file" ] || { echo "e2e-wine: missing $file" >&2; exit 2; }
 done
 
-started=$(date +%s.%N)
-work=$(mktemp -d /tmp/quorvel-e2e.XXXXXX)
-xvfb_pid=
-driver_pid=
+source "$repo/scripts/lib/wine_desktop.sh"
+wine_e2e_begin e2e
 
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
-# No .NET or HTML engine is needed, and their installers would ask.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-cleanup() {
-  [ -n "$driver_pid" ] && kill "$driver_pid" 2>/dev/null || true
-  timeout 20 wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null || true
-  if [ -n "${QUORVEL_E2E_KEEP:-}" ]; then echo "e2e-wine: kept $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
-
-# --- a private X server on a free display
-display=
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    display=:$n
-    break
-  fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 20 test -e "/tmp/.X11-unix/X${display#:}" || fail "Xvfb did not start on $display"
-export DISPLAY=$display
-
-# --- a private Wine prefix whose windows live on one 640x480 virtual desktop,
-# where Wine draws the captions itself (there is no window manager)
-timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
-# Debian's Wine does not look in its own font folder, so the caption buttons'
-# Marlett symbols and MS Sans Serif would be missing; the prefix's Fonts folder
-# is always searched.
-if [ -d /usr/share/wine/fonts ]; then
-  cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-fi
-timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
-timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Quorvel /d 640x480 /f >/dev/null 2>&1
+# --- a private X server and a Wine prefix whose windows live on one 640x480
+# virtual desktop
+wine_desktop_start 640x480 91
 
 # --- the demo project and a folder that cannot be regenerated
 project=$work/proyecto
