@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,9 +49,15 @@ struct SortKey {
 // foldAsciiCase folds them, the first the highest: all eight at once.
 std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
   std::uint64_t word = 0;
-  const std::size_t end = std::min(name.size(), from + 8);
-  for (std::size_t i = from; i < end; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (7 - (i - from)));
+  if (name.size() >= from + 8) {
+    // Eight whole bytes: one load, the first byte made the highest.
+    unsigned char bytes[8];
+    std::memcpy(bytes, name.data() + from, 8);
+    for (const unsigned char byte : bytes) word = (word << 8) | byte;
+  } else {
+    for (std::size_t i = from; i < name.size(); ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (7 - (i - from)));
+    }
   }
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   constexpr std::uint64_t HIGH = 0x8080808080808080ULL;

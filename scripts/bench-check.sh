@@ -18,7 +18,7 @@ need_bench_deps
 quorvel=${1:-build/native/quorvel}
 if [ ! -x "$quorvel" ]; then
   cmake --preset native >/dev/null
-  cmake --build --preset native -j2 --target quorvel >/dev/null
+  cmake --build --preset native -j2 --target quorvel-cli >/dev/null
 fi
 quorvel=$(realpath "$quorvel")
 floor_source=${FLOOR_CHECK_SOURCE:-perf/floor-check.c}

@@ -17,7 +17,7 @@ need_bench_deps
 quorvel=${1:-build/native/quorvel}
 if [ ! -x "$quorvel" ]; then
   cmake --preset native >/dev/null
-  cmake --build --preset native -j2 --target quorvel >/dev/null
+  cmake --build --preset native -j2 --target quorvel-cli >/dev/null
 fi
 floor_source=${FLOOR_SOURCE:-perf/floor.c}
 
@@ -34,8 +34,9 @@ make_project() {
   printf 'previous' >"$work/project/RPG_RT.lmt"
 }
 
+# The count, whatever the run's exit code (--check says "damaged" with 2).
 counted() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" "$work/project" 2>&1 >/dev/null |
+  { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" "$work/project" 2>&1 >/dev/null || true; } |
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 

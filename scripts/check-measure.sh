@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 quorvel=${1:-build/native/quorvel}
 if [ ! -x "$quorvel" ]; then
   cmake --preset native >/dev/null
-  cmake --build --preset native -j2 --target quorvel >/dev/null
+  cmake --build --preset native -j2 --target quorvel-cli >/dev/null
 fi
 quorvel=$(realpath "$quorvel")
 

@@ -194,6 +194,36 @@ class FramingWalk {
   std::size_t windowSize_ = 0;
 };
 
+// A whole map file at hand that is sound: its banner, chunk headers that each
+// read within the file, and the end byte last. Counts its chunks and returns
+// true; false for anything else, which the walk then tells (the same walk's
+// outcome for a sound file, without its window at each header).
+bool soundMapFile(const unsigned char* bytes, std::size_t size, std::uint32_t& chunks) {
+  const std::string_view text = bannerText(PROJECT_FILE_MAP);
+  if (size <= text.size() || bytes[0] != text.size() || std::memcmp(bytes + 1, text.data(), text.size()) != 0) {
+    return false;
+  }
+  std::size_t pos = 1 + text.size();
+  std::uint32_t count = 0;
+  while (pos < size) {
+    std::uint64_t id = 0;
+    std::uint64_t length = 0;
+    std::uint8_t padding = 0;
+    if (!readCompactNumber(bytes, size, pos, COMPACT_NUMBER_BYTES, id, padding)) return false;
+    if (id == 0) {
+      if (pos != size) return false;
+      chunks = count;
+      return true;
+    }
+    if (!readCompactNumber(bytes, size, pos, COMPACT_NUMBER_BYTES, length, padding) || length > size - pos) {
+      return false;
+    }
+    pos += static_cast<std::size_t>(length);
+    ++count;
+  }
+  return false;
+}
+
 }  // namespace
 
 FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
@@ -224,6 +254,17 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   if (got < 0 || size < got) {
     fs.closeToRead(file);
     framing.state = FRAMING_UNREADABLE;
+    return framing;
+  }
+  // The common case: the whole map file in the first read, and sound.
+  std::uint32_t chunks = 0;
+  if (kind == PROJECT_FILE_MAP && got < static_cast<std::int64_t>(sizeof first) &&
+      soundMapFile(first, static_cast<std::size_t>(got), chunks)) {
+    framing.state = fs.closeToRead(file) ? FRAMING_SOUND : FRAMING_UNREADABLE;
+    framing.size = size;
+    framing.chunks = chunks;
+    framing.reads = 1;
+    framing.bytesRead = static_cast<std::uint64_t>(got);
     return framing;
   }
   unsigned char window[WINDOW_SIZE];

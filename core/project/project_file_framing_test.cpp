@@ -145,6 +145,45 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
   }
 }
 
+// A map file the first read holds whole is framed in one pass over those
+// bytes: every outcome as the walk over the whole file tells it.
+TEST(ProjectFileFraming, AMapFileReadWholeFramesAsTheWalkDoes) {
+  const ProjectFileLayout map = mapFileLayout(2 * 1024);
+  const std::string& m = map.bytes;
+  const std::string paddedId = m.substr(0, map.chunkStarts[3]) + '\x80' + m.substr(map.chunkStarts[3]);
+  const std::string paddedBanner = '\x80' + m;
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"sound", m},
+      {"a byte more after the end mark", m + 'x'},
+      {"an end mark more", m + std::string(1, '\0')},
+      {"no end mark", m.substr(0, m.size() - 1)},
+      {"cut inside a chunk", m.substr(0, m.size() - 10)},
+      {"cut inside a length", m.substr(0, map.lengthAt[6] + 1)},
+      {"a chunk id padded", paddedId},
+      {"the banner's length padded", paddedBanner},
+      {"the banner alone", m.substr(0, map.chunkStarts[0])},
+      {"an end mark in the middle", zeroedFrom(m, map.chunkStarts[4])},
+      {"nearly 64 KiB, still one read",
+       framedFile("LcfMapUnit", {1, 71}, {1, 64 * 1024 - 21}, true).bytes},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    const FileFraming pure = frameBytes(bytes, PROJECT_FILE_MAP);
+    MemoryFileSystem disk;
+    disk.addFile("C:\\Juego\\Map0001.lmu", bytes);
+    const ScopedFileSystem installed(disk);
+    const FileFraming read = frameFile("C:\\Juego\\Map0001.lmu", PROJECT_FILE_MAP);
+    EXPECT_EQ(read.state, pure.state);
+    EXPECT_EQ(read.broken, pure.broken);
+    EXPECT_EQ(read.brokenAt, pure.brokenAt);
+    EXPECT_EQ(read.size, pure.size);
+    EXPECT_EQ(read.chunks, pure.chunks);
+    EXPECT_EQ(read.bytesRead, bytes.size());
+  }
+  EXPECT_EQ(frameBytes(m, PROJECT_FILE_MAP).state, FRAMING_SOUND);
+  EXPECT_EQ(frameBytes(paddedId, PROJECT_FILE_MAP).state, FRAMING_SOUND);
+}
+
 // A file longer than the first read (64 KiB) is read on by its chunk headers alone.
 TEST(ProjectFileFraming, ALargeMapFileIsReadOnByItsChunkHeadersOnly) {
   const ProjectFileLayout map = mapFileLayout(100 * 1024);

@@ -497,6 +497,11 @@ class TreeRebuild {
     }
     gatherChildren();
     for (std::vector<std::int64_t>& below : children_) {
+      // Children whose ranks already rise strictly (the usual tree) are in
+      // the one order the sort gives them.
+      bool rising = true;
+      for (std::size_t k = 1; rising && k < below.size(); ++k) rising = rank.get(below[k - 1]) < rank.get(below[k]);
+      if (rising) continue;
       std::sort(below.begin(), below.end(), [&](std::int64_t x, std::int64_t y) { return rank.get(x) < rank.get(y); });
     }
   }

@@ -95,7 +95,21 @@ class TreeChunkRange {
     bool operator==(const Iterator& other) const { return pos_ == other.pos_; }
 
    private:
+    // Most chunks have a one-byte id and a one-byte length: read here, in
+    // the caller's loop; the rest out of line.
     void load() {
+      if (pos_ < size_ && size_ - pos_ >= 2 && (data_[pos_] | data_[pos_ + 1]) < 0x80 &&
+          data_[pos_ + 1] <= size_ - pos_ - 2) {
+        view_.id = TreeNumber{data_[pos_], 0};
+        view_.lengthPadding = 0;
+        view_.bytes = std::string_view(reinterpret_cast<const char*>(data_) + pos_ + 2, data_[pos_ + 1]);
+        next_ = pos_ + 2 + data_[pos_ + 1];
+        return;
+      }
+      loadAnyChunk();
+    }
+
+    [[gnu::noinline]] void loadAnyChunk() {
       if (pos_ >= size_) {
         pos_ = size_;
         return;
