@@ -21,52 +21,15 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "ui/e2e/driver_support.h"
 
 namespace {
-
-constexpr DWORD STEP_TIMEOUT_MS = 20000;
-constexpr DWORD START_TIMEOUT_MS = 60000;  // the first start of a fresh prefix is slow
-constexpr DWORD POLL_MS = 50;
 
 const wchar_t DIALOG_TITLE[] = L"Quorvel- Espa\u00f1ol";
 const wchar_t CHOOSER_TITLE[] = L"Elije proyecto";
 const wchar_t MESSAGE_CAPTION[] = L"Quorvel";
 const char SUCCESS_TEXT[] = "El mapa se ha regenerado           .";
 const char FAILURE_TEXT[] = "Error desconocido  .";
-
-HANDLE runningProcess = nullptr;
-
-[[noreturn]] void fail(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("FAIL: ", stdout);
-  std::vfprintf(stdout, format, args);
-  std::fputs("\n", stdout);
-  va_end(args);
-  std::fflush(stdout);
-  if (runningProcess != nullptr) TerminateProcess(runningProcess, 99);
-  std::exit(1);
-}
-
-void passed(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("ok: ", stdout);
-  std::vfprintf(stdout, format, args);
-  std::fputs("\n", stdout);
-  va_end(args);
-  std::fflush(stdout);
-}
-
-template <typename Condition>
-bool waitUntil(Condition condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(POLL_MS);
-  }
-}
 
 std::wstring classOf(HWND window) {
   wchar_t name[64] = {};

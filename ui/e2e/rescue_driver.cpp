@@ -27,46 +27,9 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "ui/e2e/driver_support.h"
 
 namespace {
-
-constexpr DWORD STEP_TIMEOUT_MS = 20000;
-constexpr DWORD START_TIMEOUT_MS = 60000;
-constexpr DWORD POLL_MS = 50;
-
-HANDLE runningProcess = nullptr;
-
-[[noreturn]] void fail(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("FAIL: ", stdout);
-  std::vfprintf(stdout, format, args);
-  std::fputs("\n", stdout);
-  va_end(args);
-  std::fflush(stdout);
-  if (runningProcess != nullptr) TerminateProcess(runningProcess, 99);
-  std::exit(1);
-}
-
-void passed(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("ok: ", stdout);
-  std::vfprintf(stdout, format, args);
-  std::fputs("\n", stdout);
-  va_end(args);
-  std::fflush(stdout);
-}
-
-template <typename Condition>
-bool waitUntil(Condition condition, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (condition()) return true;
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(POLL_MS);
-  }
-}
 
 std::string utf8(const std::wstring& wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
