@@ -365,8 +365,7 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
   EXPECT_EQ(drop.substr(drop.rfind("Detalles:\n")).substr(drop.substr(drop.rfind("Detalles:\n")).find("\n\n") + 2),
             "Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 mapas colocados "
             "bajo otros, 1 área y la posición de inicio.\n"
-            "Al rescatarlo (a partir de RPG_RT.lmt y RPG_RT.lmt.bak): 4 mapas se conservan y 6 mapas se toman de "
-            "RPG_RT.lmt.bak; "
+            "Al rescatarlo (a partir de RPG_RT.lmt y RPG_RT.lmt.bak): 4 mapas se toman de RPG_RT.lmt.bak; "
             "RPG_RT.lmt.bak se conserva.\n"
             "¿Rescatar el árbol de mapas ahora? (s/n): ");
   // The same in English, with its plurals.

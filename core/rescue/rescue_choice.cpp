@@ -135,7 +135,16 @@ void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
     TreeMerge step = mergeWithBackup(base, copy.file.record);
     if (!mergeTookFromBackup(step)) continue;
     TreeCopyTaken taken{copy.shownPath, step.fromBackup,
-                        static_cast<std::uint8_t>(step.orderFromBackup || step.selectedFromBackup || step.startFromBackup)};
+                        step.orderFromBackup || step.selectedFromBackup || step.startFromBackup,
+                        step.startFromBackup != 0};
+    // A trailer part taken from this copy no longer comes from the backup or an earlier copy.
+    if (step.orderFromBackup) choice.merge.orderFromBackup = 0;
+    if (step.selectedFromBackup) choice.merge.selectedFromBackup = 0;
+    if (step.startFromBackup) {
+      choice.merge.startFromBackup = 0;
+      choice.merge.startPlacesParty = 0;
+      for (TreeCopyTaken& earlier : choice.fromCopies) earlier.start = false;
+    }
     // A node taken again from this copy no longer comes from where it came before.
     const std::size_t before = choice.merge.fromBackup.size();
     forget(choice.merge.fromBackup, taken.numbers);

@@ -21,7 +21,8 @@ struct ProjectReading;
 struct TreeCopyTaken {
   std::string shownPath;               // from the project folder
   std::vector<std::uint32_t> numbers;  // nodes (or cut nodes) taken from it
-  std::uint8_t trailer = 0;            // its order list, selected node or start block too
+  bool trailer = false;                // its order list, selected node or start block too
+  bool start = false;                  // its start block
 };
 
 struct RescueChoice {

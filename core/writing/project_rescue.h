@@ -18,6 +18,7 @@
 #include "core/project/project_reading.h"
 #include "core/writing/regeneration.h"
 #include "core/rescue/rescue_choice.h"
+#include "core/rescue/rescue_plan.h"
 
 
 struct ProjectCheck {
@@ -37,6 +38,7 @@ struct ProjectCheck {
   // rescueCause: why it would refuse (REGEN_CAUSE_NONE: it would not).
   RegenerationCause rescueCause = REGEN_CAUSE_NONE;
   TreeRescue rescue;                      // what --rescue would write
+  RescuePlan rescuePlan;                  // and each node's source and fate in it, with the counts
   // What the backup holds that the map tree file lacks (only looked at for
   // the project's own map tree file); backupHelps: it holds something.
   std::uint8_t backupHelps = 0;
@@ -87,6 +89,7 @@ struct RescueReport {
   std::uint8_t sourceFound = 0;
   std::size_t damageCount = 0;        // damaged stretches met in the source
   TreeRescue rescue;                  // what was (or would be) written
+  RescuePlan plan;                    // each node's source and fate in it, with the counts
   std::int64_t fileSize = 0;          // bytes of the new map tree file
   std::uint8_t hasMapTreeFile = 0;    // a map tree file was there to become the backup
   // What the rest of this block says was seen on the disk after the run.
