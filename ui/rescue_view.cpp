@@ -1,6 +1,5 @@
 #include "ui/rescue_view.h"
 
-#include <unordered_set>
 
 #include "cli/check_messages.h"
 #include "cli/cli_messages.h"

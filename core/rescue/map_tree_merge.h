@@ -8,11 +8,8 @@
 // - The merged record starts as the map tree file's reading (its cut nodes,
 //   chunk faults and counts come along) and takes from the backup only what
 //   it supplies.
-// - For each number the best node wins, whichever file holds it: a node the
-//   damage did not touch that holds more than the plain run writes; then one
-//   damage touched or cut that holds more (of two, the one keeping more of
-//   what a sound node holds: name, parent, chunks that fit their layout);
-//   then a plain one. Within a rank the map tree file's comes first.
+// - For each number the node that wins by the one rule of map_tree_knowledge.h
+//   (candidateBeats) is taken, whichever file holds it.
 // - The order list, the selected node and the start block: one read whole
 //   beats a partial one, and one holding more than the plain run writes (its
 //   order list 0 to 4, the root selected, no start position) beats one that

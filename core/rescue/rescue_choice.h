@@ -34,6 +34,9 @@ struct RescueChoice {
   std::uint8_t merged = 0;                     // the rescue rescues merge.tree
   std::vector<TreeCopyTaken> fromCopies;       // what other copies of this project gave, newest first
   std::vector<std::string> foreignCopies;      // copies of another project: listed, never merged
+  // Files whose owner the evidence cannot tell (RPG_RT.lmt.bak, or a copy as
+  // shown): nothing is taken from them; --rescue-from takes one.
+  std::vector<std::string> unplacedTrees;
   std::vector<TreeFinding> sourceFindings;     // the check of the source's record (with the title)
   TreeMerge merge;
 };

@@ -73,6 +73,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   report.merge = std::move(choice.merge);
   report.fromCopies = std::move(choice.fromCopies);
   report.foreignCopies = std::move(choice.foreignCopies);
+  report.unplacedTrees = std::move(choice.unplacedTrees);
   // A copy that could not be read may hold what the rescued tree lacks: it is named, never passed over.
   for (const TreeCopy& copy : reading.treeCopies.copies) {
     if (copy.reason == TREE_COPY_CANNOT_READ) report.unreadableCopies.push_back(copy.shownPath);
@@ -153,6 +154,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   check.backupMerge = std::move(plan.merge);
   check.rescueFromCopies = std::move(plan.fromCopies);
   check.rescueForeignCopies = std::move(plan.foreignCopies);
+  check.rescueUnplacedTrees = std::move(plan.unplacedTrees);
   if (ownTree) check.rescueReplacement = plan.replacement;
   return check;
 }

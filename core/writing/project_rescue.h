@@ -25,6 +25,7 @@ struct ProjectCheck {
   // What --rescue would take from the other copies of the map tree, and leave out.
   std::vector<TreeCopyTaken> rescueFromCopies;
   std::vector<std::string> rescueForeignCopies;
+  std::vector<std::string> rescueUnplacedTrees;  // files whose owner cannot be told: --rescue takes nothing from them
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
   // no check was possible.
   RegenerationCause cause = REGEN_CAUSE_NONE;
@@ -108,6 +109,7 @@ struct RescueReport {
   TreeMerge merge;
   std::vector<TreeCopyTaken> fromCopies;   // what other copies of this project's tree gave
   std::vector<std::string> foreignCopies;  // copies of another project's tree, left out
+  std::vector<std::string> unplacedTrees;  // files whose owner cannot be told, left out (--rescue-from takes one)
   std::vector<std::string> unreadableCopies;  // copies that could not be read (as shown), newest first
   std::string systemSays;  // the call that failed, its path and the system's words (a failed write)
   // The new tree is a file read whole, unchanged, or one the rescue made.
