@@ -201,3 +201,14 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   }
   return merge;
 }
+
+CopyMerge mergeWithCopy(const TreeRecord& current, const TreeRecord& copy) {
+  TreeMerge merge = mergeWithBackup(current, copy);
+  CopyMerge taken;
+  taken.tree = std::move(merge.tree);
+  taken.fromCopy = std::move(merge.fromBackup);
+  taken.order = merge.orderFromBackup;
+  taken.selected = merge.selectedFromBackup;
+  taken.start = merge.startFromBackup;
+  return taken;
+}

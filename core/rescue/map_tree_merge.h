@@ -34,14 +34,25 @@ struct TreeMerge {
   std::int32_t namedFromBackup = 0;
   std::int32_t parentedFromBackup = 0;
   std::int32_t areasFromBackup = 0;
-  std::uint8_t orderFromBackup = 0;
-  std::uint8_t selectedFromBackup = 0;
-  std::uint8_t startFromBackup = 0;
-  std::uint8_t startPlacesParty = 0;  // the start block taken from the backup places the party
-  std::uint8_t wholeBackup = 0;       // the merged tree is the backup's sound tree, whole
+  bool orderFromBackup = false;
+  bool selectedFromBackup = false;
+  bool startFromBackup = false;
+  bool startPlacesParty = false;  // the start block taken from the backup places the party
+  bool wholeBackup = false;       // the merged tree is the backup's sound tree, whole
 };
 
 // Whether the merge took anything from the backup.
 bool mergeTookFromBackup(const TreeMerge& merge);
 
 TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup);
+
+// What a copy the user kept gives a tree (`current`: the map tree file's,
+// perhaps merged already), by the same rule as the backup's.
+struct CopyMerge {
+  TreeRecord tree;
+  std::vector<std::uint32_t> fromCopy;  // numbers of the nodes (or cut nodes) taken from the copy
+  bool order = false;                   // its order list was taken
+  bool selected = false;                // its selected node was taken
+  bool start = false;                   // its start block was taken
+};
+CopyMerge mergeWithCopy(const TreeRecord& current, const TreeRecord& copy);

@@ -138,17 +138,15 @@ void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
     if (owner != OWNER_SAME) continue;
     const TreeRecord& base = choice.merged ? choice.merge.tree : reading.current.record;
     if (!stillLacks(base, reading.mapIds)) continue;
-    TreeMerge step = mergeWithBackup(base, copy.file.record);
-    if (!mergeTookFromBackup(step)) continue;
-    TreeCopyTaken taken{copy.shownPath, step.fromBackup,
-                        step.orderFromBackup || step.selectedFromBackup || step.startFromBackup,
-                        step.startFromBackup != 0};
+    CopyMerge step = mergeWithCopy(base, copy.file.record);
+    if (step.fromCopy.empty() && !step.order && !step.selected && !step.start) continue;
+    TreeCopyTaken taken{copy.shownPath, step.fromCopy, step.order || step.selected || step.start, step.start};
     // A trailer part taken from this copy no longer comes from the backup or an earlier copy.
-    if (step.orderFromBackup) choice.merge.orderFromBackup = 0;
-    if (step.selectedFromBackup) choice.merge.selectedFromBackup = 0;
-    if (step.startFromBackup) {
-      choice.merge.startFromBackup = 0;
-      choice.merge.startPlacesParty = 0;
+    if (step.order) choice.merge.orderFromBackup = false;
+    if (step.selected) choice.merge.selectedFromBackup = false;
+    if (step.start) {
+      choice.merge.startFromBackup = false;
+      choice.merge.startPlacesParty = false;
       for (TreeCopyTaken& earlier : choice.fromCopies) earlier.start = false;
     }
     // A node taken again from this copy no longer comes from where it came before.
@@ -157,8 +155,8 @@ void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
     choice.merge.nodesFromBackup -= static_cast<std::int32_t>(before - choice.merge.fromBackup.size());
     for (TreeCopyTaken& earlier : choice.fromCopies) forget(earlier.numbers, taken.numbers);
     choice.merge.tree = std::move(step.tree);
-    choice.merge.wholeBackup = 0;
-    choice.merged = 1;
+    choice.merge.wholeBackup = false;
+    choice.merged = true;
     choice.fromCopies.push_back(std::move(taken));
   }
 }
