@@ -103,6 +103,7 @@ TEST(RescuePlan, EachNodeAndTheStartBlockTellTheirSourceAndTheCountsAddUp) {
     }
     EXPECT_EQ(plan.startSource, c.start);
     EXPECT_EQ(plan.startTakenFrom, c.startFrom);
+    EXPECT_EQ(report.merge.startFromBackup, c.start == SOURCE_BACKUP) << "the details say where the start comes from";
     const TreeCounts& n = plan.counts;
     EXPECT_EQ(n.maps, c.nodes.size());
     EXPECT_EQ(n.kept, c.kept);
