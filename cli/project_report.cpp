@@ -377,7 +377,8 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   report.rescueUnchanged = rescue.rescue.unchanged && !merged;
   // After a merge its tree is the tree read; else the written tree stands for it (the rescue
   // keeps what it moved and dropped as read).
-  report.drawing = rescue.plan;
+  // A tree kept as it was is not drawn again after the run.
+  if (!report.rescueUnchanged) report.drawing = rescue.plan;
   report.details = rescueDetailsText(rescue, true);
   report.undo = undoText(rescue.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
                          projectFolder);
