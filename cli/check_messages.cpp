@@ -277,6 +277,17 @@ std::string foreignBackupText(std::uint8_t foreign, const std::string& projectFo
             TOOL_COMMAND, joinPath(projectFolder, "RPG_RT.lmt.bak"), projectFolder);
 }
 
+// The files whose owner the evidence cannot tell: the rescue takes nothing from them.
+std::string unplacedTreesText(const std::vector<std::string>& unplaced, const std::string& projectFolder) {
+  std::string text;
+  for (const std::string& file : unplaced) {
+    text += tr("No se puede saber si {1} es el árbol de mapas de este proyecto: el rescate no toma nada de él. "
+               "Si lo es, --rescue-from lo toma: {2} --rescue --rescue-from \"{3}\" \"{4}\"\n",
+               readableText(file), TOOL_COMMAND, joinPath(projectFolder, file), projectFolder);
+  }
+  return text;
+}
+
 }  // namespace
 
 
@@ -429,6 +440,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
             causeText(check.rescueCause);
   }
   text += foreignBackupText(check.backupForeign, check.projectFolder, asked);
+  text += unplacedTreesText(check.rescueUnplacedTrees, check.projectFolder);
   for (const std::string& leftover : check.runLeftovers) {
     text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
                leftover);
@@ -501,6 +513,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
                            : tr("Bloque de inicio: vacío\n");
   text += startMapMissingText(r);
   text += foreignBackupText(report.backupForeign, report.projectFolder);
+  text += unplacedTreesText(report.unplacedTrees, report.projectFolder);
   // A file that already holds the tree is not written: the backup line says so.
   const bool writes = report.replacement != REPLACE_NOTHING;
   if (writes && report.writtenAsRead == WRITTEN_SOURCE_AS_READ) {

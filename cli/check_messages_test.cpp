@@ -8,6 +8,7 @@
 
 #include "cli/cli_messages.h"
 #include "cli/translation.h"
+#include "lib/file_names.h"
 #include "cli/project_report.h"
 #include "testing/map_tree_test_builder.h"
 #include "core/tree/map_tree_writer.h"
@@ -365,8 +366,7 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
   EXPECT_EQ(drop.substr(drop.rfind("Detalles:\n")).substr(drop.substr(drop.rfind("Detalles:\n")).find("\n\n") + 2),
             "Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 mapas colocados "
             "bajo otros, 1 área y la posición de inicio.\n"
-            "Al rescatarlo (a partir de RPG_RT.lmt y RPG_RT.lmt.bak): 4 mapas se conservan y 6 mapas se toman de "
-            "RPG_RT.lmt.bak; "
+            "Al rescatarlo (a partir de RPG_RT.lmt y RPG_RT.lmt.bak): 4 mapas se toman de RPG_RT.lmt.bak; "
             "RPG_RT.lmt.bak se conserva.\n"
             "¿Rescatar el árbol de mapas ahora? (s/n): ");
   // The same in English, with its plurals.
@@ -447,6 +447,32 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
             "Problemas de los demás archivos del proyecto:\n"
             "  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"
             "Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): 1 (2)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A backup whose root is named otherwise while its maps have their files
+// here: nothing tells whose tree it is, so the rescue takes nothing from it,
+// and the check names it and the command that takes it.
+TEST(CheckMessages, ABackupWhoseOwnerCannotBeToldIsNamedWithTheCommandThatTakesIt) {
+  TreeFileBuilder other = nestedTree();
+  other.nodes[0] = number(0) + chunk(1, "Otro") + chunk(4, number(0)) + std::string(1, '\0');
+  const ProjectReading reading = readingOf(plainTreeFile("Demo", {1, 2, 4, 200}), {1, 2, 4, 200}, other.bytes());
+  const ProjectCheck check = checkReading(reading);
+  EXPECT_EQ(check.rescueUnplacedTrees, std::vector<std::string>{"RPG_RT.lmt.bak"});
+  EXPECT_FALSE(check.backupHelps) << "nothing is taken from it";
+  const std::string told = "No se puede saber si RPG_RT.lmt.bak es el árbol de mapas de este proyecto: el rescate no "
+                           "toma nada de él. Si lo es, --rescue-from lo toma: " +
+                           std::string(TOOL_COMMAND) + " --rescue --rescue-from \"" +
+                           joinPath("/juegos/Demo", "RPG_RT.lmt.bak") + "\" \"/juegos/Demo\"\n";
+  EXPECT_NE(checkText(check).find(told), std::string::npos) << checkText(check);
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  EXPECT_NE(checkText(check).find("Cannot tell whether RPG_RT.lmt.bak is this project's map tree: the rescue takes "
+                                  "nothing from it. If it is, --rescue-from takes it: "),
+            std::string::npos)
+      << checkText(check);
 }
 
 }  // namespace

@@ -28,24 +28,18 @@ std::string listText(const std::vector<std::string>& items) {
   return text;
 }
 
-// The tree that the rescue reads: the merge's when it took from the backup.
 // What the rescue took from another file than the one it read: the backup, other copies.
 bool rescueMerged(const ProjectCheck& check) { return check.backupHelps || !check.rescueFromCopies.empty(); }
-
-const TreeRecord& rescueSource(const ProjectCheck& check) {
-  return rescueMerged(check) ? check.backupMerge.tree : check.record;
-}
 
 bool hasFinding(const std::vector<TreeFinding>& findings, TreeFindingKind kind) {
   return std::any_of(findings.begin(), findings.end(), [kind](const TreeFinding& f) { return f.kind == kind; });
 }
 
-// What a rescue does, in clauses: "5 maps keep their name", "3 are added as MapNNNN"...
-std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged) {
+// What a rescue does, in clauses: "5 maps keep their name", "3 are added as
+// MapNNNN"... The plan counts each map of the tree once: the clauses add up to its maps.
+std::vector<std::string> rescueClauses(const TreeCounts& c) {
   std::vector<std::string> clauses;
-  const std::size_t added = c.added - salvaged;
-  const std::size_t kept = c.maps - c.added;
-  if (kept > 0) clauses.push_back(trn("{1} mapa se conserva", "{1} mapas se conservan", kept, kept));
+  if (c.kept > 0) clauses.push_back(trn("{1} mapa se conserva", "{1} mapas se conservan", c.kept, c.kept));
   if (c.fromCopies > 0) {
     clauses.push_back(trn("{1} mapa se toma de otra copia del árbol de mapas",
                           "{1} mapas se toman de otras copias del árbol de mapas", c.fromCopies, c.fromCopies));
@@ -54,13 +48,13 @@ std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged
     clauses.push_back(trn("{1} mapa se toma de RPG_RT.lmt.bak", "{1} mapas se toman de RPG_RT.lmt.bak", c.fromBackup,
                           c.fromBackup));
   }
-  if (salvaged > 0) {
+  if (c.salvaged > 0) {
     clauses.push_back(trn("{1} mapa recupera el nombre que el daño cortó", "{1} mapas recuperan el nombre que el daño cortó",
-                          salvaged, salvaged));
+                          c.salvaged, c.salvaged));
   }
-  if (added > 0) {
-    clauses.push_back(trn("{1} mapa que faltaba en el árbol se añade como MapNNNN", "{1} mapas que faltaban en el árbol se añaden como MapNNNN", added,
-                          added));
+  if (c.added > 0) {
+    clauses.push_back(trn("{1} mapa que faltaba en el árbol se añade como MapNNNN", "{1} mapas que faltaban en el árbol se añaden como MapNNNN", c.added,
+                          c.added));
   }
   if (c.moved > 0) clauses.push_back(trn("{1} mapa cambia de sitio", "{1} mapas cambian de sitio", c.moved, c.moved));
   if (c.dropped > 0) {
@@ -68,11 +62,6 @@ std::vector<std::string> rescueClauses(const TreeCounts& c, std::size_t salvaged
                           c.dropped, c.dropped));
   }
   return clauses;
-}
-
-std::size_t salvagedOf(const TreeDrawing& drawing) {
-  return static_cast<std::size_t>(std::count_if(drawing.lines.begin(), drawing.lines.end(),
-                                                [](const TreeLine& l) { return l.fate == FATE_SALVAGED; }));
 }
 
 // Where the file that is replaced goes, as a clause.
@@ -99,21 +88,12 @@ std::string replacementClause(MapTreeReplacement replacement, bool done) {
   return done ? tr("el RPG_RT.lmt anterior está en RPG_RT.lmt.bak") : tr("el RPG_RT.lmt actual pasa a RPG_RT.lmt.bak");
 }
 
-// What the backup holds that the tree lacks, in words: counted on the drawing
-// (the nodes it marks as taken from the backup), the start from the merge.
-std::vector<std::string> backupHoldingsWords(const TreeDrawing& drawing, const TreeMerge& m) {
-  std::size_t named = 0;
-  std::size_t nested = 0;
-  std::size_t areas = 0;
-  for (const TreeLine& line : drawing.lines) {
-    if (line.fate != FATE_FROM_BACKUP || line.number == 0) continue;
-    if (line.area) {
-      ++areas;
-    } else if (line.name != mapName(line.number)) {
-      ++named;
-    }
-    if (line.depth >= 2) ++nested;
-  }
+// What the backup holds that the tree lacks, in words: the plan's counts of
+// the nodes taken from the backup, the start from the merge.
+std::vector<std::string> backupHoldingsWords(const TreeCounts& c, const TreeMerge& m) {
+  const std::size_t named = c.namedFromBackup;
+  const std::size_t nested = c.nestedFromBackup;
+  const std::size_t areas = c.areasFromBackup;
   std::vector<std::string> words;
   if (named > 0) words.push_back(trn("el nombre de {1} mapa", "los nombres de {1} mapas", named, named));
   if (nested > 0) {
@@ -277,17 +257,13 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     if (f.kind == FINDING_START_MAP_MISSING) report.startMapGone = static_cast<std::int32_t>(f.subject);
   }
   if (!unreadable) {
-    TreeDrawing rescued = drawingOfRescue(rescueSource(check), check.rescue,
-                                          check.backupHelps ? check.backupMerge.fromBackup : std::vector<std::uint32_t>(),
-                                          check.rescueFromCopies);
+    TreeDrawing rescued = check.rescuePlan;
     if (command == REPORT_TREE) {
-      report.rescueCounts = countsOf(rescued);
       report.rescueDrawing = std::move(rescued);
-      report.drawing = drawingOfTree(check.record);
+      report.drawing = planOfTree(check.record);
     } else {
       report.drawing = std::move(rescued);
     }
-    report.counts = countsOf(report.drawing);
   }
   report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
   report.rescueCause = check.rescueCause;
@@ -313,13 +289,11 @@ namespace {
 const TreeDrawing& rescueDrawingOf(const ProjectReport& r) {
   return r.command == REPORT_TREE ? r.rescueDrawing : r.drawing;
 }
-const TreeCounts& rescueCountsOf(const ProjectReport& r) { return r.command == REPORT_TREE ? r.rescueCounts : r.counts; }
 
 // The verdict's sentence, one line ending in '\n'.
 std::string verdictSentence(const ProjectReport& r) {
   const std::string command = commandFor(r.projectFolder);
-  const std::size_t salvaged = salvagedOf(rescueDrawingOf(r));
-  const std::string plan = listText(rescueClauses(rescueCountsOf(r), salvaged));
+  const std::string plan = listText(rescueClauses(rescueDrawingOf(r).counts));
   if (r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE) {
     const bool done = r.command == REPORT_RESCUE;
     if (r.rescueUnchanged) {
@@ -338,11 +312,11 @@ std::string verdictSentence(const ProjectReport& r) {
     case VERDICT_BACKUP_HOLDS_MORE:
       if (r.asked) {
         return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}.\n",
-                  listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)));
+                  listText(backupHoldingsWords(rescueDrawingOf(r).counts, r.backup)));
       }
       return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}. Para recuperarlo: {2} (no se "
                 "pierde nada).\n",
-                listText(backupHoldingsWords(rescueDrawingOf(r), r.backup)), command);
+                listText(backupHoldingsWords(rescueDrawingOf(r).counts, r.backup)), command);
     case VERDICT_DAMAGED:
       if (!r.hasMapTreeFile && r.interruptedRun) {
         return r.asked ? tr("Una ejecución se detuvo a medias y el proyecto no tiene RPG_RT.lmt: el editor no lo "
@@ -403,9 +377,8 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   report.rescueUnchanged = rescue.rescue.unchanged && !merged;
   // After a merge its tree is the tree read; else the written tree stands for it (the rescue
   // keeps what it moved and dropped as read).
-  report.drawing = merged ? drawingOfRescue(rescue.merge.tree, rescue.rescue, rescue.merge.fromBackup, rescue.fromCopies)
-                          : drawingOfRescue(rescue.rescue.tree, rescue.rescue, {});
-  report.counts = countsOf(report.drawing);
+  // A tree kept as it was is not drawn again after the run.
+  if (!report.rescueUnchanged) report.drawing = rescue.plan;
   report.details = rescueDetailsText(rescue, true);
   report.undo = undoText(rescue.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
                          projectFolder);
@@ -431,7 +404,7 @@ std::string reportText(const ProjectReport& report, bool fold) {
   if (report.verdict == VERDICT_CANNOT_CHECK) return text + report.details;
   text += "\n";
   if (!report.drawing.lines.empty()) {
-    text += countsText(report.counts) + "\n";
+    text += countsText(report.drawing.counts) + "\n";
     appendTreeText(text, report.drawing, fold);
     text += "\n";
   }
@@ -455,7 +428,7 @@ std::string dropWindowText(ProjectReport report) {
   std::string text;
   if (report.verdict != VERDICT_CANNOT_CHECK) {
     if (!report.drawing.lines.empty()) {
-      text += countsText(report.counts) + "\n";
+      text += countsText(report.drawing.counts) + "\n";
       appendTreeText(text, report.drawing, true, false);
       text += "\n";
     }
@@ -468,8 +441,8 @@ std::string dropWindowText(ProjectReport report) {
   }
   if (!rescueOffered(report)) return text + tr("El rescate no cambiaría nada: no se ha tocado ningún archivo.\n");
   // What the rescue keeps and adds, from which file, and where the current file goes.
-  const std::string plan = listText(rescueClauses(report.counts, salvagedOf(report.drawing)));
-  const TreeCounts& c = report.counts;
+  const std::string plan = listText(rescueClauses(report.drawing.counts));
+  const TreeCounts& c = report.drawing.counts;
   const std::string from = c.fromBackup > 0 ? (report.hasMapTreeFile ? tr("RPG_RT.lmt y RPG_RT.lmt.bak")
                                                                      : std::string("RPG_RT.lmt.bak"))
                            : c.fromCopies > 0    ? tr("RPG_RT.lmt y otras copias del árbol de mapas")
@@ -496,9 +469,11 @@ std::string reportJson(const ProjectReport& r) {
   // From the same fact as "start": the map New Game starts on, which must have its file.
   const bool canStart = r.drawing.startMap > 0 && r.drawing.startMap != r.startMapGone;
   json += std::string("  \"newGameCanStart\": ") + (canStart ? "true" : "false") + ",\n";
-  const TreeCounts& c = r.counts;
+  const TreeCounts& c = r.drawing.counts;
+  // Of the maps, each is counted once in kept, fromBackup, fromCopies, salvaged or added.
   json += "  \"counts\": {\"maps\": " + std::to_string(c.maps) + ", \"named\": " + std::to_string(c.named) +
           ", \"areas\": " + std::to_string(c.areas) + ", \"nested\": " + std::to_string(c.nested) +
+          ", \"kept\": " + std::to_string(c.kept) + ", \"salvaged\": " + std::to_string(c.salvaged) +
           ", \"added\": " + std::to_string(c.added) + ", \"fromBackup\": " + std::to_string(c.fromBackup) +
           ", \"fromCopies\": " + std::to_string(c.fromCopies) +
           ", \"moved\": " + std::to_string(c.moved) + ", \"dropped\": " + std::to_string(c.dropped) + "},\n";
@@ -544,8 +519,8 @@ TreeHoldings holdingsOf(const TreeFile& file) {
   if (!treeFileKnowsMore(file)) return holdings;
   const TreeRecord& record = file.record;
   holdings.knowsMore = 1;
-  holdings.drawing = drawingOfTree(record);
-  const TreeCounts counts = countsOf(holdings.drawing);
+  holdings.drawing = planOfTree(record);
+  const TreeCounts& counts = holdings.drawing.counts;
   holdings.named = counts.named;
   holdings.nested = counts.nested;
   holdings.areas = counts.areas;

@@ -45,11 +45,9 @@ struct ProjectReport {
   std::uint8_t noStartPosition = 0;
   std::int32_t startMapGone = 0;
   TreeDrawing drawing;               // the tree shown: the rescue's, or (--tree) the tree as it is
-  TreeCounts counts;                 // of `drawing`
   // With --tree, the tree the rescue writes, with fates: what the first
   // sentence tells (for the other commands it is `drawing`).
   TreeDrawing rescueDrawing;
-  TreeCounts rescueCounts;
   std::vector<TreeFinding> findings;
   // What the backup holds that the tree lacks (VERDICT_BACKUP_HOLDS_MORE).
   TreeMerge backup;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <regex>
 #include <map>
 #include <memory>
 #include <set>
@@ -181,7 +182,7 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
   if (json["newGameCanStart"].boolean) {
     EXPECT_EQ(json["start"]["map"].type, Json::NUMBER);
   }
-  for (const char* count : {"maps", "named", "areas", "nested", "added", "fromBackup", "fromCopies", "moved", "dropped"}) {
+  for (const char* count : {"maps", "named", "areas", "nested", "kept", "salvaged", "added", "fromBackup", "fromCopies", "moved", "dropped"}) {
     EXPECT_TRUE(isCount(json["counts"][count])) << count;
   }
   ASSERT_EQ(json["findings"].type, Json::ARRAY);
@@ -359,7 +360,7 @@ TEST(ProjectReport, CountsAddUpAndComeInTheirPluralForms) {
   const ProjectReport report = checkReport(checkReading(readingOf(nestedTree().bytes(), {1, 2, 4, 200})), REPORT_TREE);
   std::size_t below = 0;
   for (const TreeLine& line : report.drawing.lines) below += line.number != 0 ? 1 : 0;
-  EXPECT_EQ(report.counts.maps + report.counts.areas, below);
+  EXPECT_EQ(report.drawing.counts.maps + report.drawing.counts.areas, below);
   const std::string text = reportText(report, false);
   EXPECT_NE(text.find("\n4 mapas y 1 área; 3 de ellos están bajo otro mapa.\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("(s)"), std::string::npos);
@@ -430,6 +431,9 @@ struct ThreeFileFigures {
   std::size_t previewDiffers = 0;    // the check's drawing is not the file the rescue writes
   std::size_t sourceMissing = 0;     // a line whose named source does not hold its node
   std::size_t countsDiffer = 0;      // the JSON's counts are not the text's
+  std::size_t countsDontAddUp = 0;   // the sentence's (or the plan's) counts of maps are not the tree's maps
+  std::size_t startSourceWrong = 0;  // the file the start block is said to come from holds no start block
+  std::size_t planDiffers = 0;       // the rescue's plan is not the one the check previewed
   std::size_t secondRunChanges = 0;  // a rescue of the files the first left changes the tree again
 };
 
@@ -542,10 +546,38 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
     Json json;
     std::string error;
     ASSERT_TRUE(JsonReader(reportJson(report)).read(json, error));
-    if (json["counts"]["maps"].number != report.counts.maps || json["counts"]["areas"].number != report.counts.areas ||
-        json["counts"]["fromBackup"].number != report.counts.fromBackup ||
-        json["counts"]["fromCopies"].number != report.counts.fromCopies) {
+    if (json["counts"]["maps"].number != report.drawing.counts.maps || json["counts"]["areas"].number != report.drawing.counts.areas ||
+        json["counts"]["fromBackup"].number != report.drawing.counts.fromBackup ||
+        json["counts"]["fromCopies"].number != report.drawing.counts.fromCopies) {
       ++figures.countsDiffer;
+    }
+
+    const TreeCounts& c = report.drawing.counts;
+    if (json["counts"]["kept"].number != c.kept || json["counts"]["salvaged"].number != c.salvaged ||
+        json["counts"]["added"].number != c.added) {
+      ++figures.countsDiffer;
+    }
+    // The dry run's sentence counts each map of the tree once, as the plan does.
+    const std::string sentence = reportSummary(rescueReport(check, plan));
+    static const std::regex clause("(\\d+) mapas? (se conservan?|se tomae?n? de|recuperan? el nombre|que faltaban? en)");
+    std::size_t told = 0;
+    for (auto it = std::sregex_iterator(sentence.begin(), sentence.end(), clause); it != std::sregex_iterator(); ++it) {
+      told += std::stoul((*it)[1].str());
+    }
+    const bool toldAll = told == c.maps || sentence.find("sano") != std::string::npos;
+    if (!toldAll || c.kept + c.fromBackup + c.fromCopies + c.salvaged + c.added != c.maps) ++figures.countsDontAddUp;
+    if (plan.plan.counts.maps != c.maps || plan.plan.counts.fromBackup != c.fromBackup ||
+        plan.plan.counts.fromCopies != c.fromCopies || plan.plan.startSource != report.drawing.startSource) {
+      ++figures.planDiffers;
+    }
+    // The start block comes from a file that holds one.
+    const TreeRecord* startFile = report.drawing.startSource == SOURCE_BACKUP ? &reading.backup.record
+                                  : report.drawing.startSource == SOURCE_COPY
+                                      ? (report.drawing.startTakenFrom == own.shownPath ? &own.file.record : nullptr)
+                                  : report.drawing.startSource == SOURCE_TREE_FILE ? &reading.current.record
+                                                                                   : nullptr;
+    if (report.drawing.startSource != SOURCE_NONE && (startFile == nullptr || !startFile->startBlockRead)) {
+      ++figures.startSourceWrong;
     }
 
     // A second rescue, of the files the first left on disk, writes the same tree.
@@ -582,14 +614,19 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
   }
   std::printf("three-file sweep: %zu cases; %zu nodes some file held whole, %zu lost; %zu foreign nodes written; "
               "preview differs from the file in %zu; %zu lines whose source does not hold them; counts differ in %zu; "
+              "counts do not add up in %zu; the start's source holds none in %zu; the plan differs in %zu; "
               "a second rescue changes the tree in %zu\n",
               figures.cases, figures.intactNodes, figures.intactLost, figures.foreignWritten, figures.previewDiffers,
-              figures.sourceMissing, figures.countsDiffer, figures.secondRunChanges);
+              figures.sourceMissing, figures.countsDiffer, figures.countsDontAddUp, figures.startSourceWrong,
+              figures.planDiffers, figures.secondRunChanges);
   EXPECT_GT(figures.cases, 100u);
   EXPECT_EQ(figures.intactLost, 0u);
   EXPECT_EQ(figures.foreignWritten, 0u);
   EXPECT_EQ(figures.previewDiffers, 0u);
   EXPECT_EQ(figures.sourceMissing, 0u);
   EXPECT_EQ(figures.countsDiffer, 0u);
+  EXPECT_EQ(figures.countsDontAddUp, 0u);
+  EXPECT_EQ(figures.startSourceWrong, 0u);
+  EXPECT_EQ(figures.planDiffers, 0u);
   EXPECT_EQ(figures.secondRunChanges, 0u);
 }

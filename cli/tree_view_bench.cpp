@@ -44,16 +44,16 @@ TreeDrawing namedDrawing() {
     for (auto it = children[at].rbegin(); it != children[at].rend(); ++it) stack.push_back(*it);
   }
   tree.startChunks = {chunk(1, number(1)), chunk(2, number(10)), chunk(3, number(12))};
-  return drawingOfTree(readMapTree(tree.bytes()));
+  return planOfTree(readMapTree(tree.bytes()));
 }
 
-TreeDrawing plainDrawing() { return drawingOfTree(readMapTree(plainTreeFile("Aventura", allMaps()))); }
+TreeDrawing plainDrawing() { return planOfTree(readMapTree(plainTreeFile("Aventura", allMaps()))); }
 
 TreeDrawing damagedRescueDrawing() {
   std::string file = plainTreeFile("Aventura", allMaps());
   file.resize(file.size() * 77 / 100);
   const TreeRecord tree = readMapTree(file);
-  return drawingOfRescue(tree, rescueMapTree(tree, mapIdListOf(allMaps()), "Aventura"), {});
+  return planOfRescue(tree, rescueMapTree(tree, mapIdListOf(allMaps()), "Aventura"), {});
 }
 
 void draw(benchmark::State& state, const TreeDrawing& drawing) {

@@ -41,7 +41,7 @@ void expectLines(const TreeDrawing& drawing, const std::vector<ExpectedLine>& ex
 
 TEST(TreeView, NestedTreeIsDrawnAsTheEditorShowsIt) {
   const TreeRecord tree = readMapTree(nestedTree().bytes());
-  const TreeDrawing drawing = drawingOfTree(tree);
+  const TreeDrawing drawing = planOfTree(tree);
   expectLines(drawing, {{0, 0, FATE_NONE, -1},
                         {1, 1, FATE_NONE, -1},
                         {2, 2, FATE_NONE, -1},
@@ -65,7 +65,7 @@ TEST(TreeView, NestedTreeIsDrawnAsTheEditorShowsIt) {
             "    Plaza (area 3)\n"
             "  Lejos (Map0200)\n"
             "New Game starts on: Pueblo (map 1)\n");
-  const TreeCounts counts = countsOf(drawing);
+  const TreeCounts& counts = drawing.counts;
   EXPECT_EQ(counts.maps, 4u);
   EXPECT_EQ(counts.areas, 1u);
   EXPECT_EQ(counts.nested, 3u);
@@ -81,7 +81,7 @@ TEST(TreeView, OrderListGivesTheChildrenTheirOrderAndStrayNodesComeLast) {
   builder.node(5, mapChunks("Huérfano", 9, 2));  // its parent is no node
   builder.node(6, mapChunks("Bucle", 6, 2));     // its own parent
   builder.order = {0, 2, 1, 3};
-  const TreeDrawing drawing = drawingOfTree(readMapTree(builder.bytes()));
+  const TreeDrawing drawing = planOfTree(readMapTree(builder.bytes()));
   expectLines(drawing, {{0, 0, FATE_NONE, -1},
                         {2, 1, FATE_NONE, -1},
                         {1, 1, FATE_NONE, -1},
@@ -149,13 +149,13 @@ TEST(TreeView, RescueMarksEachNodeWithItsFate) {
   for (const RescueCase& c : cases) {
     SCOPED_TRACE(c.what);
     const TreeRescue rescue = rescueMapTree(nested, mapIdListOf(c.maps), "Demo");
-    const TreeDrawing drawing = drawingOfRescue(nested, rescue, {});
+    const TreeDrawing drawing = planOfRescue(nested, rescue, {});
     expectLines(drawing, c.lines);
     if (c.text != nullptr) {
       EXPECT_EQ(treeText(drawing, false), c.text);
     }
     // Once the rescue is done the tree read is gone; the drawing says the same.
-    const TreeDrawing done = drawingOfRescue(rescue.tree, rescue, {});
+    const TreeDrawing done = planOfRescue(rescue.tree, rescue, {});
     expectLines(done, c.lines);
     EXPECT_EQ(treeText(done, false), treeText(drawing, false));
   }
@@ -167,7 +167,7 @@ TEST(TreeView, NodesTakenFromTheBackupAreMarkedSo) {
   const TreeMerge merge = mergeWithBackup(current, readMapTree(backupFile));
   EXPECT_EQ(merge.fromBackup, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 200}));
   const TreeRescue rescue = rescueMapTree(merge.tree, mapIdListOf({1, 2, 4, 200}), "Demo");
-  const TreeDrawing drawing = drawingOfRescue(merge.tree, rescue, merge.fromBackup);
+  const TreeDrawing drawing = planOfRescue(merge.tree, rescue, merge.fromBackup);
   for (const TreeLine& line : drawing.lines) EXPECT_EQ(line.fate, FATE_FROM_BACKUP) << line.number;
   EXPECT_EQ(treeText(drawing, false),
             "Demo  [tomado de RPG_RT.lmt.bak]\n"
@@ -177,15 +177,19 @@ TEST(TreeView, NodesTakenFromTheBackupAreMarkedSo) {
             "    Plaza (área 3)  [tomado de RPG_RT.lmt.bak]\n"
             "  Lejos (Map0200)  [tomado de RPG_RT.lmt.bak]\n"
             "«Nueva partida» empieza en: Pueblo (mapa 1)\n");
-  // A node taken from the backup and then left out is counted and marked as both.
+  // A node taken from the backup and then left out is marked as both, and counted as left out.
   const TreeRescue without4 = rescueMapTree(merge.tree, mapIdListOf({1, 2, 200}), "Demo");
-  const TreeDrawing dropped = drawingOfRescue(merge.tree, without4, merge.fromBackup);
+  const TreeDrawing dropped = planOfRescue(merge.tree, without4, merge.fromBackup);
   EXPECT_NE(treeText(dropped, false).find(
                 "      Cueva (Map0004)  [tomado de RPG_RT.lmt.bak; se quita: Map0004.lmu ya no está]\n"),
             std::string::npos)
       << treeText(dropped, false);
-  EXPECT_EQ(countsOf(dropped).fromBackup, merge.fromBackup.size());
-  EXPECT_EQ(countsOf(dropped).dropped, 1u);
+  EXPECT_EQ(dropped.counts.fromBackup, 3u);  // Pueblo, Casa, Lejos: maps of the tree
+  EXPECT_EQ(dropped.counts.areasFromBackup, 1u);
+  EXPECT_EQ(dropped.counts.dropped, 1u);
+  EXPECT_EQ(dropped.counts.kept + dropped.counts.fromBackup + dropped.counts.fromCopies + dropped.counts.salvaged +
+                dropped.counts.added,
+            dropped.counts.maps);
 }
 
 TEST(TreeView, LongTreeOnATerminalShowsTheChangesWithTheirParents) {
@@ -201,7 +205,7 @@ TEST(TreeView, LongTreeOnATerminalShowsTheChangesWithTheirParents) {
     if (k != 30) maps.push_back(static_cast<std::int32_t>(k));
   }
   const TreeRecord tree = readMapTree(builder.bytes());
-  const TreeDrawing drawing = drawingOfRescue(tree, rescueMapTree(tree, mapIdListOf(maps), "Demo"), {});
+  const TreeDrawing drawing = planOfRescue(tree, rescueMapTree(tree, mapIdListOf(maps), "Demo"), {});
   const std::string whole = treeText(drawing, false);
   EXPECT_EQ(whole.find("..."), std::string::npos);
   EXPECT_NE(whole.find("\n  Mapa 59 (Map0059)\n    Mapa 60 (Map0060)\n"), std::string::npos);
@@ -215,13 +219,13 @@ TEST(TreeView, LongTreeOnATerminalShowsTheChangesWithTheirParents) {
             "Las líneas sin marca se conservan tal como están.\n"
             "«Nueva partida» no tiene dónde empezar: no hay posición de inicio.\n");
   // A short tree, or one without changes, is shown whole.
-  EXPECT_EQ(treeText(drawingOfTree(tree), true), treeText(drawingOfTree(tree), false));
+  EXPECT_EQ(treeText(planOfTree(tree), true), treeText(planOfTree(tree), false));
 }
 
 // What the drawing says against what the rescue writes, read by the strict reader.
 void expectDrawingAgrees(const TreeRecord& source, const TreeRescue& rescue, const std::vector<std::uint32_t>& fromBackup,
                          std::size_t& compared) {
-  const TreeDrawing drawing = drawingOfRescue(source, rescue, fromBackup);
+  const TreeDrawing drawing = planOfRescue(source, rescue, fromBackup);
   // The file the rescue writes, read back (the strict reader where it takes it: a healthy tree is kept as it is).
   const std::string bytes = writeMapTree(rescue.unchanged ? source : rescue.tree);
   StrictTree written = strictReadMapTree(bytes);
@@ -437,7 +441,7 @@ TEST(TreeView, ADamagedPlainTreeOfThousandsOfMapsTakesAFewLines) {
   std::string file = plainTreeFile("Demo", maps);
   file.resize(file.size() * 77 / 100);
   const TreeRecord tree = readMapTree(file);
-  const TreeDrawing drawing = drawingOfRescue(tree, rescueMapTree(tree, mapIdListOf(maps), "Demo"), {});
+  const TreeDrawing drawing = planOfRescue(tree, rescueMapTree(tree, mapIdListOf(maps), "Demo"), {});
   const std::string text = treeText(drawing, true);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
   EXPECT_NE(text.find("mapas añadidos como MapNNNN\n"), std::string::npos) << text;

@@ -1,6 +1,5 @@
 #include "ui/rescue_view.h"
 
-#include <unordered_set>
 
 #include "cli/check_messages.h"
 #include "cli/cli_messages.h"
@@ -43,7 +42,7 @@ RescueIcon iconOfLine(const TreeLine& line) {
   return line.movedFrom >= 0 ? ICON_MOVED : ICON_KEPT;
 }
 
-std::string fateWord(const TreeLine& line, bool numberInTree) {
+std::string fateWord(const TreeLine& line) {
   std::string word;
   switch (line.fate) {
     case FATE_NONE:
@@ -54,7 +53,7 @@ std::string fateWord(const TreeLine& line, bool numberInTree) {
     case FATE_ADDED: word = tr("añadido"); break;
     case FATE_NEW_ROOT: word = tr("nuevo, con el título del proyecto"); break;
     case FATE_DROPPED:
-      word = droppedReason(line, numberInTree);
+      word = droppedReason(line);
       break;
   }
   if (line.movedFrom >= 0 && line.fate != FATE_DROPPED) {
@@ -69,10 +68,6 @@ std::string fateWord(const TreeLine& line, bool numberInTree) {
 }
 
 std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
-  std::unordered_set<std::uint32_t> inTree;
-  for (const TreeLine& line : drawing.lines) {
-    if (line.fate != FATE_DROPPED) inTree.insert(line.number);
-  }
   std::vector<RescueItem> items;
   items.reserve(drawing.lines.size());
   const std::string startMark = tr("aquí empieza «Nueva partida»");
@@ -85,7 +80,7 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
     item.start = drawing.startMap > 0 && line.fate != FATE_DROPPED && !line.area &&
                  static_cast<std::int32_t>(line.number) == drawing.startMap;
     item.text = nodeLabel(line) + " \xE2\x80\x94 " +
-                fateWord(line, line.fate == FATE_DROPPED && inTree.count(line.number) != 0);
+                fateWord(line);
     if (item.start) item.text += " \xE2\x80\x94 " + startMark;
     return item;
   };
@@ -105,7 +100,7 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
       fold.depth = drawing.lines[at].depth;
       const std::size_t count = end - at;
       fold.text = trn("{1} nodo seguido: {2}", "{1} nodos seguidos: {2}", count, count,
-                      fateWord(drawing.lines[at], false));
+                      fateWord(drawing.lines[at]));
       if (icon == ICON_DROPPED || icon == ICON_MOVED) fold.text = trn("{1} nodo seguido", "{1} nodos seguidos", count, count);
       items.push_back(fold);
       for (std::size_t i = at; i < end; ++i) items.push_back(itemOf(i, 1));

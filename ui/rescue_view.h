@@ -41,7 +41,7 @@ struct RescueItem {
 RescueIcon iconOfLine(const TreeLine& line);
 
 // The short word of a line's fate ("added", "left out: Map0003.lmu is gone").
-std::string fateWord(const TreeLine& line, bool numberInTree);
+std::string fateWord(const TreeLine& line);
 
 // How many items of the same fate in a row, one after another under one
 // parent and without children, are folded under one item.

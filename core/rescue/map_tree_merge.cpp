@@ -11,30 +11,6 @@
 
 namespace {
 
-// How much of what a sound node holds a damaged one keeps: its name, its
-// parent, and the chunks that fit their layout, by the bytes they hold (damage
-// most often ends a node early or shortens what it hits).
-std::size_t worthOf(const TreeNode& node) {
-  std::size_t worth = node.name().empty() ? 0 : 1;
-  if (node.parent != NODE_FIELD_ABSENT) ++worth;
-  for (const TreeChunkView& chunk : nodeChunks(node)) {
-    if (nodeChunkFits(chunk.id.value, chunk.bytes)) worth += 1 + chunk.bytes.size();
-  }
-  return worth;
-}
-
-// Whether the backup's candidate beats the map tree file's.
-bool backupWins(const NodeCandidate& current, const NodeCandidate& backup) {
-  const int currentRank = rankOf(current);
-  const int backupRank = rankOf(backup);
-  if (backupRank != currentRank) return backupRank > currentRank;
-  if (backupRank == 2) return worthOf(*backup.node) > worthOf(*current.node);
-  // Of two sound nodes, one holding all the other holds and more (an end byte
-  // read early, say, drops chunks) holds more.
-  return backupRank == 3 && backup.node->chunkBytes.size() > current.node->chunkBytes.size() &&
-         nodeChunksWithin(*current.node, *backup.node);
-}
-
 bool sameNode(const TreeNode& a, const TreeNode& b) {
   return a.number.value == b.number.value && a.number.padding == b.number.padding && a.endPadding == b.endPadding &&
          a.chunkBytes == b.chunkBytes.view();
@@ -125,7 +101,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
     if (!placed.insert(number).second) return;
     const NodeCandidate c = candidateOf(inCurrent, number);
     const NodeCandidate b = candidateOf(inBackup, number);
-    const bool takeBackup = backupWins(c, b);
+    const bool takeBackup = candidateBeats(b, c);
     const NodeCandidate& pick = takeBackup ? b : c;
     if (pick.node == nullptr) return;
     if (pick.cut) {
@@ -224,4 +200,15 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
     merge.wholeBackup = 1;
   }
   return merge;
+}
+
+CopyMerge mergeWithCopy(const TreeRecord& current, const TreeRecord& copy) {
+  TreeMerge merge = mergeWithBackup(current, copy);
+  CopyMerge taken;
+  taken.tree = std::move(merge.tree);
+  taken.fromCopy = std::move(merge.fromBackup);
+  taken.order = merge.orderFromBackup;
+  taken.selected = merge.selectedFromBackup;
+  taken.start = merge.startFromBackup;
+  return taken;
 }

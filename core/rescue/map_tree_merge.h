@@ -8,11 +8,8 @@
 // - The merged record starts as the map tree file's reading (its cut nodes,
 //   chunk faults and counts come along) and takes from the backup only what
 //   it supplies.
-// - For each number the best node wins, whichever file holds it: a node the
-//   damage did not touch that holds more than the plain run writes; then one
-//   damage touched or cut that holds more (of two, the one keeping more of
-//   what a sound node holds: name, parent, chunks that fit their layout);
-//   then a plain one. Within a rank the map tree file's comes first.
+// - For each number the node that wins by the one rule of map_tree_knowledge.h
+//   (candidateBeats) is taken, whichever file holds it.
 // - The order list, the selected node and the start block: one read whole
 //   beats a partial one, and one holding more than the plain run writes (its
 //   order list 0 to 4, the root selected, no start position) beats one that
@@ -37,14 +34,25 @@ struct TreeMerge {
   std::int32_t namedFromBackup = 0;
   std::int32_t parentedFromBackup = 0;
   std::int32_t areasFromBackup = 0;
-  std::uint8_t orderFromBackup = 0;
-  std::uint8_t selectedFromBackup = 0;
-  std::uint8_t startFromBackup = 0;
-  std::uint8_t startPlacesParty = 0;  // the start block taken from the backup places the party
-  std::uint8_t wholeBackup = 0;       // the merged tree is the backup's sound tree, whole
+  bool orderFromBackup = false;
+  bool selectedFromBackup = false;
+  bool startFromBackup = false;
+  bool startPlacesParty = false;  // the start block taken from the backup places the party
+  bool wholeBackup = false;       // the merged tree is the backup's sound tree, whole
 };
 
 // Whether the merge took anything from the backup.
 bool mergeTookFromBackup(const TreeMerge& merge);
 
 TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup);
+
+// What a copy the user kept gives a tree (`current`: the map tree file's,
+// perhaps merged already), by the same rule as the backup's.
+struct CopyMerge {
+  TreeRecord tree;
+  std::vector<std::uint32_t> fromCopy;  // numbers of the nodes (or cut nodes) taken from the copy
+  bool order = false;                   // its order list was taken
+  bool selected = false;                // its selected node was taken
+  bool start = false;                   // its start block was taken
+};
+CopyMerge mergeWithCopy(const TreeRecord& current, const TreeRecord& copy);

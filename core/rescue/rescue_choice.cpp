@@ -38,8 +38,7 @@ bool backupSupplies(const TreeRecord& backup, const TreeRecord& current, const M
   const NodeCandidates inCurrent = nodeCandidates(current);
   for (const auto& [number, theirs] : nodeCandidates(backup)) {
     // The file's node is plain or missing, or breaks a rule of the tree where the backup's keeps them all.
-    const int ours = rankOf(candidateOf(inCurrent, number));
-    if (rankOf(theirs) < 2 || (ours > 1 && !(ours == 2 && rankOf(theirs) == 3))) continue;
+    if (!candidateRanksAbove(theirs, candidateOf(inCurrent, number))) continue;
     const TreeNode& node = *theirs.node;
     const bool stands = number == 0 || (node.kind == NODE_KIND_AREA ? files.contains(std::max(node.parent, 0))
                                                                      : files.contains(number));
@@ -94,8 +93,14 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   }
   if (!treeFileKnowsMore(reading.backup)) return choice;
   choice.backupRead = 1;
-  if (treeSeemsForeignTo(reading.backup.record, reading.current.record, reading.title, reading.mapIds)) {
+  const TreeOwnerEvidence owner =
+      treeOwnerOf(reading.backup.record, reading.current.record, reading.title, reading.mapIds, TREE_IS_BACKUP);
+  if (owner == OWNER_OTHER) {
     choice.backupForeign = 1;
+    return choice;
+  }
+  if (owner == OWNER_UNTOLD) {
+    choice.unplacedTrees.push_back("RPG_RT.lmt.bak");
     return choice;
   }
   choice.merge = mergeWithBackup(reading.current.record, reading.backup.record);
@@ -126,24 +131,32 @@ void forget(std::vector<std::uint32_t>& numbers, const std::vector<std::uint32_t
 void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
   for (const TreeCopy& copy : reading.treeCopies.copies) {
     if (copy.reason != TREE_COPY_READ || !treeFileKnowsMore(copy.file)) continue;
-    if (!treeCopyBelongsTo(copy.file.record, reading.current.record, reading.title, reading.mapIds)) {
-      choice.foreignCopies.push_back(copy.shownPath);
-      continue;
-    }
+    const TreeOwnerEvidence owner =
+        treeOwnerOf(copy.file.record, reading.current.record, reading.title, reading.mapIds, TREE_IS_COPY);
+    if (owner == OWNER_OTHER) choice.foreignCopies.push_back(copy.shownPath);
+    if (owner == OWNER_UNTOLD) choice.unplacedTrees.push_back(copy.shownPath);
+    if (owner != OWNER_SAME) continue;
     const TreeRecord& base = choice.merged ? choice.merge.tree : reading.current.record;
     if (!stillLacks(base, reading.mapIds)) continue;
-    TreeMerge step = mergeWithBackup(base, copy.file.record);
-    if (!mergeTookFromBackup(step)) continue;
-    TreeCopyTaken taken{copy.shownPath, step.fromBackup,
-                        static_cast<std::uint8_t>(step.orderFromBackup || step.selectedFromBackup || step.startFromBackup)};
+    CopyMerge step = mergeWithCopy(base, copy.file.record);
+    if (step.fromCopy.empty() && !step.order && !step.selected && !step.start) continue;
+    TreeCopyTaken taken{copy.shownPath, step.fromCopy, step.order || step.selected || step.start, step.start};
+    // A trailer part taken from this copy no longer comes from the backup or an earlier copy.
+    if (step.order) choice.merge.orderFromBackup = false;
+    if (step.selected) choice.merge.selectedFromBackup = false;
+    if (step.start) {
+      choice.merge.startFromBackup = false;
+      choice.merge.startPlacesParty = false;
+      for (TreeCopyTaken& earlier : choice.fromCopies) earlier.start = false;
+    }
     // A node taken again from this copy no longer comes from where it came before.
     const std::size_t before = choice.merge.fromBackup.size();
     forget(choice.merge.fromBackup, taken.numbers);
     choice.merge.nodesFromBackup -= static_cast<std::int32_t>(before - choice.merge.fromBackup.size());
     for (TreeCopyTaken& earlier : choice.fromCopies) forget(earlier.numbers, taken.numbers);
     choice.merge.tree = std::move(step.tree);
-    choice.merge.wholeBackup = 0;
-    choice.merged = 1;
+    choice.merge.wholeBackup = false;
+    choice.merged = true;
     choice.fromCopies.push_back(std::move(taken));
   }
 }

@@ -21,18 +21,22 @@ struct ProjectReading;
 struct TreeCopyTaken {
   std::string shownPath;               // from the project folder
   std::vector<std::uint32_t> numbers;  // nodes (or cut nodes) taken from it
-  std::uint8_t trailer = 0;            // its order list, selected node or start block too
+  bool trailer = false;                // its order list, selected node or start block too
+  bool start = false;                  // its start block
 };
 
 struct RescueChoice {
   RegenerationCause cause = REGEN_CAUSE_NONE;  // why no rescue is possible
   const TreeFile* source = nullptr;            // the file rescued from (in the reading)
-  std::uint8_t sourceFound = 0;                // it was read (the project's own may be missing)
-  std::uint8_t backupRead = 0;                 // the backup was weighed
-  std::uint8_t backupForeign = 0;              // it was left out: it seems to be another project's tree
-  std::uint8_t merged = 0;                     // the rescue rescues merge.tree
+  bool sourceFound = false;              // it was read (the project's own may be missing)
+  bool backupRead = false;               // the backup was weighed
+  bool backupForeign = false;            // it was left out: it seems to be another project's tree
+  bool merged = false;                   // the rescue rescues merge.tree
   std::vector<TreeCopyTaken> fromCopies;       // what other copies of this project gave, newest first
   std::vector<std::string> foreignCopies;      // copies of another project: listed, never merged
+  // Files whose owner the evidence cannot tell (RPG_RT.lmt.bak, or a copy as
+  // shown): nothing is taken from them; --rescue-from takes one.
+  std::vector<std::string> unplacedTrees;
   std::vector<TreeFinding> sourceFindings;     // the check of the source's record (with the title)
   TreeMerge merge;
 };

@@ -76,16 +76,36 @@ TreeOwnerEvidence ownerByNodes(const TreeRecord& tree, const TreeRecord& current
   return same >= 2 * other ? OWNER_SAME : other >= 2 * same ? OWNER_OTHER : OWNER_UNTOLD;
 }
 
+TreeOwnerEvidence treeOwnerOf(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
+                              const MapIdList& mapIds, TreeKind kind) {
+  const TreeOwnerEvidence byNodes = ownerByNodes(tree, current);
+  if (byNodes != OWNER_UNTOLD) return byNodes;
+  const std::string root = rootNameOf(tree);
+  const std::string currentRoot = rootNameOf(current);
+  const bool nameSame = !root.empty() && (root == title || root == currentRoot);
+  // A root damage touched says nothing against the tree: its name may be what the damage left.
+  const NodeCandidate rootNode = candidateOf(nodeCandidates(tree), 0);
+  const bool nameOther = !root.empty() && !nameSame && (!title.empty() || !currentRoot.empty()) &&
+                         rootNode.node != nullptr && !rootNode.touched && tree.damage.empty();
+  const MapNodesHere here = mapNodesHere(tree, mapIds);
+  const bool filesSame = here.maps > 0 && here.withFile * 2 > here.maps;
+  const bool filesOther = here.maps > 0 && here.withFile * 2 < here.maps;
+  if (kind == TREE_IS_BACKUP) {
+    if (filesOther) return nameSame && tree.damage.empty() ? OWNER_UNTOLD : OWNER_OTHER;
+    return nameOther && filesSame ? OWNER_UNTOLD : OWNER_SAME;
+  }
+  if (treeCopyBelongs(tree, title, mapIds)) return OWNER_SAME;
+  if (filesOther && !nameSame) return OWNER_OTHER;
+  if (nameOther && !filesSame) return OWNER_OTHER;
+  return OWNER_UNTOLD;
+}
+
 bool treeSeemsForeignTo(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
                         const MapIdList& mapIds) {
-  const TreeOwnerEvidence evidence = ownerByNodes(tree, current);
-  if (evidence != OWNER_UNTOLD) return evidence == OWNER_OTHER;
-  return treeSeemsForeign(tree, title, rootNameOf(current), mapIds);
+  return treeOwnerOf(tree, current, title, mapIds, TREE_IS_BACKUP) == OWNER_OTHER;
 }
 
 bool treeCopyBelongsTo(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
                        const MapIdList& mapIds) {
-  const TreeOwnerEvidence evidence = ownerByNodes(tree, current);
-  if (evidence != OWNER_UNTOLD) return evidence == OWNER_SAME;
-  return treeCopyBelongs(tree, title, mapIds);
+  return treeOwnerOf(tree, current, title, mapIds, TREE_IS_COPY) == OWNER_SAME;
 }

@@ -35,6 +35,19 @@ enum TreeOwnerEvidence : std::uint8_t {
 };
 TreeOwnerEvidence ownerByNodes(const TreeRecord& tree, const TreeRecord& current);
 
+// Whose tree `tree` is, from all the evidence: the nodes of `current` it
+// still holds whole first; where they cannot tell, the root's name (the title,
+// or `current`'s root's) and the map numbers with a file here together, never
+// the name alone. Where those disagree it is OWNER_UNTOLD: nothing is taken
+// from the file, and the check names it for --rescue-from. A backup is this
+// project's unless something says otherwise (most of its maps without a file
+// here, its root named otherwise); a copy found lying near the project must
+// show that it is (its root named with the title and most of its maps with a
+// file here), and one that shows neither is untold.
+enum TreeKind : std::uint8_t { TREE_IS_BACKUP, TREE_IS_COPY };
+TreeOwnerEvidence treeOwnerOf(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
+                              const MapIdList& mapIds, TreeKind kind);
+
 // treeSeemsForeign and treeCopyBelongs, with the nodes of `current` weighed first.
 bool treeSeemsForeignTo(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
                         const MapIdList& mapIds);

@@ -42,6 +42,38 @@ TEST(TreeOwner, ACopyMustBelongABackupMustSeemForeign) {
     EXPECT_EQ(treeSeemsForeign(tree, c.title, c.otherRoot, c.maps), c.foreign);
   }
   EXPECT_EQ(rootNameOf(readMapTree(nestedTree().bytes())), "Demo");
+}
+
+// Where the root's name and the map files disagree, and no node of the map
+// tree file tells, the evidence cannot tell whose tree it is: nothing is
+// taken from it. A root damage touched says nothing against its tree.
+TEST(TreeOwner, WhereTheEvidenceDisagreesTheOwnerIsUntold) {
+  const MapIdList maps = mapIdListOf({1, 2, 4, 200});
+  TreeFileBuilder otherTitle = nestedTree();
+  otherTitle.nodes[0] = number(0) + chunk(1, "Otro") + chunk(4, number(0)) + std::string(1, '\0');
+  TreeFileBuilder cutRoot = nestedTree();
+  cutRoot.nodes[0] = number(0) + chunk(1, std::string("De\x01mo")) + chunk(4, number(0)) + std::string(1, '\0');
+  const TreeRecord none;  // the map tree file holds no node to compare with
+  struct Case {
+    const char* what;
+    std::string bytes;
+    MapIdList maps;
+    TreeOwnerEvidence asBackup;
+    TreeOwnerEvidence asCopy;
+  } cases[] = {
+      {"the title and its maps here", nestedTree().bytes(), maps, OWNER_SAME, OWNER_SAME},
+      {"another root, none of its maps here", otherTitle.bytes(), mapIdListOf({9}), OWNER_OTHER, OWNER_OTHER},
+      {"another root, its maps here", otherTitle.bytes(), maps, OWNER_UNTOLD, OWNER_UNTOLD},
+      {"the title, none of its maps here", nestedTree().bytes(), mapIdListOf({9}), OWNER_UNTOLD, OWNER_UNTOLD},
+      {"a root with a control byte, its maps here", cutRoot.bytes(), maps, OWNER_SAME, OWNER_UNTOLD},
+      {"no map node, the title", plainTreeFile("Demo", {}), maps, OWNER_SAME, OWNER_UNTOLD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TreeRecord tree = readMapTree(c.bytes);
+    EXPECT_EQ(treeOwnerOf(tree, none, "Demo", c.maps, TREE_IS_BACKUP), c.asBackup);
+    EXPECT_EQ(treeOwnerOf(tree, none, "Demo", c.maps, TREE_IS_COPY), c.asCopy);
+  }
   EXPECT_EQ(rootNameOf(TreeRecord()), "");
 }
 

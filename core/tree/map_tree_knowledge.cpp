@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tree/map_tree_format.h"
+#include "core/tree/map_tree_reader.h"
 #include "core/tree/plain_tree.h"
 
 namespace {
@@ -86,6 +87,30 @@ int rankOf(const NodeCandidate& candidate) {
   if (candidate.node == nullptr) return 0;
   if (!candidate.cut && nodeIsPlain(*candidate.node)) return 1;
   return candidate.touched ? 2 : 3;
+}
+
+// Damage most often ends a node early or shortens what it hits: what fits
+// its layout counts by the bytes it holds.
+std::size_t worthOf(const TreeNode& node) {
+  std::size_t worth = node.name().empty() ? 0 : 1;
+  if (node.parent != NODE_FIELD_ABSENT) ++worth;
+  for (const TreeChunkView& chunk : nodeChunks(node)) {
+    if (nodeChunkFits(chunk.id.value, chunk.bytes)) worth += 1 + chunk.bytes.size();
+  }
+  return worth;
+}
+
+bool candidateBeats(const NodeCandidate& other, const NodeCandidate& first) {
+  const int firstRank = rankOf(first);
+  const int otherRank = rankOf(other);
+  if (otherRank != firstRank) return otherRank > firstRank;
+  if (otherRank == 2) return worthOf(*other.node) > worthOf(*first.node);
+  return otherRank == 3 && other.node->chunkBytes.size() > first.node->chunkBytes.size() &&
+         nodeChunksWithin(*first.node, *other.node);
+}
+
+bool candidateRanksAbove(const NodeCandidate& other, const NodeCandidate& first) {
+  return rankOf(other) >= 2 && rankOf(other) > rankOf(first);
 }
 
 bool nodeChunksWithin(const TreeNode& node, const TreeNode& other) {

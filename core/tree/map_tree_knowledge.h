@@ -6,6 +6,7 @@
 // whose readable nodes are all plain) knows nothing worth a backup slot.
 // Pure: a record in, a verdict out.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -40,9 +41,32 @@ NodeCandidates nodeCandidates(const TreeRecord& record);
 // `number`'s candidate; one without a node when there is none.
 NodeCandidate candidateOf(const NodeCandidates& candidates, std::uint32_t number);
 
-// 3: untouched by damage and holding more than the plain run writes; 2:
-// touched or cut by damage and holding more; 1: the plain run's node; 0: none.
+// Which node wins, the one rule every file weighed against another follows
+// (the merge of the map tree file with its backup and with copies, what the
+// backup supplies, what a tree still lacks):
+//
+// 1. A node ranks by rankOf: 3, it keeps every rule of the tree (untouched by
+//    damage; no parent that does not exist, number twice, chunk twice, depth
+//    that disagrees or name with a control byte) and holds more than the plain
+//    run writes; 2, it holds more but breaks a rule or damage touched or cut
+//    it; 1, the plain run's node; 0, none. A higher rank always wins: a node
+//    that breaks a rule never beats one that keeps them all.
+// 2. Between two of rank 2, the one keeping more of what a sound node holds
+//    (worthOf: name, parent, chunks that fit their layout) wins.
+// 3. Between two of rank 3, the other file's wins only when it holds all that
+//    the first holds and more (an end byte read early drops chunks).
+// 4. Otherwise the first file's node (the current map tree file's) wins.
 int rankOf(const NodeCandidate& candidate);
+
+// How much of what a sound node holds a damaged one keeps (rule 2).
+std::size_t worthOf(const TreeNode& node);
+
+// Whether `other`'s node beats `first`'s by the rule above.
+bool candidateBeats(const NodeCandidate& other, const NodeCandidate& first);
+
+// Whether `other`'s node ranks above `first`'s and holds more than the plain
+// run writes: what a file surely gives that another lacks (rule 1 alone).
+bool candidateRanksAbove(const NodeCandidate& other, const NodeCandidate& first);
 
 // Whether every chunk of `node` stands in `other` with the same id and value.
 bool nodeChunksWithin(const TreeNode& node, const TreeNode& other);

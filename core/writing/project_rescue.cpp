@@ -67,9 +67,13 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   } else {
     report.newTree = writeMapTree(input);
   }
+  // The plan every view renders, built once: the tree read stands for the tree written when it is kept.
+  report.plan = planOfRescue(input, report.rescue, choice.merge.fromBackup, choice.fromCopies,
+                             startTakenOf(choice.merge, choice.fromCopies));
   report.merge = std::move(choice.merge);
   report.fromCopies = std::move(choice.fromCopies);
   report.foreignCopies = std::move(choice.foreignCopies);
+  report.unplacedTrees = std::move(choice.unplacedTrees);
   // A copy that could not be read may hold what the rescued tree lacks: it is named, never passed over.
   for (const TreeCopy& copy : reading.treeCopies.copies) {
     if (copy.reason == TREE_COPY_CANNOT_READ) report.unreadableCopies.push_back(copy.shownPath);
@@ -144,11 +148,13 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   RescueReport plan = planFromChoice(reading, std::move(choice));
   check.rescueCause = plan.result == REGEN_OK ? REGEN_CAUSE_NONE : plan.cause;
   check.rescue = std::move(plan.rescue);
+  check.rescuePlan = std::move(plan.plan);
   check.backupHelps = mergeTookFromBackup(plan.merge) ? 1 : 0;
   check.backupForeign = plan.backupForeign;
   check.backupMerge = std::move(plan.merge);
   check.rescueFromCopies = std::move(plan.fromCopies);
   check.rescueForeignCopies = std::move(plan.foreignCopies);
+  check.rescueUnplacedTrees = std::move(plan.unplacedTrees);
   if (ownTree) check.rescueReplacement = plan.replacement;
   return check;
 }

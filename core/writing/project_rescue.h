@@ -18,12 +18,14 @@
 #include "core/project/project_reading.h"
 #include "core/writing/regeneration.h"
 #include "core/rescue/rescue_choice.h"
+#include "core/rescue/rescue_plan.h"
 
 
 struct ProjectCheck {
   // What --rescue would take from the other copies of the map tree, and leave out.
   std::vector<TreeCopyTaken> rescueFromCopies;
   std::vector<std::string> rescueForeignCopies;
+  std::vector<std::string> rescueUnplacedTrees;  // files whose owner cannot be told: --rescue takes nothing from them
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
   // no check was possible.
   RegenerationCause cause = REGEN_CAUSE_NONE;
@@ -37,6 +39,7 @@ struct ProjectCheck {
   // rescueCause: why it would refuse (REGEN_CAUSE_NONE: it would not).
   RegenerationCause rescueCause = REGEN_CAUSE_NONE;
   TreeRescue rescue;                      // what --rescue would write
+  RescuePlan rescuePlan;                  // and each node's source and fate in it, with the counts
   // What the backup holds that the map tree file lacks (only looked at for
   // the project's own map tree file); backupHelps: it holds something.
   std::uint8_t backupHelps = 0;
@@ -87,6 +90,7 @@ struct RescueReport {
   std::uint8_t sourceFound = 0;
   std::size_t damageCount = 0;        // damaged stretches met in the source
   TreeRescue rescue;                  // what was (or would be) written
+  RescuePlan plan;                    // each node's source and fate in it, with the counts
   std::int64_t fileSize = 0;          // bytes of the new map tree file
   std::uint8_t hasMapTreeFile = 0;    // a map tree file was there to become the backup
   // What the rest of this block says was seen on the disk after the run.
@@ -105,6 +109,7 @@ struct RescueReport {
   TreeMerge merge;
   std::vector<TreeCopyTaken> fromCopies;   // what other copies of this project's tree gave
   std::vector<std::string> foreignCopies;  // copies of another project's tree, left out
+  std::vector<std::string> unplacedTrees;  // files whose owner cannot be told, left out (--rescue-from takes one)
   std::vector<std::string> unreadableCopies;  // copies that could not be read (as shown), newest first
   std::string systemSays;  // the call that failed, its path and the system's words (a failed write)
   // The new tree is a file read whole, unchanged, or one the rescue made.

@@ -1,0 +1,289 @@
+#include "core/rescue/rescue_plan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/rescue/number_index.h"
+#include "core/tree/map_tree_reader.h"
+
+bool isPlainName(const std::string& name, std::uint32_t number) {
+  if (number > 9999 || name.size() != 7 || name.compare(0, 3, "Map") != 0) return false;
+  for (int i = 6; i >= 3; --i, number /= 10) {
+    if (name[static_cast<std::size_t>(i)] != static_cast<char>('0' + number % 10)) return false;
+  }
+  return true;
+}
+
+
+namespace {
+
+// A node's parent as the tree shows it: the root's number for none.
+std::uint32_t parentShown(const TreeNode& node) {
+  return node.parent > 0 ? static_cast<std::uint32_t>(node.parent) : 0;
+}
+
+// The index in the tree's nodes of the first node of each number.
+NumberIndex firstOfEachNumber(const TreeRecord& tree) {
+  NumberIndex first;
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) first.add(tree.nodes[i].number.value, i);
+  first.seal();
+  return first;
+}
+
+template <typename Number>
+NumberIndex indexOf(const std::vector<Number>& numbers) {
+  NumberIndex index;
+  for (const Number n : numbers) index.add(static_cast<std::uint32_t>(n), 0);
+  index.seal();
+  return index;
+}
+
+TreeLine lineOf(const TreeNode& node, std::uint32_t depth) {
+  TreeLine line;
+  line.number = node.number.value;
+  line.name = std::string(node.name());
+  line.depth = depth;
+  line.area = node.number.value != 0 && node.kind == NODE_KIND_AREA;
+  line.plainName = isPlainName(line.name, line.number);
+  return line;
+}
+
+
+// What the plan's nodes count: each map of the tree once, by where it comes from.
+TreeCounts countsOf(const RescuePlan& plan) {
+  TreeCounts counts;
+  for (const TreeLine& line : plan.lines) {
+    if (lineIsChanged(line)) ++counts.changed;
+    if (line.movedFrom != -1) ++counts.moved;
+    if (line.fate == FATE_DROPPED) {
+      ++counts.dropped;
+      continue;
+    }
+    if (line.number == 0) continue;
+    if (line.depth >= 2) ++counts.nested;
+    if (line.fate == FATE_FROM_BACKUP && line.depth >= 2) ++counts.nestedFromBackup;
+    if (line.area) {
+      ++counts.areas;
+      if (line.fate == FATE_FROM_BACKUP) ++counts.areasFromBackup;
+      continue;
+    }
+    ++counts.maps;
+    if (!line.plainName) ++counts.named;
+    switch (line.fate) {
+      case FATE_FROM_BACKUP:
+        ++counts.fromBackup;
+        if (!line.plainName) ++counts.namedFromBackup;
+        break;
+      case FATE_FROM_COPY:
+        ++counts.fromCopies;
+        break;
+      case FATE_SALVAGED:
+        ++counts.salvaged;
+        break;
+      case FATE_ADDED:
+        ++counts.added;
+        break;
+      case FATE_NONE:
+      case FATE_KEPT:
+      case FATE_NEW_ROOT:
+      case FATE_DROPPED:
+        ++counts.kept;
+        break;
+    }
+  }
+  return counts;
+}
+
+}  // namespace
+
+RescuePlan planOfTree(const TreeRecord& tree) {
+  RescuePlan drawing;
+  const NumberIndex first = firstOfEachNumber(tree);
+  NumberIndex orderPlace;
+  for (std::size_t i = 0; i < tree.order.size(); ++i) orderPlace.add(tree.order[i].value, i);
+  orderPlace.seal();
+  // The first node of each number, grouped by parent: the order list's first, then the rest in file order.
+  struct Shown {
+    std::uint32_t parent;
+    std::size_t place;  // in the order list; SIZE_MAX when it misses the node
+    std::size_t node;   // in file order
+  };
+  std::vector<Shown> children;
+  std::vector<std::size_t> shown;  // first of each number, in file order
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+    const TreeNode& node = tree.nodes[i];
+    if (first.find(node.number.value) != i) continue;
+    shown.push_back(i);
+    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace.find(node.number.value), i});
+  }
+  const auto byParent = [](const Shown& a, const Shown& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.place != b.place ? a.place < b.place : a.node < b.node;
+  };
+  if (!std::is_sorted(children.begin(), children.end(), byParent)) std::sort(children.begin(), children.end(), byParent);
+  auto childrenOf = [&](std::uint32_t parent) {
+    const auto begin = std::lower_bound(children.begin(), children.end(), parent,
+                                        [](const Shown& c, std::uint32_t p) { return c.parent < p; });
+    auto end = begin;
+    while (end != children.end() && end->parent == parent) ++end;
+    return std::make_pair(begin, end);
+  };
+  std::vector<bool> visited(tree.nodes.size(), false);
+  // Depth first without recursion: a deep chain of parents must not overflow the stack.
+  std::vector<std::pair<std::size_t, std::uint32_t>> stack;
+  auto walk = [&](std::size_t top, std::uint32_t depth) {
+    stack.assign(1, {top, depth});
+    while (!stack.empty()) {
+      const auto [index, at] = stack.back();
+      stack.pop_back();
+      if (visited[index]) continue;
+      visited[index] = true;
+      const TreeNode& node = tree.nodes[index];
+      drawing.lines.push_back(lineOf(node, at));
+      const auto [begin, end] = childrenOf(node.number.value);
+      for (auto it = end; it != begin;) stack.push_back({(--it)->node, at + 1});
+    }
+  };
+  drawing.lines.reserve(shown.size());
+  const std::size_t root = first.find(0);
+  if (root != SIZE_MAX) {
+    walk(root, 0);
+  } else {
+    const auto [begin, end] = childrenOf(0);
+    std::vector<std::size_t> top;
+    for (auto it = begin; it != end; ++it) top.push_back(it->node);
+    for (const std::size_t node : top) walk(node, 1);
+  }
+  // Nodes whose parents lead nowhere or loop: at the top level.
+  for (const std::size_t node : shown) {
+    if (!visited[node]) walk(node, 1);
+  }
+  drawing.startMap = startPartyMap(tree);
+  if (drawing.startMap > 0) {
+    const std::size_t start = first.find(static_cast<std::uint32_t>(drawing.startMap));
+    if (start != SIZE_MAX) drawing.startMapName = std::string(tree.nodes[start].name());
+  }
+  drawing.startSource = tree.startChunks.empty() ? SOURCE_NONE : SOURCE_TREE_FILE;
+  drawing.counts = countsOf(drawing);
+  return drawing;
+}
+
+RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
+                        const std::vector<std::uint32_t>& fromBackup,
+                        const std::vector<TreeCopyTaken>& fromCopies, const StartTaken& start) {
+  const TreeRecord& written = rescue.unchanged ? source : rescue.tree;
+  auto copyOf = [&](std::uint32_t number) -> const std::string* {
+    for (const TreeCopyTaken& copy : fromCopies) {
+      if (std::find(copy.numbers.begin(), copy.numbers.end(), number) != copy.numbers.end()) return &copy.shownPath;
+    }
+    return nullptr;
+  };
+  RescuePlan drawn = planOfTree(written);
+  const NumberIndex added = indexOf(rescue.added);
+  const NumberIndex salvaged = indexOf(rescue.salvaged);
+  const NumberIndex namesCut = indexOf(rescue.namesCut);
+  const NumberIndex backup = indexOf(fromBackup);
+  NumberIndex movedFrom;  // each moved node's place in rescue.movedFrom
+  for (std::size_t i = 0; i < rescue.moved.size() && i < rescue.movedFrom.size(); ++i) {
+    movedFrom.add(static_cast<std::uint32_t>(rescue.moved[i]), i);
+  }
+  movedFrom.seal();
+  NumberIndex inTree;
+  for (TreeLine& line : drawn.lines) {
+    inTree.add(line.number, 0);
+    if (line.number == 0 && rescue.rootMade) {
+      line.fate = FATE_NEW_ROOT;
+      line.source = SOURCE_MAP_FILES;
+    } else if (salvaged.has(line.number)) {
+      line.fate = FATE_SALVAGED;
+    } else if (added.has(line.number)) {
+      line.fate = FATE_ADDED;
+      line.source = SOURCE_MAP_FILES;
+    } else if (backup.has(line.number)) {
+      line.fate = FATE_FROM_BACKUP;
+      line.source = SOURCE_BACKUP;
+    } else if (const std::string* copy = copyOf(line.number)) {
+      line.fate = FATE_FROM_COPY;
+      line.source = SOURCE_COPY;
+      line.takenFrom = *copy;
+    } else {
+      line.fate = FATE_KEPT;
+    }
+    line.nameCut = namesCut.has(line.number);
+    const std::size_t was = movedFrom.find(line.number);
+    if (was != SIZE_MAX) {
+      const NodeAsRead& parent = rescue.movedFrom[was];
+      line.movedFrom = parent.number;
+      if (parent.number != 0) line.movedFromName = std::string(nameAsRead(rescue, parent));
+    }
+  }
+  inTree.seal();
+  // The dropped nodes, each at the end of its source parent's children.
+  std::vector<std::pair<std::uint32_t, TreeLine>> droppedUnder;  // parent, line
+  std::vector<TreeLine> droppedAtTop;
+  for (const NodeAsRead& node : rescue.droppedAsRead) {
+    const auto key = static_cast<std::uint32_t>(node.number);
+    TreeLine line;
+    line.number = key;
+    line.name = std::string(nameAsRead(rescue, node));
+    line.area = node.area != 0;
+    line.plainName = isPlainName(line.name, key);
+    line.fate = FATE_DROPPED;
+    line.dropReason = line.area ? DROP_AREA_MAP_GONE : inTree.has(key) ? DROP_NUMBER_IN_TREE : DROP_MAP_FILE_GONE;
+    if (backup.has(key) && !inTree.has(key)) line.source = SOURCE_BACKUP;
+    const auto parent = static_cast<std::uint32_t>(node.parent);
+    if (inTree.has(parent) && parent != key) {
+      droppedUnder.push_back({parent, line});
+    } else {
+      droppedAtTop.push_back(line);
+    }
+  }
+  drawn.startSource = drawn.startMap == NODE_FIELD_ABSENT && written.startChunks.empty() ? SOURCE_NONE : start.source;
+  if (drawn.startSource == SOURCE_COPY) drawn.startTakenFrom = start.takenFrom;
+  if (droppedUnder.empty() && droppedAtTop.empty()) {
+    drawn.counts = countsOf(drawn);
+    return drawn;
+  }
+  std::stable_sort(droppedUnder.begin(), droppedUnder.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  RescuePlan out;
+  out.startMap = drawn.startMap;
+  out.startMapName = drawn.startMapName;
+  out.startSource = drawn.startSource;
+  out.startTakenFrom = drawn.startTakenFrom;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> open;  // number, depth
+  auto close = [&](std::uint32_t depth) {
+    while (!open.empty() && open.back().second >= depth) {
+      const auto [number, at] = open.back();
+      open.pop_back();
+      auto it = std::lower_bound(droppedUnder.begin(), droppedUnder.end(), number,
+                                 [](const auto& d, std::uint32_t n) { return d.first < n; });
+      for (; it != droppedUnder.end() && it->first == number; ++it) {
+        out.lines.push_back(it->second);
+        out.lines.back().depth = at + 1;
+      }
+    }
+  };
+  for (const TreeLine& line : drawn.lines) {
+    close(line.depth);
+    out.lines.push_back(line);
+    open.push_back({line.number, line.depth});
+  }
+  close(0);
+  for (TreeLine line : droppedAtTop) {
+    line.depth = 1;
+    out.lines.push_back(line);
+  }
+  out.counts = countsOf(out);
+  return out;
+}
+
+bool lineIsChanged(const TreeLine& line) {
+  return (line.fate != FATE_NONE && line.fate != FATE_KEPT) || line.movedFrom != -1 || line.nameCut;
+}
+
+StartTaken startTakenOf(const TreeMerge& merge, const std::vector<TreeCopyTaken>& fromCopies) {
+  for (const TreeCopyTaken& copy : fromCopies) {
+    if (copy.start) return {SOURCE_COPY, copy.shownPath};
+  }
+  return {merge.startFromBackup ? SOURCE_BACKUP : SOURCE_TREE_FILE, std::string()};
+}
