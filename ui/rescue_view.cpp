@@ -158,5 +158,9 @@ std::string undoneText(const UndoReport& undone) {
 }
 
 std::string undoFailureText(const UndoReport& undone) {
-  return tr("No se ha podido deshacer.\n") + translated(causeMessage(undone.cause)) + "\n";
+  std::string text = tr("No se ha podido deshacer.\n") + translated(causeMessage(undone.cause)) + "\n";
+  if (!undone.backupCopy.empty()) {
+    text += tr("Lo que iba a volver a RPG_RT.lmt está guardado como «{1}».\n", undone.backupCopy);
+  }
+  return text;
 }

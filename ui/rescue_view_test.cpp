@@ -152,4 +152,14 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
   EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), plainTreeFile("Demo", {1}));
 }
 
+TEST(RescueViewUndo, AFailedUndoNamesTheCopyThatHoldsTheBackup) {
+  UndoReport undone;
+  undone.cause = REGEN_CAUSE_WRITE_FAILED;
+  EXPECT_EQ(undoFailureText(undone).find("guardado como"), std::string::npos);
+  undone.backupCopy = "RPG_RT (copia de seguridad anterior).lmt";
+  EXPECT_NE(undoFailureText(undone).find(
+                "Lo que iba a volver a RPG_RT.lmt está guardado como «RPG_RT (copia de seguridad anterior).lmt».\n"),
+            std::string::npos);
+}
+
 }  // namespace
