@@ -120,7 +120,8 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
 
 RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   RescueView view;
-  const ProjectReport shown = rescueReport(check, plan);
+  ProjectReport shown = rescueReport(check, plan);
+  shown.button = 1;
   view.summary = reportSummary(shown);
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;

@@ -126,6 +126,20 @@ TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
   EXPECT_FALSE(view.canRescue);
   EXPECT_EQ(view.whyNot, "Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
   EXPECT_EQ(view.items.size(), 3u);
+  EXPECT_EQ(view.summary.rfind(
+                "Aún no se ha cambiado nada: el árbol de mapas está sano y «Rescatar» lo dejaría tal como está.", 0),
+            0u)
+      << view.summary;
+}
+
+// The window's first sentence names its button; no command line is in it.
+TEST(RescueView, TheFirstSentenceNamesTheButtonNotACommand) {
+  MemoryProject project(plainTreeFile("Demo", {1}));
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_EQ(view.summary.rfind("Aún no se ha cambiado nada: con «Rescatar», ", 0), 0u) << view.summary;
+  EXPECT_EQ(view.summary.find("quorvel"), std::string::npos) << view.summary;
+  EXPECT_EQ(view.summary.find("--"), std::string::npos) << view.summary;
 }
 
 TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
