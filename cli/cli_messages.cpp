@@ -78,7 +78,8 @@ std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, st
 
 std::string undoOutcomeText(const UndoReport& undone) {
   if (undone.cause != REGEN_CAUSE_NONE) {
-    std::string text = tr("No se ha podido deshacer.\n") + causeText(undone.cause, undone.unreadableFailure);
+    std::string text = tr("No se ha podido deshacer.\n") + causeText(undone.cause, undone.unreadableFailure) +
+                       systemSaysText(undone.systemSays);
     if (!undone.backupCopy.empty()) {
       text += tr("Lo que iba a volver a RPG_RT.lmt está guardado como «{1}».\n", undone.backupCopy);
     }

@@ -159,7 +159,8 @@ std::string undoneText(const UndoReport& undone) {
 }
 
 std::string undoFailureText(const UndoReport& undone) {
-  std::string text = tr("No se ha podido deshacer.\n") + translated(causeMessage(undone.cause)) + "\n";
+  std::string text = tr("No se ha podido deshacer.\n") + translated(causeMessage(undone.cause)) + "\n" +
+                     systemSaysText(undone.systemSays);
   if (!undone.backupCopy.empty()) {
     text += tr("Lo que iba a volver a RPG_RT.lmt está guardado como «{1}».\n", undone.backupCopy);
   }

@@ -15,6 +15,12 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   }
   if (oneRun.outcome() == LockOutcome::Refused) {
     report.cause = REGEN_CAUSE_LOCK_REFUSED;
+    report.systemSays = oneRun.systemSays();
+    return report;
+  }
+  if (oneRun.outcome() == LockOutcome::InTheWay) {
+    report.cause = REGEN_CAUSE_LOCK_IN_THE_WAY;
+    report.systemSays = oneRun.systemSays();
     return report;
   }
   std::string backup;
@@ -54,6 +60,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   MapTreeTransaction transaction;
   report.cause = mapTreeTransactionWriteFile(transaction, projectFolder, backup, report.replacement);
   report.previousAtBackup = transaction.previousAtBackup;
+  report.systemSays = transaction.failedCall;
   if (report.cause == REGEN_CAUSE_NONE) {
     report.restoredSize = static_cast<std::int64_t>(backup.size());
     if (!transaction.olderBackupCopy.empty() &&

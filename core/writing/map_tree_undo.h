@@ -20,7 +20,7 @@
 
 struct UndoReport {
   // REGEN_CAUSE_NONE: done, or nothing to undo (nothingToUndo). Else why not:
-  // REGEN_CAUSE_BUSY, REGEN_CAUSE_LOCK_REFUSED, REGEN_CAUSE_BACKUP_UNREADABLE,
+  // REGEN_CAUSE_BUSY, REGEN_CAUSE_LOCK_REFUSED, REGEN_CAUSE_LOCK_IN_THE_WAY, REGEN_CAUSE_BACKUP_UNREADABLE,
   // REGEN_CAUSE_MAP_TREE_UNREADABLE (the file it would replace cannot be kept
   // safe), or the transaction's cause (the files are then as it says).
   RegenerationCause cause = REGEN_CAUSE_NONE;
@@ -32,6 +32,9 @@ struct UndoReport {
   // there ("RPG_RT (copia de seguridad anterior).lmt"): after a failure it may
   // be their only lasting name. Empty when none was left.
   std::string backupCopy;
+  // The call that failed, its path and the system's own words (a refused lock,
+  // a failed write); empty when none told more than the cause.
+  std::string systemSays;
   std::uint8_t previousAtBackup = 0;  // the file replaced was seen at the backup path afterwards
   std::int64_t restoredSize = 0;      // bytes put back at the map tree path
 };

@@ -100,6 +100,8 @@ TEST(MapTreeUndoRefused, ABusyProjectOrOneThatCannotBeLockedIsLeftAsItIs) {
     if (busy) otherRun.emplace(FOLDER);
     const UndoReport undone = undoLastWrite(FOLDER);
     EXPECT_EQ(undone.cause, busy ? REGEN_CAUSE_BUSY : REGEN_CAUSE_LOCK_REFUSED);
+    // A refusal carries the call and the folder; busy is no failure of the system.
+    EXPECT_EQ(undone.systemSays.rfind(std::string("lock ") + FOLDER, 0) == 0, !busy) << undone.systemSays;
     EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
     EXPECT_EQ(disk.fileContents(BACKUP_PATH), PREVIOUS);
     EXPECT_EQ(disk.counts().write, 0);
