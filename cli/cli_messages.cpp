@@ -59,21 +59,37 @@ std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, st
                      PreviousTreePlace previousTree, const std::string& projectFolder) {
   if (replacement == REPLACE_NOTHING || replacement == REPLACE_REFUSED) return "";
   const std::string tree = "\"" + joinPath(projectFolder, "RPG_RT.lmt") + "\"";
-  const std::string backup = "\"" + joinPath(projectFolder, "RPG_RT.lmt.bak") + "\"";
-  const std::string putBack = std::string(QUORVEL_MOVE_COMMAND) + " " + backup + " " + tree;
+  // The tool's own undo first; the renames for whoever has not the tool at hand.
+  const std::string undo = std::string(TOOL_COMMAND) + " --undo \"" + projectFolder + "\"";
   if (backupKnewMore) {
-    return tr("Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, que guarda todo lo que sabía el "
-              "anterior, a RPG_RT.lmt; o escriba:\n  {1}\n",
-              putBack);
+    return tr("Para deshacerlo, escriba:\n  {1}\no, sin esta herramienta a mano, borre RPG_RT.lmt y cambie el nombre de "
+              "RPG_RT.lmt.bak, que guarda todo lo que sabía el anterior, a RPG_RT.lmt.\n",
+              undo);
   }
   if (backupKept) {
-    return tr("Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a RPG_RT.lmt; o "
-              "escriba:\n  {1}\n",
-              putBack);
+    return tr("Para deshacerlo, escriba:\n  {1}\no, sin esta herramienta a mano, borre RPG_RT.lmt y cambie el nombre de "
+              "RPG_RT.lmt.bak, el anterior, a RPG_RT.lmt.\n",
+              undo);
   }
   if (previousTree == PREVIOUS_GONE || previousTree == PREVIOUS_UNKNOWN) return "";
   return tr("Para deshacerlo: borre RPG_RT.lmt (antes no había); o escriba:\n  {1}\n",
             std::string(QUORVEL_DELETE_COMMAND) + " " + tree);
+}
+
+std::string undoOutcomeText(const UndoReport& undone) {
+  if (undone.cause != REGEN_CAUSE_NONE) {
+    std::string text = tr("No se ha podido deshacer.\n") + causeText(undone.cause, undone.unreadableFailure) +
+                       systemSaysText(undone.systemSays);
+    if (!undone.backupCopy.empty()) {
+      text += tr("Lo que iba a volver a RPG_RT.lmt está guardado como «{1}».\n", undone.backupCopy);
+    }
+    return text;
+  }
+  if (undone.nothingToUndo) return tr("Nada que deshacer: no hay RPG_RT.lmt.bak, o guarda lo mismo que RPG_RT.lmt.\n");
+  return tr("Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt ({1} bytes).", undone.restoredSize) + " " +
+         (undone.previousAtBackup ? tr("El archivo que había está ahora en RPG_RT.lmt.bak; otro --undo lo vuelve a "
+                                       "poner.\n")
+                                  : tr("No había RPG_RT.lmt; RPG_RT.lmt.bak se conserva.\n"));
 }
 
 std::string systemSaysText(const std::string& systemSays) {
@@ -172,6 +188,7 @@ std::string helpText() {
             "     quorvel --check [--json] PROYECTO\n"
             "     quorvel --tree [--json] PROYECTO\n"
             "     quorvel --rescue [--rescue-from ARCHIVO] [--dry-run [--json]] PROYECTO\n"
+            "     quorvel --undo PROYECTO\n"
             "\n"
             "Regenera el árbol de mapas (RPG_RT.lmt) de un proyecto a partir de sus\n"
             "archivos de mapa (Map0001.lmu, ...). El RPG_RT.lmt anterior se guarda como\n"
@@ -196,6 +213,8 @@ std::string helpText() {
             "                          RPG_RT.lmt, y de RPG_RT.lmt.bak lo que a aquel le falte\n"
             "  --rescue-from ARCHIVO   rescata de otra copia, por ejemplo RPG_RT.lmt.bak\n"
             "  --rescue --dry-run      dibuja qué se conservaría, añadiría y quitaría\n"
+            "  --undo PROYECTO         deshace lo último escrito: RPG_RT.lmt.bak vuelve a\n"
+            "                          ser RPG_RT.lmt, y este pasa a RPG_RT.lmt.bak\n"
             "  --all                   dibuja el árbol entero también en un terminal\n"
             "  --json                  con --check, --tree o --rescue --dry-run: un\n"
             "                          documento JSON en lugar del texto\n"

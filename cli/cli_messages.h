@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/writing/map_tree_undo.h"
 #include "core/writing/outcome_texts.h"
 #include "core/writing/regeneration.h"
 
@@ -40,6 +41,10 @@ std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, st
 // empty when there is nothing to say.
 // The failing call, its path and the system's own words, after a cause; empty for none.
 std::string systemSaysText(const std::string& systemSays);
+
+// What --undo did: put back, nothing to undo, or why not (and where the
+// backup's bytes are kept when the undo stopped half way).
+std::string undoOutcomeText(const UndoReport& undone);
 
 // Where the older backup was kept as a copy (a run whose two files each knew
 // something of their own); empty when it was not.

@@ -201,8 +201,7 @@ namespace {
 // Every run that wrote ends with how to undo it, as the disk showed the files after it.
 TEST(CliMessages, UndoTellsWhichFileHoldsWhatWasThereAndHowToPutItBack) {
   const std::string tree = "\"" + joinPath("juego", "RPG_RT.lmt") + "\"";
-  const std::string backup = "\"" + joinPath("juego", "RPG_RT.lmt.bak") + "\"";
-  const std::string putBack = std::string(QUORVEL_TEST_MOVE_COMMAND) + " " + backup + " " + tree;
+  const std::string undo = std::string(TOOL_COMMAND) + " --undo \"juego\"";
   struct Case {
     MapTreeReplacement replacement;
     std::uint8_t backupKept;
@@ -212,11 +211,13 @@ TEST(CliMessages, UndoTellsWhichFileHoldsWhatWasThereAndHowToPutItBack) {
   };
   const std::vector<Case> cases = {
       {REPLACE_ROTATE, 1, 0, PREVIOUS_AT_BACKUP,
-       "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a RPG_RT.lmt; o "
-       "escriba:\n  " + putBack + "\n"},
+       "Para deshacerlo, escriba:\n  " + undo +
+           "\no, sin esta herramienta a mano, borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a "
+           "RPG_RT.lmt.\n"},
       {REPLACE_KEEP_BACKUP, 0, 1, PREVIOUS_NOT_SAID,
-       "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, que guarda todo lo que sabía el "
-       "anterior, a RPG_RT.lmt; o escriba:\n  " + putBack + "\n"},
+       "Para deshacerlo, escriba:\n  " + undo +
+           "\no, sin esta herramienta a mano, borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, que guarda todo "
+           "lo que sabía el anterior, a RPG_RT.lmt.\n"},
       {REPLACE_NEW_FILE, 0, 0, PREVIOUS_NOT_SAID,
        "Para deshacerlo: borre RPG_RT.lmt (antes no había); o escriba:\n  " + std::string(QUORVEL_TEST_DELETE_COMMAND) +
            " " + tree + "\n"},
@@ -228,6 +229,18 @@ TEST(CliMessages, UndoTellsWhichFileHoldsWhatWasThereAndHowToPutItBack) {
     SCOPED_TRACE(c.undo);
     EXPECT_EQ(undoText(c.replacement, c.backupKept, c.backupKnewMore, c.previous, "juego"), c.undo);
   }
+}
+
+// --undo: a failure gives its cause and, when the undo stopped half way, where the backup's bytes are.
+TEST(CliMessages, AFailedUndoTellsTheCauseAndTheCopyThatHoldsTheBackup) {
+  UndoReport undone;
+  undone.cause = REGEN_CAUSE_BUSY;
+  EXPECT_EQ(undoOutcomeText(undone), "No se ha podido deshacer.\n" + causeText(REGEN_CAUSE_BUSY));
+  undone.cause = REGEN_CAUSE_WRITE_FAILED;
+  undone.backupCopy = "RPG_RT (copia de seguridad anterior).lmt";
+  EXPECT_EQ(undoOutcomeText(undone), "No se ha podido deshacer.\n" + causeText(REGEN_CAUSE_WRITE_FAILED) +
+                                         "Lo que iba a volver a RPG_RT.lmt está guardado como «RPG_RT (copia de "
+                                         "seguridad anterior).lmt».\n");
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
 
   bool check = false;
   bool tree = false;
+  bool undo = false;
   bool showAll = false;
   bool json = false;
   bool rescue = false;
@@ -67,6 +68,8 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
       check = true;
     } else if (!optionsEnded && (argument == "--tree" || argument == "--list")) {
       tree = true;
+    } else if (!optionsEnded && argument == "--undo") {
+      undo = true;
     } else if (!optionsEnded && argument == "--all") {
       showAll = true;
     } else if (!optionsEnded && argument == "--json") {
@@ -126,6 +129,9 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   if (projects.size() > 1) return usageError(options, tr("sobra un argumento: {1}", projects[1]));
   if (projects[0].empty()) return usageError(options, tr("la carpeta del proyecto está vacía"));
 
+  if (undo && (check || tree || rescue || dryRun || json)) {
+    return usageError(options, tr("--undo no va con otras órdenes ni con --dry-run o --json"));
+  }
   if (check && (rescue || dryRun)) return usageError(options, tr("--check no va con --rescue ni con --dry-run"));
   if (tree && (check || rescue || dryRun)) {
     return usageError(options, tr("--tree no va con --check, --rescue ni --dry-run"));
@@ -139,6 +145,7 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   options.showAll = showAll;
   options.json = json;
   if (rescue) options.action = dryRun ? CLI_RESCUE_DRY_RUN : CLI_RESCUE;
+  if (undo) options.action = CLI_UNDO;
   options.rescueSource = rescueSource;
   options.projectFolder = projectFolderOfArgument(projects[0]);
   return options;

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of quorvel: quorvel [--dry-run] PROJECT, --help, --version,
 // --check PROJECT, --rescue [--dry-run] PROJECT, --rescue-from FILE [--dry-run] PROJECT,
-// --tree PROJECT; --lang LANGUAGE with any of them, --all with those that draw the
+// --tree PROJECT, --undo PROJECT; --lang LANGUAGE with any of them, --all with those that draw the
 // tree, --json with --check, --tree and --rescue --dry-run.
 // Parsing is pure, so every form is tested without running anything.
 
@@ -18,6 +18,7 @@ enum CliAction {
   CLI_RESCUE,          // --rescue PROJECT, --rescue-from FILE PROJECT
   CLI_RESCUE_DRY_RUN,  // the same with --dry-run
   CLI_TREE,            // --tree PROJECT
+  CLI_UNDO,            // --undo PROJECT: RPG_RT.lmt.bak back at RPG_RT.lmt, and the other way round
 };
 
 struct CliOptions {

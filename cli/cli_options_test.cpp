@@ -190,6 +190,13 @@ TEST(CliOptions, TreeAllAndJsonGoWithTheCommandsThatDrawTheTree) {
       {{"--rescue", "--json", "/p"}, CLI_USAGE_ERROR, false, false,
        "--json va con --check, --tree o --rescue --dry-run"},
       {{"--", "--tree"}, CLI_REGENERATE, false, false, ""},
+      {{"--undo", "/p"}, CLI_UNDO, false, false, ""},
+      {{"--undo", "--dry-run", "/p"}, CLI_USAGE_ERROR, false, false,
+       "--undo no va con otras órdenes ni con --dry-run o --json"},
+      {{"--rescue", "--undo", "/p"}, CLI_USAGE_ERROR, false, false,
+       "--undo no va con otras órdenes ni con --dry-run o --json"},
+      {{"--undo", "--json", "/p"}, CLI_USAGE_ERROR, false, false,
+       "--undo no va con otras órdenes ni con --dry-run o --json"},
   };
   for (const Case& c : cases) {
     const CliOptions options = parseCliOptions(c.arguments);

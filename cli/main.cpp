@@ -19,6 +19,7 @@
 #include "cli/translation.h"
 #include "core/project/project_file_names.h"
 #include "core/project/project_reading.h"
+#include "core/writing/map_tree_undo.h"
 #include "core/writing/regeneration.h"
 #include "lib/file_system.h"
 #include "lib/memory_use.h"
@@ -149,6 +150,12 @@ int run(const std::vector<std::string>& arguments) {
       }
       print(stdout, reportText(rescueDoneReport(report, options.projectFolder), foldTree(options)));
       return EXIT_DONE;
+    }
+    case CLI_UNDO: {
+      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+      const UndoReport undone = undoLastWrite(options.projectFolder);
+      print(undone.cause == REGEN_CAUSE_NONE ? stdout : stderr, undoOutcomeText(undone));
+      return undone.cause == REGEN_CAUSE_NONE ? EXIT_DONE : EXIT_TROUBLE;
     }
     case CLI_REGENERATE: {
       if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder, refused);

@@ -296,6 +296,13 @@ std::string verdictSentence(const ProjectReport& r) {
   const std::string plan = listText(rescueClauses(rescueDrawingOf(r).counts));
   if (r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE) {
     const bool done = r.command == REPORT_RESCUE;
+    if (r.button && !done) {
+      return r.rescueUnchanged
+                 ? tr("Aún no se ha cambiado nada: el árbol de mapas está sano y «Rescatar» lo dejaría tal como "
+                      "está.\n")
+                 : tr("Aún no se ha cambiado nada: con «Rescatar», {1}; {2}.\n", plan,
+                      replacementClause(r.replacement, false));
+    }
     if (r.rescueUnchanged) {
       return done ? tr("El árbol de mapas estaba sano: se ha dejado tal como estaba ({1}).\n",
                        replacementClause(r.replacement, true))

@@ -65,6 +65,9 @@ struct ProjectReport {
   // The report is shown in the window of a folder dropped onto the console
   // program: the rescue is offered by a question, so no sentence gives a command.
   std::uint8_t asked = 0;
+  // The report is shown in the rescue window: the rescue is its «Rescatar»
+  // button, so the first sentence names the button, never a command.
+  std::uint8_t button = 0;
   // The same facts for the JSON document; projectStopped: the rest of the
   // project stops it (or some of its maps) from opening, as the exit code says.
   std::vector<ProjectFileFinding> projectFindings;

@@ -14,13 +14,11 @@
 
 namespace {
 
-// The command the tool gives to undo a run: the backup put back at RPG_RT.lmt.
-std::string putBackCommand(const TemporaryFolder& project) {
-#ifdef _WIN32
-  return "move /Y \"" + project.path() + "\\RPG_RT.lmt.bak\" \"" + project.path() + "\\RPG_RT.lmt\"";
-#else
-  return "mv -f \"" + project.path() + "/RPG_RT.lmt.bak\" \"" + project.path() + "/RPG_RT.lmt\"";
-#endif
+// How the tool tells to undo a run: its own --undo, or the renames by hand.
+std::string undoSentence(const TemporaryFolder& project) {
+  return "Para deshacerlo, escriba:\n  " + TOOL + " --undo \"" + project.path() +
+         "\"\no, sin esta herramienta a mano, borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a "
+         "RPG_RT.lmt.\n";
 }
 
 TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
@@ -32,18 +30,51 @@ TEST(QuorvelTool, RegeneratesTheProjectGivenByItsRuntimePath) {
             "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
             "Título: Demo\n"
             "Mapas: 2\n"
-            "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
-            "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a RPG_RT.lmt; o "
-            "escriba:\n  " +
-                putBackCommand(project) + "\n");
+            "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n" +
+                undoSentence(project));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
   EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken");
-#ifndef _WIN32
-  // The command it gives puts the previous file back.
-  ASSERT_EQ(std::system(putBackCommand(project).c_str()), 0);
-  EXPECT_EQ(project.readFile("RPG_RT.lmt"), "broken");
-#endif
+}
+
+// The command every writing run gives puts the previous file back, and the
+// run's own file at the backup, so a second undo puts that back again.
+TEST(QuorvelTool, UndoPutsTheBackupBackAndASecondUndoTheRunsFile) {
+  TemporaryFolder project;
+  writeDemoProject(project);
+  ASSERT_EQ(runQuorvel(quoted(project.path())).exitCode, 0);
+  const std::string written = project.readFile("RPG_RT.lmt").value_or("");
+  const struct {
+    std::string language;
+    std::string said;
+    std::string tree;
+    std::string backup;
+  } steps[] = {
+      {"es",
+       "Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt (6 bytes). El archivo que había está ahora en "
+       "RPG_RT.lmt.bak; otro --undo lo vuelve a poner.\n",
+       "broken", written},
+      {"en",
+       "Undone: RPG_RT.lmt.bak is RPG_RT.lmt again (209 bytes). The file that was there is now RPG_RT.lmt.bak; "
+       "another --undo puts it back.\n",
+       written, "broken"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.language);
+    const ToolRun run = runQuorvel("--lang " + step.language + " --undo " + quoted(project.path()));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, step.said);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(project.readFile("RPG_RT.lmt"), step.tree);
+    EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), step.backup);
+  }
+  project.writeFile("RPG_RT.lmt.bak", written);
+  const ToolRun nothing = runQuorvel("--undo " + quoted(project.path()));
+  EXPECT_EQ(nothing.exitCode, 0) << nothing.err;
+  EXPECT_EQ(nothing.out, "Nada que deshacer: no hay RPG_RT.lmt.bak, o guarda lo mismo que RPG_RT.lmt.\n");
+  const ToolRun noProject = runQuorvel("--undo " + quoted(project.pathOf("no such folder")));
+  EXPECT_EQ(noProject.exitCode, 1);
+  EXPECT_NE(noProject.err.find("Causa: "), std::string::npos) << noProject.err;
 }
 
 TEST(QuorvelTool, AcceptsTheFolderWithATrailingSlash) {
@@ -151,10 +182,8 @@ TEST(QuorvelTool, SaysWhichMapFilesItLeftOutForARepeatedNumber) {
   run = runQuorvel(quoted(project.path()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 2\n" + omitted1 + omitted2 +
-                         "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n"
-                         "Para deshacerlo: borre RPG_RT.lmt y cambie el nombre de RPG_RT.lmt.bak, el anterior, a "
-                         "RPG_RT.lmt; o escriba:\n  " +
-                         putBackCommand(project) + "\n");
+                         "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n" +
+                         undoSentence(project));
   EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
 }
 

@@ -10,7 +10,11 @@ FolderReadScope::FolderReadScope() : system_(&fileSystem()) { system_->beginRun(
 FolderReadScope::~FolderReadScope() { system_->endRun(); }
 
 FolderLockScope::FolderLockScope(const std::string& folderPath)
-    : system_(&fileSystem()), outcome_(system_->lockFolder(folderPath, lock_)) {}
+    : system_(&fileSystem()), outcome_(system_->lockFolder(folderPath, lock_)) {
+  if (outcome_ != LockOutcome::Refused && outcome_ != LockOutcome::InTheWay) return;
+  const std::string why = system_->lastFailureText();
+  systemSays_ = "lock " + folderPath + (why.empty() ? "" : ": " + why);
+}
 
 FolderLockScope::~FolderLockScope() {
   if (lock_ != nullptr) system_->unlockFolder(*lock_);

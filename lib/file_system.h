@@ -209,11 +209,16 @@ class FolderLockScope {
   FolderLockScope& operator=(const FolderLockScope&) = delete;
 
   LockOutcome outcome() const { return outcome_; }
+  // When the lock was refused or something was in its way: the call, the
+  // folder and the system's own words, read right after the refusal
+  // ("lock /p: Function not implemented"). Empty otherwise.
+  const std::string& systemSays() const { return systemSays_; }
 
  private:
   FileSystem* system_;
   FolderLock* lock_ = nullptr;
   LockOutcome outcome_;
+  std::string systemSays_;
 };
 
 // The longest path, in bytes, that the platform's file calls accept (PATH_MAX

@@ -229,6 +229,7 @@ class Win32FileSystem : public StdioFileSystem {
                                                                                 : LockOutcome::Refused;
       }
       if (pathLeadsTo(path, handle)) {
+        deleteStaleLockFiles(path);
         auto* held = new Win32FolderLock;
         held->handle = handle;
         held->path = path;
@@ -238,6 +239,44 @@ class Win32FileSystem : public StdioFileSystem {
       CloseHandle(handle);
     }
     return LockOutcome::Busy;
+  }
+
+  // Whether `name` is exactly "<lock file name>.<digits>.<digits>.<digits>",
+  // the name unlockFolder moves a lock file aside to.
+  static bool isLockFileMovedAside(const std::string& name, const std::string& lockName) {
+    if (name.size() <= lockName.size() || _strnicmp(name.c_str(), lockName.c_str(), lockName.size()) != 0) {
+      return false;
+    }
+    int numbers = 0;
+    std::size_t at = lockName.size();
+    while (at < name.size()) {
+      if (name[at] != '.') return false;
+      const std::size_t start = ++at;
+      while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+      if (at == start) return false;
+      ++numbers;
+    }
+    return numbers == 3;
+  }
+
+  // A program ended between moving its lock file aside and deleting it (Wine
+  // can) leaves that name behind: the run that holds the lock deletes such
+  // names, and nothing else. One still open elsewhere goes at its last close.
+  static void deleteStaleLockFiles(const std::string& lockPath) {
+    const std::size_t separator = lockPath.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string() : lockPath.substr(0, separator + 1);
+    const std::string lockName = lockPath.substr(folder.size());
+    WIN32_FIND_DATAA found;
+    const HANDLE listing = FindFirstFileA((lockPath + ".*").c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) return;
+    do {
+      if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+      if (!isLockFileMovedAside(found.cFileName, lockName)) continue;
+      const std::string stale = folder + found.cFileName;
+      SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(stale.c_str());
+    } while (FindNextFileA(listing, &found));
+    FindClose(listing);
   }
 
   // Nothing stays in the project: the lock file's name is taken away while

@@ -107,6 +107,27 @@ TEST(Win32FileSystem, ReplaceMovesOverAReadOnlyFile) {
   EXPECT_EQ(folder.readFile("RPG_RT.lmt"), "new");
 }
 
+// A lock file moved aside by a program ended before it deleted it goes at
+// the next run; names that only look alike stay.
+TEST(Win32FileSystem, ALockFileLeftMovedAsideGoesAtTheNextRun) {
+  TemporaryFolder folder;
+  const std::string lock = FOLDER_LOCK_FILE_NAME;
+  const std::vector<std::string> stale = {lock + ".1234.5678.1", lock + ".7.0.12"};
+  const std::vector<std::string> kept = {lock + ".1234.5678", lock + ".1234.5678.1.2", lock + ".12a.5678.1",
+                                         lock + ".1234..1", lock + "x.1.2.3", "RPG_RT.lmt.1.2.3"};
+  for (const std::string& name : stale) folder.writeFile(name, "");
+  for (const std::string& name : kept) folder.writeFile(name, "");
+  SetFileAttributesA(joinPath(folder.windowsPath(), stale[0]).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  FolderLock* held = nullptr;
+  ASSERT_EQ(disk().lockFolder(folder.windowsPath(), held), LockOutcome::Held);
+  disk().unlockFolder(*held);
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> names = folder.names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+}
+
 // No lock file stays after a run, even while another run that opened it
 // before still holds it open (its name goes at once, so that run starts
 // again on a new file); a run of an older build, which held its lock file

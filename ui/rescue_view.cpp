@@ -115,7 +115,8 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
 
 RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   RescueView view;
-  const ProjectReport shown = rescueReport(check, plan);
+  ProjectReport shown = rescueReport(check, plan);
+  shown.button = 1;
   view.summary = reportSummary(shown);
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
@@ -153,5 +154,10 @@ std::string undoneText(const UndoReport& undone) {
 }
 
 std::string undoFailureText(const UndoReport& undone) {
-  return tr("No se ha podido deshacer.\n") + translated(causeMessage(undone.cause)) + "\n";
+  std::string text = tr("No se ha podido deshacer.\n") + translated(causeMessage(undone.cause)) + "\n" +
+                     systemSaysText(undone.systemSays);
+  if (!undone.backupCopy.empty()) {
+    text += tr("Lo que iba a volver a RPG_RT.lmt está guardado como «{1}».\n", undone.backupCopy);
+  }
+  return text;
 }

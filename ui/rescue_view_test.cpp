@@ -128,6 +128,20 @@ TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
   EXPECT_FALSE(view.canRescue);
   EXPECT_EQ(view.whyNot, "Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
   EXPECT_EQ(view.items.size(), 3u);
+  EXPECT_EQ(view.summary.rfind(
+                "Aún no se ha cambiado nada: el árbol de mapas está sano y «Rescatar» lo dejaría tal como está.", 0),
+            0u)
+      << view.summary;
+}
+
+// The window's first sentence names its button; no command line is in it.
+TEST(RescueView, TheFirstSentenceNamesTheButtonNotACommand) {
+  MemoryProject project(plainTreeFile("Demo", {1}));
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_EQ(view.summary.rfind("Aún no se ha cambiado nada: con «Rescatar», ", 0), 0u) << view.summary;
+  EXPECT_EQ(view.summary.find("quorvel"), std::string::npos) << view.summary;
+  EXPECT_EQ(view.summary.find("--"), std::string::npos) << view.summary;
 }
 
 TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
@@ -152,6 +166,16 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
                                     " bytes). El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve "
                                     "a poner.\n");
   EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), plainTreeFile("Demo", {1}));
+}
+
+TEST(RescueViewUndo, AFailedUndoNamesTheCopyThatHoldsTheBackup) {
+  UndoReport undone;
+  undone.cause = REGEN_CAUSE_WRITE_FAILED;
+  EXPECT_EQ(undoFailureText(undone).find("guardado como"), std::string::npos);
+  undone.backupCopy = "RPG_RT (copia de seguridad anterior).lmt";
+  EXPECT_NE(undoFailureText(undone).find(
+                "Lo que iba a volver a RPG_RT.lmt está guardado como «RPG_RT (copia de seguridad anterior).lmt».\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -357,7 +357,10 @@ void rescueNow() {
   const DWORD error = GetLastError();
   if (done.result != REGEN_OK) {
     // Nothing (or only what the text says) changed: the plan as it now stands, the failure first.
-    show(currentPlan(rescueFailureText(done) + systemErrorText(done.cause, error) + "\n"));
+    // The core's own words of the failing call come first; the error code
+    // read after it only when the core carried none.
+    show(currentPlan(rescueFailureText(done) +
+                     (done.systemSays.empty() ? systemErrorText(done.cause, error) : std::string()) + "\n"));
     return;
   }
   show(rescuedView(done, w.folder));
@@ -369,7 +372,8 @@ void undoNow() {
   const UndoReport undone = undoLastWrite(w.folder);
   const DWORD error = GetLastError();
   if (undone.cause != REGEN_CAUSE_NONE) {
-    show(currentPlan(undoFailureText(undone) + systemErrorText(undone.cause, error) + "\n"));
+    show(currentPlan(undoFailureText(undone) +
+                     (undone.systemSays.empty() ? systemErrorText(undone.cause, error) : std::string()) + "\n"));
     return;
   }
   show(currentPlan(undoneText(undone) + "\n"));

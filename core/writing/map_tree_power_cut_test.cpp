@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "testing/map_tree_test_builder.h"
+#include "core/writing/map_tree_transaction.h"
+#include "core/writing/map_tree_undo.h"
 #include "core/writing/project_rescue.h"
 #include "core/writing/regeneration.h"
+#include "core/project/project_file_names.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/file_table.h"
+#include "lib/whole_file.h"
 #include "testing/faulting_file_system.h"
 #include "testing/memory_file_system.h"
 
@@ -221,6 +225,156 @@ TEST(MapTreePowerCut, EveryCutOfAPlainRunOrARescueKeepsTheEarlierTree) {
       std::printf("[ power cut ] %s, %s: %d stops, %d cuts\n", command.name, start.name, figures.stops,
                   figures.cuts);
     }
+  }
+}
+
+// ---------------------------------------------------------------- the undo
+
+// The undo swaps RPG_RT.lmt and RPG_RT.lmt.bak: the promise is that each of
+// the two files is held by a lasting name at every cut (RPG_RT.lmt,
+// RPG_RT.lmt.bak, or an older backup's copy that the rescue finds), never
+// only by a temporary file, which the next run's start deletes.
+
+// Done: it put the backup back (a stopped run can find nothing to undo).
+bool undoRun() {
+  const UndoReport undone = undoLastWrite(FOLDER);
+  return undone.cause == REGEN_CAUSE_NONE && !undone.nothingToUndo;
+}
+
+// The undo before it kept the backup's bytes under a lasting name: the file
+// at the backup path straight through the transaction's plain rotation.
+bool undoWithoutAKeptCopy() {
+  const std::optional<std::string> backup = [] {
+    std::string bytes;
+    return readWholeFile(BACKUP, bytes, 1 << 20) == WHOLE_FILE_READ ? std::optional<std::string>(bytes)
+                                                                     : std::nullopt;
+  }();
+  if (!backup) return false;
+  MapTreeTransaction transaction;
+  return mapTreeTransactionWriteFile(transaction, FOLDER, *backup, REPLACE_ROTATE) == REGEN_CAUSE_NONE;
+}
+
+// Whether `contents` is at RPG_RT.lmt, RPG_RT.lmt.bak or a kept copy.
+bool heldByALastingName(const MemoryFileSystem& disk, const std::string& contents) {
+  if (disk.fileContents(MAP_TREE) == contents || disk.fileContents(BACKUP) == contents) return true;
+  for (int number = 1; number <= OLDER_BACKUP_COPY_NAMES; ++number) {
+    if (disk.fileContents(joinPath(FOLDER, olderBackupCopyName(number))) == contents) return true;
+  }
+  return false;
+}
+
+struct UndoStart {
+  const char* name;
+  bool fat;
+  bool tree;  // RPG_RT.lmt holds namedTreeFile(); RPG_RT.lmt.bak always holds namedBackupFile()
+};
+
+const UndoStart UNDO_STARTS[] = {
+    {"a tree and its backup", false, true},
+    {"a tree and its backup, FAT", true, true},
+    {"only a backup", false, false},
+    {"only a backup, FAT", true, false},
+};
+
+WalkFigures walkUndoPowerCuts(const UndoStart& start, const ProjectRun& run) {
+  WalkFigures figures;
+  MemoryFileSystem first;
+  first.setHardLinks(!start.fat);
+  first.setJournal(!start.fat);
+  first.addFile(joinPath(FOLDER, "RPG_RT.ini"), "[RPG_RT]\r\nGameTitle=Demo\r\n");
+  first.addFile(joinPath(FOLDER, "Map0001.lmu"), "");
+  if (start.tree) first.addFile(MAP_TREE, namedTreeFile());
+  first.addFile(BACKUP, namedBackupFile());
+  std::vector<std::string> contents = {namedBackupFile()};
+  if (start.tree) contents.push_back(namedTreeFile());
+  const std::string plainTree = plainTreeFile("Demo", {1});
+  int cleanCalls = 0;
+  {
+    MemoryFileSystem disk;
+    disk.copyFrom(first);
+    FaultingFileSystem counting(disk);
+    ScopedFileSystem installed(counting);
+    if (!run()) {
+      figures.broken.push_back("the clean undo failed");
+      return figures;
+    }
+    cleanCalls = counting.totalCalls();
+  }
+  for (int n = 0; n <= cleanCalls; ++n) {
+    ++figures.stops;
+    int outcomes = 1;
+    for (int outcome = 0; outcome < outcomes; ++outcome) {
+      MemoryFileSystem disk;
+      disk.copyFrom(first);
+      bool done = false;
+      {
+        FaultingFileSystem stopping(disk);
+        stopping.stopAfterCalls(n);
+        ScopedFileSystem installed(stopping);
+        done = run();
+        fileTableCloseAll();
+      }
+      outcomes = disk.powerCutOutcomes();
+      const std::string where = std::string(start.name) + ", stopped after call " + std::to_string(n) + " of " +
+                                std::to_string(cleanCalls) + ", " + disk.powerCutOutcomeName(outcome);
+      disk.cutPower(outcome);
+      ++figures.cuts;
+      auto broke = [&](const std::string& what) { figures.broken.push_back(where + ": " + what); };
+      auto checkHeld = [&](const char* when) {
+        for (const std::string& file : contents) {
+          if (!heldByALastingName(disk, file)) {
+            broke(std::string(when) + (file == namedBackupFile() ? "the backup" : "the map tree file") +
+                  " is held by no lasting name");
+          }
+        }
+        const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
+        if (start.tree && !tree) broke(std::string(when) + "there is no RPG_RT.lmt");
+        if (tree && *tree != namedTreeFile() && *tree != namedBackupFile() && *tree != plainTree) {
+          broke(std::string(when) + "RPG_RT.lmt is a part of a file");
+        }
+      };
+      checkHeld("");
+      if (done && disk.fileContents(MAP_TREE) != namedBackupFile()) {
+        broke("the undo said it was done, but the backup is not at RPG_RT.lmt after the cut");
+      }
+      // The next runs start, deleting the temporary files an interrupted run
+      // left: the undo again, then a plain run (which always begins a write).
+      {
+        ScopedFileSystem installed(disk);
+        run();
+      }
+      checkHeld("after the next undo, ");
+      {
+        ScopedFileSystem installed(disk);
+        plainRun();
+      }
+      checkHeld("after a plain run, ");
+      if (disk.exists(TEMPORARY) || disk.exists(STAGED_BACKUP)) broke("the plain run left a temporary file");
+      if (disk.openStreamCount() != 0 || fileTableFreeNumber() != 1) broke("a file was left open");
+    }
+  }
+  return figures;
+}
+
+TEST(MapTreePowerCut, EveryCutOfAnUndoKeepsBothFilesUnderLastingNames) {
+  for (const UndoStart& start : UNDO_STARTS) {
+    SCOPED_TRACE(start.name);
+    const WalkFigures figures = walkUndoPowerCuts(start, undoRun);
+    EXPECT_TRUE(figures.broken.empty()) << firstBroken(figures);
+    EXPECT_GT(figures.stops, 10);
+    EXPECT_GT(figures.cuts, figures.stops) << "several outcomes per stop";
+    std::printf("[ power cut ] undo, %s: %d stops, %d cuts\n", start.name, figures.stops, figures.cuts);
+  }
+}
+
+TEST(MapTreePowerCut, TheWalkFindsAnUndoThatLeavesTheBackupOnlyInTheTemporaryFile) {
+  for (const UndoStart& start : UNDO_STARTS) {
+    if (!start.tree) continue;
+    SCOPED_TRACE(start.name);
+    const WalkFigures figures = walkUndoPowerCuts(start, undoWithoutAKeptCopy);
+    ASSERT_FALSE(figures.broken.empty()) << "a walk that cannot see a lost backup proves nothing";
+    std::printf("[ power cut ] undo without a kept copy, %s: %zu broken promises, first: %s\n", start.name,
+                figures.broken.size(), figures.broken.front().c_str());
   }
 }
 

@@ -3,6 +3,7 @@
 #include "core/writing/map_tree_transaction.h"
 #include "core/tree/tree_file.h"
 #include "lib/file_names.h"
+#include "lib/file_system.h"
 #include "lib/whole_file.h"
 
 UndoReport undoLastWrite(const std::string& projectFolder) {
@@ -14,6 +15,12 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   }
   if (oneRun.outcome() == LockOutcome::Refused) {
     report.cause = REGEN_CAUSE_LOCK_REFUSED;
+    report.systemSays = oneRun.systemSays();
+    return report;
+  }
+  if (oneRun.outcome() == LockOutcome::InTheWay) {
+    report.cause = REGEN_CAUSE_LOCK_IN_THE_WAY;
+    report.systemSays = oneRun.systemSays();
     return report;
   }
   std::string backup;
@@ -44,11 +51,24 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
     return report;
   }
   // Both files are kept whatever either knows: the map tree file always
-  // becomes the backup, so the undo can itself be undone.
-  report.replacement = currentState == WHOLE_FILE_READ ? REPLACE_ROTATE : REPLACE_NEW_FILE;
+  // becomes the backup, so the undo can itself be undone. The backup's bytes
+  // would lie only in the temporary file between the rotation taking the
+  // backup path and the move onto the map tree path, and the next run's start
+  // deletes that file: they first get a lasting name of their own (the older
+  // backup's copy, which the rescue finds), dropped once they are in place.
+  report.replacement = currentState == WHOLE_FILE_READ ? REPLACE_ROTATE_KEEPING_BACKUP_COPY : REPLACE_NEW_FILE;
   MapTreeTransaction transaction;
   report.cause = mapTreeTransactionWriteFile(transaction, projectFolder, backup, report.replacement);
   report.previousAtBackup = transaction.previousAtBackup;
-  if (report.cause == REGEN_CAUSE_NONE) report.restoredSize = static_cast<std::int64_t>(backup.size());
+  report.systemSays = transaction.failedCall;
+  if (report.cause == REGEN_CAUSE_NONE) {
+    report.restoredSize = static_cast<std::int64_t>(backup.size());
+    if (!transaction.olderBackupCopy.empty() &&
+        !fileSystem().remove(joinPath(projectFolder, transaction.olderBackupCopy))) {
+      report.backupCopy = transaction.olderBackupCopy;
+    }
+  } else {
+    report.backupCopy = transaction.olderBackupCopy;
+  }
   return report;
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "testing/faulting_file_system.h"
 #include "testing/memory_file_system.h"
 
 namespace {
@@ -68,6 +69,24 @@ TEST(MapTreeUndoTwice, TheSecondUndoPutsTheRescueBack) {
   ASSERT_EQ(undoLastWrite(FOLDER).cause, REGEN_CAUSE_NONE);
   EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
   EXPECT_EQ(disk.fileContents(BACKUP_PATH), PREVIOUS);
+  // The copy each undo keeps its backup under while it works is gone once it is done.
+  EXPECT_EQ(disk.entryNames(FOLDER).size(), 2u);
+}
+
+// The move onto the map tree path fails: the map tree file is then at both
+// names, and the backup's bytes only at the copy, which the report names.
+TEST(MapTreeUndoFailed, TheCopyHoldingTheBackupIsKeptAndNamed) {
+  MemoryFileSystem disk;
+  disk.addFile(TREE_PATH, RESCUED);
+  disk.addFile(BACKUP_PATH, PREVIOUS);
+  FaultingFileSystem faulting(disk);
+  faulting.failNthCall(FileSystemCall::Replace, 2);
+  ScopedFileSystem installed(faulting);
+  const UndoReport undone = undoLastWrite(FOLDER);
+  EXPECT_NE(undone.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(undone.backupCopy, "RPG_RT (copia de seguridad anterior).lmt");
+  EXPECT_EQ(disk.fileContents(std::string(FOLDER) + "\\" + undone.backupCopy), PREVIOUS);
+  EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
 }
 
 TEST(MapTreeUndoRefused, ABusyProjectOrOneThatCannotBeLockedIsLeftAsItIs) {
@@ -81,6 +100,8 @@ TEST(MapTreeUndoRefused, ABusyProjectOrOneThatCannotBeLockedIsLeftAsItIs) {
     if (busy) otherRun.emplace(FOLDER);
     const UndoReport undone = undoLastWrite(FOLDER);
     EXPECT_EQ(undone.cause, busy ? REGEN_CAUSE_BUSY : REGEN_CAUSE_LOCK_REFUSED);
+    // A refusal carries the call and the folder; busy is no failure of the system.
+    EXPECT_EQ(undone.systemSays.rfind(std::string("lock ") + FOLDER, 0) == 0, !busy) << undone.systemSays;
     EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
     EXPECT_EQ(disk.fileContents(BACKUP_PATH), PREVIOUS);
     EXPECT_EQ(disk.counts().write, 0);

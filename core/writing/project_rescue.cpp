@@ -197,8 +197,10 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
       report.cause = REGEN_CAUSE_BUSY;
     } else if (oneRun && oneRun->outcome() == LockOutcome::Refused) {
       report.cause = REGEN_CAUSE_LOCK_REFUSED;
+      report.systemSays = oneRun->systemSays();
     } else if (oneRun && oneRun->outcome() == LockOutcome::InTheWay) {
       report.cause = REGEN_CAUSE_LOCK_IN_THE_WAY;
+      report.systemSays = oneRun->systemSays();
     } else {
       const ProjectReading reading = readProjectToRescue(projectFolder, sourcePath);
       report = planRescue(reading);

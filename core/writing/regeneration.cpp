@@ -103,10 +103,12 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   }
   if (oneRun.outcome() == LockOutcome::Refused) {
     failed(report, REGEN_CAUSE_LOCK_REFUSED);
+    report.systemSays = oneRun.systemSays();
     return report;
   }
   if (oneRun.outcome() == LockOutcome::InTheWay) {
     failed(report, REGEN_CAUSE_LOCK_IN_THE_WAY);
+    report.systemSays = oneRun.systemSays();
     return report;
   }
   TreePrints prints;
