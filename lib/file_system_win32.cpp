@@ -241,18 +241,28 @@ class Win32FileSystem : public StdioFileSystem {
     return LockOutcome::Busy;
   }
 
+  // ".<number>" at the end of `text`, in decimal digits (no locale, no formatting library).
+  static void appendDotNumber(std::string& text, unsigned long number) {
+    char digits[12];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number != 0);
+    text += '.';
+    while (count > 0) text += digits[--count];
+  }
+
   // Whether `name` is exactly "<lock file name>.<digits>.<digits>.<digits>",
   // the name unlockFolder moves a lock file aside to.
-  static bool isLockFileMovedAside(const std::string& name, const std::string& lockName) {
-    if (name.size() <= lockName.size() || _strnicmp(name.c_str(), lockName.c_str(), lockName.size()) != 0) {
-      return false;
-    }
+  static bool isLockFileMovedAside(const char* name, const char* lockName, std::size_t lockLength) {
+    if (_strnicmp(name, lockName, lockLength) != 0) return false;
     int numbers = 0;
-    std::size_t at = lockName.size();
-    while (at < name.size()) {
-      if (name[at] != '.') return false;
-      const std::size_t start = ++at;
-      while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+    const char* at = name + lockLength;
+    while (*at != '\0') {
+      if (*at != '.') return false;
+      const char* const start = ++at;
+      while (*at >= '0' && *at <= '9') ++at;
       if (at == start) return false;
       ++numbers;
     }
@@ -264,17 +274,20 @@ class Win32FileSystem : public StdioFileSystem {
   // names, and nothing else. One still open elsewhere goes at its last close.
   static void deleteStaleLockFiles(const std::string& lockPath) {
     const std::size_t separator = lockPath.find_last_of("\\/");
-    const std::string folder = separator == std::string::npos ? std::string() : lockPath.substr(0, separator + 1);
-    const std::string lockName = lockPath.substr(folder.size());
+    const std::size_t folderLength = separator == std::string::npos ? 0 : separator + 1;
     WIN32_FIND_DATAA found;
-    const HANDLE listing = FindFirstFileA((lockPath + ".*").c_str(), &found);
+    std::string path = lockPath + ".*";
+    const HANDLE listing = FindFirstFileA(path.c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE) return;
     do {
       if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-      if (!isLockFileMovedAside(found.cFileName, lockName)) continue;
-      const std::string stale = folder + found.cFileName;
-      SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(stale.c_str());
+      if (!isLockFileMovedAside(found.cFileName, lockPath.c_str() + folderLength, lockPath.size() - folderLength)) {
+        continue;
+      }
+      path.resize(folderLength);
+      path += found.cFileName;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
     } while (FindNextFileA(listing, &found));
     FindClose(listing);
   }
@@ -298,8 +311,10 @@ class Win32FileSystem : public StdioFileSystem {
       // A name of its own: an earlier file moved aside may still be open (and so still there).
       static unsigned movedAside = 0;
       for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::string aside = held.path + "." + std::to_string(GetCurrentProcessId()) + "." +
-                                  std::to_string(GetTickCount()) + "." + std::to_string(++movedAside);
+        std::string aside = held.path;
+        for (const unsigned long number : {GetCurrentProcessId(), GetTickCount(), static_cast<DWORD>(++movedAside)}) {
+          appendDotNumber(aside, number);
+        }
         if (!MoveFileExA(held.path.c_str(), aside.c_str(), 0)) continue;
         // A read-only mark (a lock file copied from a CD) would keep it from being deleted.
         SetFileAttributesA(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
