@@ -55,10 +55,11 @@ step "4. Rescatar: conserva los nombres y los mapas dentro de mapas; el RPG_RT.l
      "quorvel --rescue Aventura"
 quorvel --rescue "$project" "$@" | tee "$work/rescue.txt"
 
-step "5. Deshacer: la orden que da el rescate en su última línea." \
-     "5. Undo: the command the rescue gives on its last line." \
-     "$(tail -n 1 "$work/rescue.txt" | sed 's/^ *//')"
-eval "$(tail -n 1 "$work/rescue.txt")"
+undo=$(grep -m 1 -e '--undo' "$work/rescue.txt" | sed 's/^ *//')
+step "5. Deshacer: la orden que da el rescate al final." \
+     "5. Undo: the command the rescue gives at its end." \
+     "$undo"
+eval "$undo"
 if cmp -s "$work/broken.lmt" "$project/RPG_RT.lmt"; then
   say "(RPG_RT.lmt vuelve a ser el archivo de antes, byte a byte / RPG_RT.lmt is the file from before again, byte for byte)"
 else
@@ -70,4 +71,5 @@ printf '\n===== %s\n===== %s\n' "En su propio proyecto (la carpeta que tiene RPG
        "On your own project (the folder that holds RPG_RT.EXE):"
 say "  build/native/quorvel --check \"RUTA/DE/SU/PROYECTO\"" \
     "  build/native/quorvel --rescue \"RUTA/DE/SU/PROYECTO\"" \
+    "  build/native/quorvel --undo \"RUTA/DE/SU/PROYECTO\"     (deshace el último / undoes the last one)" \
     "(en Windows / on Windows: quorvel-cli.exe, o arrastre la carpeta sobre quorvel-cli.exe / or drop the folder onto quorvel-cli.exe)"
