@@ -156,7 +156,15 @@ void checkInjectedErrors(const char* syscall, bool listingCauseExpected) {
     TemporaryFolder project;
     writeLargeProject(project);
     TemporaryFolder trace;
-    const std::string launcher = "strace -f -o " + quoted(trace.pathOf("log")) + " -e inject=" + syscall +
+    // The leak checker of a sanitizer build does not work under a tracer (it
+    // ends the process with 1 at exit) and makes calls of its own that the
+    // n-th failure could hit: the walk is about the tool's calls alone.
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string options = sanitizerOptions == nullptr || *sanitizerOptions == '\0'
+                                    ? std::string("detect_leaks=0")
+                                    : std::string(sanitizerOptions) + ":detect_leaks=0";
+    const std::string launcher = "env ASAN_OPTIONS=" + quoted(options) +
+                                 " strace -f -o " + quoted(trace.pathOf("log")) + " -e inject=" + syscall +
                                  ":error=EIO:when=" + std::to_string(n);
     const ToolRun run = runQuorvel(quoted(project.path()), launcher);
     if (trace.readFile("log").value_or("").find("INJECTED") == std::string::npos) break;  // no n-th call
