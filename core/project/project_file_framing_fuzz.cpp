@@ -17,7 +17,15 @@ namespace {
 // Walks the chunks again, plainly, to confirm a sound verdict.
 bool framedToTheEnd(const std::string& bytes, ProjectFileKind kind) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t pos = 1 + (kind == PROJECT_FILE_DATABASE ? 11 : 10);
+  // The banner's length is a compact number too (a padded one, 80 0A, reads as 10).
+  std::size_t pos = 0;
+  std::uint64_t bannerLength = 0;
+  std::uint8_t bannerPadding = 0;
+  if (!readCompactNumber(data, bytes.size(), pos, 5, bannerLength, bannerPadding) ||
+      bannerLength != (kind == PROJECT_FILE_DATABASE ? 11u : 10u) || bannerLength > bytes.size() - pos) {
+    return false;
+  }
+  pos += static_cast<std::size_t>(bannerLength);
   for (;;) {
     if (pos == bytes.size()) return kind == PROJECT_FILE_DATABASE;
     std::uint64_t id = 0;
