@@ -24,7 +24,14 @@ std::string chooseExistingName(const std::vector<std::string>& entries, const st
   return best ? *best : std::string();
 }
 
+// Built by appending: GCC 12's release build wrongly calls `"text" + std::string`
+// overlapping (-Werror=restrict).
 std::string olderBackupCopyName(int number) {
-  const std::string suffix = number <= 1 ? "" : " " + std::to_string(number);
-  return "RPG_RT (copia de seguridad anterior" + suffix + ").lmt";
+  std::string name = "RPG_RT (copia de seguridad anterior";
+  if (number > 1) {
+    name += ' ';
+    name += std::to_string(number);
+  }
+  name += ").lmt";
+  return name;
 }
