@@ -58,7 +58,10 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
 std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
                      PreviousTreePlace previousTree, const std::string& projectFolder) {
   if (replacement == REPLACE_NOTHING || replacement == REPLACE_REFUSED) return "";
-  const std::string tree = "\"" + joinPath(projectFolder, "RPG_RT.lmt") + "\"";
+  // Built by appending: GCC 12's release build wrongly calls `"text" + std::string` overlapping.
+  std::string tree = "\"";
+  tree += joinPath(projectFolder, "RPG_RT.lmt");
+  tree += '"';
   // The tool's own undo first; the renames for whoever has not the tool at hand.
   const std::string undo = std::string(TOOL_COMMAND) + " --undo \"" + projectFolder + "\"";
   if (backupKnewMore) {
