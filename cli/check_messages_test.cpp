@@ -359,7 +359,7 @@ TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
                 "      Cueva (Map0004)  [tomado de RPG_RT.lmt.bak]\n"
                 "    Plaza (área 3)  [tomado de RPG_RT.lmt.bak]\n"
                 "  Lejos (Map0200)  [tomado de RPG_RT.lmt.bak]\n"
-                "«Nueva partida» empieza en: Pueblo (mapa 1)\n"
+                "«Nueva partida» empieza en: Pueblo (mapa 1)  [tomado de RPG_RT.lmt.bak]\n"
                 "\n");
   // A drop asks below what the rescue brings back, and says where the files go.
   const std::string drop = dropWindowText(checkReport(check, REPORT_CHECK));

@@ -56,8 +56,13 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
 }
 
 std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
-                     PreviousTreePlace previousTree, const std::string& projectFolder) {
+                     PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup) {
   if (replacement == REPLACE_NOTHING || replacement == REPLACE_REFUSED) return "";
+  // --undo would find the two files alike and say there is nothing to undo: say so now.
+  if (backupKnewMore && writtenIsBackup) {
+    return tr("No hay nada que deshacer: el RPG_RT.lmt anterior no sabía nada que no guarde RPG_RT.lmt.bak, y el "
+              "nuevo RPG_RT.lmt es igual que RPG_RT.lmt.bak.\n");
+  }
   // Built by appending: GCC 12's release build wrongly calls `"text" + std::string` overlapping.
   std::string tree = "\"";
   tree += joinPath(projectFolder, "RPG_RT.lmt");

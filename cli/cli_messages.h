@@ -34,8 +34,10 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
 // the previous file after it: which file holds what was there and the command
 // (or the rename) that puts it back. Empty when the run wrote nothing, or when
 // the previous file was not seen where the run left it (the line before says so).
+// `writtenIsBackup`: the new map tree file is RPG_RT.lmt.bak byte for byte, so
+// an undo would change nothing.
 std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
-                     PreviousTreePlace previousTree, const std::string& projectFolder);
+                     PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup = false);
 
 // After a failed run: where the previous map tree file was seen, one line;
 // empty when there is nothing to say.

@@ -231,6 +231,15 @@ TEST(CliMessages, UndoTellsWhichFileHoldsWhatWasThereAndHowToPutItBack) {
   }
 }
 
+// A rescue that wrote RPG_RT.lmt.bak back as it was, the previous file knowing
+// nothing more: an undo would change nothing, and the text says so rather than
+// give a command that finds nothing to do.
+TEST(CliMessages, NoUndoIsOfferedWhenTheNewTreeIsTheBackupItself) {
+  EXPECT_EQ(undoText(REPLACE_KEEP_BACKUP, 0, 1, PREVIOUS_NOT_SAID, "juego", true),
+            "No hay nada que deshacer: el RPG_RT.lmt anterior no sabía nada que no guarde RPG_RT.lmt.bak, y el nuevo "
+            "RPG_RT.lmt es igual que RPG_RT.lmt.bak.\n");
+}
+
 // --undo: a failure gives its cause and, when the undo stopped half way, where the backup's bytes are.
 TEST(CliMessages, AFailedUndoTellsTheCauseAndTheCopyThatHoldsTheBackup) {
   UndoReport undone;

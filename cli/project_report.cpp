@@ -388,7 +388,7 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   if (!report.rescueUnchanged) report.drawing = rescue.plan;
   report.details = rescueDetailsText(rescue, true);
   report.undo = undoText(rescue.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
-                         projectFolder);
+                         projectFolder, rescue.writtenAsRead == WRITTEN_BACKUP_AS_READ);
   return report;
 }
 

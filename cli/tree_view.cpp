@@ -394,6 +394,15 @@ void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bo
     std::string name;
     appendNameShown(name, drawing.startMapName, labels);
     text += tr("«Nueva partida» empieza en: {1} (mapa {2})\n", name, drawing.startMap);
+    // A start the rescue takes from another file is marked as its maps are,
+    // so that it is not read as the start the map tree file holds now.
+    if (fates && (drawing.startSource == SOURCE_BACKUP || drawing.startSource == SOURCE_COPY)) {
+      text.pop_back();
+      text += "  [";
+      text += drawing.startSource == SOURCE_BACKUP ? tr("tomado de RPG_RT.lmt.bak")
+                                                   : tr("tomado de {1}", readableText(drawing.startTakenFrom));
+      text += "]\n";
+    }
   }
 }
 
