@@ -302,3 +302,14 @@ RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, c
                                               const std::string& bytes, MapTreeReplacement replacement) {
   return mapTreeTransactionApply(transaction, projectFolder, {bytes, {bytes.size()}}, replacement);
 }
+
+RegenerationCause lockCause(const FolderLockScope& oneRun) {
+  switch (oneRun.outcome()) {
+    case LockOutcome::Busy: return REGEN_CAUSE_BUSY;
+    case LockOutcome::Refused: return REGEN_CAUSE_LOCK_REFUSED;
+    case LockOutcome::InTheWay: return REGEN_CAUSE_LOCK_IN_THE_WAY;
+    case LockOutcome::Held:
+    case LockOutcome::NotWritable: break;
+  }
+  return REGEN_CAUSE_NONE;
+}

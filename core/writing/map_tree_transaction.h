@@ -32,6 +32,7 @@
 #include "core/tree/map_tree_format.h"
 #include "core/project/project_files.h"
 #include "lib/file_object.h"
+#include "lib/file_system.h"
 #include "lib/whole_file.h"
 
 
@@ -86,3 +87,9 @@ RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const
 // The same with all of `bytes` as one block.
 RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
                                               const std::string& bytes, MapTreeReplacement replacement);
+
+// Why a run that wanted the project folder's lock stops before reading
+// anything: busy (another run holds it), refused, or something in the lock
+// file's way; REGEN_CAUSE_NONE when the run may go on. The same for the plain
+// run, the rescue and the undo.
+RegenerationCause lockCause(const FolderLockScope& oneRun);

@@ -9,18 +9,9 @@
 UndoReport undoLastWrite(const std::string& projectFolder) {
   UndoReport report;
   const FolderLockScope oneRun(projectFolder);
-  if (oneRun.outcome() == LockOutcome::Busy) {
-    report.cause = REGEN_CAUSE_BUSY;
-    return report;
-  }
-  if (oneRun.outcome() == LockOutcome::Refused) {
-    report.cause = REGEN_CAUSE_LOCK_REFUSED;
-    report.systemSays = oneRun.systemSays();
-    return report;
-  }
-  if (oneRun.outcome() == LockOutcome::InTheWay) {
-    report.cause = REGEN_CAUSE_LOCK_IN_THE_WAY;
-    report.systemSays = oneRun.systemSays();
+  report.cause = lockCause(oneRun);
+  if (report.cause != REGEN_CAUSE_NONE) {
+    report.systemSays = oneRun.systemSays();  // empty but for a refused lock or something in its way
     return report;
   }
   std::string backup;

@@ -193,14 +193,9 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   {
     // The folder is read once for the whole run, the transaction's lookups included.
     const FolderReadScope oneReading;
-    if (oneRun && oneRun->outcome() == LockOutcome::Busy) {
-      report.cause = REGEN_CAUSE_BUSY;
-    } else if (oneRun && oneRun->outcome() == LockOutcome::Refused) {
-      report.cause = REGEN_CAUSE_LOCK_REFUSED;
-      report.systemSays = oneRun->systemSays();
-    } else if (oneRun && oneRun->outcome() == LockOutcome::InTheWay) {
-      report.cause = REGEN_CAUSE_LOCK_IN_THE_WAY;
-      report.systemSays = oneRun->systemSays();
+    if (oneRun && lockCause(*oneRun) != REGEN_CAUSE_NONE) {
+      report.cause = lockCause(*oneRun);
+      report.systemSays = oneRun->systemSays();  // empty but for a refused lock or something in its way
     } else {
       const ProjectReading reading = readProjectToRescue(projectFolder, sourcePath);
       report = planRescue(reading);

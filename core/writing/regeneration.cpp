@@ -97,18 +97,9 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   // file and the backup hold, so nobody may change them meanwhile. Where the
   // system cannot tell another run, nothing is changed.
   const FolderLockScope oneRun(projectFolder);
-  if (oneRun.outcome() == LockOutcome::Busy) {
-    failed(report, REGEN_CAUSE_BUSY);
-    return report;
-  }
-  if (oneRun.outcome() == LockOutcome::Refused) {
-    failed(report, REGEN_CAUSE_LOCK_REFUSED);
-    report.systemSays = oneRun.systemSays();
-    return report;
-  }
-  if (oneRun.outcome() == LockOutcome::InTheWay) {
-    failed(report, REGEN_CAUSE_LOCK_IN_THE_WAY);
-    report.systemSays = oneRun.systemSays();
+  if (const RegenerationCause refused = lockCause(oneRun); refused != REGEN_CAUSE_NONE) {
+    failed(report, refused);
+    report.systemSays = oneRun.systemSays();  // empty but for a refused lock or something in its way
     return report;
   }
   TreePrints prints;
