@@ -92,23 +92,7 @@ mkdir -p "$handshake" "$out"
   "$(winepath -w "$work/ventana")" "$(winepath -w "$handshake")" "$(winepath -w "$out")" \
   "$(winepath -w "$work/consola")") >"$work/driver.log" 2>&1 &
 driver_pid=$!
-shot_taken=0
-while kill -0 "$driver_pid" 2>/dev/null; do
-  if [ "$shot_taken" -eq 0 ] && [ -s "$handshake/screenshot.ready" ]; then
-    geometry=$(tr -d '\r\n' <"$handshake/screenshot.ready")
-    mkdir -p "$(dirname "$screenshot")"
-    import -display "$display" -window root -crop "$geometry" +repage "$screenshot"
-    : >"$handshake/screenshot.done"
-    shot_taken=1
-  fi
-  sleep 0.2
-done
-driver_status=0
-wait "$driver_pid" || driver_status=$?
-driver_pid=
-tr -d '\r' <"$work/driver.log" | grep -E '^(ok|FAIL|PASS|  )' || true
-[ "$driver_status" -eq 0 ] || fail "the rescue driver failed (status $driver_status)"
-[ "$shot_taken" -eq 1 ] || fail "no screenshot was taken"
+wait_for_driver rescue "$handshake" "$screenshot"
 
 # --- the tree the window showed is the plan's tree
 python3 - "$work/plan.json" "$out/items.txt" <<'PY' || fail "the window's tree differs from --rescue --dry-run --json"

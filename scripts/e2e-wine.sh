@@ -49,23 +49,7 @@ printf 'untouched map tree\r\n' >"$failing/RPG_RT.lmt"
 (cd "$work" && exec timeout 300 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$project")" \
   "$(winepath -w "$failing")" "$(winepath -w "$handshake")") >"$work/driver.log" 2>&1 &
 driver_pid=$!
-shot_taken=0
-while kill -0 "$driver_pid" 2>/dev/null; do
-  if [ "$shot_taken" -eq 0 ] && [ -s "$handshake/screenshot.ready" ]; then
-    geometry=$(tr -d '\r\n' <"$handshake/screenshot.ready")
-    mkdir -p "$(dirname "$screenshot")"
-    import -display "$display" -window root -crop "$geometry" +repage "$screenshot"
-    : >"$handshake/screenshot.done"
-    shot_taken=1
-  fi
-  sleep 0.2
-done
-driver_status=0
-wait "$driver_pid" || driver_status=$?
-driver_pid=
-tr -d '\r' <"$work/driver.log" | grep -E '^(ok|FAIL|PASS|  )' || true
-[ "$driver_status" -eq 0 ] || fail "the dialog driver failed (status $driver_status)"
-[ "$shot_taken" -eq 1 ] || fail "no screenshot was taken"
+wait_for_driver dialog "$handshake" "$screenshot"
 
 # --- what the runs left on disk. Names are matched without regard to case, as
 # Windows does: the program writes rpg_rt.lmt and rpg_rt.lmt.bak.

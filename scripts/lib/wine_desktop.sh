@@ -70,3 +70,27 @@ wine_desktop_start() {
   timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
   timeout 60 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Quorvel /d "$size" /f >/dev/null 2>&1
 }
+
+# wait_for_driver WHAT HANDSHAKE SCREENSHOT: waits for the driver started in the
+# background as $driver_pid (its output in $work/driver.log), takes the
+# screenshot when it writes HANDSHAKE/screenshot.ready (the window's screen
+# rectangle) and answers with screenshot.done; then shows the driver's lines
+# and fails unless it passed and the screenshot was taken.
+wait_for_driver() {
+  local what=$1 handshake=$2 screenshot=$3 shot_taken=0 geometry driver_status=0
+  while kill -0 "$driver_pid" 2>/dev/null; do
+    if [ "$shot_taken" -eq 0 ] && [ -s "$handshake/screenshot.ready" ]; then
+      geometry=$(tr -d '\r\n' <"$handshake/screenshot.ready")
+      mkdir -p "$(dirname "$screenshot")"
+      import -display "$display" -window root -crop "$geometry" +repage "$screenshot"
+      : >"$handshake/screenshot.done"
+      shot_taken=1
+    fi
+    sleep 0.2
+  done
+  wait "$driver_pid" || driver_status=$?
+  driver_pid=
+  tr -d '\r' <"$work/driver.log" | grep -E '^(ok|FAIL|PASS|  )' || true
+  [ "$driver_status" -eq 0 ] || fail "the $what driver failed (status $driver_status)"
+  [ "$shot_taken" -eq 1 ] || fail "no screenshot was taken"
+}
