@@ -383,27 +383,6 @@ void generateAndExpect(const PROCESS_INFORMATION& process, HWND dialog, const ch
   passed("the dialog stays open after the message box");
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) fail("cannot write %s", path.c_str());
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
-}
-
-void offerScreenshot(HWND dialog, const std::string& handshakeFolder) {
-  RECT rect;
-  GetWindowRect(dialog, &rect);
-  char geometry[64];
-  std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld\n", rect.right - rect.left, rect.bottom - rect.top,
-                rect.left, rect.top);
-  const std::string done = handshakeFolder + "\\screenshot.done";
-  writeFile(handshakeFolder + "\\screenshot.ready", geometry);
-  if (!waitUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, STEP_TIMEOUT_MS)) {
-    fail("no screenshot was taken");
-  }
-  passed("screenshot of the dialog at %s", geometry);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

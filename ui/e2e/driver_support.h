@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 constexpr DWORD STEP_TIMEOUT_MS = 20000;
 constexpr DWORD START_TIMEOUT_MS = 60000;  // the first start of a fresh prefix is slow
@@ -47,4 +48,28 @@ bool waitUntil(Condition condition, DWORD timeoutMs) {
     if (GetTickCount() - start >= timeoutMs) return false;
     Sleep(POLL_MS);
   }
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) fail("cannot write %s", path.c_str());
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// Writes the window's screen rectangle to HANDSHAKE\screenshot.ready and waits
+// for the caller (scripts/lib/wine_desktop.sh wait_for_driver) to answer with
+// screenshot.done once it has the picture.
+inline void offerScreenshot(HWND window, const std::string& handshake) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  char geometry[64];
+  std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld\n", rect.right - rect.left, rect.bottom - rect.top,
+                rect.left, rect.top);
+  const std::string done = handshake + "\\screenshot.done";
+  writeFile(handshake + "\\screenshot.ready", geometry);
+  if (!waitUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, STEP_TIMEOUT_MS)) {
+    fail("no screenshot was taken");
+  }
+  passed("screenshot of the window at %s", geometry);
 }

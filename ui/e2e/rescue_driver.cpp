@@ -49,22 +49,34 @@ std::wstring textOf(HWND window) {
   return std::wstring(text, copied);
 }
 
-struct Found {
+// A visible top-level window of one process, by its class and (when given) its title.
+struct WindowQuery {
   DWORD processId;
-  HWND window;
+  const wchar_t* className;
+  const wchar_t* title;  // nullptr: any
+  HWND found;
 };
 
 BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
-  Found& found = *reinterpret_cast<Found*>(param);
+  WindowQuery& query = *reinterpret_cast<WindowQuery*>(param);
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
-  if (processId == found.processId && IsWindowVisible(window) && std::wstring(name) == L"QuorvelRescueWindow") {
-    found.window = window;
+  if (processId == query.processId && IsWindowVisible(window) && std::wstring(name) == query.className &&
+      (query.title == nullptr || textOf(window) == query.title)) {
+    query.found = window;
     return FALSE;
   }
   return TRUE;
+}
+
+// The window, once it is there within `timeoutMs`; nullptr when it never came.
+HWND waitForWindowOf(DWORD processId, const wchar_t* className, const wchar_t* title, DWORD timeoutMs) {
+  WindowQuery query{processId, className, title, nullptr};
+  waitUntil([&] { EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&query)); return query.found != nullptr; },
+            timeoutMs);
+  return query.found;
 }
 
 PROCESS_INFORMATION start(const std::string& exe, const std::string& project) {
@@ -83,12 +95,9 @@ PROCESS_INFORMATION start(const std::string& exe, const std::string& project) {
 }
 
 HWND waitForWindow(const PROCESS_INFORMATION& process) {
-  Found found{process.dwProcessId, nullptr};
-  if (!waitUntil([&] { EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&found)); return found.window != nullptr; },
-                 START_TIMEOUT_MS)) {
-    fail("the rescue window did not appear");
-  }
-  return found.window;
+  HWND const window = waitForWindowOf(process.dwProcessId, L"QuorvelRescueWindow", nullptr, START_TIMEOUT_MS);
+  if (window == nullptr) fail("the rescue window did not appear");
+  return window;
 }
 
 HWND focusOf(DWORD threadId) {
@@ -206,13 +215,6 @@ void dumpItems(const PROCESS_INFORMATION& process, HWND tree, HTREEITEM first, i
   }
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) fail("cannot write %s", path.c_str());
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
-
 std::string readFile(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return "<missing>";
@@ -237,39 +239,6 @@ std::wstring waitForNewSummary(const PROCESS_INFORMATION& process, HWND window, 
   }
   settle(process);
   return summaryOf(window);
-}
-
-void offerScreenshot(HWND window, const std::string& handshake) {
-  RECT rect;
-  GetWindowRect(window, &rect);
-  char geometry[64];
-  std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld\n", rect.right - rect.left, rect.bottom - rect.top,
-                rect.left, rect.top);
-  writeFile(handshake + "\\screenshot.ready", geometry);
-  const std::string done = handshake + "\\screenshot.done";
-  if (!waitUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, STEP_TIMEOUT_MS)) {
-    fail("no screenshot was taken");
-  }
-  passed("screenshot of the window at %s", geometry);
-}
-
-struct Chooser {
-  DWORD processId;
-  HWND window;
-};
-
-BOOL CALLBACK matchChooser(HWND window, LPARAM param) {
-  Chooser& found = *reinterpret_cast<Chooser*>(param);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (processId == found.processId && IsWindowVisible(window) && std::wstring(name) == L"#32770" &&
-      textOf(window) == L"Abrir proyecto") {
-    found.window = window;
-    return FALSE;
-  }
-  return TRUE;
 }
 
 // The chooser's file name field: cmb13 (a combo box with an edit inside) or edt1.
@@ -435,20 +404,17 @@ int main(int argc, char** argv) {
 
   // Alt+A: the system's file chooser opens another project by its RPG_RT.EXE.
   pressAlt(process, L'a');
-  Chooser chooser{process.dwProcessId, nullptr};
-  if (!waitUntil([&] { EnumWindows(matchChooser, reinterpret_cast<LPARAM>(&chooser)); return chooser.window != nullptr; },
-                 STEP_TIMEOUT_MS)) {
-    fail("Alt+A does not open the file chooser \"Abrir proyecto\"");
-  }
+  HWND const chooser = waitForWindowOf(process.dwProcessId, L"#32770", L"Abrir proyecto", STEP_TIMEOUT_MS);
+  if (chooser == nullptr) fail("Alt+A does not open the file chooser \"Abrir proyecto\"");
   HWND field = nullptr;
-  if (!waitUntil([&] { return (field = fileNameField(chooser.window)) != nullptr; }, STEP_TIMEOUT_MS)) {
+  if (!waitUntil([&] { return (field = fileNameField(chooser)) != nullptr; }, STEP_TIMEOUT_MS)) {
     fail("the chooser has no file name field");
   }
   const std::string chosen = project + "\\RPG_RT.EXE";
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()), SMTO_ABORTIFHUNG,
                       STEP_TIMEOUT_MS, &ignored);
-  PostMessageW(GetDlgItem(chooser.window, IDOK), BM_CLICK, 0, 0);
+  PostMessageW(GetDlgItem(chooser, IDOK), BM_CLICK, 0, 0);
   std::wstring path;
   const std::wstring expected(project.begin(), project.end());
   if (!waitUntil([&] { return (path = textOf(GetDlgItem(window, IDC_RESCUE_PATH))) == expected; }, STEP_TIMEOUT_MS)) {
