@@ -116,28 +116,24 @@ struct WalkFigures {
   std::vector<std::string> broken;  // each broken promise, with where it broke
 };
 
-// Stops `run` after each of its calls in turn, cuts the power there with every
-// outcome, checks the promise, runs again and checks the result.
-WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
-  WalkFigures figures;
-  MemoryFileSystem first;
-  setUp(first, start);
-  int cleanCalls = 0;
-  std::string newTree;
-  {
-    MemoryFileSystem disk;
-    disk.copyFrom(first);
-    FaultingFileSystem counting(disk);
-    ScopedFileSystem installed(counting);
-    if (!run()) {
-      figures.broken.push_back("the clean run failed");
-      return figures;
-    }
-    cleanCalls = counting.totalCalls();
-    newTree = disk.fileContents(MAP_TREE).value_or("");
-  }
-  const std::optional<std::string> earlier = earlierTree(start);
+// How many calls `run` makes on a copy of `first` left whole; -1 when it fails.
+// `disk` is left as the run left it.
+int cleanRunCalls(const MemoryFileSystem& first, const ProjectRun& run, MemoryFileSystem& disk) {
+  disk.copyFrom(first);
+  FaultingFileSystem counting(disk);
+  ScopedFileSystem installed(counting);
+  return run() ? counting.totalCalls() : -1;
+}
 
+// What a walk checks after one cut: the disk as the cut left it, whether the
+// run had said it was done, and where to note a broken promise.
+using CutCheck = std::function<void(MemoryFileSystem& disk, bool done,
+                                    const std::function<void(const std::string&)>& broke)>;
+
+// Stops `run` on a copy of `first` after each of its `cleanCalls` calls in
+// turn, cuts the power there with every outcome and hands each cut to `check`.
+void walkStopsAndCuts(const MemoryFileSystem& first, const std::string& name, const ProjectRun& run,
+                      int cleanCalls, WalkFigures& figures, const CutCheck& check) {
   for (int n = 0; n <= cleanCalls; ++n) {
     ++figures.stops;
     int outcomes = 1;
@@ -153,55 +149,73 @@ WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
         fileTableCloseAll();
       }
       outcomes = disk.powerCutOutcomes();
-      const std::string where = std::string(start.name) + ", stopped after call " + std::to_string(n) + " of " +
+      const std::string where = name + ", stopped after call " + std::to_string(n) + " of " +
                                 std::to_string(cleanCalls) + ", " + disk.powerCutOutcomeName(outcome);
       disk.cutPower(outcome);
       ++figures.cuts;
-      auto broke = [&](const std::string& what) { figures.broken.push_back(where + ": " + what); };
-
-      const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
-      const std::optional<std::string> backup = disk.fileContents(BACKUP);
-      const std::string previous = start.namedTree ? namedTreeFile() : previousTreeFile();
-      if (tree && !(start.previousTree && *tree == previous) && *tree != newTree) {
-        broke("RPG_RT.lmt is a part of a file (" + std::to_string(tree->size()) + " bytes)");
-      }
-      // The project opens at every instant: a map tree file is never taken away, on any disk.
-      if (start.previousTree && !tree) broke("there is no RPG_RT.lmt");
-      if (start.namedTree) {
-        // Each file knows something of its own: both survive every cut, the
-        // older backup at its place or kept as a copy.
-        if (tree != previous && backup != previous) broke("the previous map tree file is lost");
-        if (backup != namedBackupFile() && disk.fileContents(BACKUP_COPY) != namedBackupFile()) {
-          broke("the older backup that knew more is lost");
-        }
-      } else if (start.namedBackup) {
-        // The plain previous tree knows nothing the backup lacks; the backup is never touched.
-        if (backup != namedBackupFile()) broke("the backup that knows more is lost");
-      } else if (start.previousTree && tree != previousTreeFile() && backup != previousTreeFile()) {
-        broke("the previous map tree file is lost");
-      } else if (!start.previousTree && start.olderBackup && backup != OLD_BACKUP) {
-        broke("the only backup is lost");
-      }
-      if (done && tree != newTree) broke("the run said it was done, but its tree did not survive the cut");
-      const bool committed = tree == newTree;
-      if (committed && backup != earlier) broke("the new tree is in place without the earlier one at the backup");
-
-      // ProjectRun again, as anyone would.
-      bool retried = false;
-      {
-        ScopedFileSystem installed(disk);
-        retried = run();
-      }
-      if (!retried) broke("the retry failed");
-      if (disk.fileContents(MAP_TREE) != newTree) broke("the retry did not leave the new tree");
-      if (disk.exists(TEMPORARY) || disk.exists(STAGED_BACKUP)) broke("the retry left a temporary file");
-      // The first run had not put its file in place: the retry is that run
-      // again and keeps the earlier tree. (Had it, the retry is a second run,
-      // whose backup is the first run's file.)
-      if (!committed && disk.fileContents(BACKUP) != earlier) broke("the retry lost the earlier tree");
-      if (disk.openStreamCount() != 0 || fileTableFreeNumber() != 1) broke("a file was left open");
+      check(disk, done, [&](const std::string& what) { figures.broken.push_back(where + ": " + what); });
     }
   }
+}
+
+// Stops `run` after each of its calls in turn, cuts the power there with every
+// outcome, checks the promise, runs again and checks the result.
+WalkFigures walkPowerCuts(const Start& start, const ProjectRun& run) {
+  WalkFigures figures;
+  MemoryFileSystem first;
+  setUp(first, start);
+  MemoryFileSystem clean;
+  const int cleanCalls = cleanRunCalls(first, run, clean);
+  if (cleanCalls < 0) {
+    figures.broken.push_back("the clean run failed");
+    return figures;
+  }
+  const std::string newTree = clean.fileContents(MAP_TREE).value_or("");
+  const std::optional<std::string> earlier = earlierTree(start);
+  walkStopsAndCuts(first, start.name, run, cleanCalls, figures, [&](MemoryFileSystem& disk, bool done,
+                                                                      const auto& broke) {
+    const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
+    const std::optional<std::string> backup = disk.fileContents(BACKUP);
+    const std::string previous = start.namedTree ? namedTreeFile() : previousTreeFile();
+    if (tree && !(start.previousTree && *tree == previous) && *tree != newTree) {
+      broke("RPG_RT.lmt is a part of a file (" + std::to_string(tree->size()) + " bytes)");
+    }
+    // The project opens at every instant: a map tree file is never taken away, on any disk.
+    if (start.previousTree && !tree) broke("there is no RPG_RT.lmt");
+    if (start.namedTree) {
+      // Each file knows something of its own: both survive every cut, the
+      // older backup at its place or kept as a copy.
+      if (tree != previous && backup != previous) broke("the previous map tree file is lost");
+      if (backup != namedBackupFile() && disk.fileContents(BACKUP_COPY) != namedBackupFile()) {
+        broke("the older backup that knew more is lost");
+      }
+    } else if (start.namedBackup) {
+      // The plain previous tree knows nothing the backup lacks; the backup is never touched.
+      if (backup != namedBackupFile()) broke("the backup that knows more is lost");
+    } else if (start.previousTree && tree != previousTreeFile() && backup != previousTreeFile()) {
+      broke("the previous map tree file is lost");
+    } else if (!start.previousTree && start.olderBackup && backup != OLD_BACKUP) {
+      broke("the only backup is lost");
+    }
+    if (done && tree != newTree) broke("the run said it was done, but its tree did not survive the cut");
+    const bool committed = tree == newTree;
+    if (committed && backup != earlier) broke("the new tree is in place without the earlier one at the backup");
+
+    // ProjectRun again, as anyone would.
+    bool retried = false;
+    {
+      ScopedFileSystem installed(disk);
+      retried = run();
+    }
+    if (!retried) broke("the retry failed");
+    if (disk.fileContents(MAP_TREE) != newTree) broke("the retry did not leave the new tree");
+    if (disk.exists(TEMPORARY) || disk.exists(STAGED_BACKUP)) broke("the retry left a temporary file");
+    // The first run had not put its file in place: the retry is that run
+    // again and keeps the earlier tree. (Had it, the retry is a second run,
+    // whose backup is the first run's file.)
+    if (!committed && disk.fileContents(BACKUP) != earlier) broke("the retry lost the earlier tree");
+    if (disk.openStreamCount() != 0 || fileTableFreeNumber() != 1) broke("a file was left open");
+  });
   return figures;
 }
 
@@ -288,71 +302,46 @@ WalkFigures walkUndoPowerCuts(const UndoStart& start, const ProjectRun& run) {
   std::vector<std::string> contents = {namedBackupFile()};
   if (start.tree) contents.push_back(namedTreeFile());
   const std::string plainTree = plainTreeFile("Demo", {1});
-  int cleanCalls = 0;
-  {
-    MemoryFileSystem disk;
-    disk.copyFrom(first);
-    FaultingFileSystem counting(disk);
-    ScopedFileSystem installed(counting);
-    if (!run()) {
-      figures.broken.push_back("the clean undo failed");
-      return figures;
-    }
-    cleanCalls = counting.totalCalls();
+  MemoryFileSystem clean;
+  const int cleanCalls = cleanRunCalls(first, run, clean);
+  if (cleanCalls < 0) {
+    figures.broken.push_back("the clean undo failed");
+    return figures;
   }
-  for (int n = 0; n <= cleanCalls; ++n) {
-    ++figures.stops;
-    int outcomes = 1;
-    for (int outcome = 0; outcome < outcomes; ++outcome) {
-      MemoryFileSystem disk;
-      disk.copyFrom(first);
-      bool done = false;
-      {
-        FaultingFileSystem stopping(disk);
-        stopping.stopAfterCalls(n);
-        ScopedFileSystem installed(stopping);
-        done = run();
-        fileTableCloseAll();
-      }
-      outcomes = disk.powerCutOutcomes();
-      const std::string where = std::string(start.name) + ", stopped after call " + std::to_string(n) + " of " +
-                                std::to_string(cleanCalls) + ", " + disk.powerCutOutcomeName(outcome);
-      disk.cutPower(outcome);
-      ++figures.cuts;
-      auto broke = [&](const std::string& what) { figures.broken.push_back(where + ": " + what); };
-      auto checkHeld = [&](const char* when) {
-        for (const std::string& file : contents) {
-          if (!heldByALastingName(disk, file)) {
-            broke(std::string(when) + (file == namedBackupFile() ? "the backup" : "the map tree file") +
-                  " is held by no lasting name");
-          }
+  walkStopsAndCuts(first, start.name, run, cleanCalls, figures, [&](MemoryFileSystem& disk, bool done,
+                                                                      const auto& broke) {
+    auto checkHeld = [&](const char* when) {
+      for (const std::string& file : contents) {
+        if (!heldByALastingName(disk, file)) {
+          broke(std::string(when) + (file == namedBackupFile() ? "the backup" : "the map tree file") +
+                " is held by no lasting name");
         }
-        const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
-        if (start.tree && !tree) broke(std::string(when) + "there is no RPG_RT.lmt");
-        if (tree && *tree != namedTreeFile() && *tree != namedBackupFile() && *tree != plainTree) {
-          broke(std::string(when) + "RPG_RT.lmt is a part of a file");
-        }
-      };
-      checkHeld("");
-      if (done && disk.fileContents(MAP_TREE) != namedBackupFile()) {
-        broke("the undo said it was done, but the backup is not at RPG_RT.lmt after the cut");
       }
-      // The next runs start, deleting the temporary files an interrupted run
-      // left: the undo again, then a plain run (which always begins a write).
-      {
-        ScopedFileSystem installed(disk);
-        run();
+      const std::optional<std::string> tree = disk.fileContents(MAP_TREE);
+      if (start.tree && !tree) broke(std::string(when) + "there is no RPG_RT.lmt");
+      if (tree && *tree != namedTreeFile() && *tree != namedBackupFile() && *tree != plainTree) {
+        broke(std::string(when) + "RPG_RT.lmt is a part of a file");
       }
-      checkHeld("after the next undo, ");
-      {
-        ScopedFileSystem installed(disk);
-        plainRun();
-      }
-      checkHeld("after a plain run, ");
-      if (disk.exists(TEMPORARY) || disk.exists(STAGED_BACKUP)) broke("the plain run left a temporary file");
-      if (disk.openStreamCount() != 0 || fileTableFreeNumber() != 1) broke("a file was left open");
+    };
+    checkHeld("");
+    if (done && disk.fileContents(MAP_TREE) != namedBackupFile()) {
+      broke("the undo said it was done, but the backup is not at RPG_RT.lmt after the cut");
     }
-  }
+    // The next runs start, deleting the temporary files an interrupted run
+    // left: the undo again, then a plain run (which always begins a write).
+    {
+      ScopedFileSystem installed(disk);
+      run();
+    }
+    checkHeld("after the next undo, ");
+    {
+      ScopedFileSystem installed(disk);
+      plainRun();
+    }
+    checkHeld("after a plain run, ");
+    if (disk.exists(TEMPORARY) || disk.exists(STAGED_BACKUP)) broke("the plain run left a temporary file");
+    if (disk.openStreamCount() != 0 || fileTableFreeNumber() != 1) broke("a file was left open");
+  });
   return figures;
 }
 
