@@ -97,7 +97,7 @@ TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
                                   {FINDING_DEPTH_MISFIT, 4, -1, 2}});
   check.rescue.kept = {0, 1, 4};
   check.rescue.dropped = {2};
-  check.rescue.startKept = 1;
+  check.rescue.startKept = true;
   EXPECT_TRUE(checkFoundTrouble(check));
   EXPECT_EQ(reportSummary(checkReport(check, REPORT_CHECK)).rfind("Su árbol de mapas está dañado: ", 0), 0u);
   EXPECT_EQ(checkDetailsText(check),
@@ -118,7 +118,7 @@ TEST(CheckMessages, TheSameReportInEnglish) {
                                   {FINDING_ORDER_CHILD_FIRST, 5, 3, 0}});
   check.rescue.kept = {0, 1, 4};
   check.rescue.dropped = {2};
-  check.rescue.startKept = 1;
+  check.rescue.startKept = true;
   const ScopedLanguage english{catalogOfLanguage("en")};
   EXPECT_EQ(reportSummary(checkReport(check, REPORT_CHECK)).rfind("Your map tree is damaged: ", 0), 0u);
   EXPECT_EQ(checkDetailsText(check),
@@ -162,7 +162,7 @@ TEST(CheckMessages, RescueOutcomes) {
   report.rescue.added = {7};
   report.rescue.dropped = {2};
   report.rescue.moved = {4};
-  report.rescue.startKept = 1;
+  report.rescue.startKept = true;
   report.backupKept = 1;
   EXPECT_EQ(rescueText(report),
             "El árbol de mapas se ha rescatado.\n"
@@ -190,7 +190,7 @@ TEST(CheckMessages, ASoundTreeIsToldAsWrittenOnlyWhenItIsWritten) {
   report.result = REGEN_OK;
   report.sourceFound = 1;
   report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
-  report.rescue.unchanged = 1;
+  report.rescue.unchanged = true;
   for (const MapTreeReplacement replacement : {REPLACE_ROTATE, REPLACE_NOTHING}) {
     SCOPED_TRACE(static_cast<int>(replacement));
     report.replacement = replacement;
@@ -226,8 +226,8 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   report.rescue.oneCopyKept = {1};
   report.rescue.chunksDropped = 3;
   report.rescue.orderEntriesDropped = 2;
-  report.rescue.startPartial = 1;
-  report.rescue.rootNameDiffers = 1;
+  report.rescue.startPartial = true;
+  report.rescue.rootNameDiffers = true;
   report.backupKept = 1;
   const std::string text = rescueText(report);
   EXPECT_EQ(text,
@@ -404,7 +404,7 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
   named.shownPath = "RPG_RT - copia.lmt";
   named.modified = 1700000000;  // 2023-11-14 22:13:20 UTC
   named.knows = {6, 4, 3, 1, 1, 0};
-  named.belongs = 1;
+  named.belongs = true;
   TreeCopyFinding other;
   other.shownPath = "otro.lmt";
   other.modified = 951782400;  // 2000-02-29 00:00 UTC

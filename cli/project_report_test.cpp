@@ -270,7 +270,7 @@ TEST(ProjectReport, JsonHoldsTheProjectFilesFindingsWithTheTextsVerdict) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProjectReading reading = readingOf(nested, {1, 2, 4, 200});
-    reading.projectFilesRead = 1;
+    reading.projectFilesRead = true;
     reading.database.state = c.database;
     if (c.database == FRAMING_DAMAGED) {
       reading.database.broken = FRAMING_BREAK_RECORDS;
@@ -315,7 +315,7 @@ TEST(ProjectReport, AnInterruptedRunIsToldAndRunningAgainFinishesIt) {
   cases[0].reading.current.state = WHOLE_FILE_MISSING;
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.reading.projectFilesRead = 1;
+    c.reading.projectFilesRead = true;
     c.reading.database.state = FRAMING_SOUND;
     c.reading.runLeftovers = {"RPG_RT.lmt.tmp", "RPG_RT.lmt.bak.tmp"};
     const ProjectReport report = checkReport(checkReading(c.reading), REPORT_CHECK);

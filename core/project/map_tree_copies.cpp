@@ -190,7 +190,7 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
       continue;
     }
     held += copy.file.bytes.size();
-    copy.cutAtLimit = copy.file.bytes.size() >= limit ? 1 : 0;
+    copy.cutAtLimit = copy.file.bytes.size() >= limit;
     copy.file = treeFileOf(std::move(copy.file.bytes));  // decoded once, as the map tree file is
   }
   result.skipped += found.size() - kept;
@@ -211,8 +211,8 @@ TreeCopyKnowledge treeCopyKnowledge(const TreeRecord& record) {
     }
     if (node.parent > 0) ++knows.nested;
   }
-  knows.startPlacesParty = startPartyMap(record) != NODE_FIELD_ABSENT ? 1 : 0;
-  knows.damaged = !record.damage.empty() || !record.chunkFaults.empty() ? 1 : 0;
+  knows.startPlacesParty = startPartyMap(record) != NODE_FIELD_ABSENT;
+  knows.damaged = !record.damage.empty() || !record.chunkFaults.empty();
   return knows;
 }
 
@@ -229,7 +229,7 @@ std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const Tre
     if (copy.reason != TREE_COPY_READ) continue;
     const TreeRecord& record = copy.file.record;
     finding.knows = treeCopyKnowledge(record);
-    finding.belongs = treeCopyBelongsTo(record, current, title, mapIds) ? 1 : 0;
+    finding.belongs = treeCopyBelongsTo(record, current, title, mapIds);
   }
   return findings;
 }

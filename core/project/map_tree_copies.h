@@ -47,7 +47,7 @@ struct TreeCopy {
   std::int64_t modified = 0;  // seconds since 1970 (UTC)
   TreeCopyReason reason = TREE_COPY_READ;
   TreeFile file;           // WHOLE_FILE_READ when reason is TREE_COPY_READ
-  std::uint8_t cutAtLimit = 0;  // longer than it could be read (MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT)
+  bool cutAtLimit = false;  // longer than it could be read (MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT)
 };
 
 struct TreeCopies {
@@ -72,8 +72,8 @@ struct TreeCopyKnowledge {
   std::uint32_t namedMaps = 0;   // maps with a name of their own (not "MAP0007")
   std::uint32_t nested = 0;      // nodes under another node than the root
   std::uint32_t areas = 0;
-  std::uint8_t startPlacesParty = 0;
-  std::uint8_t damaged = 0;
+  bool startPlacesParty = false;
+  bool damaged = false;
 };
 
 TreeCopyKnowledge treeCopyKnowledge(const TreeRecord& record);
@@ -83,9 +83,9 @@ struct TreeCopyFinding {
   std::string shownPath;
   std::int64_t modified = 0;
   TreeCopyReason reason = TREE_COPY_READ;
-  std::uint8_t cutAtLimit = 0;
+  bool cutAtLimit = false;
   TreeCopyKnowledge knows;
-  std::uint8_t belongs = 0;
+  bool belongs = false;
 };
 
 // What each copy knows and whether it belongs. Pure.

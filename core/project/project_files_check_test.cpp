@@ -61,7 +61,7 @@ struct ProjectState {
 
 std::vector<CopySeen> copiesSeen(const ProjectCheck& check) {
   std::vector<CopySeen> seen;
-  for (const TreeCopyFinding& copy : check.copies) seen.push_back({copy.shownPath, copy.belongs != 0});
+  for (const TreeCopyFinding& copy : check.copies) seen.push_back({copy.shownPath, copy.belongs});
   return seen;
 }
 

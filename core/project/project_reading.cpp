@@ -23,7 +23,7 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
   if (!copyPath.empty()) {
     // A copy named on purpose is opened only when it is a file: a pipe would wait for ever.
     const EntryKind kind = fileSystem().entryKind(copyPath);
-    reading.copyIsNotAFile = kind == EntryKind::Folder || kind == EntryKind::Other ? 1 : 0;
+    reading.copyIsNotAFile = kind == EntryKind::Folder || kind == EntryKind::Other;
     if (!reading.copyIsNotAFile) reading.copy = readTreeFile(copyPath);
   }
   return reading;
@@ -31,7 +31,7 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
 
 void readProjectFiles(ProjectReading& reading) {
   const FolderReadScope oneReading;
-  reading.projectFilesRead = 1;
+  reading.projectFilesRead = true;
   reading.mapFilesFramed = 0;
   reading.mapFileTrouble.clear();
   reading.database = frameFile(joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);

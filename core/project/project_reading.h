@@ -37,10 +37,10 @@ struct ProjectReading {
   TreeFile backup;                                 // RPG_RT.lmt.bak
   std::string copyPath;                            // the copy named to rescue from; empty for none
   TreeFile copy;
-  std::uint8_t copyIsNotAFile = 0;                 // 1 when a folder, a pipe or a device is there (never opened)
+  bool copyIsNotAFile = false;                     // when a folder, a pipe or a device is there (never opened)
 
   // The rest of the project (readProjectFiles); left empty by readProject.
-  std::uint8_t projectFilesRead = 0;
+  bool projectFilesRead = false;
   FileFraming database;                            // RPG_RT.ldb
   std::uint32_t mapFilesFramed = 0;                // map files whose framing was looked at
   std::vector<MapFileFraming> mapFileTrouble;      // those not sound, in listing order

@@ -83,7 +83,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   tree.nodeCountRead = current.nodeCountRead;
   tree.nodeCount = current.nodeCount;
   tree.damage = current.damage;
-  tree.plainFileRead = 0;
+  tree.plainFileRead = false;
 
   // Nodes go in the backup's order when it was read without damage (the map
   // tree file is merged only when it is missing, plain or damaged), else in
@@ -155,7 +155,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   // The plain run's fixed list says nothing of nodes taken from the backup:
   // without one of its own the rescue orders the merged tree afresh.
   if (!merge.orderFromBackup && merge.nodesFromBackup > 0 && orderListIsPlain(current)) {
-    tree.orderListRead = 0;
+    tree.orderListRead = false;
     tree.order.clear();
   }
 
@@ -183,7 +183,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   } else {
     // Two partial blocks: each chunk from whichever file kept it.
     tree.startChunks = joinStartChunks(current, backup);
-    tree.startBlockRead = 0;
+    tree.startBlockRead = false;
     merge.startFromBackup = tree.startChunks.size() > current.startChunks.size() ? 1 : 0;
   }
   merge.startPlacesParty = merge.startFromBackup && startPartyMap(tree) != NODE_FIELD_ABSENT;

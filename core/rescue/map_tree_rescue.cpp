@@ -41,9 +41,9 @@ void tellStart(TreeRescue& rescue, const TreeRecord& tree, bool readWhole, const
   const std::int32_t party = startPartyMap(tree);
   const bool partyMapHere =
       party != NODE_FIELD_ABSENT && std::find(mapIds.begin(), mapIds.end(), party) != mapIds.end();
-  rescue.startKept = readWhole && partyMapHere ? 1 : 0;
+  rescue.startKept = readWhole && partyMapHere;
   rescue.startMapMissing = party != NODE_FIELD_ABSENT && !partyMapHere ? party : NODE_FIELD_ABSENT;
-  rescue.startPartial = !rescue.startKept && rescue.startMapMissing == NODE_FIELD_ABSENT && !tree.startChunks.empty() ? 1 : 0;
+  rescue.startPartial = !rescue.startKept && rescue.startMapMissing == NODE_FIELD_ABSENT && !tree.startChunks.empty();
 }
 
 bool startReadWhole(const TreeRecord& tree) {
@@ -54,7 +54,7 @@ bool startReadWhole(const TreeRecord& tree) {
 void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string& title) {
   if (rescue.rootMade || title.empty() || tree.nodes.empty()) return;
   const TreeNode& root = tree.nodes[0];
-  rescue.rootNameDiffers = root.number.value == 0 && root.name() != title ? 1 : 0;
+  rescue.rootNameDiffers = root.number.value == 0 && root.name() != title;
   if (rescue.rootNameDiffers) rescue.rootName = std::string(root.name());
 }
 
@@ -148,7 +148,7 @@ TreeRescue tellHealthyTreeKept(const TreeRecord& tree, const MapIdList& mapIds, 
   TreeRescue rescue;
   rescue.kept.reserve(tree.nodes.size());
   for (const TreeNode& node : tree.nodes) rescue.kept.push_back(static_cast<std::int32_t>(node.number.value));
-  rescue.unchanged = 1;
+  rescue.unchanged = true;
   tellStart(rescue, tree, startReadWhole(tree), mapIds);
   tellRootName(rescue, tree, title);
   return rescue;
@@ -360,7 +360,7 @@ class TreeRebuild {
     nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);
     if (rescueNeedsTitle(source_)) {
       nodes_.push_back(plainRoot);
-      rescue_.rootMade = 1;
+      rescue_.rootMade = true;
     }
     rescue_.droppedAsRead.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 0)));
     for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
@@ -545,15 +545,15 @@ class TreeRebuild {
   // The counts, the selected node and the start block.
   void finishTree() {
     TreeRecord& tree = rescue_.tree;
-    tree.bannerRead = 1;
-    tree.nodeCountRead = 1;
+    tree.bannerRead = true;
+    tree.nodeCountRead = true;
     tree.nodeCount = {static_cast<std::uint32_t>(nodes_.size()), source_.nodeCount.padding};
     tree.nodes = std::move(nodes_);
-    tree.orderListRead = 1;
+    tree.orderListRead = true;
     tree.orderCount = {static_cast<std::uint32_t>(tree.order.size()), source_.orderCount.padding};
-    tree.selectedRead = 1;
+    tree.selectedRead = true;
     if (source_.selectedRead && depth_.has(source_.selected.value)) tree.selected = source_.selected;
-    tree.startBlockRead = 1;
+    tree.startBlockRead = true;
     if (source_.startBlockRead) {
       for (const TreeChunk& chunk : source_.startChunks) {
         if (startChunkFits(chunk.id.value, chunk.bytes)) {
@@ -578,7 +578,7 @@ class TreeRebuild {
     NodeAsRead read;
     read.number = static_cast<std::int32_t>(number);
     read.parent = node.parent > 0 ? node.parent : 0;
-    read.area = number != 0 && node.kind == NODE_KIND_AREA ? 1 : 0;
+    read.area = number != 0 && node.kind == NODE_KIND_AREA;
     keepName(read, node.name());
     return read;
   }
@@ -604,7 +604,7 @@ class TreeRebuild {
                                      [](const auto& entry, std::int64_t n) { return entry.first < n; });
     if (at != firstOfNumber_.end() && at->first == parent.number) {
       const TreeNode& read = sourceNode(at->second);
-      parent.area = read.kind == NODE_KIND_AREA ? 1 : 0;
+      parent.area = read.kind == NODE_KIND_AREA;
       keepName(parent, read.name());
     }
     return parent;

@@ -60,7 +60,7 @@ struct NodeAsRead {
   std::int32_t parent = 0;  // 0: under the root, or no parent read
   std::uint32_t nameAt = 0;
   std::uint32_t nameSize = 0;
-  std::uint8_t area = 0;
+  bool area = false;
 };
 
 struct TreeRescue {
@@ -80,13 +80,13 @@ struct TreeRescue {
   std::vector<std::int32_t> oneCopyKept;  // source nodes that held a chunk id more than once: one copy kept, in file order
   std::uint32_t chunksDropped = 0;    // chunks not copied: broken, or unknown in a damaged stretch
   std::uint32_t orderEntriesDropped = 0;  // source order list entries naming no node, or one again
-  std::uint8_t rootMade = 0;          // 1 when the root was made from the title
-  std::uint8_t startKept = 0;         // 1 when the source start block was carried over whole, its party map present
-  std::uint8_t startPartial = 0;      // 1 when what was carried over of it is not whole or places no party
+  bool rootMade = false;          // when the root was made from the title
+  bool startKept = false;         // when the source start block was carried over whole, its party map present
+  bool startPartial = false;      // when what was carried over of it is not whole or places no party
   std::int32_t startMapMissing = NODE_FIELD_ABSENT;  // the party's start map, when it has no map file
-  std::uint8_t rootNameDiffers = 0;   // 1 when the kept root's name is not the title (another project's tree?)
+  bool rootNameDiffers = false;   // when the kept root's name is not the title (another project's tree?)
   std::string rootName;               // the kept root's name, when it is not the title
-  std::uint8_t unchanged = 0;         // 1 when the tree was healthy and is kept as it is
+  bool unchanged = false;         // when the tree was healthy and is kept as it is
 };
 
 // The name of a node of droppedAsRead or movedFrom.

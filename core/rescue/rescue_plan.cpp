@@ -225,7 +225,7 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     TreeLine line;
     line.number = key;
     line.name = std::string(nameAsRead(rescue, node));
-    line.area = node.area != 0;
+    line.area = node.area;
     line.plainName = isPlainName(line.name, key);
     line.fate = FATE_DROPPED;
     line.dropReason = line.area ? DROP_AREA_MAP_GONE : inTree.has(key) ? DROP_NUMBER_IN_TREE : DROP_MAP_FILE_GONE;

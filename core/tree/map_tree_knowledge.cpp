@@ -56,7 +56,7 @@ NodeCandidates nodeCandidates(const TreeRecord& record) {
     // A node that breaks a rule of the tree is damage too: a chunk id twice, a
     // name with a control byte, its number twice, a parent that is no node, a
     // depth its parent's disagrees with.
-    bool touched = node.suspect != 0 || holdsAChunkIdTwice(node) || nameDamageAt(node.name()) < node.name().size() ||
+    bool touched = node.suspect || holdsAChunkIdTwice(node) || nameDamageAt(node.name()) < node.name().size() ||
                    held[node.number.value] > 1;
     if (node.number.value != 0 && !touched) {
       const std::uint32_t parent = node.parent > 0 ? static_cast<std::uint32_t>(node.parent) : 0;

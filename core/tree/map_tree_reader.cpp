@@ -507,7 +507,7 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
     anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
       if (!nodeChunkFitsAt(id, data_ + valueAt, length)) {
         record.chunkFaults.push_back({node.number.value, id, static_cast<std::int64_t>(chunkAt)});
-        node.suspect = 1;
+        node.suspect = true;
       }
       rising = rising && id > previousId;
       previousId = id;
@@ -576,7 +576,7 @@ void Reader::salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit)
   TreeNode node;
   if (!readNumber(p, node.number) || node.number.value > TREE_NODE_NUMBER_LIMIT) return;
   node.offset = static_cast<std::int64_t>(pos);
-  node.suspect = 1;
+  node.suspect = true;
   std::uint32_t previousId = 0;
   for (int count = 0; count < RESYNC_CHUNK_LIMIT; ++count) {
     TreeNumber id;
@@ -609,7 +609,7 @@ bool Reader::parseStartBlock(std::size_t pos, TreeRecord* record, std::uint32_t 
     if (count > chunkLimit || !readNumber(p, id)) return damaged(chunkAt, TREE_EXPECTED_START_BLOCK);
     if (id.value == 0) {
       if (record != nullptr) {
-        record->startBlockRead = 1;
+        record->startBlockRead = true;
         record->startEndPadding = id.padding;
       }
       break;
@@ -655,7 +655,7 @@ bool Reader::parseTrailer(std::size_t pos, TreeRecord* record, bool loose) const
     if (record != nullptr) order.push_back(entry);
   }
   if (record != nullptr) {
-    record->orderListRead = 1;
+    record->orderListRead = true;
     record->orderCount = count;
     record->order = std::move(order);
   }
@@ -663,7 +663,7 @@ bool Reader::parseTrailer(std::size_t pos, TreeRecord* record, bool loose) const
   const std::size_t selectedAt = p;
   if (!readNumber(p, selected)) return damaged(selectedAt, TREE_EXPECTED_SELECTED_NODE);
   if (record != nullptr) {
-    record->selectedRead = 1;
+    record->selectedRead = true;
     record->selected = selected;
   }
   parsedStartAt_ = p;
@@ -760,7 +760,7 @@ void Reader::fillTrailerFromEnd(TreeRecord& record) const {
   if (selectedAt_ == NO_OFFSET) return;
   std::size_t p = selectedAt_;
   if (readNumber(p, record.selected) && record.selected.value <= TREE_NODE_NUMBER_LIMIT) {
-    record.selectedRead = 1;
+    record.selectedRead = true;
   } else {
     record.selected = TreeNumber();
   }
@@ -824,12 +824,12 @@ Reader::TrailerCheck Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeReco
                                           [](const TreeChunkFault& fault) { return fault.node < 0; }),
                            record.chunkFaults.end());
   record.startChunks.clear();
-  record.startBlockRead = 0;
+  record.startBlockRead = false;
   record.startEndPadding = 0;
   if (wholeFromEnd) {
     record.order.clear();
     record.orderCount = TreeNumber();
-    record.orderListRead = record.selectedRead = 0;
+    record.orderListRead = record.selectedRead = false;
     record.selected = TreeNumber();
     record.damage.push_back({static_cast<std::int64_t>(trailerAt), TREE_EXPECTED_ORDER_LIST,
                              static_cast<std::int64_t>(orderAt_)});
@@ -888,7 +888,7 @@ Reader::Found Reader::resync(std::size_t from, std::size_t& at) const {
 bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t from) {
   record_.damage.push_back({static_cast<std::int64_t>(offset), expected, -1});
   // A node that damage follows may have been cut where it seems to end.
-  if (lastNodeEnd_ == offset && !record_.nodes.empty()) record_.nodes.back().suspect = 1;
+  if (lastNodeEnd_ == offset && !record_.nodes.empty()) record_.nodes.back().suspect = true;
   damaged_ = true;
   findTrailerFromEnd();
   if (lastNodeEnd_ == offset && takeUsualNodeRunningPastDamage(offset)) return true;
@@ -965,7 +965,7 @@ void Reader::takeNode(const NodeShape& shape) {
   if (shape.typical && !shape.opaque) unusualFrom_ = record_.nodes.size() + 1;
   buildNode(pos_, shape, record_);
   if (record_.nodes.size() == 2) plainMapNodeSize_ = shape.end - pos_;
-  if (pos_ == resumedAt_) record_.nodes.back().suspect = 1;
+  if (pos_ == resumedAt_) record_.nodes.back().suspect = true;
   pos_ = lastNodeEnd_ = shape.end;
 }
 
@@ -974,12 +974,12 @@ bool Reader::readHead() {
   if (size_ < TREE_BANNER_SIZE || !std::equal(TREE_BANNER, TREE_BANNER + TREE_BANNER_SIZE, data_)) {
     return recover(0, TREE_EXPECTED_BANNER, 0);
   }
-  record_.bannerRead = 1;
+  record_.bannerRead = true;
   pos_ = TREE_BANNER_SIZE;
   TreeNumber count;
   std::size_t p = pos_;
   if (!readNumber(p, count)) return recover(pos_, TREE_EXPECTED_NODE_COUNT, pos_);
-  record_.nodeCountRead = 1;
+  record_.nodeCountRead = true;
   record_.nodeCount = count;
   remaining_ = count.value;
   pos_ = countEnd_ = p;
@@ -998,7 +998,7 @@ Reader::Step Reader::readTrailerAfterCountedNodes() {
   if (parsed && (!record_.damage.empty() || checkTrailerFromEnd(pos_, record_) == TRAILER_AS_READ)) return READ_DONE;
   record_.damage.resize(damageBefore);
   record_.chunkFaults.resize(faultsBefore);
-  record_.orderListRead = record_.selectedRead = record_.startBlockRead = 0;
+  record_.orderListRead = record_.selectedRead = record_.startBlockRead = false;
   record_.orderCount = record_.selected = TreeNumber();
   record_.order.clear();
   record_.startChunks.clear();
@@ -1089,7 +1089,7 @@ TreeRecord readMapTree(const std::string& bytes) {
   ++readCount;
   if (isPlainTreeFile(bytes)) {
     TreeRecord plain = Reader(bytes, NodeRule::PLAIN_FILE).read();
-    plain.plainFileRead = 1;
+    plain.plainFileRead = true;
     return plain;
   }
   // A file that reads whole, every node saying what it is, is taken as it

@@ -168,7 +168,7 @@ struct TreeNode {
   // The node lies in a damaged stretch: it was found by looking after damage,
   // damage follows it, or one of its chunks breaks its layout. The rescue
   // keeps only the chunks it knows from such a node.
-  std::uint8_t suspect = 0;
+  bool suspect = false;
 };
 
 // The nodes of a tree and the copy of the file that the nodes read look
@@ -288,19 +288,19 @@ struct TreeChunkRepeat {
 };
 
 struct TreeRecord {
-  std::uint8_t bannerRead = 0;     // the banner was "\x0A" "LcfMapTree"
-  std::uint8_t nodeCountRead = 0;
+  bool bannerRead = false;     // the banner was "\x0A" "LcfMapTree"
+  bool nodeCountRead = false;
   TreeNumber nodeCount;            // as read; the writer writes nodes.size()
   TreeNodeList nodes;              // every node that parsed whole, in file order
 
-  std::uint8_t orderListRead = 0;
+  bool orderListRead = false;
   TreeNumber orderCount;           // padding kept; the writer writes order.size()
   std::vector<TreeNumber> order;
 
-  std::uint8_t selectedRead = 0;
+  bool selectedRead = false;
   TreeNumber selected;
 
-  std::uint8_t startBlockRead = 0;  // the start block was read up to its end byte
+  bool startBlockRead = false;  // the start block was read up to its end byte
   std::vector<TreeChunk> startChunks;  // the chunks read whole
   std::uint8_t startEndPadding = 0;
 
@@ -313,5 +313,5 @@ struct TreeRecord {
   std::vector<TreeNode> cutNodes;
 
   // The bytes read were exactly the plain run's file (isPlainTreeFile).
-  std::uint8_t plainFileRead = 0;
+  bool plainFileRead = false;
 };
