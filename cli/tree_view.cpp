@@ -165,10 +165,22 @@ bool isAscii(const std::string& text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   std::uint64_t any = 0;
-  for (; end - at >= 8; at += 8) {  // eight bytes at a time
-    std::uint64_t word;
-    std::memcpy(&word, at, 8);
-    any |= word;
+  if (end - at >= 8) {
+    for (; end - at > 8; at += 8) {  // eight bytes at a time
+      std::uint64_t word;
+      std::memcpy(&word, at, 8);
+      any |= word;
+    }
+    std::uint64_t last;  // the last eight, some of them looked at already
+    std::memcpy(&last, end - 8, 8);
+    return ((any | last) & 0x8080808080808080ULL) == 0;
+  }
+  if (end - at >= 4) {
+    std::uint32_t first;  // the first four and the last four
+    std::uint32_t last;
+    std::memcpy(&first, at, 4);
+    std::memcpy(&last, end - 4, 4);
+    return ((first | last) & 0x80808080U) == 0;
   }
   for (; at != end; ++at) any |= static_cast<unsigned char>(*at);
   return (any & 0x8080808080808080ULL) == 0;
@@ -221,7 +233,11 @@ void putPlainLine(TextBuffer& out, const TreeLine& line, const Labels& labels) {
   const bool bare = line.number == 0 || (line.plainName && !line.area);
   char* to = out.room(2 * line.depth + line.name.size() + form.before.size() + form.between.size() +
                       form.after.size() + 16);
-  for (std::uint32_t i = 0; i < line.depth; ++i, to += 2) to[0] = to[1] = ' ';
+  // The indent eight spaces at a time: the room holds the few written past it,
+  // which the line's text then covers.
+  const std::size_t indent = 2 * static_cast<std::size_t>(line.depth);
+  for (std::size_t i = 0; i < indent; i += 8) std::memcpy(to + i, "        ", 8);
+  to += indent;
   if (bare) {
     to = copied(to, line.name);
     *to++ = '\n';
@@ -261,20 +277,6 @@ void putPlainLine(TextBuffer& out, const TreeLine& line, const Labels& labels) {
     to = copied(to, form.after);
   }
   out.done(to);
-}
-
-// Whether `line` may stand in a run of alike lines: its label is its number's
-// plain name, so one line naming the first and the last loses nothing, and its
-// mark says nothing of its own (no move, no other node of its number).
-bool mayJoinRun(const TreeLine& line) {
-  if (!line.plainName || line.area || line.number == 0 || line.movedFrom != -1) return false;
-  return line.dropReason != DROP_NUMBER_IN_TREE;
-}
-
-// Whether `next` continues the run that `last` ends.
-bool continuesRun(const TreeLine& last, const TreeLine& next) {
-  return next.depth == last.depth && next.number > last.number && next.fate == last.fate &&
-         next.source == last.source && next.takenFrom == last.takenFrom;
 }
 
 // What a run of `count` alike lines says after its first and last names.
@@ -317,26 +319,23 @@ void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bo
     changes = changes || changed;
     unchanged = unchanged || !changed;
   }
-  // Each drawn item: one line, or a run of alike sibling lines without children, drawn as one.
-  std::vector<std::uint32_t> span(lines.size(), 1);
-  std::size_t items = 0;
-  for (std::size_t i = 0; i < lines.size(); i += span[i], ++items) {
-    if (!mayJoinRun(lines[i])) continue;
-    std::size_t end = i + 1;
-    while (end < lines.size() && continuesRun(lines[end - 1], lines[end]) &&
-           mayJoinRun(lines[end])) {
-      ++end;
-    }
-    // The last line's children are drawn under it, not under the run.
-    if (end < lines.size() && lines[end].depth > lines[i].depth) --end;
-    if (end - i >= TREE_RUN_JOINED) span[i] = static_cast<std::uint32_t>(end - i);
-  }
+  // Each drawn item: one line, or a run of alike lines (core's rule), drawn as one.
+  const std::vector<FoldedRun> runs = foldedRuns(drawing, TEXT_FOLD);
+  std::size_t items = lines.size();
+  for (const FoldedRun& run : runs) items -= run.count - 1;
+  // How many lines the item at `i` draws: a run's, or its own; `next` walks the runs along.
+  const auto spanAt = [&runs](std::size_t i, std::size_t& next) -> std::size_t {
+    if (next < runs.size() && runs[next].first == i) return runs[next++].count;
+    return 1;
+  };
   // Which items show: all, or when folding the changed ones and their parents.
   const bool folding = fold && changes && items > TREE_LINES_SHOWN_WHOLE;
   std::vector<bool> shown(folding ? lines.size() : 0, true);
   if (folding) {
     std::vector<std::size_t> ancestors;
-    for (std::size_t i = 0; i < lines.size(); i += span[i]) {
+    std::size_t next = 0;
+    for (std::size_t i = 0, span = 1; i < lines.size(); i += span) {
+      span = spanAt(i, next);
       while (!ancestors.empty() && lines[ancestors.back()].depth >= lines[i].depth) ancestors.pop_back();
       shown[i] = lineIsChanged(lines[i]) || lines[i].depth == 0;
       if (shown[i]) {
@@ -350,28 +349,30 @@ void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bo
   {
     TextBuffer out(text, bytes);
     bool lastShown = true;
-    for (std::size_t i = 0; i < lines.size(); i += span[i]) {
+    std::size_t next = 0;
+    for (std::size_t i = 0, span = 1; i < lines.size(); i += span) {
+      span = spanAt(i, next);
       const TreeLine& line = lines[i];
       if (folding && !shown[i]) {
         if (lastShown) out.put(std::string(2 * line.depth, ' ') + "...\n");
         lastShown = false;
-        folded += span[i];
+        folded += span;
         continue;
       }
       lastShown = true;
-      const bool changed = lineIsChanged(line);
-      if (span[i] == 1 && !changed && !line.name.empty() && labels.map.inOrder && labels.area.inOrder &&
+      const bool changed = changes && lineIsChanged(line);
+      if (span == 1 && !changed && !line.name.empty() && labels.map.inOrder && labels.area.inOrder &&
           isAscii(line.name)) {
         putPlainLine(out, line, labels);
         continue;
       }
       std::string drawn(2 * line.depth, ' ');
-      if (span[i] > 1) {
+      if (span > 1) {
         drawn += line.name;
         drawn += "\u2013";
-        drawn += lines[i + span[i] - 1].name;
+        drawn += lines[i + span - 1].name;
         drawn += ": ";
-        drawn += runMark(line, span[i]);
+        drawn += runMark(line, span);
       } else {
         appendLabel(drawn, line.number, line.name, line.area, line.plainName, labels);
         if (changed) drawn += fateMark(line, labels);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rescue/folded_runs.h"
 #include "core/rescue/rescue_plan.h"
 
 // The drawing renders core's plan of the rescue (or of the tree as it is).
@@ -29,10 +30,12 @@ std::string droppedReason(const TreeLine& line);
 
 // How many lines are shown whole on a terminal before unchanged ones are folded.
 constexpr std::size_t TREE_LINES_SHOWN_WHOLE = 40;
-// How many alike lines in a row are drawn as one: sibling maps without
-// children, each named with its number's plain name (MapNNNN), with the same
-// fate ("Map1578–Map2048: 471 mapas añadidos como MapNNNN").
+// How many alike lines in a row (core/rescue/folded_runs.h) are drawn as one.
 constexpr std::size_t TREE_RUN_JOINED = 3;
+// The drawing's runs: a run is told by its first and last names and one mark
+// ("Map1578–Map2048: 471 mapas añadidos como MapNNNN"), so only maps named
+// MapNNNN join it.
+constexpr FoldRule TEXT_FOLD{TREE_RUN_JOINED, false, true};
 
 // The drawing as text, one line each (a run of alike lines as one), then the
 // start position. fold: on a terminal, a long tree with changes shows only the

@@ -22,10 +22,6 @@ std::string nodeLabel(const TreeLine& line) {
   return tr("{1} ({2})", nameShown(line.name), mapName(line.number));
 }
 
-bool hasChildren(const TreeDrawing& drawing, std::size_t at) {
-  return at + 1 < drawing.lines.size() && drawing.lines[at + 1].depth > drawing.lines[at].depth;
-}
-
 }  // namespace
 
 RescueIcon iconOfLine(const TreeLine& line) {
@@ -85,31 +81,19 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
     return item;
   };
   std::size_t at = 0;
-  while (at < drawing.lines.size()) {
-    // A run: lines of one icon at one depth, none with children.
-    std::size_t end = at;
+  for (const FoldedRun& run : foldedRuns(drawing, WINDOW_FOLD)) {
+    for (; at < run.first; ++at) items.push_back(itemOf(at, 0));
     const RescueIcon icon = iconOfLine(drawing.lines[at]);
-    while (end < drawing.lines.size() && drawing.lines[end].depth == drawing.lines[at].depth &&
-           iconOfLine(drawing.lines[end]) == icon && !hasChildren(drawing, end) &&
-           !(drawing.startMap > 0 && static_cast<std::int32_t>(drawing.lines[end].number) == drawing.startMap)) {
-      ++end;
-    }
-    if (end - at >= FOLDED_RUN) {
-      RescueItem fold;
-      fold.icon = icon;
-      fold.depth = drawing.lines[at].depth;
-      const std::size_t count = end - at;
-      fold.text = trn("{1} nodo seguido: {2}", "{1} nodos seguidos: {2}", count, count,
-                      fateWord(drawing.lines[at]));
-      if (icon == ICON_DROPPED || icon == ICON_MOVED) fold.text = trn("{1} nodo seguido", "{1} nodos seguidos", count, count);
-      items.push_back(fold);
-      for (std::size_t i = at; i < end; ++i) items.push_back(itemOf(i, 1));
-      at = end;
-    } else {
-      items.push_back(itemOf(at, 0));
-      ++at;
-    }
+    RescueItem fold;
+    fold.icon = icon;
+    fold.depth = drawing.lines[at].depth;
+    const std::size_t count = run.count;
+    fold.text = trn("{1} nodo seguido: {2}", "{1} nodos seguidos: {2}", count, count, fateWord(drawing.lines[at]));
+    if (icon == ICON_DROPPED || icon == ICON_MOVED) fold.text = trn("{1} nodo seguido", "{1} nodos seguidos", count, count);
+    items.push_back(fold);
+    for (const std::size_t end = at + count; at < end; ++at) items.push_back(itemOf(at, 1));
   }
+  for (; at < drawing.lines.size(); ++at) items.push_back(itemOf(at, 0));
   return items;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/project_report.h"
+#include "core/rescue/folded_runs.h"
 #include "core/writing/map_tree_undo.h"
 #include "core/writing/project_rescue.h"
 
@@ -43,12 +44,15 @@ RescueIcon iconOfLine(const TreeLine& line);
 // The short word of a line's fate ("added", "left out: Map0003.lmu is gone").
 std::string fateWord(const TreeLine& line);
 
-// How many items of the same fate in a row, one after another under one
-// parent and without children, are folded under one item.
+// How many alike lines in a row (core/rescue/folded_runs.h) are folded under
+// one item.
 constexpr std::size_t FOLDED_RUN = 4;
+// The window's runs: FOLDED_RUN lines or more; the start map's line, drawn
+// in bold, stays out of them.
+constexpr FoldRule WINDOW_FOLD{FOLDED_RUN, true, false};
 
-// The drawing's lines as items in order, a run of FOLDED_RUN or more lines
-// of one icon folded under an item that says how many and what.
+// The drawing's lines as items in order, each run of WINDOW_FOLD folded under
+// an item that says how many and what.
 std::vector<RescueItem> rescueItems(const TreeDrawing& drawing);
 
 // What the window shows of a project.
