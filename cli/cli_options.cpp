@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/translation.h"
+#include "report/translation.h"
 #include "lib/ascii_case.h"
 
 namespace {

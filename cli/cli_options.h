@@ -24,7 +24,7 @@ enum CliAction {
 struct CliOptions {
   CliAction action = CLI_USAGE_ERROR;
   std::string projectFolder;  // for CLI_REGENERATE and CLI_DRY_RUN
-  std::string error;          // for CLI_USAGE_ERROR, in the installed language (cli/translation.h)
+  std::string error;          // for CLI_USAGE_ERROR, in the installed language (report/translation.h)
   std::string rescueSource;   // --rescue-from FILE; empty for the project's own map tree file
   std::string language;       // --lang LANGUAGE when it names an available language (whatever the action); else empty
   bool showAll = false;       // --all: the whole tree, even on a terminal

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/translation.h"
+#include "report/translation.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "cli/console.h"
 #include "cli/console_text.h"
-#include "cli/translation.h"
+#include "report/translation.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/check_messages.h"
-#include "cli/cli_messages.h"
+#include "report/check_messages.h"
+#include "report/cli_messages.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/console_text.h"
-#include "cli/language_choice.h"
-#include "cli/project_path.h"
-#include "cli/project_report.h"
-#include "cli/translation.h"
+#include "report/language_choice.h"
+#include "core/writing/project_path.h"
+#include "report/project_report.h"
+#include "report/translation.h"
 #include "core/project/project_file_names.h"
 #include "core/project/project_reading.h"
 #include "core/writing/map_tree_undo.h"

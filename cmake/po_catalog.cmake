@@ -1,5 +1,5 @@
-# Turns one gettext catalog into a C++ table of CatalogEntry (cli/translation.h):
-#   cmake -DPO=cli/po/en.po -DLANGUAGE=en -DOUTPUT=catalog_en.cpp -P po_catalog.cmake
+# Turns one gettext catalog into a C++ table of CatalogEntry (report/translation.h):
+#   cmake -DPO=report/po/en.po -DLANGUAGE=en -DOUTPUT=catalog_en.cpp -P po_catalog.cmake
 # A .po file's strings are C string literals already (the same escapes), so
 # each msgid and msgstr goes into the table as written, its lines as adjacent
 # literals. The header entry (msgid ""), untranslated and fuzzy entries are left
@@ -170,7 +170,7 @@ if(count EQUAL 0)
 endif()
 
 set(content "// Made from ${LANGUAGE}.po by cmake/po_catalog.cmake at build time; edit the .po file.
-#include \"cli/translation.h\"
+#include \"report/translation.h\"
 
 namespace {
 

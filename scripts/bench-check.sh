@@ -66,7 +66,7 @@ valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$quorvel" 
   >/dev/null 2>"$work/callgrind.log" || true
 check=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind.log")
 # The drawing's share: the inclusive cost of making the tree's lines (the
-# rescue's drawing holds the tree's) and of drawing them as text (cli/tree_view.h).
+# rescue's drawing holds the tree's) and of drawing them as text (report/tree_view.h).
 drawing=$(callgrind_annotate --inclusive=yes --tree=none "$work/callgrind.out" 2>/dev/null |
   awk 'match($0, /:(treeText|drawingOfTree|drawingOfRescue)[[(]/) {
          name = substr($0, RSTART + 1, RLENGTH - 2); cost = $1; gsub(",", "", cost)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Counts the instructions of drawing a 2048-map tree as text (treeText alone,
-# under callgrind, one call), for each drawing of build/native/cli/tree_view_bench,
+# under callgrind, one call), for each drawing of build/native/report/tree_view_bench,
 # per drawing and per line of the tree (2,049 with the root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench=build/native/cli/tree_view_bench
+bench=build/native/report/tree_view_bench
 cmake --build --preset native -j 2 --target tree_view_bench >/dev/null
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

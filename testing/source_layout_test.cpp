@@ -42,7 +42,7 @@ Graph includeGraph() {
   Graph graph;
   const fs::path root = QUORVEL_SOURCE_DIR;
   const std::regex include("^\\s*#\\s*include\\s+\"([^\"]+)\"");
-  for (const char* folder : {"core", "lib", "cli", "ui", "testing"}) {
+  for (const char* folder : {"core", "lib", "report", "cli", "ui", "testing"}) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
       if (!entry.is_regular_file() || !isProductOrSupportFile(entry.path())) continue;
       const std::string unit = unitOf(fs::relative(entry.path(), root).generic_string());
@@ -96,6 +96,16 @@ TEST(SourceLayout, NoUnitsIncludeEachOtherInACircle) {
   std::string shown;
   for (const std::string& unit : circle) shown += (shown.empty() ? "" : " -> ") + unit;
   EXPECT_TRUE(circle.empty()) << shown;
+}
+
+// The words of a run (report/) serve the command-line tool and the rescue
+// window alike: neither they nor the window include the tool's own folder.
+TEST(SourceLayout, TheReportAndTheWindowIncludeNothingOfTheTool) {
+  const Graph graph = includeGraph();
+  for (const auto& [unit, included] : graph) {
+    if (unit.rfind("report/", 0) != 0 && unit.rfind("ui/", 0) != 0) continue;
+    for (const std::string& other : included) EXPECT_NE(other.rfind("cli/", 0), 0u) << unit << " includes " << other;
+  }
 }
 
 // The finder itself, on a small graph with and without a circle.

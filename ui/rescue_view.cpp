@@ -1,10 +1,10 @@
 #include "ui/rescue_view.h"
 
 
-#include "cli/check_messages.h"
-#include "cli/cli_messages.h"
-#include "cli/console_text.h"
-#include "cli/translation.h"
+#include "report/check_messages.h"
+#include "report/cli_messages.h"
+#include "report/readable_text.h"
+#include "report/translation.h"
 #include "core/tree/map_tree_format.h"
 #include "core/writing/outcome_texts.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the rescue window shows, built from the command-line tool's own report
-// of the same run (cli/project_report.h: the values its --json renders), never
+// of the same run (report/project_report.h: the values its --json renders), never
 // counted again: the first sentence, the tree as items of a tree control, each
 // with its fate as an icon and a short word, runs of the same fate folded
 // under one item, and the details. Pure: reports in, texts (UTF-8) out; the
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/project_report.h"
+#include "report/project_report.h"
 #include "core/rescue/folded_runs.h"
 #include "core/writing/map_tree_undo.h"
 #include "core/writing/project_rescue.h"

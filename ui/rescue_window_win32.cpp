@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/check_messages.h"
-#include "cli/language_choice.h"
-#include "cli/project_path.h"
-#include "cli/translation.h"
+#include "report/check_messages.h"
+#include "report/language_choice.h"
+#include "core/writing/project_path.h"
+#include "report/translation.h"
 #include "core/writing/map_tree_undo.h"
 #include "core/writing/outcome_texts.h"
 #include "core/project/project_file_names.h"

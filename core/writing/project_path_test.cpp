@@ -1,4 +1,4 @@
-#include "cli/project_path.h"
+#include "core/writing/project_path.h"
 
 #include <gtest/gtest.h>
 

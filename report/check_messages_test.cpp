@@ -1,15 +1,15 @@
-#include "cli/check_messages.h"
-#include "cli/console_text.h"
+#include "report/check_messages.h"
+#include "report/readable_text.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "cli/cli_messages.h"
-#include "cli/translation.h"
+#include "report/cli_messages.h"
+#include "report/translation.h"
 #include "lib/file_names.h"
-#include "cli/project_report.h"
+#include "report/project_report.h"
 #include "testing/map_tree_test_builder.h"
 #include "core/tree/map_tree_writer.h"
 #include "core/project/project_reading.h"

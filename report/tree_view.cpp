@@ -1,11 +1,11 @@
-#include "cli/tree_view.h"
+#include "report/tree_view.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "cli/console_text.h"
-#include "cli/translation.h"
+#include "report/readable_text.h"
+#include "report/translation.h"
 #include "core/rescue/number_index.h"
 #include "core/tree/map_tree_reader.h"
 #include "core/writing/outcome_texts.h"

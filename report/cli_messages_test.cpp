@@ -1,4 +1,4 @@
-#include "cli/cli_messages.h"
+#include "report/cli_messages.h"
 
 #include <gtest/gtest.h>
 

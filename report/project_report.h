@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/check_messages.h"
-#include "cli/tree_view.h"
+#include "report/check_messages.h"
+#include "report/tree_view.h"
 #include "core/writing/backup_rule.h"
 #include "core/tree/map_tree_check.h"
 #include "core/writing/project_rescue.h"

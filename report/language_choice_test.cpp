@@ -1,4 +1,4 @@
-#include "cli/language_choice.h"
+#include "report/language_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace {
 
 const std::vector<std::string> AVAILABLE{"es", "en"};
-// As if a translator had added cli/po/fr.po.
+// As if a translator had added report/po/fr.po.
 const std::vector<std::string> WITH_FRENCH{"es", "en", "fr"};
 
 TEST(LanguageChoice, TheFirstLocaleVariableSetDecides) {

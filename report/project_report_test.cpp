@@ -1,4 +1,4 @@
-#include "cli/project_report.h"
+#include "report/project_report.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/translation.h"
+#include "report/translation.h"
 #include "testing/map_tree_test_builder.h"
-#include "cli/check_messages.h"
+#include "report/check_messages.h"
 #include "core/writing/backup_rule.h"
 #include "core/project/map_tree_copies.h"
 #include "core/tree/map_tree_format.h"

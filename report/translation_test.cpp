@@ -1,4 +1,4 @@
-#include "cli/translation.h"
+#include "report/translation.h"
 
 #include <gtest/gtest.h>
 
@@ -98,10 +98,10 @@ TEST(Translation, LanguagesAreSpanishAndOnePerCatalog) {
 // every sentence it takes from core must be in every catalog, with the same
 // {N} arguments; and a catalog holds nothing the code no longer says.
 
-// The folders whose code speaks through the catalogs: the tool's and the rescue window's.
+// The folders whose code speaks through the catalogs: the tool's, the report's and the rescue window's.
 std::vector<std::string> sourceFolders() {
   std::vector<std::string> folders;
-  for (const char* name : {"/cli", "/ui"}) {
+  for (const char* name : {"/cli", "/report", "/ui"}) {
     std::string folder = QUORVEL_SOURCE_DIR + std::string(name);
 #ifdef _WIN32
     if (!folder.empty() && folder[0] == '/') folder = "Z:" + folder;  // under Wine, the Unix root

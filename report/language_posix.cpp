@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "cli/language_choice.h"
+#include "report/language_choice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/tree_view.h"
+#include "report/tree_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/translation.h"
+#include "report/translation.h"
 #include "core/rescue/map_tree_merge.h"
 #include "core/tree/map_tree_reader.h"
 #include "testing/map_tree_test_builder.h"

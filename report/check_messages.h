@@ -1,6 +1,6 @@
 #pragma once
 // The texts of quorvel --check and --rescue, chosen from an outcome without
-// any I/O, in the installed language like the rest of the tool (cli/translation.h).
+// any I/O, in the installed language like the rest of the tool (report/translation.h).
 
 #include <cstdint>
 #include <string>
@@ -43,7 +43,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn = false, 
 bool checkFoundTrouble(const ProjectCheck& check);
 
 // What --rescue did (or, with --dry-run, would do), or why it failed, in
-// plain lines; the tool prints the report of cli/project_report.h, whose
+// plain lines; the tool prints the report of report/project_report.h, whose
 // details are rescueDetailsText.
 std::string rescueText(const RescueReport& report);
 std::string rescueFailureText(const RescueReport& report);
@@ -54,7 +54,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn = false
 
 // Asked after the check when a folder was dropped onto the console program,
 // below the sentence that says what the rescue keeps, adds and where the
-// current file goes (cli/project_report.h, dropWindowText).
+// current file goes (report/project_report.h, dropWindowText).
 extern const char* const RESCUE_QUESTION_TEXT;
 
 // Whether a typed answer says yes in the installed language (in Spanish "s", "si",

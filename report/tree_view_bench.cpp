@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/tree_view.h"
+#include "report/tree_view.h"
 #include "core/tree/map_tree_reader.h"
 #include "core/rescue/map_tree_rescue.h"
 #include "testing/map_tree_test_builder.h"

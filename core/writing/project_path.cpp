@@ -1,4 +1,4 @@
-#include "cli/project_path.h"
+#include "core/writing/project_path.h"
 
 #include "core/project/map_scan.h"
 #include "core/writing/map_tree_transaction.h"

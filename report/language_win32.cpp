@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "cli/language_choice.h"
+#include "report/language_choice.h"
 
 std::string systemLanguage(const std::vector<std::string>& available) {
   const LANGID languageId = GetUserDefaultUILanguage();

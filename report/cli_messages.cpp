@@ -1,9 +1,9 @@
-#include "cli/cli_messages.h"
+#include "report/cli_messages.h"
 
 #include <vector>
 
-#include "cli/console_text.h"
-#include "cli/translation.h"
+#include "report/readable_text.h"
+#include "report/translation.h"
 #include "core/project/project_file_names.h"
 #include "lib/file_names.h"
 

@@ -1,12 +1,12 @@
-#include "cli/project_report.h"
+#include "report/project_report.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "cli/check_messages.h"
-#include "cli/cli_messages.h"
-#include "cli/console_text.h"
-#include "cli/translation.h"
+#include "report/check_messages.h"
+#include "report/cli_messages.h"
+#include "report/readable_text.h"
+#include "report/translation.h"
 #include "core/project/project_file_names.h"
 #include "core/tree/map_tree_knowledge.h"
 #include "core/tree/map_tree_reader.h"

@@ -1,4 +1,4 @@
-#include "cli/translation.h"
+#include "report/translation.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The command-line tool's texts in the user's language. Every text is written in
-// the code in Spanish, wrapped in tr(); the catalogs (cli/po/<language>.po,
+// the code in Spanish, wrapped in tr(); the catalogs (report/po/<language>.po,
 // turned into tables at build time) give each Spanish text in another language.
 // {1}, {2}... in a text stand for tr()'s arguments, in whatever order a
-// language needs them. cli/po/README tells how to add a text or a language.
+// language needs them. report/po/README tells how to add a text or a language.
 //
 //   text += tr("Mapas: {1}\n", report.mapCount);
 //   text += trn("{1} mapa", "{1} mapas", count, count);  // a form for each count

@@ -1,4 +1,4 @@
-#include "cli/language_choice.h"
+#include "report/language_choice.h"
 
 #include <algorithm>
 

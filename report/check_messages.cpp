@@ -1,12 +1,12 @@
-#include "cli/check_messages.h"
+#include "report/check_messages.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "cli/cli_messages.h"
-#include "cli/console_text.h"
-#include "cli/translation.h"
+#include "report/cli_messages.h"
+#include "report/readable_text.h"
+#include "report/translation.h"
 #include "core/writing/outcome_texts.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
