@@ -34,7 +34,7 @@ std::string offsetText(std::int64_t offset) {
 }
 
 // "la parte 12 (música)": a chunk id and what it holds, for the node's or the start block's chunks.
-std::string chunkText(bool startBlock, std::int64_t id) {
+std::string chunkText(bool startBlock, std::uint32_t id) {
   const char* what = nullptr;
   if (startBlock) {
     static const char* const vehicles[] = {N_("del grupo"), N_("de la barca"), N_("del barco"), N_("de la aeronave")};
@@ -66,7 +66,7 @@ std::string chunkText(bool startBlock, std::int64_t id) {
   return what != nullptr ? tr("la parte {1} ({2})", n(id), translated(what)) : tr("la parte {1}", n(id));
 }
 
-std::string expectationText(std::int64_t expected) {
+std::string expectationText(TreeExpectation expected) {
   switch (expected) {
     case TREE_EXPECTED_BANNER: return tr("la marca «LcfMapTree» del principio");
     case TREE_EXPECTED_NODE_COUNT: return tr("el número de nodos");
@@ -296,61 +296,62 @@ std::string findingMessage(const TreeFinding& f) {
     case FINDING_NO_FILE:
       return tr("No hay RPG_RT.lmt: el proyecto no tiene árbol de mapas.");
     case FINDING_DAMAGE:
-      return tr("Dañado en el {1}: se esperaba {2}", offsetText(f.subject), expectationText(f.detail)) +
-             (f.extra >= 0 ? tr("; la lectura sigue en el {1}.", offsetText(f.extra)) : tr("; no se puede leer nada más."));
+      return tr("Dañado en el {1}: se esperaba {2}", offsetText(f.offset), expectationText(f.expectation)) +
+             (f.resumedAt >= 0 ? tr("; la lectura sigue en el {1}.", offsetText(f.resumedAt)) : tr("; no se puede leer nada más."));
     case FINDING_NODES_LOST:
-      return f.subject == 1 ? tr("Se ha perdido 1 nodo de los que anuncia el archivo.")
-                      : tr("Se han perdido {1} nodos de los que anuncia el archivo.", n(f.subject));
+      return f.count == 1 ? tr("Se ha perdido 1 nodo de los que anuncia el archivo.")
+                      : tr("Se han perdido {1} nodos de los que anuncia el archivo.", n(f.count));
     case FINDING_NO_ROOT:
       return tr("Falta el nodo raíz (0), que lleva el título del proyecto.");
     case FINDING_MAP_WITHOUT_NODE:
       return tr("El archivo de mapa {1} no tiene nodo en el árbol: el editor no muestra ese mapa y un salto a él puede "
                 "fallar; --rescue le añade su nodo.",
-                mapFile(f.subject));
+                mapFile(f.node));
     case FINDING_NODE_WITHOUT_MAP:
-      return tr("El nodo del mapa {1} no tiene archivo de mapa ({2}).", n(f.subject), mapFile(f.subject));
+      return tr("El nodo del mapa {1} no tiene archivo de mapa ({2}).", n(f.node), mapFile(f.node));
     case FINDING_REPEATED_NUMBER:
-      return tr("Hay más de un nodo con el número {1}.", n(f.subject));
+      return tr("Hay más de un nodo con el número {1}.", n(f.node));
     case FINDING_MISSING_PARENT:
-      return tr("El nodo {1} cuelga del nodo {2}, que no existe.", n(f.subject), n(f.detail));
+      return tr("El nodo {1} cuelga del nodo {2}, que no existe.", n(f.node), n(f.parent));
     case FINDING_PARENT_LOOP:
-      return tr("Los padres del nodo {1} forman un bucle y no llegan a la raíz.", n(f.subject));
+      return tr("Los padres del nodo {1} forman un bucle y no llegan a la raíz.", n(f.node));
     case FINDING_BROKEN_CHUNK:
-      return f.subject < 0 ? tr("En el bloque de inicio, {1} no tiene la forma que le corresponde (dañada en el {2}).",
-                          chunkText(true, f.detail), offsetText(f.extra))
-                     : tr("En el nodo {1}, {2} no tiene la forma que le corresponde (dañada en el {3}).", n(f.subject),
-                          chunkText(false, f.detail), offsetText(f.extra));
+      return f.node == FINDING_NONE
+                 ? tr("En el bloque de inicio, {1} no tiene la forma que le corresponde (dañada en el {2}).",
+                      chunkText(true, f.chunkId), offsetText(f.offset))
+                 : tr("En el nodo {1}, {2} no tiene la forma que le corresponde (dañada en el {3}).", n(f.node),
+                      chunkText(false, f.chunkId), offsetText(f.offset));
     case FINDING_REPEATED_CHUNK:
-      return tr("El nodo {1} tiene {2} dos veces (en el {3} y en el {4}).", n(f.subject), chunkText(false, f.detail),
-                offsetText(f.extra), offsetText(f.later));
+      return tr("El nodo {1} tiene {2} dos veces (en el {3} y en el {4}).", n(f.node), chunkText(false, f.chunkId),
+                offsetText(f.firstOffset), offsetText(f.laterOffset));
     case FINDING_KIND_MISFIT:
-      return f.subject == 0 ? tr("El nodo raíz (0) tiene el tipo {1}; la raíz debe tener el tipo 0.", n(f.detail))
-                      : tr("El nodo {1} tiene el tipo 0, que es solo del nodo raíz.", n(f.subject));
+      return f.node == 0 ? tr("El nodo raíz (0) tiene el tipo {1}; la raíz debe tener el tipo 0.", n(f.nodeKind))
+                         : tr("El nodo {1} tiene el tipo 0, que es solo del nodo raíz.", n(f.node));
     case FINDING_AREA_PARENT:
-      return tr("El área {1} está sobre el nodo {2}, que no es un mapa.", n(f.subject), n(f.detail));
+      return tr("El área {1} está sobre el nodo {2}, que no es un mapa.", n(f.node), n(f.parent));
     case FINDING_AREA_WITH_MAP_FILE:
       return tr("El nodo {1} es un área, pero el archivo de mapa {2} tiene el mismo número: un número no puede ser de "
                 "un mapa y de un área a la vez.",
-                n(f.subject), mapFile(f.subject));
+                n(f.node), mapFile(f.node));
     case FINDING_NAME_DAMAGED:
       return tr("El nombre del nodo {1} está dañado: a partir de su byte {2} no es texto (tiene un byte de control).",
-                n(f.subject), n(f.detail + 1));
+                n(f.node), n(static_cast<std::int64_t>(f.nameDamageAt) + 1));
     case FINDING_DEPTH_MISFIT:
-      return (f.detail < 0 ? tr("El nodo {1} no tiene profundidad", n(f.subject))
-                      : tr("El nodo {1} tiene profundidad {2}", n(f.subject), n(f.detail))) +
-             tr("; por su padre le corresponde {1}.", n(f.extra));
+      return (f.depth < 0 ? tr("El nodo {1} no tiene profundidad", n(f.node))
+                          : tr("El nodo {1} tiene profundidad {2}", n(f.node), n(f.depth))) +
+             tr("; por su padre le corresponde {1}.", n(f.expectedDepth));
     case FINDING_ORDER_MISSING:
-      return tr("La lista de orden no muestra el nodo {1}.", n(f.subject));
+      return tr("La lista de orden no muestra el nodo {1}.", n(f.node));
     case FINDING_ORDER_REPEATED:
-      return tr("La lista de orden muestra el nodo {1} más de una vez.", n(f.subject));
+      return tr("La lista de orden muestra el nodo {1} más de una vez.", n(f.node));
     case FINDING_ORDER_UNKNOWN:
-      return tr("La lista de orden muestra el nodo {1}, que no existe.", n(f.subject));
+      return tr("La lista de orden muestra el nodo {1}, que no existe.", n(f.node));
     case FINDING_ORDER_CHILD_FIRST:
-      return tr("La lista de orden muestra el nodo {1} antes que su padre, el nodo {2}.", n(f.subject), n(f.detail));
+      return tr("La lista de orden muestra el nodo {1} antes que su padre, el nodo {2}.", n(f.node), n(f.parent));
     case FINDING_SELECTED_MISSING:
-      return tr("El nodo seleccionado ({1}) no existe.", n(f.subject));
+      return tr("El nodo seleccionado ({1}) no existe.", n(f.node));
     case FINDING_START_MAP_MISSING:
-      return tr("El mapa de inicio del grupo ({1}) no tiene archivo de mapa ({2}).", n(f.subject), mapFile(f.subject));
+      return tr("El mapa de inicio del grupo ({1}) no tiene archivo de mapa ({2}).", n(f.node), mapFile(f.node));
     case FINDING_ROOT_NAME_DIFFERS:
       return tr("El nombre del nodo raíz no es el título de RPG_RT.ini: puede ser el árbol de mapas de otro proyecto.");
     case FINDING_PLAIN_ORDER_LIST:

@@ -92,9 +92,9 @@ TEST(CheckMessages, DamagedTreeSaysWhatTheRescueDoesThenDrawsItThenTheDetails) {
 }
 
 TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
-  ProjectCheck check = checkWith({{FINDING_DAMAGE, 118, TREE_EXPECTED_NODE, 137},
-                                  {FINDING_NODE_WITHOUT_MAP, 2, 0, 0},
-                                  {FINDING_DEPTH_MISFIT, 4, -1, 2}});
+  ProjectCheck check = checkWith({{.kind = FINDING_DAMAGE, .offset = 118, .expectation = TREE_EXPECTED_NODE, .resumedAt = 137},
+                                  {.kind = FINDING_NODE_WITHOUT_MAP, .node = 2},
+                                  {.kind = FINDING_DEPTH_MISFIT, .node = 4, .depth = -1, .expectedDepth = 2}});
   check.rescue.kept = {0, 1, 4};
   check.rescue.dropped = {2};
   check.rescue.startKept = true;
@@ -112,10 +112,10 @@ TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
 }
 
 TEST(CheckMessages, TheSameReportInEnglish) {
-  ProjectCheck check = checkWith({{FINDING_DAMAGE, 118, TREE_EXPECTED_NODE, 137},
-                                  {FINDING_NODE_WITHOUT_MAP, 2, 0, 0},
-                                  {FINDING_DEPTH_MISFIT, 4, -1, 2},
-                                  {FINDING_ORDER_CHILD_FIRST, 5, 3, 0}});
+  ProjectCheck check = checkWith({{.kind = FINDING_DAMAGE, .offset = 118, .expectation = TREE_EXPECTED_NODE, .resumedAt = 137},
+                                  {.kind = FINDING_NODE_WITHOUT_MAP, .node = 2},
+                                  {.kind = FINDING_DEPTH_MISFIT, .node = 4, .depth = -1, .expectedDepth = 2},
+                                  {.kind = FINDING_ORDER_CHILD_FIRST, .node = 5, .parent = 3}});
   check.rescue.kept = {0, 1, 4};
   check.rescue.dropped = {2};
   check.rescue.startKept = true;
@@ -143,7 +143,7 @@ TEST(CheckMessages, TheSameReportInEnglish) {
 
 TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
   std::vector<TreeFinding> findings;
-  for (int m = 1; m <= 25; ++m) findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
+  for (int m = 1; m <= 25; ++m) findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   const std::string text = checkDetailsText(checkWith(findings));
   EXPECT_NE(text.find("Map0020.lmu no tiene nodo"), std::string::npos);
   EXPECT_EQ(text.find("Map0021.lmu"), std::string::npos);
@@ -260,22 +260,22 @@ TEST(CheckMessages, NewFindingsInOneSentenceEach) {
     TreeFinding finding;
     const char* text;
   } cases[] = {
-      {{FINDING_BROKEN_CHUNK, 3, 12, 200},
+      {{.kind = FINDING_BROKEN_CHUNK, .node = 3, .offset = 200, .chunkId = 12},
        "En el nodo 3, la parte 12 (música) no tiene la forma que le corresponde (dañada en el byte 200 (0xC8))."},
-      {{FINDING_BROKEN_CHUNK, -1, 21, 16},
+      {{.kind = FINDING_BROKEN_CHUNK, .offset = 16, .chunkId = 21},
        "En el bloque de inicio, la parte 21 (mapa del barco) no tiene la forma que le corresponde (dañada en el "
        "byte 16 (0x10))."},
-      {{FINDING_BROKEN_CHUNK, 7, 90, 16},
+      {{.kind = FINDING_BROKEN_CHUNK, .node = 7, .offset = 16, .chunkId = 90},
        "En el nodo 7, la parte 90 no tiene la forma que le corresponde (dañada en el byte 16 (0x10))."},
-      {{FINDING_REPEATED_CHUNK, 1, 1, 27, 41},
+      {{.kind = FINDING_REPEATED_CHUNK, .node = 1, .chunkId = 1, .firstOffset = 27, .laterOffset = 41},
        "El nodo 1 tiene la parte 1 (nombre) dos veces (en el byte 27 (0x1B) y en el byte 41 (0x29))."},
-      {{FINDING_KIND_MISFIT, 0, 1, 0}, "El nodo raíz (0) tiene el tipo 1; la raíz debe tener el tipo 0."},
-      {{FINDING_KIND_MISFIT, 9, 0, 0}, "El nodo 9 tiene el tipo 0, que es solo del nodo raíz."},
-      {{FINDING_AREA_PARENT, 9, 0, 0}, "El área 9 está sobre el nodo 0, que no es un mapa."},
-      {{FINDING_AREA_WITH_MAP_FILE, 9, 0, 0},
+      {{.kind = FINDING_KIND_MISFIT, .node = 0, .nodeKind = 1}, "El nodo raíz (0) tiene el tipo 1; la raíz debe tener el tipo 0."},
+      {{.kind = FINDING_KIND_MISFIT, .node = 9, .nodeKind = 0}, "El nodo 9 tiene el tipo 0, que es solo del nodo raíz."},
+      {{.kind = FINDING_AREA_PARENT, .node = 9, .parent = 0}, "El área 9 está sobre el nodo 0, que no es un mapa."},
+      {{.kind = FINDING_AREA_WITH_MAP_FILE, .node = 9},
        "El nodo 9 es un área, pero el archivo de mapa Map0009.lmu tiene el mismo número: un número no puede ser "
        "de un mapa y de un área a la vez."},
-      {{FINDING_ROOT_NAME_DIFFERS, 0, 0, 0},
+      {{.kind = FINDING_ROOT_NAME_DIFFERS},
        "El nombre del nodo raíz no es el título de RPG_RT.ini: puede ser el árbol de mapas de otro proyecto."},
   };
   for (const Case& c : cases) EXPECT_EQ(findingMessage(c.finding), c.text);

@@ -209,20 +209,6 @@ const char* levelName(TreeFindingLevel level) {
   return "";
 }
 
-// The node a finding is about, and the offset in the file it points at (-1: none).
-void findingPlace(const TreeFinding& f, std::int64_t& node, std::int64_t& offset) {
-  node = -1;
-  offset = -1;
-  switch (f.kind) {
-    case FINDING_DAMAGE: offset = f.subject; break;
-    case FINDING_BROKEN_CHUNK: node = f.subject; offset = f.extra; break;
-    case FINDING_NO_FILE: case FINDING_NODES_LOST: case FINDING_ROOT_NAME_DIFFERS:
-    case FINDING_PLAIN_ORDER_LIST: case FINDING_NO_START_POSITION: break;
-    case FINDING_NO_ROOT: node = 0; break;
-    default: node = f.subject; break;
-  }
-}
-
 }  // namespace
 
 ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
@@ -254,7 +240,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   }
   report.noStartPosition = check.hasMapTreeFile && hasFinding(check.findings, FINDING_NO_START_POSITION);
   for (const TreeFinding& f : check.findings) {
-    if (f.kind == FINDING_START_MAP_MISSING) report.startMapGone = static_cast<std::int32_t>(f.subject);
+    if (f.kind == FINDING_START_MAP_MISSING) report.startMapGone = static_cast<std::int32_t>(f.node);
   }
   if (!unreadable) {
     TreeDrawing rescued = check.rescuePlan;
@@ -487,12 +473,9 @@ std::string reportJson(const ProjectReport& r) {
   json += "  \"findings\": [";
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
     const TreeFinding& f = r.findings[i];
-    std::int64_t node = -1;
-    std::int64_t offset = -1;
-    findingPlace(f, node, offset);
     json += std::string(i ? ",\n" : "\n") + "    {\"kind\": \"" + findingKindName(f.kind) + "\", \"level\": \"" +
-            levelName(findingLevel(f.kind)) + "\", \"node\": " + (node < 0 ? "null" : std::to_string(node)) +
-            ", \"offset\": " + (offset < 0 ? "null" : std::to_string(offset)) +
+            levelName(findingLevel(f.kind)) + "\", \"node\": " + (f.node < 0 ? "null" : std::to_string(f.node)) +
+            ", \"offset\": " + (f.offset < 0 ? "null" : std::to_string(f.offset)) +
             ", \"text\": " + jsonString(findingMessage(f)) + "}";
   }
   for (std::size_t i = 0; i < r.projectFindings.size(); ++i) {

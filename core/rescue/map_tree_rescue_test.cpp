@@ -75,7 +75,7 @@ void expectSoundTree(const TreeRescue& rescue, const Numbers& maps) {
   EXPECT_BYTES(writeMapTree(again), bytes);
   for (const TreeFinding& f : checkMapTree(again, mapIdListOf(maps))) {
     EXPECT_TRUE(findingLevel(f.kind) == FINDING_REMARK || f.kind == FINDING_START_MAP_MISSING)
-        << "finding " << int(f.kind) << " about " << f.subject;
+        << "finding " << int(f.kind) << " about " << f.node;
   }
 }
 
@@ -710,7 +710,7 @@ TEST(MapTreeRescue, ANameWithAControlByteIsDamageKeptUpToIt) {
     const std::vector<TreeFinding> findings = checkMapTree(source, mapIdListOf(maps));
     ASSERT_TRUE(hasSeriousFinding(findings));
     EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const TreeFinding& f) {
-      return f.kind == FINDING_NAME_DAMAGED && f.subject == c.node;
+      return f.kind == FINDING_NAME_DAMAGED && f.node == c.node;
     }));
     const TreeRescue rescue = rescueMapTree(source, mapIdListOf(maps), "Demo");
     EXPECT_EQ(rescue.unchanged, 0);

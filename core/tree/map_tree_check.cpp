@@ -27,9 +27,12 @@ class TreeCheck {
     findDamage();
     indexNodes();
     findMapsAndNodesApart();
-    for (const TreeChunkFault& fault : record_.chunkFaults) add(FINDING_BROKEN_CHUNK, fault.node, fault.id, fault.offset);
+    for (const TreeChunkFault& fault : record_.chunkFaults) {
+      findings_.push_back({.kind = FINDING_BROKEN_CHUNK, .node = fault.node, .offset = fault.offset, .chunkId = fault.id});
+    }
     for (const TreeChunkRepeat& repeat : record_.chunkRepeats) {
-      findings_.push_back({FINDING_REPEATED_CHUNK, repeat.node, repeat.id, repeat.firstOffset, repeat.offset});
+      findings_.push_back({.kind = FINDING_REPEATED_CHUNK, .node = repeat.node, .chunkId = repeat.id,
+                           .firstOffset = repeat.firstOffset, .laterOffset = repeat.offset});
     }
     findKindMisfits();
     findDamagedNames();
@@ -52,15 +55,22 @@ class TreeCheck {
     return static_cast<std::size_t>(highest) + 1;
   }
 
-  void add(TreeFindingKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0) {
-    findings_.push_back({kind, a, b, c});
+  // A finding about the whole file, or about one node (or number) alone.
+  void add(TreeFindingKind kind, std::int64_t node = FINDING_NONE) { findings_.push_back({.kind = kind, .node = node}); }
+  // A finding about a node and its parent.
+  void addWithParent(TreeFindingKind kind, std::int64_t node, std::int64_t parent) {
+    findings_.push_back({.kind = kind, .node = node, .parent = parent});
   }
 
   // The stretches the reader could not read, and the nodes the count announced in vain.
   void findDamage() {
-    for (const TreeDamage& damage : record_.damage) add(FINDING_DAMAGE, damage.offset, damage.expected, damage.resumedAt);
+    for (const TreeDamage& damage : record_.damage) {
+      findings_.push_back(
+          {.kind = FINDING_DAMAGE, .offset = damage.offset, .expectation = damage.expected, .resumedAt = damage.resumedAt});
+    }
     if (record_.nodeCountRead && record_.nodeCount.value > record_.nodes.size()) {
-      add(FINDING_NODES_LOST, static_cast<std::int64_t>(record_.nodeCount.value - record_.nodes.size()));
+      findings_.push_back(
+          {.kind = FINDING_NODES_LOST, .count = static_cast<std::int64_t>(record_.nodeCount.value - record_.nodes.size())});
     }
   }
 
@@ -71,7 +81,7 @@ class TreeCheck {
       if (!byNumber_.setFirst(node.number.value, &node)) repeated.insert(node.number.value);
     }
     byNumber_.forEach([&](std::int64_t number, const TreeNode* node) { firsts_.push_back({number, node}); });
-    if (!record_.nodes.empty() && !byNumber_.has(0)) add(FINDING_NO_ROOT);
+    if (!record_.nodes.empty() && !byNumber_.has(0)) add(FINDING_NO_ROOT, 0);
     repeatedNumbers_ = std::move(repeated);
   }
 
@@ -90,11 +100,13 @@ class TreeCheck {
   void findKindMisfits() {
     for (const auto& [number, node] : firsts_) {
       if (node->kind == NODE_FIELD_ABSENT) continue;
-      if ((number == 0) != (node->kind == NODE_KIND_ROOT)) add(FINDING_KIND_MISFIT, number, node->kind);
+      if ((number == 0) != (node->kind == NODE_KIND_ROOT)) {
+        findings_.push_back({.kind = FINDING_KIND_MISFIT, .node = number, .nodeKind = node->kind});
+      }
       if (number == 0 || node->kind != NODE_KIND_AREA) continue;
       const std::int64_t parent = parentOf(*node);
       const TreeNode* parentNode = byNumber_.get(parent);
-      if (parentNode != nullptr && !isMapNode(*parentNode)) add(FINDING_AREA_PARENT, number, parent);
+      if (parentNode != nullptr && !isMapNode(*parentNode)) addWithParent(FINDING_AREA_PARENT, number, parent);
       if (files_.contains(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
     }
   }
@@ -104,7 +116,7 @@ class TreeCheck {
     for (const auto& [number, node] : firsts_) {
       const std::string_view name = node->name();
       const std::size_t at = nameDamageAt(name);
-      if (at < name.size()) add(FINDING_NAME_DAMAGED, number, static_cast<std::int64_t>(at));
+      if (at < name.size()) findings_.push_back({.kind = FINDING_NAME_DAMAGED, .node = number, .nameDamageAt = at});
     }
   }
 
@@ -123,7 +135,7 @@ class TreeCheck {
     for (const auto& [number, node] : firsts_) {
       if (number == 0) continue;
       const std::int64_t parent = parentOf(*node);
-      if (!byNumber_.has(parent)) add(FINDING_MISSING_PARENT, number, parent);
+      if (!byNumber_.has(parent)) addWithParent(FINDING_MISSING_PARENT, number, parent);
       ++walk;
       chain.clear();
       std::int64_t at = number;
@@ -153,7 +165,10 @@ class TreeCheck {
       if (number == 0) continue;
       const std::int64_t distance = rootDistance.get(number);
       if (distance == IN_LOOP) add(FINDING_PARENT_LOOP, number);
-      if (distance > 0 && node->depth != distance) add(FINDING_DEPTH_MISFIT, number, node->depth, distance);
+      if (distance > 0 && node->depth != distance) {
+        findings_.push_back(
+            {.kind = FINDING_DEPTH_MISFIT, .node = number, .depth = node->depth, .expectedDepth = distance});
+      }
     }
   }
 
@@ -193,7 +208,7 @@ class TreeCheck {
       if (number == 0 || node == nullptr) return;
       const std::int64_t parent = parentOf(*node);
       const std::int64_t parentAt = firstAt.get(parent);
-      if (parentAt != -1 && parentAt > at) add(FINDING_ORDER_CHILD_FIRST, number, parent);
+      if (parentAt != -1 && parentAt > at) addWithParent(FINDING_ORDER_CHILD_FIRST, number, parent);
     });
   }
 

@@ -7,6 +7,7 @@
 // design (its fixed five-entry order list, its empty start block), which are
 // never called damage.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,28 +18,28 @@
 enum TreeFindingKind : std::uint8_t {
   // Serious.
   FINDING_NO_FILE,            // there is no map tree file to read
-  FINDING_DAMAGE,             // subject: offset, detail: TreeExpectation, extra: where reading went on (-1: nowhere)
-  FINDING_NODES_LOST,         // subject: how many nodes the count announced that were not read
-  FINDING_NO_ROOT,            // no node 0
-  FINDING_MAP_WITHOUT_NODE,   // subject: the number of a map file that no node stands for (a warning: see findingLevel)
-  FINDING_NODE_WITHOUT_MAP,   // subject: a map node whose map file is not in the folder
-  FINDING_REPEATED_NUMBER,    // subject: a number that more than one node has
-  FINDING_MISSING_PARENT,     // subject: node, detail: its parent, which no node is
-  FINDING_PARENT_LOOP,        // subject: a node whose parents lead back to it, never to the root
-  FINDING_BROKEN_CHUNK,       // subject: node (-1: the start block), detail: chunk id, extra: offset of the chunk
-  FINDING_REPEATED_CHUNK,     // subject: node, detail: chunk id, extra: offset of its first copy, later: of this one
-  FINDING_KIND_MISFIT,        // subject: node, detail: its kind (the root's kind other than 0, or 0 on another node)
-  FINDING_AREA_PARENT,        // subject: an area, detail: its parent, which is no map
-  FINDING_AREA_WITH_MAP_FILE, // subject: an area's number, which a map file has too
-  FINDING_NAME_DAMAGED,       // subject: node, detail: where in its name the text stops (nameDamageAt)
+  FINDING_DAMAGE,             // offset, expectation, resumedAt
+  FINDING_NODES_LOST,         // count: nodes the count announced that were not read
+  FINDING_NO_ROOT,            // node 0 is not there
+  FINDING_MAP_WITHOUT_NODE,   // node: a map file's number that no node has (a warning: see findingLevel)
+  FINDING_NODE_WITHOUT_MAP,   // node: a map node whose map file is not in the folder
+  FINDING_REPEATED_NUMBER,    // node: a number that more than one node has
+  FINDING_MISSING_PARENT,     // node, parent: which no node is
+  FINDING_PARENT_LOOP,        // node: its parents lead back to it, never to the root
+  FINDING_BROKEN_CHUNK,       // node (none: the start block), chunkId, offset: where the chunk begins
+  FINDING_REPEATED_CHUNK,     // node, chunkId, firstOffset and laterOffset: where its two copies begin
+  FINDING_KIND_MISFIT,        // node, nodeKind: the root's kind other than 0, or 0 on another node
+  FINDING_AREA_PARENT,        // node: an area, parent: which is no map
+  FINDING_AREA_WITH_MAP_FILE, // node: an area, whose number a map file has too
+  FINDING_NAME_DAMAGED,       // node, nameDamageAt: where in its name the text stops
   // Warnings.
-  FINDING_DEPTH_MISFIT,       // subject: node, detail: its depth (-1: none), extra: the depth its parent gives
-  FINDING_ORDER_MISSING,      // subject: a node that the order list does not show
-  FINDING_ORDER_REPEATED,     // subject: a node that the order list shows more than once
-  FINDING_ORDER_UNKNOWN,      // subject: an order list entry that is no node (serious: see findingLevel)
-  FINDING_ORDER_CHILD_FIRST,  // subject: node, detail: its parent, shown after it
-  FINDING_SELECTED_MISSING,   // subject: the selected node, which is no node
-  FINDING_START_MAP_MISSING,  // subject: the party's start map, which has no map file
+  FINDING_DEPTH_MISFIT,       // node, depth (absent: none), expectedDepth: the depth its parent gives
+  FINDING_ORDER_MISSING,      // node: one that the order list does not show
+  FINDING_ORDER_REPEATED,     // node: one that the order list shows more than once
+  FINDING_ORDER_UNKNOWN,      // node: an order list entry that is no node (serious: see findingLevel)
+  FINDING_ORDER_CHILD_FIRST,  // node, parent: shown after it
+  FINDING_SELECTED_MISSING,   // node: the selected node, which is no node
+  FINDING_START_MAP_MISSING,  // node: the party's start map, which has no map file
   FINDING_ROOT_NAME_DIFFERS,  // the root's name is not the project's title: perhaps another project's tree
   // Remarks.
   FINDING_PLAIN_ORDER_LIST,   // the five-entry order list 0 to 4 of the plain regeneration
@@ -51,13 +52,31 @@ enum TreeFindingLevel : std::uint8_t {
   FINDING_SERIOUS,
 };
 
-// What each field holds is told for each kind above.
+// What a finding has not: no node, no offset.
+constexpr std::int64_t FINDING_NONE = -1;
+
+// One finding: its kind and the facts it is about, each in a field of its
+// own; the list of kinds above says which fields each kind fills, and the
+// rest keep their defaults.
 struct TreeFinding {
   TreeFindingKind kind = FINDING_DAMAGE;
-  std::int64_t subject = 0;  // the node, map number, count or offset the finding is about
-  std::int64_t detail = 0;   // a second number: a parent, kind, depth, expectation or chunk id
-  std::int64_t extra = 0;    // a third: where reading went on, a chunk's offset, the depth called for
-  std::int64_t later = 0;    // a fourth: where a repeated chunk's later copy begins
+  // The node the finding is about, by number: for the kinds about a number
+  // that no node has (a map file without a node, a start map, an order list
+  // entry, the selected node), that number. None for the kinds about the
+  // whole file and for a chunk of the start block.
+  std::int64_t node = FINDING_NONE;
+  std::int64_t offset = FINDING_NONE;      // where in the file: the damage, the broken chunk
+  TreeExpectation expectation = TREE_EXPECTED_NODE;  // what the reader expected at the damage
+  std::int64_t resumedAt = FINDING_NONE;   // where reading went on after the damage (none: nowhere)
+  std::int64_t count = 0;                  // nodes lost
+  std::int64_t parent = FINDING_NONE;      // the node's parent: missing, no map, or shown after it
+  std::uint32_t chunkId = 0;               // the broken or repeated chunk's id
+  std::int64_t firstOffset = FINDING_NONE; // where a repeated chunk's first copy begins
+  std::int64_t laterOffset = FINDING_NONE; // where its later copy begins
+  std::int32_t nodeKind = NODE_FIELD_ABSENT;       // a kind that does not fit the node
+  std::int32_t depth = NODE_FIELD_ABSENT;          // the node's depth (absent: it has none)
+  std::int64_t expectedDepth = 0;                  // the depth its parent gives
+  std::size_t nameDamageAt = 0;            // the name's first byte that is no text
 };
 
 // The kinds before FINDING_DEPTH_MISFIT are serious but a map file without a

@@ -17,7 +17,7 @@ using Found = std::vector<std::pair<TreeFindingKind, std::int64_t>>;
 
 Found kindsAndNumbers(const std::vector<TreeFinding>& findings) {
   Found found;
-  for (const TreeFinding& f : findings) found.push_back({f.kind, f.subject});
+  for (const TreeFinding& f : findings) found.push_back({f.kind, f.node});
   return found;
 }
 
@@ -28,11 +28,11 @@ TEST(MapTreeCheck, PlainRegenerationTreesAreNeverCalledBroken) {
     std::vector<std::int32_t> maps;
     Found remarks;
   } cases[] = {
-      {{1}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
-      {{1, 2}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
-      {{1, 2, 3, 4}, {{FINDING_NO_START_POSITION, 0}}},
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
-      {{300, 7, 2048}, {{FINDING_PLAIN_ORDER_LIST, 0}, {FINDING_NO_START_POSITION, 0}}},
+      {{1}, {{FINDING_PLAIN_ORDER_LIST, FINDING_NONE}, {FINDING_NO_START_POSITION, FINDING_NONE}}},
+      {{1, 2}, {{FINDING_PLAIN_ORDER_LIST, FINDING_NONE}, {FINDING_NO_START_POSITION, FINDING_NONE}}},
+      {{1, 2, 3, 4}, {{FINDING_NO_START_POSITION, FINDING_NONE}}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {{FINDING_PLAIN_ORDER_LIST, FINDING_NONE}, {FINDING_NO_START_POSITION, FINDING_NONE}}},
+      {{300, 7, 2048}, {{FINDING_PLAIN_ORDER_LIST, FINDING_NONE}, {FINDING_NO_START_POSITION, FINDING_NONE}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.maps.size()) + " maps");
@@ -53,7 +53,7 @@ TEST(MapTreeCheck, ARootNamedOtherThanTheTitleIsAWarning) {
   EXPECT_EQ(kindsAndNumbers(checkMapTree(record, mapIdListOf(NESTED_MAPS), "Demo")), Found{});
   EXPECT_EQ(kindsAndNumbers(checkMapTree(record, mapIdListOf(NESTED_MAPS), "")), Found{});
   const std::vector<TreeFinding> findings = checkMapTree(record, mapIdListOf(NESTED_MAPS), "Otro juego");
-  EXPECT_EQ(kindsAndNumbers(findings), (Found{{FINDING_ROOT_NAME_DIFFERS, 0}}));
+  EXPECT_EQ(kindsAndNumbers(findings), (Found{{FINDING_ROOT_NAME_DIFFERS, FINDING_NONE}}));
   EXPECT_EQ(findingLevel(FINDING_ROOT_NAME_DIFFERS), FINDING_WARNING);
 }
 
@@ -112,7 +112,7 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
        },
        {{FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200},
         {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, 200}, {FINDING_BROKEN_CHUNK, -1},
-        {FINDING_NO_START_POSITION, 0}},
+        {FINDING_NO_START_POSITION, FINDING_NONE}},
        true},
       {"a map that holds its name and its kind twice, each told with both offsets",
        [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
@@ -163,10 +163,10 @@ TEST(MapTreeCheck, AChunkIdTwiceIsToldWithWhereBothCopiesBegin) {
   const auto repeat = std::find_if(findings.begin(), findings.end(),
                                    [](const TreeFinding& f) { return f.kind == FINDING_REPEATED_CHUNK; });
   ASSERT_NE(repeat, findings.end());
-  EXPECT_EQ(repeat->subject, 2);
-  EXPECT_EQ(repeat->detail, NODE_CHUNK_NAME);
-  EXPECT_EQ(repeat->extra, static_cast<std::int64_t>(houseAt + 1));
-  EXPECT_EQ(repeat->later, static_cast<std::int64_t>(houseAt + 1 + 6 + 3 + 3 + 3));
+  EXPECT_EQ(repeat->node, 2);
+  EXPECT_EQ(repeat->chunkId, NODE_CHUNK_NAME);
+  EXPECT_EQ(repeat->firstOffset, static_cast<std::int64_t>(houseAt + 1));
+  EXPECT_EQ(repeat->laterOffset, static_cast<std::int64_t>(houseAt + 1 + 6 + 3 + 3 + 3));
 }
 
 TEST(MapTreeCheck, DamageAndLostNodesAreSerious) {
@@ -175,7 +175,7 @@ TEST(MapTreeCheck, DamageAndLostNodesAreSerious) {
   ASSERT_GE(findings.size(), 3u);
   EXPECT_EQ(findings[0].kind, FINDING_DAMAGE);
   EXPECT_EQ(findings[1].kind, FINDING_NODES_LOST);
-  EXPECT_EQ(findings[1].subject, 3);  // the area, the cave and map 200
+  EXPECT_EQ(findings[1].count, 3);  // the area, the cave and map 200
   EXPECT_TRUE(hasSeriousFinding(findings));
 }
 

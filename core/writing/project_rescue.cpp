@@ -141,8 +141,8 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   if (!check.hasMapTreeFile) {
     // There is nothing to read: the damage the reader met is the missing file.
     check.findings.clear();
-    check.findings.push_back({FINDING_NO_FILE, 0, 0, 0});
-    for (std::int32_t m : check.mapIds) check.findings.push_back({FINDING_MAP_WITHOUT_NODE, m, 0, 0});
+    check.findings.push_back({.kind = FINDING_NO_FILE});
+    for (std::int32_t m : check.mapIds) check.findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
   RescueReport plan = planFromChoice(reading, std::move(choice));

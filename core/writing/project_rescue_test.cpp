@@ -46,9 +46,9 @@ TEST(ProjectRescue, CheckFindsWhatIsWrongAndChangesNothing) {
   EXPECT_EQ(check.hasMapTreeFile, 1);
   ASSERT_EQ(check.findings.size(), 2u);
   EXPECT_EQ(check.findings[0].kind, FINDING_MAP_WITHOUT_NODE);
-  EXPECT_EQ(check.findings[0].subject, 7);
+  EXPECT_EQ(check.findings[0].node, 7);
   EXPECT_EQ(check.findings[1].kind, FINDING_NODE_WITHOUT_MAP);
-  EXPECT_EQ(check.findings[1].subject, 2);
+  EXPECT_EQ(check.findings[1].node, 2);
   EXPECT_EQ(check.rescue.added, std::vector<std::int32_t>{7});
   EXPECT_EQ(check.rescue.dropped, std::vector<std::int32_t>{2});
   EXPECT_EQ(disk.counts().write, 0);
