@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/project/project_reading.h"
+#include "core/rescue/folded_runs.h"
+#include "report/tree_view.h"
 #include "testing/map_tree_test_builder.h"
 #include "testing/memory_file_system.h"
 
@@ -97,6 +100,83 @@ TEST(RescueItems, AShortRunIsNotFolded) {
   const std::vector<RescueItem> items = rescueItems(drawing);
   ASSERT_EQ(items.size(), drawing.lines.size());
   for (const RescueItem& item : items) EXPECT_NE(item.line, -1);
+}
+
+// The runs a drawing's items fold, as the window shows them: each fold and
+// the lines under it.
+std::vector<FoldedRun> foldsOf(const std::vector<RescueItem>& items) {
+  std::vector<FoldedRun> runs;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].line != -1) continue;
+    FoldedRun run{static_cast<std::size_t>(items[i + 1].line), 0};
+    for (std::size_t k = i + 1; k < items.size() && items[k].line != -1 && items[k].depth == items[i].depth + 1; ++k) {
+      EXPECT_EQ(static_cast<std::size_t>(items[k].line), run.first + run.count);
+      ++run.count;
+    }
+    runs.push_back(run);
+  }
+  return runs;
+}
+
+// A rescue of mixed fates: runs of each, a run broken by a map with children,
+// by another copy and by the start map, and a run too short for the window.
+TreeDrawing mixedDrawing() {
+  TreeDrawing drawing;
+  drawing.lines.push_back(lineOf(0, "Demo", 0, FATE_KEPT));
+  for (std::uint32_t n = 1; n <= 4; ++n) drawing.lines.push_back(lineOf(n, "Map000" + std::to_string(n), 1, FATE_KEPT));
+  drawing.lines.push_back(lineOf(5, "Map0005", 1, FATE_KEPT));  // with children
+  for (std::uint32_t n = 10; n <= 16; ++n) {
+    TreeLine line = lineOf(n, "Map00" + std::to_string(n), 2, n <= 13 ? FATE_ADDED : FATE_FROM_COPY);
+    line.source = n <= 13 ? SOURCE_MAP_FILES : SOURCE_COPY;
+    if (n > 13) line.takenFrom = n == 16 ? "otra.lmt" : "copia.lmt";
+    drawing.lines.push_back(line);
+  }
+  for (std::uint32_t n = 20; n <= 28; ++n) {
+    TreeLine line = lineOf(n, "Map00" + std::to_string(n), 1, FATE_FROM_BACKUP);
+    line.source = SOURCE_BACKUP;
+    drawing.lines.push_back(line);
+  }
+  for (std::uint32_t n = 30; n <= 32; ++n) drawing.lines.push_back(lineOf(n, "Map00" + std::to_string(n), 1, FATE_DROPPED));
+  drawing.startMap = 24;
+  drawing.startMapName = "Map0024";
+  return drawing;
+}
+
+// The window and the text fold the runs that core's rule gives each of them,
+// and where both may fold a run (plain names, long enough for the window, no
+// start map in it) they fold the same lines.
+TEST(RescueItems, TheWindowAndTheTextFoldCoresRuns) {
+  const TreeDrawing drawing = mixedDrawing();
+  const std::vector<FoldedRun> window = foldedRuns(drawing, WINDOW_FOLD);
+  const std::vector<FoldedRun> text = foldedRuns(drawing, TEXT_FOLD);
+  EXPECT_EQ(foldsOf(rescueItems(drawing)), window);
+  EXPECT_EQ(window, (std::vector<FoldedRun>{{1, 4}, {6, 4}, {13, 4}, {18, 4}}));
+  EXPECT_EQ(text, (std::vector<FoldedRun>{{1, 4}, {6, 4}, {13, 9}, {22, 3}}));
+
+  const std::string drawn = treeText(drawing, false);
+  std::size_t joined = 0;
+  for (std::size_t at = drawn.find("\xE2\x80\x93"); at != std::string::npos; at = drawn.find("\xE2\x80\x93", at + 1)) ++joined;
+  EXPECT_EQ(joined, text.size()) << drawn;
+  for (const FoldedRun& run : text) {
+    const std::string line = std::string(2 * drawing.lines[run.first].depth, ' ') + drawing.lines[run.first].name +
+                             "\xE2\x80\x93" + drawing.lines[run.first + run.count - 1].name + ": ";
+    EXPECT_NE(drawn.find("\n" + line), std::string::npos) << line << "\n" << drawn;
+  }
+  // Every run of the window lies in one of the text's; every run of the
+  // text long enough for the window and without the start map is one of the window's.
+  for (const FoldedRun& run : window) {
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [&](const FoldedRun& t) {
+      return t.first <= run.first && run.first + run.count <= t.first + t.count;
+    })) << run.first;
+  }
+  for (const FoldedRun& run : text) {
+    bool startIn = false;
+    for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+      startIn = startIn || static_cast<std::int32_t>(drawing.lines[i].number) == drawing.startMap;
+    }
+    if (run.count < FOLDED_RUN || startIn) continue;
+    EXPECT_NE(std::find(window.begin(), window.end(), run), window.end()) << run.first;
+  }
 }
 
 }  // namespace
