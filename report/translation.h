@@ -39,7 +39,7 @@ struct Catalog {
   std::size_t (*pluralForm)(unsigned long n) = nullptr;
 };
 
-// The catalogs built into the program, one per .po file that cli/CMakeLists.txt names.
+// The catalogs built into the program, one per .po file that report/CMakeLists.txt names.
 std::span<const Catalog* const> builtInCatalogs();
 
 // "es" (the texts as written) and the language of every built-in catalog.
