@@ -1,9 +1,9 @@
 #pragma once
-// What the rescue window shows, built from the command-line tool's own report
-// of the same run (report/project_report.h: the values its --json renders), never
-// counted again: the first sentence, the tree as items of a tree control, each
-// with its fate as an icon and a short word, runs of the same fate folded
-// under one item, and the details. Pure: reports in, texts (UTF-8) out; the
+// What the rescue window shows, built from the report of the same run that the
+// command-line tool prints (report/project_report.h: the values its --json
+// renders), never counted again: the first sentence, the tree as items of a
+// tree control, each with its fate as an icon and a short word, core's runs of
+// alike lines folded under one item, and the details. Pure: reports in, texts (UTF-8) out; the
 // window (rescue_window_win32.cpp) only puts them on the screen.
 
 #include <cstddef>
