@@ -35,7 +35,7 @@ constexpr std::size_t TREE_RUN_JOINED = 3;
 // The drawing's runs: a run is told by its first and last names and one mark
 // ("Map1578–Map2048: 471 mapas añadidos como MapNNNN"), so only maps named
 // MapNNNN join it.
-constexpr FoldRule TEXT_FOLD{TREE_RUN_JOINED, false, true};
+constexpr FoldRule TEXT_FOLD{.shortest = TREE_RUN_JOINED, .namedByEnds = true};
 
 // The drawing as text, one line each (a run of alike lines as one), then the
 // start position. fold: on a terminal, a long tree with changes shows only the

@@ -49,7 +49,7 @@ std::string fateWord(const TreeLine& line);
 constexpr std::size_t FOLDED_RUN = 4;
 // The window's runs: FOLDED_RUN lines or more; the start map's line, drawn
 // in bold, stays out of them.
-constexpr FoldRule WINDOW_FOLD{FOLDED_RUN, true, false};
+constexpr FoldRule WINDOW_FOLD{.shortest = FOLDED_RUN, .startAlone = true};
 
 // The drawing's lines as items in order, each run of WINDOW_FOLD folded under
 // an item that says how many and what.

@@ -66,9 +66,9 @@ std::vector<TreeLine> operator+(std::vector<TreeLine> a, const std::vector<TreeL
   return a;
 }
 
-constexpr FoldRule ANY_LINES{3, false, false};
-constexpr FoldRule BY_ENDS{3, false, true};
-constexpr FoldRule START_ALONE{3, true, false};
+constexpr FoldRule ANY_LINES{.shortest = 3};
+constexpr FoldRule BY_ENDS{.shortest = 3, .namedByEnds = true};
+constexpr FoldRule START_ALONE{.shortest = 3, .startAlone = true};
 
 struct Case {
   const char* what;
@@ -84,7 +84,7 @@ TEST(FoldedRuns, OneRuleOverLengthsBoundariesAndFates) {
       {"no lines", {}, ANY_LINES, {}},
       {"two alike lines: too few", maps(1, 2), ANY_LINES, {}},
       {"three: exactly the shortest", maps(1, 3), ANY_LINES, {{0, 3}}},
-      {"four, the window's shortest", maps(1, 3), FoldRule{4, true, false}, {}},
+      {"four, the window's shortest", maps(1, 3), FoldRule{.shortest = 4, .startAlone = true}, {}},
       {"under the root, the root apart", {root}, ANY_LINES, {}},
       {"the root has children: it never joins", std::vector<TreeLine>{root} + maps(1, 5), ANY_LINES, {{1, 5}}},
       {"a run of one fate, then another", maps(1, 3) + maps(4, 7, FATE_ADDED, SOURCE_MAP_FILES), ANY_LINES,
