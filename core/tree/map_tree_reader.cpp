@@ -218,7 +218,8 @@ class Reader {
         size_(bytes.size()),
         refuseSwallowers_(rule == NodeRule::REFUSE_SWALLOWERS),
         light_(detail == NodeDetail::FOR_WEIGHING),
-        plain_(rule == NodeRule::PLAIN_FILE) {}
+        plain_(rule == NodeRule::PLAIN_FILE),
+        tellTypical_(rule == NodeRule::TAKE_WHAT_PARSES && detail == NodeDetail::WHOLE) {}
 
   TreeRecord read();
 
@@ -243,12 +244,21 @@ class Reader {
   bool anyChunk(const NodeShape& shape, Found found) const {
     for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
       const std::size_t chunkAt = p;
-      TreeNumber id;
-      TreeNumber length;
-      readNumber(p, id);
-      readNumber(p, length);
-      if (found(chunkAt, id.value, p, length.value)) return true;
-      p += length.value;
+      std::uint32_t id = 0;
+      std::uint32_t length = 0;
+      if (p + 1 < shape.chunksEnd && (data_[p] | data_[p + 1]) < 0x80) {  // most chunks: a one-byte id and length
+        id = data_[p];
+        length = data_[p + 1];
+        p += 2;
+      } else {
+        TreeNumber number;
+        readNumber(p, number);
+        id = number.value;
+        readNumber(p, number);
+        length = number.value;
+      }
+      if (found(chunkAt, id, p, length)) return true;
+      p += length;
     }
     return false;
   }
@@ -277,6 +287,7 @@ class Reader {
   template <typename OnNode>
   bool usualNodeInside(const NodeShape& shape, OnNode found) const;
   bool holdsNode(const NodeShape& shape) const;
+  bool typicalNodeHoldsNode(std::size_t chunksAt, std::size_t chunksEnd, std::size_t end) const;
   void buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& record) const;
   void findChunkRepeats(const NodeShape& shape, TreeRecord& record) const;
   void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
@@ -310,6 +321,12 @@ class Reader {
   bool refuseSwallowers_;
   bool light_;
   bool plain_;
+  bool tellTypical_;  // a trusting reading keeps which nodes it took were of the usual shape
+
+  // Of each node taken, in order, whether it was of the usual shape (with
+  // tellTypical_): the second look then finds its chunks from the record and
+  // does not check their layout again.
+  std::vector<bool> typicalTaken_;
 
   // The trailer as found from the end of the file, looked for on the first
   // damage only, so that a well-formed file costs nothing for it.
@@ -490,6 +507,35 @@ bool Reader::holdsNode(const NodeShape& shape) const {
   return usualNodeInside(shape, [&](std::size_t, const NodeShape& inner) {
     return inner.end <= shape.end || !shape.saysWhatItIs;
   });
+}
+
+// holdsNode for a node of the usual shape whose chunks lie from `chunksAt` to
+// `chunksEnd` and which ends at `end`, in one walk over its chunks: only its
+// chunks of any bytes long enough to hold a node are looked through.
+bool Reader::typicalNodeHoldsNode(std::size_t chunksAt, std::size_t chunksEnd, std::size_t end) const {
+  NodeShape inner;
+  for (std::size_t p = chunksAt; p < chunksEnd;) {
+    const std::size_t chunkAt = p;
+    std::uint32_t id = 0;
+    std::uint32_t length = 0;
+    if (p + 1 < chunksEnd && (data_[p] | data_[p + 1]) < 0x80) {
+      id = data_[p];
+      length = data_[p + 1];
+      p += 2;
+    } else {
+      TreeNumber number;
+      readNumber(p, number);
+      id = number.value;
+      readNumber(p, number);
+      length = number.value;
+    }
+    p += length;
+    if (length < NODE_BYTES_LEAST || (id != NODE_CHUNK_NAME && chunkClass(id) != CHUNK_ANY)) continue;
+    for (std::size_t q = chunkAt + 1; q < p; ++q) {
+      if (mayBeginNode(q) && scanNode(q, true, inner) && inner.end <= end) return true;
+    }
+  }
+  return false;
 }
 
 // Adds the node at `pos` of the shape nodeAt has just found, and records
@@ -907,12 +953,26 @@ bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t f
 }
 
 // Each node the trusting reading took is looked at as refusing swallowers
-// would (after damage only, so a healthy file costs nothing for it).
+// would (after damage only, so a healthy file costs nothing for it). A node of
+// the usual shape says what it is and its chunks fit their layout, as the
+// reading found: only its long chunks of any bytes are looked through, found
+// from the record's bytes of the node.
 bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
   if (nodesTakenApart_) return true;
+  const bool typicalKnown = typicalTaken_.size() == record.nodes.size();
   NodeShape shape;
-  for (const TreeNode& node : record.nodes) {
-    if (!scanNode(static_cast<std::size_t>(node.offset), false, shape)) return true;  // not reached: it was taken there
+  for (std::size_t i = 0; i < record.nodes.size(); ++i) {
+    const TreeNode& node = record.nodes[i];
+    const auto offset = static_cast<std::size_t>(node.offset);
+    if (typicalKnown && typicalTaken_[i]) {
+      std::size_t at = offset;
+      readNumber(at, shape.number);
+      if (typicalNodeHoldsNode(at, at + node.chunkBytes.size(), at + node.chunkBytes.size() + node.endPadding + 1)) {
+        return true;
+      }
+      continue;
+    }
+    if (!scanNode(offset, false, shape)) return true;  // not reached: it was taken there
     if (shape.typical && !shape.opaque) continue;
     if ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape)) return true;
   }
@@ -963,6 +1023,7 @@ bool Reader::takeUsualNodeRunningPastDamage(std::size_t offset) {
 // Takes the node of `shape` that nodeAt found at pos_.
 void Reader::takeNode(const NodeShape& shape) {
   if (shape.typical && !shape.opaque) unusualFrom_ = record_.nodes.size() + 1;
+  if (tellTypical_) typicalTaken_.push_back(shape.typical);
   buildNode(pos_, shape, record_);
   if (record_.nodes.size() == 2) plainMapNodeSize_ = shape.end - pos_;
   if (pos_ == resumedAt_) record_.nodes.back().suspect = 1;
