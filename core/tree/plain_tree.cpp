@@ -6,6 +6,9 @@
 
 namespace {
 
+// The name chunk of a plain map node: id, length 7, "Map" and four digits.
+constexpr std::size_t MAP_NAME_CHUNK_SIZE = 9;
+
 // Banner, a one-byte node count and the root's number: what precedes the
 // root's chunks in a header block of one map.
 constexpr std::size_t ONE_MAP_HEADER_PREFIX = TREE_BANNER_SIZE + 2;
@@ -31,6 +34,8 @@ bool bytesAt(const std::string& bytes, std::size_t pos, const std::string& expec
 
 bool isPlainTreeFile(const std::string& bytes) {
   if (bytes.size() < TREE_BANNER_SIZE || std::memcmp(bytes.data(), TREE_BANNER, TREE_BANNER_SIZE) != 0) return false;
+  // The trailer ends the file: a file that does not end with it is not walked.
+  if (bytes.size() < TREE_TRAILER.size() || !bytesAt(bytes, bytes.size() - TREE_TRAILER.size(), TREE_TRAILER)) return false;
   std::size_t pos = TREE_BANNER_SIZE;
   std::uint32_t nodeCount = 0;
   std::uint32_t nameLength = 0;
@@ -92,7 +97,15 @@ bool nodeIsPlain(const TreeNode& node) {
   const std::uint32_t number = node.number.value;
   if (number > TREE_NODE_NUMBER_LIMIT) return false;
   // Only the bytes are compared: the fields they decode to follow from them.
-  return node.chunkBytes == std::string_view(plainChunks(number, node.name()));
+  if (number == 0) return node.chunkBytes == std::string_view(plainChunks(number, node.name()));
+  // A map's: its name, "Map" and four digits, then what every map's node holds.
+  static const std::string tail = plainChunks(1, {}).substr(MAP_NAME_CHUNK_SIZE);
+  const std::string_view bytes = node.chunkBytes;
+  const char name[MAP_NAME_CHUNK_SIZE] = {'\x01', '\x07', 'M', 'a', 'p',
+                                          static_cast<char>('0' + number / 1000), static_cast<char>('0' + number / 100 % 10),
+                                          static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
+  return bytes.size() == MAP_NAME_CHUNK_SIZE + tail.size() && bytes.compare(0, MAP_NAME_CHUNK_SIZE, name, MAP_NAME_CHUNK_SIZE) == 0 &&
+         bytes.compare(MAP_NAME_CHUNK_SIZE, tail.size(), tail) == 0;
 }
 
 bool orderListIsPlain(const TreeRecord& record) {
