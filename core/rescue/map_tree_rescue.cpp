@@ -96,7 +96,19 @@ bool cutDamagedName(TreeNode& node, std::uint32_t number, const std::string& tit
 
 // Whether the node's chunk ids rise, so that none repeats (the usual shape).
 bool chunkIdsRise(const TreeNode& node) {
+  // Most chunks have a one-byte id and length: walked here byte by byte,
+  // else by the chunk reader.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(node.chunkBytes.data());
+  const std::size_t size = node.chunkBytes.size();
   std::uint32_t previous = 0;
+  std::size_t p = 0;
+  while (size - p >= 2 && (bytes[p] | bytes[p + 1]) < 0x80 && bytes[p + 1] <= size - p - 2) {
+    if (bytes[p] <= previous) return false;
+    previous = bytes[p];
+    p += 2 + bytes[p + 1];
+  }
+  if (p == size) return true;
+  previous = 0;
   for (const TreeChunkView& chunk : nodeChunks(node)) {
     if (chunk.id.value <= previous) return false;
     previous = chunk.id.value;
@@ -300,9 +312,15 @@ class TreeRebuild {
                               (numberAt(i) == numberAt(i + 1) && inStepWithTwin[i]);
       return (kindFits ? 2 : 0) + (lowInStep && highInStep ? 1 : 0);
     };
-    for (int wanted = 3; wanted >= 0; --wanted) {
+    std::vector<std::uint8_t> fit(count, 0);
+    bool allFit = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      fit[i] = static_cast<std::uint8_t>(fitness(i));
+      allFit = allFit && fit[i] == 3;
+    }
+    for (int wanted = 3; wanted >= (allFit ? 3 : 0); --wanted) {
       for (std::size_t i = 0; i < count; ++i) {
-        if (fitness(i) == wanted && indexOf_.setFirst(numberAt(i), static_cast<std::int64_t>(i))) first_[i] = 1;
+        if (fit[i] == wanted && indexOf_.setFirst(numberAt(i), static_cast<std::int64_t>(i))) first_[i] = 1;
       }
     }
   }
