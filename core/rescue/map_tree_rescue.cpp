@@ -63,6 +63,18 @@ void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string&
 // regeneration's node of its kind) has a chunk of the dropped id, its value
 // takes the place. Returns how many were dropped.
 std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
+  // Most nodes keep every chunk, and most chunks have a one-byte id and
+  // length: those are walked here byte by byte, the rest below.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(node.chunkBytes.data());
+  const std::size_t size = node.chunkBytes.size();
+  std::size_t p = 0;
+  while (size - p >= 2 && (bytes[p] | bytes[p + 1]) < 0x80 && bytes[p + 1] <= size - p - 2) {
+    const std::uint32_t id = bytes[p];
+    const std::string_view value(reinterpret_cast<const char*>(bytes) + p + 2, bytes[p + 1]);
+    if (!nodeChunkFits(id, value) || (node.suspect && !isKnownNodeChunk(id))) break;
+    p += 2 + value.size();
+  }
+  if (p == size) return 0;
   std::uint32_t dropped = 0;
   std::string chunks;
   for (const TreeChunkView& chunk : nodeChunks(node)) {
