@@ -159,17 +159,15 @@ bool encountersFit(const unsigned char* data, std::size_t size) {
 
 // Whether a chunk of the class fits its layout.
 inline bool chunkFits(ChunkClass chunkClass, const unsigned char* data, std::size_t size) {
+  // Tested one after the other rather than switched on: a jump table costs
+  // the programs a relocation per entry.
   const unsigned char* p = data;
-  switch (chunkClass) {
-    case CHUNK_ANY: return true;
-    case CHUNK_FIELD:
-    case CHUNK_NUMBER: return holdsOneNumber(data, size);
-    case CHUNK_EXPANDED: return size == 1 && data[0] <= 1;
-    case CHUNK_MUSIC: return chunkListFits(p, data + size, IsMusicNumber()) && p == data + size;
-    case CHUNK_ENCOUNTERS: return encountersFit(data, size);
-    case CHUNK_AREA: return size == 16;
-  }
-  return true;
+  if (chunkClass == CHUNK_FIELD || chunkClass == CHUNK_NUMBER) return holdsOneNumber(data, size);
+  if (chunkClass == CHUNK_EXPANDED) return size == 1 && data[0] <= 1;
+  if (chunkClass == CHUNK_MUSIC) return chunkListFits(p, data + size, IsMusicNumber()) && p == data + size;
+  if (chunkClass == CHUNK_ENCOUNTERS) return encountersFit(data, size);
+  if (chunkClass == CHUNK_AREA) return size == 16;
+  return true;  // CHUNK_ANY
 }
 
 bool nodeChunkFitsAt(std::uint32_t id, const unsigned char* data, std::size_t size) {
@@ -218,8 +216,7 @@ class Reader {
         size_(bytes.size()),
         refuseSwallowers_(rule == NodeRule::REFUSE_SWALLOWERS),
         light_(detail == NodeDetail::FOR_WEIGHING),
-        plain_(rule == NodeRule::PLAIN_FILE),
-        tellTypical_(rule == NodeRule::TAKE_WHAT_PARSES && detail == NodeDetail::WHOLE) {}
+        plain_(rule == NodeRule::PLAIN_FILE) {}
 
   TreeRecord read();
 
@@ -244,21 +241,12 @@ class Reader {
   bool anyChunk(const NodeShape& shape, Found found) const {
     for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
       const std::size_t chunkAt = p;
-      std::uint32_t id = 0;
-      std::uint32_t length = 0;
-      if (p + 1 < shape.chunksEnd && (data_[p] | data_[p + 1]) < 0x80) {  // most chunks: a one-byte id and length
-        id = data_[p];
-        length = data_[p + 1];
-        p += 2;
-      } else {
-        TreeNumber number;
-        readNumber(p, number);
-        id = number.value;
-        readNumber(p, number);
-        length = number.value;
-      }
-      if (found(chunkAt, id, p, length)) return true;
-      p += length;
+      TreeNumber id;
+      TreeNumber length;
+      readNumber(p, id);
+      readNumber(p, length);
+      if (found(chunkAt, id.value, p, length.value)) return true;
+      p += length.value;
     }
     return false;
   }
@@ -287,7 +275,6 @@ class Reader {
   template <typename OnNode>
   bool usualNodeInside(const NodeShape& shape, OnNode found) const;
   bool holdsNode(const NodeShape& shape) const;
-  bool typicalNodeHoldsNode(std::size_t chunksAt, std::size_t chunksEnd, std::size_t end) const;
   void buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& record) const;
   void findChunkRepeats(const NodeShape& shape, TreeRecord& record) const;
   void salvageNode(std::size_t pos, TreeRecord& record, std::size_t limit = NO_OFFSET) const;
@@ -321,12 +308,11 @@ class Reader {
   bool refuseSwallowers_;
   bool light_;
   bool plain_;
-  bool tellTypical_;  // a trusting reading keeps which nodes it took were of the usual shape
 
-  // Of each node taken, in order, whether it was of the usual shape (with
-  // tellTypical_): the second look then finds its chunks from the record and
-  // does not check their layout again.
-  std::vector<bool> typicalTaken_;
+  // A trusting reading took a node of an unusual shape that refusing
+  // swallowers would refuse: looked at as it is taken, while its shape is at
+  // hand (see refusingSwallowersWouldDiffer).
+  bool refusableTaken_ = false;
 
   // The trailer as found from the end of the file, looked for on the first
   // damage only, so that a well-formed file costs nothing for it.
@@ -507,35 +493,6 @@ bool Reader::holdsNode(const NodeShape& shape) const {
   return usualNodeInside(shape, [&](std::size_t, const NodeShape& inner) {
     return inner.end <= shape.end || !shape.saysWhatItIs;
   });
-}
-
-// holdsNode for a node of the usual shape whose chunks lie from `chunksAt` to
-// `chunksEnd` and which ends at `end`, in one walk over its chunks: only its
-// chunks of any bytes long enough to hold a node are looked through.
-bool Reader::typicalNodeHoldsNode(std::size_t chunksAt, std::size_t chunksEnd, std::size_t end) const {
-  NodeShape inner;
-  for (std::size_t p = chunksAt; p < chunksEnd;) {
-    const std::size_t chunkAt = p;
-    std::uint32_t id = 0;
-    std::uint32_t length = 0;
-    if (p + 1 < chunksEnd && (data_[p] | data_[p + 1]) < 0x80) {
-      id = data_[p];
-      length = data_[p + 1];
-      p += 2;
-    } else {
-      TreeNumber number;
-      readNumber(p, number);
-      id = number.value;
-      readNumber(p, number);
-      length = number.value;
-    }
-    p += length;
-    if (length < NODE_BYTES_LEAST || (id != NODE_CHUNK_NAME && chunkClass(id) != CHUNK_ANY)) continue;
-    for (std::size_t q = chunkAt + 1; q < p; ++q) {
-      if (mayBeginNode(q) && scanNode(q, true, inner) && inner.end <= end) return true;
-    }
-  }
-  return false;
 }
 
 // Adds the node at `pos` of the shape nodeAt has just found, and records
@@ -953,28 +910,22 @@ bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t f
 }
 
 // Each node the trusting reading took is looked at as refusing swallowers
-// would (after damage only, so a healthy file costs nothing for it). A node of
-// the usual shape says what it is and its chunks fit their layout, as the
-// reading found: only its long chunks of any bytes are looked through, found
-// from the record's bytes of the node.
+// would (after damage only, so a healthy file costs nothing for it). One of
+// an unusual shape was looked at as it was taken; one of the usual shape says
+// what it is and its chunks fit their layout, so only its long chunks of any
+// bytes are looked through, found from the record's bytes of the node (a node
+// of an unusual shape looked at so finds nothing its own look did not).
 bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
-  if (nodesTakenApart_) return true;
-  const bool typicalKnown = typicalTaken_.size() == record.nodes.size();
+  if (nodesTakenApart_ || refusableTaken_) return true;
   NodeShape shape;
-  for (std::size_t i = 0; i < record.nodes.size(); ++i) {
-    const TreeNode& node = record.nodes[i];
-    const auto offset = static_cast<std::size_t>(node.offset);
-    if (typicalKnown && typicalTaken_[i]) {
-      std::size_t at = offset;
-      readNumber(at, shape.number);
-      if (typicalNodeHoldsNode(at, at + node.chunkBytes.size(), at + node.chunkBytes.size() + node.endPadding + 1)) {
-        return true;
-      }
-      continue;
-    }
-    if (!scanNode(offset, false, shape)) return true;  // not reached: it was taken there
-    if (shape.typical && !shape.opaque) continue;
-    if ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape)) return true;
+  shape.typical = shape.saysWhatItIs = true;
+  for (const TreeNode& node : record.nodes) {
+    std::size_t at = static_cast<std::size_t>(node.offset) + node.number.padding + 1;  // past its number
+    for (std::uint32_t rest = node.number.value >> 7; rest != 0; rest >>= 7) ++at;
+    shape.chunksAt = at;
+    shape.chunksEnd = at + node.chunkBytes.size();
+    shape.end = shape.chunksEnd + node.endPadding + 1;
+    if (holdsNode(shape)) return true;
   }
   return false;
 }
@@ -1023,7 +974,9 @@ bool Reader::takeUsualNodeRunningPastDamage(std::size_t offset) {
 // Takes the node of `shape` that nodeAt found at pos_.
 void Reader::takeNode(const NodeShape& shape) {
   if (shape.typical && !shape.opaque) unusualFrom_ = record_.nodes.size() + 1;
-  if (tellTypical_) typicalTaken_.push_back(shape.typical);
+  if (!refuseSwallowers_ && !shape.typical && ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape))) {
+    refusableTaken_ = true;
+  }
   buildNode(pos_, shape, record_);
   if (record_.nodes.size() == 2) plainMapNodeSize_ = shape.end - pos_;
   if (pos_ == resumedAt_) record_.nodes.back().suspect = 1;
