@@ -6,9 +6,6 @@
 
 namespace {
 
-// The name chunk of a plain map node: id, length 7, "Map" and four digits.
-constexpr std::size_t MAP_NAME_CHUNK_SIZE = 9;
-
 // Banner, a one-byte node count and the root's number: what precedes the
 // root's chunks in a header block of one map.
 constexpr std::size_t ONE_MAP_HEADER_PREFIX = TREE_BANNER_SIZE + 2;
@@ -40,7 +37,7 @@ bool isPlainTreeFile(const std::string& bytes) {
   std::uint32_t nodeCount = 0;
   std::uint32_t nameLength = 0;
   if (!shortestNumberAt(bytes, pos, nodeCount) || nodeCount < 1 || nodeCount > TREE_NODE_NUMBER_LIMIT + 1) return false;
-  if (!bytesAt(bytes, pos, std::string("\x00\x01", 2))) return false;
+  if (bytes.size() - pos < 2 || bytes[pos] != '\x00' || bytes[pos + 1] != '\x01') return false;  // the root's number and name id
   pos += 2;
   if (!shortestNumberAt(bytes, pos, nameLength) || nameLength > bytes.size() - pos) return false;
   const std::string header = buildHeaderBlock(bytes.substr(pos, nameLength), static_cast<std::int32_t>(nodeCount) - 1);
@@ -57,7 +54,7 @@ bool isPlainTreeFile(const std::string& bytes) {
     if (!mapRecordAt(bytes, pos, static_cast<std::int32_t>(mapNumber), size)) return false;
     pos += size;
   }
-  return pos + TREE_TRAILER.size() == bytes.size() && bytesAt(bytes, pos, TREE_TRAILER);
+  return pos + TREE_TRAILER.size() == bytes.size();  // the trailer, as the file's end holds it
 }
 
 namespace {
@@ -97,15 +94,7 @@ bool nodeIsPlain(const TreeNode& node) {
   const std::uint32_t number = node.number.value;
   if (number > TREE_NODE_NUMBER_LIMIT) return false;
   // Only the bytes are compared: the fields they decode to follow from them.
-  if (number == 0) return node.chunkBytes == std::string_view(plainChunks(number, node.name()));
-  // A map's: its name, "Map" and four digits, then what every map's node holds.
-  static const std::string tail = plainChunks(1, {}).substr(MAP_NAME_CHUNK_SIZE);
-  const std::string_view bytes = node.chunkBytes;
-  const char name[MAP_NAME_CHUNK_SIZE] = {'\x01', '\x07', 'M', 'a', 'p',
-                                          static_cast<char>('0' + number / 1000), static_cast<char>('0' + number / 100 % 10),
-                                          static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
-  return bytes.size() == MAP_NAME_CHUNK_SIZE + tail.size() && bytes.compare(0, MAP_NAME_CHUNK_SIZE, name, MAP_NAME_CHUNK_SIZE) == 0 &&
-         bytes.compare(MAP_NAME_CHUNK_SIZE, tail.size(), tail) == 0;
+  return node.chunkBytes == std::string_view(plainChunks(number, node.name()));
 }
 
 bool orderListIsPlain(const TreeRecord& record) {
