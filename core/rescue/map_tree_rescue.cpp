@@ -220,7 +220,10 @@ class TreeRebuild {
     takeKeptNodes(plainNode(0, title_), plainNode(1));
     addMissingMaps();
     // The root goes first even when a source file had it further down.
-    std::stable_partition(nodes_.begin(), nodes_.end(), [](const TreeNode& n) { return n.number.value == 0; });
+    const auto isRoot = [](const TreeNode& n) { return n.number.value == 0; };
+    if (nodes_.empty() || !isRoot(nodes_[0]) || std::any_of(nodes_.begin() + 1, nodes_.end(), isRoot)) {
+      std::stable_partition(nodes_.begin(), nodes_.end(), isRoot);
+    }
     breakParentLoops();
     rankChildren();
     writeOrderListAndDepths();
@@ -254,8 +257,8 @@ class TreeRebuild {
   // bytes, a parent that is another node or a map, a kind that fits its
   // number, an area only on a node other than the root), else the last.
   void settleRepeatedChunks() {
-    NodeNumberSet numbers;
-    for (const TreeNode& node : source_.nodes) numbers.insert(node.number.value);
+    NodeNumberSet numbers;  // made when a node first needs it: most trees have no node to settle
+    bool numbersMade = false;
     auto fits = [&](const TreeNode& node, const TreeChunkView& chunk) {
       std::int32_t value = 0;
       const std::uint32_t id = chunk.id.value;
@@ -266,6 +269,10 @@ class TreeRebuild {
       if (id != NODE_CHUNK_PARENT && id != NODE_CHUNK_KIND) return true;
       if (!decodeChunkNumber(chunk.bytes, value)) return false;
       if (id == NODE_CHUNK_PARENT) {
+        if (!numbersMade) {
+          for (const TreeNode& each : source_.nodes) numbers.insert(each.number.value);
+          numbersMade = true;
+        }
         return value != static_cast<std::int64_t>(node.number.value) &&
                (value == 0 || numbers.contains(value) || files_.contains(value));
       }
