@@ -23,6 +23,7 @@
 #include "core/tree/plain_tree.h"
 #include "core/project/project_reading.h"
 #include "core/writing/project_rescue.h"
+#include "testing/byte_digest.h"
 #include "testing/strict_map_tree_reader.h"
 
 namespace {
@@ -118,6 +119,7 @@ struct Figures {
   std::size_t untouched = 0;
   std::size_t untouchedKeptInTree = 0;
   std::size_t untouchedOnDisk = 0;
+  ByteDigest digest;  // of every tree the rescues wrote
 };
 
 void sweep(const Source& source, Figures& figures) {
@@ -151,6 +153,10 @@ void sweep(const Source& source, Figures& figures) {
     const Damaged& other = copies[(i + copies.size() / 3) % copies.size()];
     const RescueReport pair = planRescue(readingOf(source, &d.bytes, &other.bytes));
     ASSERT_EQ(pair.result, REGEN_OK);
+    for (const RescueReport* report : {&beside, &direct, &afterPlain, &pair}) {
+      figures.digest.add(report->newTree);
+      figures.digest.addNumber(static_cast<std::uint64_t>(report->replacement));
+    }
     ++figures.pairs;
     const auto written = namesAndParents(pair.newTree);
     const std::string& backupAfter = pair.replacement == REPLACE_ROTATE ? d.bytes : other.bytes;
@@ -182,9 +188,10 @@ TEST(BackupMergeSweep, NothingOnlyOneOfTheTwoFilesKnewIsLost) {
   std::printf(
       "backup merge sweep: %zu damaged copies; beside the intact original: %zu rescued to it byte for byte, %zu "
       "left it in the backup slot; after a plain run: %zu of %zu keep what a direct rescue keeps; beside another "
-      "damaged copy (%zu pairs): %zu untouched nodes, %zu kept in the rescued tree, %zu on disk\n",
+      "damaged copy (%zu pairs): %zu untouched nodes, %zu kept in the rescued tree, %zu on disk; digest of the trees "
+      "written: %016llx\n",
       figures.damaged, figures.backToOriginal, figures.originalStayed, figures.afterPlainSame, figures.afterPlainRuns,
-      figures.pairs, figures.untouched, figures.untouchedKeptInTree, figures.untouchedOnDisk);
+      figures.pairs, figures.untouched, figures.untouchedKeptInTree, figures.untouchedOnDisk, figures.digest.value());
   EXPECT_GT(figures.damaged, 200u);
   EXPECT_EQ(figures.backToOriginal, figures.damaged);
   EXPECT_EQ(figures.originalOnDisk, figures.damaged);

@@ -63,6 +63,18 @@ void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string&
 // regeneration's node of its kind) has a chunk of the dropped id, its value
 // takes the place. Returns how many were dropped.
 std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
+  // Most nodes keep every chunk, and most chunks have a one-byte id and
+  // length: those are walked here byte by byte, the rest below.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(node.chunkBytes.data());
+  const std::size_t size = node.chunkBytes.size();
+  std::size_t p = 0;
+  while (size - p >= 2 && (bytes[p] | bytes[p + 1]) < 0x80 && bytes[p + 1] <= size - p - 2) {
+    const std::uint32_t id = bytes[p];
+    const std::string_view value(reinterpret_cast<const char*>(bytes) + p + 2, bytes[p + 1]);
+    if (!nodeChunkFits(id, value) || (node.suspect && !isKnownNodeChunk(id))) break;
+    p += 2 + value.size();
+  }
+  if (p == size) return 0;
   std::uint32_t dropped = 0;
   std::string chunks;
   for (const TreeChunkView& chunk : nodeChunks(node)) {
@@ -96,7 +108,19 @@ bool cutDamagedName(TreeNode& node, std::uint32_t number, const std::string& tit
 
 // Whether the node's chunk ids rise, so that none repeats (the usual shape).
 bool chunkIdsRise(const TreeNode& node) {
+  // Most chunks have a one-byte id and length: walked here byte by byte,
+  // else by the chunk reader.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(node.chunkBytes.data());
+  const std::size_t size = node.chunkBytes.size();
   std::uint32_t previous = 0;
+  std::size_t p = 0;
+  while (size - p >= 2 && (bytes[p] | bytes[p + 1]) < 0x80 && bytes[p + 1] <= size - p - 2) {
+    if (bytes[p] <= previous) return false;
+    previous = bytes[p];
+    p += 2 + bytes[p + 1];
+  }
+  if (p == size) return true;
+  previous = 0;
   for (const TreeChunkView& chunk : nodeChunks(node)) {
     if (chunk.id.value <= previous) return false;
     previous = chunk.id.value;
@@ -196,7 +220,10 @@ class TreeRebuild {
     takeKeptNodes(plainNode(0, title_), plainNode(1));
     addMissingMaps();
     // The root goes first even when a source file had it further down.
-    std::stable_partition(nodes_.begin(), nodes_.end(), [](const TreeNode& n) { return n.number.value == 0; });
+    const auto isRoot = [](const TreeNode& n) { return n.number.value == 0; };
+    if (nodes_.empty() || !isRoot(nodes_[0]) || std::any_of(nodes_.begin() + 1, nodes_.end(), isRoot)) {
+      std::stable_partition(nodes_.begin(), nodes_.end(), isRoot);
+    }
     breakParentLoops();
     rankChildren();
     writeOrderListAndDepths();
@@ -230,8 +257,8 @@ class TreeRebuild {
   // bytes, a parent that is another node or a map, a kind that fits its
   // number, an area only on a node other than the root), else the last.
   void settleRepeatedChunks() {
-    NodeNumberSet numbers;
-    for (const TreeNode& node : source_.nodes) numbers.insert(node.number.value);
+    NodeNumberSet numbers;  // made when a node first needs it: most trees have no node to settle
+    bool numbersMade = false;
     auto fits = [&](const TreeNode& node, const TreeChunkView& chunk) {
       std::int32_t value = 0;
       const std::uint32_t id = chunk.id.value;
@@ -242,6 +269,10 @@ class TreeRebuild {
       if (id != NODE_CHUNK_PARENT && id != NODE_CHUNK_KIND) return true;
       if (!decodeChunkNumber(chunk.bytes, value)) return false;
       if (id == NODE_CHUNK_PARENT) {
+        if (!numbersMade) {
+          for (const TreeNode& each : source_.nodes) numbers.insert(each.number.value);
+          numbersMade = true;
+        }
         return value != static_cast<std::int64_t>(node.number.value) &&
                (value == 0 || numbers.contains(value) || files_.contains(value));
       }
@@ -300,9 +331,15 @@ class TreeRebuild {
                               (numberAt(i) == numberAt(i + 1) && inStepWithTwin[i]);
       return (kindFits ? 2 : 0) + (lowInStep && highInStep ? 1 : 0);
     };
-    for (int wanted = 3; wanted >= 0; --wanted) {
+    std::vector<std::uint8_t> fit(count, 0);
+    bool allFit = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      fit[i] = static_cast<std::uint8_t>(fitness(i));
+      allFit = allFit && fit[i] == 3;
+    }
+    for (int wanted = 3; wanted >= (allFit ? 3 : 0); --wanted) {
       for (std::size_t i = 0; i < count; ++i) {
-        if (fitness(i) == wanted && indexOf_.setFirst(numberAt(i), static_cast<std::int64_t>(i))) first_[i] = 1;
+        if (fit[i] == wanted && indexOf_.setFirst(numberAt(i), static_cast<std::int64_t>(i))) first_[i] = 1;
       }
     }
   }

@@ -14,6 +14,7 @@
 #include "core/tree/map_tree_check.h"
 #include "core/tree/map_tree_reader.h"
 #include "testing/map_tree_test_builder.h"
+#include "testing/byte_digest.h"
 #include "testing/hex_bytes.h"
 #include "testing/strict_map_tree_reader.h"
 
@@ -524,6 +525,7 @@ struct SweepFigures {
   std::size_t untouchedStartsKept = 0;
   std::size_t startsToldKeptWithoutParty = 0;
   std::size_t nodesWithAChunkIdTwice = 0;  // in the rescued trees
+  ByteDigest digest;                       // of every rescued tree and what the rescue tells of it
 };
 
 struct SweepSource {
@@ -562,6 +564,15 @@ void sweepOne(const SweepSource& source, const std::string& damaged,
   const bool healthy = !rescueRebuilds(checkMapTree(record, maps));
   const TreeRescue rescue = rescueMapTree(record, maps, "Mundo");
   const std::string rescued = writeMapTree(rescue.tree);
+  figures.digest.add(rescued);
+  for (const auto* told : {&rescue.kept, &rescue.moved, &rescue.dropped, &rescue.added, &rescue.salvaged,
+                           &rescue.retyped, &rescue.namesCut, &rescue.oneCopyKept}) {
+    figures.digest.add(*told);
+  }
+  figures.digest.add(rescue.namesAsRead);
+  figures.digest.addNumber(rescue.chunksDropped);
+  figures.digest.addNumber(rescue.orderEntriesDropped);
+  figures.digest.addNumber(rescue.startKept);
   const StrictTree out = strictReadMapTree(rescued);
   if (out.accepted) ++figures.rescuedAccepted;
   if (healthy) {
@@ -654,11 +665,12 @@ TEST(MapTreeRescueSweep, DamagedCopiesOfBuiltTreesAllRescueSoundly) {
       "damage sweep: %zu damaged files; rescued trees the strict reader accepts: %zu; healthy verdicts: %zu, "
       "of which the strict reader refuses %zu and the rescue keeps byte for byte %zu; untouched nodes: %zu, "
       "keeping their name %zu, their parent %zu and their kind %zu; untouched start blocks: %zu, kept %zu; "
-      "start blocks told kept without the party: %zu; rescued nodes with a chunk id twice: %zu\n",
+      "start blocks told kept without the party: %zu; rescued nodes with a chunk id twice: %zu; digest of what "
+      "the rescues made: %016llx\n",
       figures.files, figures.rescuedAccepted, figures.healthyVerdicts, figures.healthyButRefused,
       figures.healthySameBytes, figures.untouchedNodes, figures.untouchedNamesKept, figures.untouchedParentsKept, figures.untouchedKindsKept,
       figures.untouchedStarts, figures.untouchedStartsKept, figures.startsToldKeptWithoutParty,
-      figures.nodesWithAChunkIdTwice);
+      figures.nodesWithAChunkIdTwice, figures.digest.value());
   EXPECT_EQ(figures.rescuedAccepted, figures.files);
   EXPECT_EQ(figures.healthyButRefused, 0u);
   EXPECT_EQ(figures.healthySameBytes, figures.healthyVerdicts);

@@ -38,14 +38,13 @@ NumberIndex indexOf(const std::vector<Number>& numbers) {
   return index;
 }
 
-TreeLine lineOf(const TreeNode& node, std::uint32_t depth) {
-  TreeLine line;
+void addLineOf(std::vector<TreeLine>& lines, const TreeNode& node, std::uint32_t depth) {
+  TreeLine& line = lines.emplace_back();
   line.number = node.number.value;
-  line.name = std::string(node.name());
+  line.name = node.name();
   line.depth = depth;
   line.area = node.number.value != 0 && node.kind == NODE_KIND_AREA;
   line.plainName = isPlainName(line.name, line.number);
-  return line;
 }
 
 
@@ -110,19 +109,31 @@ RescuePlan planOfTree(const TreeRecord& tree) {
   };
   std::vector<Shown> children;
   std::vector<std::size_t> shown;  // first of each number, in file order
+  children.reserve(tree.nodes.size());
+  shown.reserve(tree.nodes.size());
+  std::size_t firstCursor = 0;  // nodes by rising number, as trees hold them, are each found in one look
+  std::size_t orderCursor = 0;
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     const TreeNode& node = tree.nodes[i];
-    if (first.find(node.number.value) != i) continue;
+    if (first.findNext(node.number.value, firstCursor) != i) continue;
     shown.push_back(i);
-    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace.find(node.number.value), i});
+    if (node.number.value != 0) {
+      children.push_back({parentShown(node), orderPlace.findNext(node.number.value, orderCursor), i});
+    }
   }
   const auto byParent = [](const Shown& a, const Shown& b) {
     return a.parent != b.parent ? a.parent < b.parent : a.place != b.place ? a.place < b.place : a.node < b.node;
   };
   if (!std::is_sorted(children.begin(), children.end(), byParent)) std::sort(children.begin(), children.end(), byParent);
+  // Where each parent's children begin, by parent: one entry per parent.
+  NumberIndex childrenFrom;
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    if (k == 0 || children[k].parent != children[k - 1].parent) childrenFrom.add(children[k].parent, k);
+  }
+  childrenFrom.seal();
   auto childrenOf = [&](std::uint32_t parent) {
-    const auto begin = std::lower_bound(children.begin(), children.end(), parent,
-                                        [](const Shown& c, std::uint32_t p) { return c.parent < p; });
+    const std::size_t from = childrenFrom.find(parent, children.size());
+    const auto begin = children.begin() + static_cast<std::ptrdiff_t>(from);
     auto end = begin;
     while (end != children.end() && end->parent == parent) ++end;
     return std::make_pair(begin, end);
@@ -138,7 +149,7 @@ RescuePlan planOfTree(const TreeRecord& tree) {
       if (visited[index]) continue;
       visited[index] = true;
       const TreeNode& node = tree.nodes[index];
-      drawing.lines.push_back(lineOf(node, at));
+      addLineOf(drawing.lines, node, at);
       const auto [begin, end] = childrenOf(node.number.value);
       for (auto it = end; it != begin;) stack.push_back({(--it)->node, at + 1});
     }

@@ -1,6 +1,7 @@
 #include "core/tree/map_tree_knowledge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -138,8 +139,24 @@ TreeKnowledge treeFileKnowledge(const std::string& bytes, const TreeRecord& reco
   // A whole tree that is not the plain run's holds something of its own: a
   // name, a setting, an order, a start position.
   if (record.damage.empty()) return TREE_KNOWS_MORE;
+  // The plain run's map nodes differ only in their number and their name
+  // ("Map" and four digits, after the name chunk's id and length): a node that
+  // holds the last plain map node's chunks but for the name is plain when the
+  // name is its number's, and is told so without composing the plain bytes.
+  const TreeNode* plainMap = nullptr;
   for (const TreeNode& node : record.nodes) {
+    const char* bytes = node.chunkBytes.data();
+    const std::size_t size = node.chunkBytes.size();
+    if (plainMap != nullptr && node.number.padding == 0 && node.endPadding == 0 &&
+        node.number.value - 1 < TREE_NODE_NUMBER_LIMIT && size == plainMap->chunkBytes.size()) {
+      const char* plain = plainMap->chunkBytes.data();
+      const std::string name = mapName(node.number.value);
+      const bool same = std::memcmp(bytes, plain, 2) == 0 && std::memcmp(bytes + 2, name.data(), 7) == 0 &&
+                        std::memcmp(bytes + 9, plain + 9, size - 9) == 0;
+      if (same) continue;
+    }
     if (!nodeIsPlain(node)) return TREE_KNOWS_MORE;
+    if (node.number.value != 0) plainMap = &node;
   }
   // What damage left of a node is known when it is more than a piece of the plain node.
   for (const TreeNode& node : record.cutNodes) {

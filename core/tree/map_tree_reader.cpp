@@ -159,17 +159,15 @@ bool encountersFit(const unsigned char* data, std::size_t size) {
 
 // Whether a chunk of the class fits its layout.
 inline bool chunkFits(ChunkClass chunkClass, const unsigned char* data, std::size_t size) {
+  // Tested one after the other rather than switched on: a jump table costs
+  // the programs a relocation per entry.
   const unsigned char* p = data;
-  switch (chunkClass) {
-    case CHUNK_ANY: return true;
-    case CHUNK_FIELD:
-    case CHUNK_NUMBER: return holdsOneNumber(data, size);
-    case CHUNK_EXPANDED: return size == 1 && data[0] <= 1;
-    case CHUNK_MUSIC: return chunkListFits(p, data + size, IsMusicNumber()) && p == data + size;
-    case CHUNK_ENCOUNTERS: return encountersFit(data, size);
-    case CHUNK_AREA: return size == 16;
-  }
-  return true;
+  if (chunkClass == CHUNK_FIELD || chunkClass == CHUNK_NUMBER) return holdsOneNumber(data, size);
+  if (chunkClass == CHUNK_EXPANDED) return size == 1 && data[0] <= 1;
+  if (chunkClass == CHUNK_MUSIC) return chunkListFits(p, data + size, IsMusicNumber()) && p == data + size;
+  if (chunkClass == CHUNK_ENCOUNTERS) return encountersFit(data, size);
+  if (chunkClass == CHUNK_AREA) return size == 16;
+  return true;  // CHUNK_ANY
 }
 
 bool nodeChunkFitsAt(std::uint32_t id, const unsigned char* data, std::size_t size) {
@@ -310,6 +308,11 @@ class Reader {
   bool refuseSwallowers_;
   bool light_;
   bool plain_;
+
+  // A trusting reading took a node of an unusual shape that refusing
+  // swallowers would refuse: looked at as it is taken, while its shape is at
+  // hand (see refusingSwallowersWouldDiffer).
+  bool refusableTaken_ = false;
 
   // The trailer as found from the end of the file, looked for on the first
   // damage only, so that a well-formed file costs nothing for it.
@@ -907,14 +910,22 @@ bool Reader::recover(std::size_t offset, TreeExpectation expected, std::size_t f
 }
 
 // Each node the trusting reading took is looked at as refusing swallowers
-// would (after damage only, so a healthy file costs nothing for it).
+// would (after damage only, so a healthy file costs nothing for it). One of
+// an unusual shape was looked at as it was taken; one of the usual shape says
+// what it is and its chunks fit their layout, so only its long chunks of any
+// bytes are looked through, found from the record's bytes of the node (a node
+// of an unusual shape looked at so finds nothing its own look did not).
 bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
-  if (nodesTakenApart_) return true;
+  if (nodesTakenApart_ || refusableTaken_) return true;
   NodeShape shape;
+  shape.typical = shape.saysWhatItIs = true;
   for (const TreeNode& node : record.nodes) {
-    if (!scanNode(static_cast<std::size_t>(node.offset), false, shape)) return true;  // not reached: it was taken there
-    if (shape.typical && !shape.opaque) continue;
-    if ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape)) return true;
+    std::size_t at = static_cast<std::size_t>(node.offset) + node.number.padding + 1;  // past its number
+    for (std::uint32_t rest = node.number.value >> 7; rest != 0; rest >>= 7) ++at;
+    shape.chunksAt = at;
+    shape.chunksEnd = at + node.chunkBytes.size();
+    shape.end = shape.chunksEnd + node.endPadding + 1;
+    if (holdsNode(shape)) return true;
   }
   return false;
 }
@@ -963,6 +974,9 @@ bool Reader::takeUsualNodeRunningPastDamage(std::size_t offset) {
 // Takes the node of `shape` that nodeAt found at pos_.
 void Reader::takeNode(const NodeShape& shape) {
   if (shape.typical && !shape.opaque) unusualFrom_ = record_.nodes.size() + 1;
+  if (!refuseSwallowers_ && !shape.typical && ((!placed(shape.kind, shape.depth) && shape.number.value != 0) || holdsNode(shape))) {
+    refusableTaken_ = true;
+  }
   buildNode(pos_, shape, record_);
   if (record_.nodes.size() == 2) plainMapNodeSize_ = shape.end - pos_;
   if (pos_ == resumedAt_) record_.nodes.back().suspect = true;

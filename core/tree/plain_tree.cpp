@@ -31,11 +31,13 @@ bool bytesAt(const std::string& bytes, std::size_t pos, const std::string& expec
 
 bool isPlainTreeFile(const std::string& bytes) {
   if (bytes.size() < TREE_BANNER_SIZE || std::memcmp(bytes.data(), TREE_BANNER, TREE_BANNER_SIZE) != 0) return false;
+  // The trailer ends the file: a file that does not end with it is not walked.
+  if (bytes.size() < TREE_TRAILER.size() || !bytesAt(bytes, bytes.size() - TREE_TRAILER.size(), TREE_TRAILER)) return false;
   std::size_t pos = TREE_BANNER_SIZE;
   std::uint32_t nodeCount = 0;
   std::uint32_t nameLength = 0;
   if (!shortestNumberAt(bytes, pos, nodeCount) || nodeCount < 1 || nodeCount > TREE_NODE_NUMBER_LIMIT + 1) return false;
-  if (!bytesAt(bytes, pos, std::string("\x00\x01", 2))) return false;
+  if (bytes.size() - pos < 2 || bytes[pos] != '\x00' || bytes[pos + 1] != '\x01') return false;  // the root's number and name id
   pos += 2;
   if (!shortestNumberAt(bytes, pos, nameLength) || nameLength > bytes.size() - pos) return false;
   const std::string header = buildHeaderBlock(bytes.substr(pos, nameLength), static_cast<std::int32_t>(nodeCount) - 1);
@@ -52,7 +54,7 @@ bool isPlainTreeFile(const std::string& bytes) {
     if (!mapRecordAt(bytes, pos, static_cast<std::int32_t>(mapNumber), size)) return false;
     pos += size;
   }
-  return pos + TREE_TRAILER.size() == bytes.size() && bytesAt(bytes, pos, TREE_TRAILER);
+  return pos + TREE_TRAILER.size() == bytes.size();  // the trailer, as the file's end holds it
 }
 
 namespace {

@@ -94,6 +94,19 @@ TEST(TreeKnowledge, OnlyWhatThePlainRunWouldWriteAgainKnowsNothing) {
          renamed.replace(renamed.find("Map0002"), 7, "Bosque2");
          return renamed;
        }(), TREE_KNOWS_MORE},
+      {"plain tree with one byte more", plain + "x", TREE_KNOWS_NOTHING},
+      {"plain tree with one byte more and a map named as another", [&] {
+         std::string renamed = plain + "x";
+         renamed.replace(renamed.find("Map0002"), 7, "Map0128");
+         return renamed;
+       }(), TREE_KNOWS_MORE},
+      {"plain tree with one byte more and a map's setting changed", [&] {
+         std::string changed = plain + "x";
+         const std::size_t second = changed.find("Map0002");
+         const std::size_t third = changed.find("Map0128");
+         changed[(second + third) / 2] ^= 1;  // inside map 2's chunks, past its name
+         return changed;
+       }(), TREE_KNOWS_MORE},
       {"plain tree with another order list", plain.substr(0, plain.size() - 8) + std::string("\x02\x00\x01\x00\x00", 5),
        TREE_KNOWS_MORE},
       {"a start position", withStart.bytes(), TREE_KNOWS_MORE},
