@@ -48,17 +48,18 @@ struct SortKey {
 // Eight bytes of `name` from `from` (zeros past its end), folded as
 // foldAsciiCase folds them, the first the highest: all eight at once.
 std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
-  std::uint64_t word = 0;
+  unsigned char bytes[8] = {};
   if (name.size() >= from + 8) {
-    // Eight whole bytes: one load, the first byte made the highest.
-    unsigned char bytes[8];
     std::memcpy(bytes, name.data() + from, 8);
-    for (const unsigned char byte : bytes) word = (word << 8) | byte;
   } else {
-    for (std::size_t i = from; i < name.size(); ++i) {
-      word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (7 - (i - from)));
-    }
+    for (std::size_t i = from; i < name.size(); ++i) bytes[i - from] = static_cast<unsigned char>(name[i]);
   }
+  // One load, the first byte made the highest.
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
   // A byte's high bit says: its low seven bits reach 'A', pass 'Z', and the byte is ASCII.
@@ -74,6 +75,8 @@ std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
 // up with stat only when the listing needs its kind.
 struct FolderEntry {
   std::string name;
+  std::uint64_t head = 0;  // the name's first sixteen bytes folded (foldedBytes)
+  std::uint64_t tail = 0;
   unsigned char type = DT_UNKNOWN;
   bool kindKnown = false;
   bool gone = false;  // removed by this process since the reading
@@ -90,6 +93,10 @@ struct FolderReading {
   bool missing = false;     // there is no such folder
   std::vector<FolderEntry> entries;
   std::vector<SortKey> byName;
+  // The entries by their folded first sixteen bytes, for a name looked up:
+  // open addressing, each slot an entry's index plus one (0: empty), at most
+  // half of them taken.
+  std::vector<std::uint32_t> slots;
 };
 
 bool isDotOrDotDot(const char* name) {
@@ -104,6 +111,7 @@ void readFolder(const std::string& folder, FolderReading& reading) {
   reading.missing = false;
   reading.entries.clear();
   reading.byName.clear();
+  reading.slots.clear();
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
@@ -169,19 +177,104 @@ int compareFolded(std::string_view a, std::string_view b) {
   return 0;
 }
 
+// Where a key's slot search begins in `slots` of size mask + 1.
+std::size_t firstSlot(std::uint64_t head, std::uint64_t tail, std::size_t mask) {
+  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL)) * 0xC2B2AE3D27D4EB4FULL;
+  return static_cast<std::size_t>(mixed >> 32) & mask;
+}
+
+void putInSlot(FolderReading& reading, std::uint32_t index) {
+  const std::size_t mask = reading.slots.size() - 1;
+  const FolderEntry& entry = reading.entries[index];
+  std::size_t at = firstSlot(entry.head, entry.tail, mask);
+  while (reading.slots[at] != 0) at = (at + 1) & mask;
+  reading.slots[at] = index + 1;
+}
+
+// Every entry in its slot, the slots at most half taken.
+void makeSlots(FolderReading& reading) {
+  std::size_t size = 16;
+  while (size < 2 * reading.entries.size()) size *= 2;
+  reading.slots.assign(size, 0);
+  for (std::uint32_t i = 0; i < reading.entries.size(); ++i) putInSlot(reading, i);
+}
+
+// Gives the entry at `index`, the last one, its slot.
+void indexEntry(FolderReading& reading, std::uint32_t index) {
+  if (2 * reading.entries.size() <= reading.slots.size()) {
+    putInSlot(reading, index);
+  } else {
+    makeSlots(reading);
+  }
+}
+
+// One pass of the radix sort: the keys ordered stably by the eleven bits of
+// their head (or tail) from `shift` on.
+template <bool TAIL>
+void sortByDigit(std::vector<SortKey>& keys, std::vector<SortKey>& sorted, std::vector<std::uint32_t>& starts,
+                 int shift) {
+  constexpr std::uint64_t DIGIT = (1U << 11) - 1;
+  const auto digit = [shift](const SortKey& key) {
+    return static_cast<std::size_t>(((TAIL ? key.tail : key.head) >> shift) & DIGIT);
+  };
+  std::fill(starts.begin(), starts.end(), 0);
+  for (const SortKey& key : keys) ++starts[digit(key)];
+  std::uint32_t sum = 0;
+  for (std::uint32_t& start : starts) {
+    const std::uint32_t count = start;
+    start = sum;
+    sum += count;
+  }
+  for (const SortKey& key : keys) sorted[starts[digit(key)]++] = key;
+  keys.swap(sorted);
+}
+
 void sortByName(FolderReading& reading) {
-  const std::vector<FolderEntry>& entries = reading.entries;
+  std::vector<FolderEntry>& entries = reading.entries;
   std::vector<SortKey> keys;
   keys.reserve(entries.size());
+  std::uint64_t headsDiffer = 0;  // the bits in which some head differs from the first's
+  std::uint64_t tailsDiffer = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    keys.push_back({foldedBytes(entries[i].name, 0), foldedBytes(entries[i].name, 8), static_cast<std::uint32_t>(i)});
+    FolderEntry& entry = entries[i];
+    entry.head = foldedBytes(entry.name, 0);
+    entry.tail = foldedBytes(entry.name, 8);
+    keys.push_back({entry.head, entry.tail, static_cast<std::uint32_t>(i)});
+    headsDiffer |= entry.head ^ keys[0].head;
+    tailsDiffer |= entry.tail ^ keys[0].tail;
   }
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (a.tail != b.tail) return a.tail < b.tail;
+  const auto byWholeName = [&](const SortKey& a, const SortKey& b) {
     return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
-  });
+  };
+  if (keys.size() < 256) {
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+      if (a.head != b.head) return a.head < b.head;
+      if (a.tail != b.tail) return a.tail < b.tail;
+      return byWholeName(a, b);
+    });
+  } else {
+    // A large folder (thousands of map files) is sorted by its keys' digits,
+    // the last first, eleven bits at a time; digits every name shares are
+    // passed over. Each pass is stable, so the keys end in their order.
+    std::vector<SortKey> sorted(keys.size());
+    std::vector<std::uint32_t> starts(std::size_t{1} << 11);
+    for (int shift = 0; shift < 64; shift += 11) {
+      if (((tailsDiffer >> shift) & ((1U << 11) - 1)) != 0) sortByDigit<true>(keys, sorted, starts, shift);
+    }
+    for (int shift = 0; shift < 64; shift += 11) {
+      if (((headsDiffer >> shift) & ((1U << 11) - 1)) != 0) sortByDigit<false>(keys, sorted, starts, shift);
+    }
+    // Names alike in their first sixteen folded bytes are told apart by the rest.
+    for (std::size_t from = 0; from < keys.size();) {
+      std::size_t to = from + 1;
+      while (to < keys.size() && keys[to].head == keys[from].head && keys[to].tail == keys[from].tail) ++to;
+      if (to - from > 1) std::sort(keys.begin() + static_cast<std::ptrdiff_t>(from),
+                                   keys.begin() + static_cast<std::ptrdiff_t>(to), byWholeName);
+      from = to;
+    }
+  }
   reading.byName = std::move(keys);
+  makeSlots(reading);
 }
 
 bool keyBefore(const SortKey& a, const SortKey& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; }
@@ -615,20 +708,28 @@ class PosixFileSystem : public StdioFileSystem {
   const FolderEntry* soleHeldEntry(const std::string& path) const {
     if (runs_ == 0) return nullptr;
     const std::string_view whole(path);
-    const std::size_t slash = whole.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view()
-                                    : slash == 0                    ? whole.substr(0, 1)
-                                                                    : whole.substr(0, slash);
-    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
-    if (name.empty()) return nullptr;
     for (const FolderReading& reading : readings_) {
-      if (reading.folder != folder) continue;
+      // The reading of the folder before the path's last slash ("/" for a
+      // path at the root, "" for none); any other path is resolve's.
+      const std::string& folder = reading.folder;
+      std::size_t nameAt = 0;
+      if (!folder.empty()) {
+        nameAt = folder.size() + (folder == "/" ? 0 : 1);
+        if (whole.size() <= nameAt || whole[nameAt - 1] != '/' || whole.compare(0, folder.size(), folder) != 0) {
+          continue;
+        }
+      }
+      const std::string_view name = whole.substr(nameAt);
+      if (name.empty() || std::memchr(name.data(), '/', name.size()) != nullptr) continue;
       if (!reading.complete) return nullptr;
       const FolderEntry* found = nullptr;
       const NameLookup wanted = lookupOf(name);
-      for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
-        const FolderEntry& entry = reading.entries[reading.byName[at].index];
-        if (entry.gone) continue;
+      const std::size_t mask = reading.slots.size() - 1;
+      for (std::size_t at = firstSlot(wanted.key.head, wanted.key.tail, mask); reading.slots[at] != 0;
+           at = (at + 1) & mask) {
+        const FolderEntry& entry = reading.entries[reading.slots[at] - 1];
+        if (entry.gone || entry.head != wanted.key.head || entry.tail != wanted.key.tail) continue;
+        if (!wanted.keyIsName && compareFolded(entry.name, name) != 0) continue;
         if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
         found = &entry;
       }
@@ -723,7 +824,9 @@ class PosixFileSystem : public StdioFileSystem {
     FolderEntry& added = reading->entries.emplace_back();
     added.name = target.name;
     added.type = type;
-    const SortKey key{foldedBytes(added.name, 0), foldedBytes(added.name, 8), index};
+    added.head = foldedBytes(added.name, 0);
+    added.tail = foldedBytes(added.name, 8);
+    const SortKey key{added.head, added.tail, index};
     const auto place = std::upper_bound(reading->byName.begin(), reading->byName.end(), key,
                                         [&](const SortKey& a, const SortKey& b) {
                                           if (keyBefore(a, b)) return true;
@@ -732,6 +835,7 @@ class PosixFileSystem : public StdioFileSystem {
                                                                        reading->entries[b.index].name);
                                         });
     reading->byName.insert(place, key);
+    indexEntry(*reading, index);
   }
 
   void noteRemoved(const Resolved& target) {

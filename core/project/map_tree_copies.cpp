@@ -126,15 +126,12 @@ std::vector<std::string> spellings(const std::string& name) {
 // before the dot, so the name is "map", at most four characters without a
 // dot, and ".lmu", in any case.
 bool isMapFileName(const std::string& name) {
-  static const char map[] = "map";
-  static const char lmu[] = ".lmu";
   const std::size_t n = name.size();
   if (n < 7 || n > 11) return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (foldAsciiCase(name[i]) != map[i]) return false;
-  }
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (foldAsciiCase(name[n - 4 + i]) != lmu[i]) return false;
+  const auto folded = [&](std::size_t i) { return foldAsciiCase(name[i]); };
+  if (folded(0) != 'm' || folded(1) != 'a' || folded(2) != 'p' || name[n - 4] != '.' || folded(n - 3) != 'l' ||
+      folded(n - 2) != 'm' || folded(n - 1) != 'u') {
+    return false;
   }
   for (std::size_t i = 3; i < n - 4; ++i) {
     if (name[i] == '.') return false;

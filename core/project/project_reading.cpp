@@ -39,25 +39,31 @@ void readProjectFiles(ProjectReading& reading) {
   reading.framingReads = reading.database.reads;
   // One listing serves the map files (as the map list came from them) and the copies.
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(reading.mapIds.count) + 16);
   const bool listed = fileSystem().listFolder(joinPath(reading.folder, "*"), [&](const std::string& name) {
     names.push_back(name);
     return true;
   });
   // The map files are framed; the other names may be copies of the map tree.
+  // One path is made for them all: the folder's, then each name in turn.
   std::vector<std::string> others;
   reading.runLeftovers.clear();
+  std::string path = joinPath(reading.folder, "");
+  const std::size_t folderEnd = path.size();
   for (const std::string& name : names) {
-    if (equalIgnoringAsciiCase(name, TEMPORARY_MAP_TREE_FILE_NAME) ||
-        equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME)) {
-      reading.runLeftovers.push_back(name);
-    }
     if (!isMapFileName(name)) {
+      if (equalIgnoringAsciiCase(name, TEMPORARY_MAP_TREE_FILE_NAME) ||
+          equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME)) {
+        reading.runLeftovers.push_back(name);
+      }
       others.push_back(name);
       continue;
     }
     const std::int32_t number = mapNumberOfName(name);
     if (!listed || reading.mapsCause == REGEN_CAUSE_LISTING_FAILED || number == 0) continue;
-    const FileFraming framing = frameFile(joinPath(reading.folder, name), PROJECT_FILE_MAP);
+    path.resize(folderEnd);
+    path += name;
+    const FileFraming framing = frameFile(path, PROJECT_FILE_MAP);
     ++reading.mapFilesFramed;
     reading.framingBytesRead += framing.bytesRead;
     reading.framingReads += framing.reads;
