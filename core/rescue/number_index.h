@@ -29,6 +29,11 @@ class NumberIndex {
     return at != entries_.end() && at->number == number ? at->value : none;
   }
   bool has(std::uint32_t number) const { return find(number) != SIZE_MAX; }
+  // Calls f(number, value) for each number, in rising order.
+  template <typename F>
+  void forEach(F f) const {
+    for (const Entry& entry : entries_) f(entry.number, entry.value);
+  }
 
  private:
   struct Entry {

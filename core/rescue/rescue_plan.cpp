@@ -7,11 +7,14 @@
 #include "core/tree/map_tree_reader.h"
 
 bool isPlainName(const std::string& name, std::uint32_t number) {
-  if (number > 9999 || name.size() != 7 || name.compare(0, 3, "Map") != 0) return false;
-  for (int i = 6; i >= 3; --i, number /= 10) {
-    if (name[static_cast<std::size_t>(i)] != static_cast<char>('0' + number % 10)) return false;
+  if (number > 9999 || name.size() != 7 || name[0] != 'M' || name[1] != 'a' || name[2] != 'p') return false;
+  std::uint32_t written = 0;
+  for (std::size_t i = 3; i < 7; ++i) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) - '0';
+    if (digit > 9) return false;
+    written = written * 10 + digit;
   }
-  return true;
+  return written == number;
 }
 
 
@@ -38,14 +41,13 @@ NumberIndex indexOf(const std::vector<Number>& numbers) {
   return index;
 }
 
-TreeLine lineOf(const TreeNode& node, std::uint32_t depth) {
-  TreeLine line;
+// Fills `line`, as made, with a node of the tree at `depth`.
+void putLineOf(TreeLine& line, const TreeNode& node, std::uint32_t depth) {
   line.number = node.number.value;
   line.name = std::string(node.name());
   line.depth = depth;
   line.area = node.number.value != 0 && node.kind == NODE_KIND_AREA;
   line.plainName = isPlainName(line.name, line.number);
-  return line;
 }
 
 
@@ -99,9 +101,14 @@ TreeCounts countsOf(const RescuePlan& plan) {
 RescuePlan planOfTree(const TreeRecord& tree) {
   RescuePlan drawing;
   const NumberIndex first = firstOfEachNumber(tree);
-  NumberIndex orderPlace;
-  for (std::size_t i = 0; i < tree.order.size(); ++i) orderPlace.add(tree.order[i].value, i);
-  orderPlace.seal();
+  // For each node: whether it is the first of its number, and that number's first place in the order list.
+  std::vector<char> isFirst(tree.nodes.size(), 0);
+  first.forEach([&](std::uint32_t, std::size_t node) { isFirst[node] = 1; });
+  std::vector<std::size_t> orderPlace(tree.nodes.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < tree.order.size(); ++i) {
+    const std::size_t node = first.find(tree.order[i].value);
+    if (node != SIZE_MAX && orderPlace[node] == SIZE_MAX) orderPlace[node] = i;
+  }
   // The first node of each number, grouped by parent: the order list's first, then the rest in file order.
   struct Shown {
     std::uint32_t parent;
@@ -110,22 +117,30 @@ RescuePlan planOfTree(const TreeRecord& tree) {
   };
   std::vector<Shown> children;
   std::vector<std::size_t> shown;  // first of each number, in file order
+  children.reserve(tree.nodes.size());
+  shown.reserve(tree.nodes.size());
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     const TreeNode& node = tree.nodes[i];
-    if (first.find(node.number.value) != i) continue;
+    if (!isFirst[i]) continue;
     shown.push_back(i);
-    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace.find(node.number.value), i});
+    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace[i], i});
   }
   const auto byParent = [](const Shown& a, const Shown& b) {
     return a.parent != b.parent ? a.parent < b.parent : a.place != b.place ? a.place < b.place : a.node < b.node;
   };
   if (!std::is_sorted(children.begin(), children.end(), byParent)) std::sort(children.begin(), children.end(), byParent);
-  auto childrenOf = [&](std::uint32_t parent) {
-    const auto begin = std::lower_bound(children.begin(), children.end(), parent,
-                                        [](const Shown& c, std::uint32_t p) { return c.parent < p; });
-    auto end = begin;
-    while (end != children.end() && end->parent == parent) ++end;
-    return std::make_pair(begin, end);
+  // Where each shown node's children lie in `children`, looked up once per parent.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> childRange(tree.nodes.size(), {0, 0});
+  for (std::size_t from = 0; from < children.size();) {
+    std::size_t to = from + 1;
+    while (to < children.size() && children[to].parent == children[from].parent) ++to;
+    const std::size_t parent = first.find(children[from].parent);
+    if (parent != SIZE_MAX) childRange[parent] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
+    from = to;
+  }
+  auto childrenOf = [&](std::size_t index) {
+    const auto [from, to] = childRange[index];
+    return std::make_pair(children.begin() + from, children.begin() + to);
   };
   std::vector<bool> visited(tree.nodes.size(), false);
   // Depth first without recursion: a deep chain of parents must not overflow the stack.
@@ -138,8 +153,8 @@ RescuePlan planOfTree(const TreeRecord& tree) {
       if (visited[index]) continue;
       visited[index] = true;
       const TreeNode& node = tree.nodes[index];
-      drawing.lines.push_back(lineOf(node, at));
-      const auto [begin, end] = childrenOf(node.number.value);
+      putLineOf(drawing.lines.emplace_back(), node, at);
+      const auto [begin, end] = childrenOf(index);
       for (auto it = end; it != begin;) stack.push_back({(--it)->node, at + 1});
     }
   };
@@ -148,7 +163,10 @@ RescuePlan planOfTree(const TreeRecord& tree) {
   if (root != SIZE_MAX) {
     walk(root, 0);
   } else {
-    const auto [begin, end] = childrenOf(0);
+    const auto begin = std::lower_bound(children.begin(), children.end(), 0U,
+                                        [](const Shown& c, std::uint32_t p) { return c.parent < p; });
+    auto end = begin;
+    while (end != children.end() && end->parent == 0) ++end;
     std::vector<std::size_t> top;
     for (auto it = begin; it != end; ++it) top.push_back(it->node);
     for (const std::size_t node : top) walk(node, 1);
