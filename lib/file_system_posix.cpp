@@ -209,13 +209,12 @@ void indexEntry(FolderReading& reading, std::uint32_t index) {
 }
 
 // One pass of the radix sort: the keys ordered stably by the eleven bits of
-// their head (or tail) from `shift` on.
-template <bool TAIL>
+// their head from `shift` on.
 void sortByDigit(std::vector<SortKey>& keys, std::vector<SortKey>& sorted, std::vector<std::uint32_t>& starts,
                  int shift) {
   constexpr std::uint64_t DIGIT = (1U << 11) - 1;
   const auto digit = [shift](const SortKey& key) {
-    return static_cast<std::size_t>(((TAIL ? key.tail : key.head) >> shift) & DIGIT);
+    return static_cast<std::size_t>((key.head >> shift) & DIGIT);
   };
   std::fill(starts.begin(), starts.end(), 0);
   for (const SortKey& key : keys) ++starts[digit(key)];
@@ -234,14 +233,12 @@ void sortByName(FolderReading& reading) {
   std::vector<SortKey> keys;
   keys.reserve(entries.size());
   std::uint64_t headsDiffer = 0;  // the bits in which some head differs from the first's
-  std::uint64_t tailsDiffer = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     FolderEntry& entry = entries[i];
     entry.head = foldedBytes(entry.name, 0);
     entry.tail = foldedBytes(entry.name, 8);
     keys.push_back({entry.head, entry.tail, static_cast<std::uint32_t>(i)});
     headsDiffer |= entry.head ^ keys[0].head;
-    tailsDiffer |= entry.tail ^ keys[0].tail;
   }
   const auto byWholeName = [&](const SortKey& a, const SortKey& b) {
     return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
@@ -253,23 +250,22 @@ void sortByName(FolderReading& reading) {
       return byWholeName(a, b);
     });
   } else {
-    // A large folder (thousands of map files) is sorted by its keys' digits,
+    // A large folder (thousands of map files) is sorted by the heads' digits,
     // the last first, eleven bits at a time; digits every name shares are
-    // passed over. Each pass is stable, so the keys end in their order.
+    // passed over. Each pass is stable, so the heads end in their order.
     std::vector<SortKey> sorted(keys.size());
     std::vector<std::uint32_t> starts(std::size_t{1} << 11);
     for (int shift = 0; shift < 64; shift += 11) {
-      if (((tailsDiffer >> shift) & ((1U << 11) - 1)) != 0) sortByDigit<true>(keys, sorted, starts, shift);
+      if (((headsDiffer >> shift) & ((1U << 11) - 1)) != 0) sortByDigit(keys, sorted, starts, shift);
     }
-    for (int shift = 0; shift < 64; shift += 11) {
-      if (((headsDiffer >> shift) & ((1U << 11) - 1)) != 0) sortByDigit<false>(keys, sorted, starts, shift);
-    }
-    // Names alike in their first sixteen folded bytes are told apart by the rest.
+    // Names alike in their first eight folded bytes are told apart by the rest.
     for (std::size_t from = 0; from < keys.size();) {
       std::size_t to = from + 1;
-      while (to < keys.size() && keys[to].head == keys[from].head && keys[to].tail == keys[from].tail) ++to;
-      if (to - from > 1) std::sort(keys.begin() + static_cast<std::ptrdiff_t>(from),
-                                   keys.begin() + static_cast<std::ptrdiff_t>(to), byWholeName);
+      while (to < keys.size() && keys[to].head == keys[from].head) ++to;
+      if (to - from > 1) {
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.begin() + static_cast<std::ptrdiff_t>(to),
+                  [&](const SortKey& a, const SortKey& b) { return a.tail != b.tail ? a.tail < b.tail : byWholeName(a, b); });
+      }
       from = to;
     }
   }
