@@ -46,3 +46,9 @@ std::int32_t mapNumberOfName(const std::string& name);
 // more than MAP_ID_LIMIT names give distinct numbers, or MAP_SCAN_LISTING_FAILED.
 std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds,
                           std::vector<LeftOutMapFile>* leftOut = nullptr);
+
+// As scanMapFiles, from the names of one listing of the whole folder (every
+// plain, visible file, in listing order; `listed` false when the listing
+// failed): those that "map????.lmu" matches are taken.
+std::int32_t scanMapFileNames(const std::vector<std::string>& names, bool listed, MapIdList& mapIds,
+                              std::vector<LeftOutMapFile>* leftOut = nullptr);
