@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -43,23 +44,29 @@ struct SortKey {
   std::uint64_t head = 0;
   std::uint64_t tail = 0;
   std::uint32_t index = 0;
+  std::int32_t mapNumber = -1;  // while a reading is sorted: mapNumberOfKey
 };
 
 // Eight bytes of `name` from `from` (zeros past its end), folded as
 // foldAsciiCase folds them, the first the highest: all eight at once.
 std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
+  if (from >= name.size()) return 0;
+  const std::size_t count = std::min<std::size_t>(8, name.size() - from);
+  // One load of eight bytes, the first made the highest: those from `from`,
+  // or, for fewer, the name's last eight moved up over the bytes before them.
   unsigned char bytes[8] = {};
-  if (name.size() >= from + 8) {
-    std::memcpy(bytes, name.data() + from, 8);
+  const bool whole = name.size() >= 8;
+  if (whole) {
+    std::memcpy(bytes, name.data() + (count == 8 ? from : name.size() - 8), 8);
   } else {
-    for (std::size_t i = from; i < name.size(); ++i) bytes[i - from] = static_cast<unsigned char>(name[i]);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(name[from + i]);
   }
-  // One load, the first byte made the highest.
   std::uint64_t word = 0;
   std::memcpy(&word, bytes, 8);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   word = __builtin_bswap64(word);
 #endif
+  if (whole && count < 8) word <<= 8 * (8 - count);
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
   // A byte's high bit says: its low seven bits reach 'A', pass 'Z', and the byte is ASCII.
@@ -117,7 +124,12 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
     return;
   }
-  reading.entries.reserve(256);
+  // The names are gathered first, one after another, so that the entries
+  // are made once in a vector of their number, never moved as it grows.
+  std::string names;
+  std::vector<std::pair<std::uint32_t, unsigned char>> ends;  // where each name ends in `names`, and its type
+  names.reserve(4096);
+  ends.reserve(256);
   for (;;) {
     // readdir tells the end of the folder from a read error only by errno.
     errno = 0;
@@ -127,11 +139,17 @@ void readFolder(const std::string& folder, FolderReading& reading) {
       break;
     }
     if (isDotOrDotDot(entry->d_name)) continue;
-    FolderEntry& added = reading.entries.emplace_back();
-    added.name = entry->d_name;
-    added.type = entry->d_type;
+    names += entry->d_name;
+    ends.emplace_back(static_cast<std::uint32_t>(names.size()), entry->d_type);
   }
   closedir(dir);
+  reading.entries.resize(ends.size());
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    reading.entries[i].name.assign(names, from, ends[i].first - from);
+    reading.entries[i].type = ends[i].second;
+    from = ends[i].first;
+  }
   sortByName(reading);
 }
 
@@ -208,67 +226,66 @@ void indexEntry(FolderReading& reading, std::uint32_t index) {
   }
 }
 
-// One pass of the radix sort: the keys ordered stably by the eleven bits of
-// their head from `shift` on.
-void sortByDigit(std::vector<SortKey>& keys, std::vector<SortKey>& sorted, std::vector<std::uint32_t>& starts,
-                 int shift) {
-  constexpr std::uint64_t DIGIT = (1U << 11) - 1;
-  const auto digit = [shift](const SortKey& key) {
-    return static_cast<std::size_t>((key.head >> shift) & DIGIT);
-  };
-  std::fill(starts.begin(), starts.end(), 0);
-  for (const SortKey& key : keys) ++starts[digit(key)];
-  std::uint32_t sum = 0;
-  for (std::uint32_t& start : starts) {
-    const std::uint32_t count = start;
-    start = sum;
-    sum += count;
-  }
-  for (const SortKey& key : keys) sorted[starts[digit(key)]++] = key;
-  keys.swap(sorted);
+// The number of a name spelled "map", four digits and ".lmu" in any case,
+// told from its folded key; -1 for any other name. Such names sort by their
+// number, twins in case together.
+int mapNumberOfKey(std::uint64_t head, std::uint64_t tail) {
+  constexpr std::uint64_t FRAME = 0xFFFFFF00000000FFULL;  // "map", then four digits, then "."
+  constexpr std::uint64_t MAP_DOT = (std::uint64_t{'m'} << 56) | (std::uint64_t{'a'} << 48) |
+                                    (std::uint64_t{'p'} << 40) | std::uint64_t{'.'};
+  constexpr std::uint64_t LMU = (std::uint64_t{'l'} << 56) | (std::uint64_t{'m'} << 48) | (std::uint64_t{'u'} << 40);
+  if ((head & FRAME) != MAP_DOT || tail != LMU) return -1;
+  const auto digit = [head](int shift) { return static_cast<int>((head >> shift) & 0xFF) - '0'; };
+  const int d1 = digit(32), d2 = digit(24), d3 = digit(16), d4 = digit(8);
+  if ((d1 | d2 | d3 | d4) < 0 || d1 > 9 || d2 > 9 || d3 > 9 || d4 > 9) return -1;
+  return ((d1 * 10 + d2) * 10 + d3) * 10 + d4;
 }
 
 void sortByName(FolderReading& reading) {
   std::vector<FolderEntry>& entries = reading.entries;
   std::vector<SortKey> keys;
   keys.reserve(entries.size());
-  std::uint64_t headsDiffer = 0;  // the bits in which some head differs from the first's
   for (std::size_t i = 0; i < entries.size(); ++i) {
     FolderEntry& entry = entries[i];
     entry.head = foldedBytes(entry.name, 0);
     entry.tail = foldedBytes(entry.name, 8);
-    keys.push_back({entry.head, entry.tail, static_cast<std::uint32_t>(i)});
-    headsDiffer |= entry.head ^ keys[0].head;
+    keys.push_back({entry.head, entry.tail, static_cast<std::uint32_t>(i), mapNumberOfKey(entry.head, entry.tail)});
   }
-  const auto byWholeName = [&](const SortKey& a, const SortKey& b) {
+  const auto byName = [&](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.tail != b.tail) return a.tail < b.tail;
     return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
   };
-  if (keys.size() < 256) {
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-      if (a.head != b.head) return a.head < b.head;
-      if (a.tail != b.tail) return a.tail < b.tail;
-      return byWholeName(a, b);
-    });
+  // The map files, thousands in a large project, go in the order of their
+  // numbers (by counting, when there are many); the other names are sorted,
+  // and the two merged.
+  std::vector<SortKey> maps;
+  std::vector<SortKey> others;
+  for (const SortKey& key : keys) (key.mapNumber < 0 ? others : maps).push_back(key);
+  if (maps.size() < 64) {
+    std::sort(maps.begin(), maps.end(), byName);
   } else {
-    // A large folder (thousands of map files) is sorted by the heads' digits,
-    // the last first, eleven bits at a time; digits every name shares are
-    // passed over. Each pass is stable, so the heads end in their order.
-    std::vector<SortKey> sorted(keys.size());
-    std::vector<std::uint32_t> starts(std::size_t{1} << 11);
-    for (int shift = 0; shift < 64; shift += 11) {
-      if (((headsDiffer >> shift) & ((1U << 11) - 1)) != 0) sortByDigit(keys, sorted, starts, shift);
-    }
-    // Names alike in their first eight folded bytes are told apart by the rest.
-    for (std::size_t from = 0; from < keys.size();) {
+    constexpr std::size_t NUMBERS = 10000;
+    std::vector<std::uint32_t> starts(NUMBERS + 1, 0);
+    for (const SortKey& key : maps) ++starts[static_cast<std::size_t>(key.mapNumber) + 1];
+    for (std::size_t n = 1; n <= NUMBERS; ++n) starts[n] += starts[n - 1];
+    std::vector<SortKey> counted(maps.size());
+    for (const SortKey& key : maps) counted[starts[static_cast<std::size_t>(key.mapNumber)]++] = key;
+    maps.swap(counted);
+    // Twins in case share a number: their order is the names' own.
+    for (std::size_t from = 0; from < maps.size();) {
       std::size_t to = from + 1;
-      while (to < keys.size() && keys[to].head == keys[from].head) ++to;
+      while (to < maps.size() && maps[to].head == maps[from].head) ++to;
       if (to - from > 1) {
-        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.begin() + static_cast<std::ptrdiff_t>(to),
-                  [&](const SortKey& a, const SortKey& b) { return a.tail != b.tail ? a.tail < b.tail : byWholeName(a, b); });
+        std::sort(maps.begin() + static_cast<std::ptrdiff_t>(from), maps.begin() + static_cast<std::ptrdiff_t>(to),
+                  byName);
       }
       from = to;
     }
   }
+  std::sort(others.begin(), others.end(), byName);
+  keys.clear();
+  std::merge(maps.begin(), maps.end(), others.begin(), others.end(), std::back_inserter(keys), byName);
   reading.byName = std::move(keys);
   makeSlots(reading);
 }

@@ -128,13 +128,14 @@ std::vector<std::string> spellings(const std::string& name) {
 bool isMapFileName(const std::string& name) {
   const std::size_t n = name.size();
   if (n < 7 || n > 11) return false;
-  const auto folded = [&](std::size_t i) { return foldAsciiCase(name[i]); };
-  if (folded(0) != 'm' || folded(1) != 'a' || folded(2) != 'p' || name[n - 4] != '.' || folded(n - 3) != 'l' ||
-      folded(n - 2) != 'm' || folded(n - 1) != 'u') {
+  // A byte with the 0x20 bit set is the small letter it names when it is that letter in either case.
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  if ((p[0] | 0x20) != 'm' || (p[1] | 0x20) != 'a' || (p[2] | 0x20) != 'p' || p[n - 4] != '.' ||
+      (p[n - 3] | 0x20) != 'l' || (p[n - 2] | 0x20) != 'm' || (p[n - 1] | 0x20) != 'u') {
     return false;
   }
   for (std::size_t i = 3; i < n - 4; ++i) {
-    if (name[i] == '.') return false;
+    if (p[i] == '.') return false;
   }
   return true;
 }
