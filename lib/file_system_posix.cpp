@@ -102,8 +102,10 @@ struct FolderReading {
   std::vector<SortKey> byName;
   // The entries by their folded first sixteen bytes, for a name looked up:
   // open addressing, each slot an entry's index plus one (0: empty), at most
-  // half of them taken.
+  // half of them taken. Made once a reading has been asked for a few names
+  // (a check opens every map file; a plain run, few files).
   std::vector<std::uint32_t> slots;
+  std::uint32_t lookups = 0;
 };
 
 bool isDotOrDotDot(const char* name) {
@@ -119,6 +121,7 @@ void readFolder(const std::string& folder, FolderReading& reading) {
   reading.entries.clear();
   reading.byName.clear();
   reading.slots.clear();
+  reading.lookups = 0;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
@@ -217,8 +220,9 @@ void makeSlots(FolderReading& reading) {
   for (std::uint32_t i = 0; i < reading.entries.size(); ++i) putInSlot(reading, i);
 }
 
-// Gives the entry at `index`, the last one, its slot.
+// Gives the entry at `index`, the last one, its slot, once the slots are made.
 void indexEntry(FolderReading& reading, std::uint32_t index) {
+  if (reading.slots.empty()) return;
   if (2 * reading.entries.size() <= reading.slots.size()) {
     putInSlot(reading, index);
   } else {
@@ -287,7 +291,6 @@ void sortByName(FolderReading& reading) {
   keys.clear();
   std::merge(maps.begin(), maps.end(), others.begin(), others.end(), std::back_inserter(keys), byName);
   reading.byName = std::move(keys);
-  makeSlots(reading);
 }
 
 bool keyBefore(const SortKey& a, const SortKey& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; }
@@ -718,10 +721,10 @@ class PosixFileSystem : public StdioFileSystem {
   // Within a run, the entry of a held reading that `path` names when it is
   // the only one of that name and spelled as asked, the common case: found
   // without making a string. nullptr for every other case, which resolve decides.
-  const FolderEntry* soleHeldEntry(const std::string& path) const {
+  const FolderEntry* soleHeldEntry(const std::string& path) {
     if (runs_ == 0) return nullptr;
     const std::string_view whole(path);
-    for (const FolderReading& reading : readings_) {
+    for (FolderReading& reading : readings_) {
       // The reading of the folder before the path's last slash ("/" for a
       // path at the root, "" for none); any other path is resolve's.
       const std::string& folder = reading.folder;
@@ -737,6 +740,16 @@ class PosixFileSystem : public StdioFileSystem {
       if (!reading.complete) return nullptr;
       const FolderEntry* found = nullptr;
       const NameLookup wanted = lookupOf(name);
+      if (reading.slots.empty() && ++reading.lookups <= 16) {
+        for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
+          const FolderEntry& entry = reading.entries[reading.byName[at].index];
+          if (entry.gone) continue;
+          if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
+          found = &entry;
+        }
+        return found != nullptr && found->name == name ? found : nullptr;
+      }
+      if (reading.slots.empty()) makeSlots(reading);
       const std::size_t mask = reading.slots.size() - 1;
       for (std::size_t at = firstSlot(wanted.key.head, wanted.key.tail, mask); reading.slots[at] != 0;
            at = (at + 1) & mask) {
