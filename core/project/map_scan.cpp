@@ -12,6 +12,12 @@
 #include "lib/file_system.h"
 
 std::int32_t mapNumberOfName(const std::string& name) {
+  // Four digits, as the editor names its maps: read at once.
+  if (name.size() >= 7) {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(name[i])) - '0'; };
+    const unsigned d1 = digit(3), d2 = digit(4), d3 = digit(5), d4 = digit(6);
+    if (d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9) return static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4);
+  }
   // Characters 4 to 7, counting from 1: fewer when the name is shorter.
   const std::size_t end = name.size() < 7 ? name.size() : 7;
   std::size_t i = 3;
@@ -72,7 +78,8 @@ class MapScan {
     if (number == 0) return true;
     const auto at = static_cast<std::size_t>(number);
     // Spelled as the editor writes it (the common case, told at once), or exact in another case.
-    const bool editorSpelled = name.size() == 11 && name.compare(0, 3, "Map") == 0 && name.compare(7, 4, ".lmu") == 0 &&
+    const bool editorSpelled = name.size() == 11 && name[0] == 'M' && name[1] == 'a' && name[2] == 'p' &&
+                               name[7] == '.' && name[8] == 'l' && name[9] == 'm' && name[10] == 'u' &&
                                fourDigitsAt(name, 3);
     const bool isExact = editorSpelled || isExactMapFileName(name);
     if (seen_[at]) {
