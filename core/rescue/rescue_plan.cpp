@@ -96,9 +96,8 @@ TreeCounts countsOf(const RescuePlan& plan) {
   return counts;
 }
 
-}  // namespace
-
-RescuePlan planOfTree(const TreeRecord& tree) {
+// planOfTree without its counts, which the caller makes.
+RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
   RescuePlan drawing;
   const NumberIndex first = firstOfEachNumber(tree);
   // For each node: whether it is the first of its number, and that number's first place in the order list.
@@ -181,6 +180,13 @@ RescuePlan planOfTree(const TreeRecord& tree) {
     if (start != SIZE_MAX) drawing.startMapName = std::string(tree.nodes[start].name());
   }
   drawing.startSource = tree.startChunks.empty() ? SOURCE_NONE : SOURCE_TREE_FILE;
+  return drawing;
+}
+
+}  // namespace
+
+RescuePlan planOfTree(const TreeRecord& tree) {
+  RescuePlan drawing = planOfTreeUncounted(tree);
   drawing.counts = countsOf(drawing);
   return drawing;
 }
@@ -195,7 +201,7 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     }
     return nullptr;
   };
-  RescuePlan drawn = planOfTree(written);
+  RescuePlan drawn = planOfTreeUncounted(written);
   const NumberIndex added = indexOf(rescue.added);
   const NumberIndex salvaged = indexOf(rescue.salvaged);
   const NumberIndex namesCut = indexOf(rescue.namesCut);
@@ -205,9 +211,11 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     movedFrom.add(static_cast<std::uint32_t>(rescue.moved[i]), i);
   }
   movedFrom.seal();
+  // The numbers in the tree, for the nodes left out (most rescues leave none).
   NumberIndex inTree;
+  const bool anyDropped = !rescue.droppedAsRead.empty();
   for (TreeLine& line : drawn.lines) {
-    inTree.add(line.number, 0);
+    if (anyDropped) inTree.add(line.number, 0);
     if (line.number == 0 && rescue.rootMade) {
       line.fate = FATE_NEW_ROOT;
       line.source = SOURCE_MAP_FILES;
