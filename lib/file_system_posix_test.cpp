@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -171,8 +172,8 @@ TEST_F(PosixFileSystem, ALargeFolderListsInCaseFreeOrderAndReachesEachFile) {
   TemporaryFolder folder;
   std::vector<std::string> names;
   for (int i = 1; i <= 600; ++i) {
-    std::string name = "Map0000.lmu";
-    for (std::size_t at = 6, n = static_cast<std::size_t>(i); n > 0; --at, n /= 10) name[at] = static_cast<char>('0' + n % 10);
+    char name[16];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", i);
     names.push_back(name);
   }
   for (const char* name : {"map0007.lmu", "MAP0007.LMU", "RPG_RT.lmt", "rpg_rt.LMT.bak", "a name longer than sixteen A",

@@ -16,7 +16,9 @@ std::int32_t mapNumberOfName(const std::string& name) {
   if (name.size() >= 7) {
     const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(name[i])) - '0'; };
     const unsigned d1 = digit(3), d2 = digit(4), d3 = digit(5), d4 = digit(6);
-    if (d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9) return static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4);
+    if (d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9) {
+      return static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4);
+    }
   }
   // Characters 4 to 7, counting from 1: fewer when the name is shorter.
   const std::size_t end = name.size() < 7 ? name.size() : 7;

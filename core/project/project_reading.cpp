@@ -106,9 +106,10 @@ ProjectReading readWholeProject(const std::string& projectFolder, const std::str
   // One listing serves the map list, the map files and the copies.
   std::vector<std::string> names;
   const bool listed = listProjectFolder(projectFolder, names);
-  ProjectReading reading = readProjectWith(projectFolder, copyPath, [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
+  const auto scan = [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
     return scanMapFileNames(names, listed, mapIds, leftOut);
-  });
+  };
+  ProjectReading reading = readProjectWith(projectFolder, copyPath, scan);
   readProjectFilesAmong(reading, names, listed);
   return reading;
 }
