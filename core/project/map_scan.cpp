@@ -12,14 +12,6 @@
 #include "lib/file_system.h"
 
 std::int32_t mapNumberOfName(const std::string& name) {
-  // Four digits, as the editor names its maps: read at once.
-  if (name.size() >= 7) {
-    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(name[i])) - '0'; };
-    const unsigned d1 = digit(3), d2 = digit(4), d3 = digit(5), d4 = digit(6);
-    if (d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9) {
-      return static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4);
-    }
-  }
   // Characters 4 to 7, counting from 1: fewer when the name is shorter.
   const std::size_t end = name.size() < 7 ? name.size() : 7;
   std::size_t i = 3;
@@ -75,8 +67,10 @@ class MapScan {
   }
 
   // Takes a name matching "map????.lmu"; false when the list is full and the scan stops.
-  bool take(const std::string& name) {
-    const std::int32_t number = mapNumberOfName(name);
+  bool take(const std::string& name) { return take(name, mapNumberOfName(name)); }
+
+  // The same, the name's number told.
+  bool take(const std::string& name, std::int32_t number) {
     if (number == 0) return true;
     const auto at = static_cast<std::size_t>(number);
     // Spelled as the editor writes it (the common case, told at once), or exact in another case.
@@ -152,12 +146,26 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
   return scan.finish(listed);
 }
 
-std::int32_t scanMapFileNames(const std::vector<std::string>& names, bool listed, MapIdList& mapIds,
-                              std::vector<LeftOutMapFile>* leftOut) {
+std::vector<std::int32_t> mapNumbersOfNames(const std::vector<std::string>& names) {
+  std::vector<std::int32_t> numbers(names.size(), -1);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (!isMapFileName(name)) continue;
+    // Four digits, as the editor names its maps, are read at once.
+    const auto digit = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(name[at])) - '0'; };
+    const unsigned d1 = digit(3), d2 = digit(4), d3 = digit(5), d4 = digit(6);
+    const bool fourDigits = d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9;
+    numbers[i] = fourDigits ? static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4) : mapNumberOfName(name);
+  }
+  return numbers;
+}
+
+std::int32_t scanMapFileNames(const std::vector<std::string>& names, const std::vector<std::int32_t>& numbers,
+                              bool listed, MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
   MapScan scan(mapIds, leftOut);
   if (listed) {
-    for (const std::string& name : names) {
-      if (isMapFileName(name) && !scan.take(name)) break;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (numbers[i] >= 0 && !scan.take(names[i], numbers[i])) break;
     }
   }
   return scan.finish(listed);

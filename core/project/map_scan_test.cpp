@@ -166,7 +166,8 @@ TEST(MapScan, OtherNamesGivingANumberAgainAreLeftOut) {
       ScopedFileSystem installed(stub);
       MapIdList mapIds{};
       std::vector<LeftOutMapFile> leftOut;
-      const std::int32_t count = listedWhole ? scanMapFileNames(wholeFolder, true, mapIds, &leftOut)
+      const std::int32_t count = listedWhole
+                                     ? scanMapFileNames(wholeFolder, mapNumbersOfNames(wholeFolder), true, mapIds, &leftOut)
                                              : scanMapFiles("C:\\Juego", mapIds, &leftOut);
       ASSERT_GE(count, 0);
       EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count), c.ids);
@@ -218,10 +219,11 @@ TEST(MapScan, AListingThatFailsFailsTheScan) {
 TEST(MapScan, NamesOfAListingThatFailedGiveNoMaps) {
   MapIdList mapIds{};
   std::vector<LeftOutMapFile> leftOut;
-  EXPECT_EQ(scanMapFileNames({"map0001.lmu", "Map0001.lmu"}, false, mapIds, &leftOut), MAP_SCAN_LISTING_FAILED);
+  const std::vector<std::string> names = {"map0001.lmu", "Map0001.lmu"};
+  EXPECT_EQ(scanMapFileNames(names, mapNumbersOfNames(names), false, mapIds, &leftOut), MAP_SCAN_LISTING_FAILED);
   EXPECT_EQ(mapIds.count, 0);
   EXPECT_TRUE(leftOut.empty());
-  EXPECT_EQ(scanMapFileNames({"map0001.lmu", "Map0001.lmu"}, true, mapIds, &leftOut), 1);
+  EXPECT_EQ(scanMapFileNames(names, mapNumbersOfNames(names), true, mapIds, &leftOut), 1);
   EXPECT_EQ(leftOut.size(), 1U);
 }
 

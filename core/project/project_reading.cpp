@@ -41,8 +41,9 @@ bool listProjectFolder(const std::string& projectFolder, std::vector<std::string
   });
 }
 
-// readProjectFiles with the folder's names listed (listProjectFolder).
-void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::string>& names, bool listed) {
+// readProjectFiles with the folder's names listed (listProjectFolder) and their map numbers (mapNumbersOfNames).
+void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::string>& names,
+                           const std::vector<std::int32_t>& numbers, bool listed) {
   reading.projectFilesRead = 1;
   reading.mapFilesFramed = 0;
   reading.mapFileTrouble.clear();
@@ -55,8 +56,10 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
   reading.runLeftovers.clear();
   std::string path = joinPath(reading.folder, "");
   const std::size_t folderEnd = path.size();
-  for (const std::string& name : names) {
-    if (!isMapFileName(name)) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::int32_t number = numbers[i];
+    if (number < 0) {
       if (equalIgnoringAsciiCase(name, TEMPORARY_MAP_TREE_FILE_NAME) ||
           equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME)) {
         reading.runLeftovers.push_back(name);
@@ -64,7 +67,6 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
       others.push_back(name);
       continue;
     }
-    const std::int32_t number = mapNumberOfName(name);
     if (!listed || reading.mapsCause == REGEN_CAUSE_LISTING_FAILED || number == 0) continue;
     path.resize(folderEnd);
     path += name;
@@ -91,7 +93,7 @@ void readProjectFiles(ProjectReading& reading) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(reading.mapIds.count) + 16);
   const bool listed = listProjectFolder(reading.folder, names);
-  readProjectFilesAmong(reading, names, listed);
+  readProjectFilesAmong(reading, names, mapNumbersOfNames(names), listed);
 }
 
 ProjectReading readProjectToRescue(const std::string& projectFolder, const std::string& copyPath) {
@@ -106,10 +108,11 @@ ProjectReading readWholeProject(const std::string& projectFolder, const std::str
   // One listing serves the map list, the map files and the copies.
   std::vector<std::string> names;
   const bool listed = listProjectFolder(projectFolder, names);
+  const std::vector<std::int32_t> numbers = mapNumbersOfNames(names);
   const auto scan = [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
-    return scanMapFileNames(names, listed, mapIds, leftOut);
+    return scanMapFileNames(names, numbers, listed, mapIds, leftOut);
   };
   ProjectReading reading = readProjectWith(projectFolder, copyPath, scan);
-  readProjectFilesAmong(reading, names, listed);
+  readProjectFilesAmong(reading, names, numbers, listed);
   return reading;
 }
