@@ -146,6 +146,8 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     ends.emplace_back(static_cast<std::uint32_t>(names.size()), entry->d_type);
   }
   closedir(dir);
+  // Room for the few files a run makes in the folder (noteAdded), without moving the entries.
+  reading.entries.reserve(ends.size() + 8);
   reading.entries.resize(ends.size());
   std::size_t from = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) {
