@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/check_messages.h"
@@ -120,11 +121,13 @@ int run(const std::vector<std::string>& arguments) {
     case CLI_CHECK:
     case CLI_TREE: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
-      const ProjectCheck check = checkProject(options.projectFolder);
-      const ProjectReport report = checkReport(check, options.action == CLI_TREE ? REPORT_TREE : REPORT_CHECK);
+      ProjectCheck check = checkProject(options.projectFolder);
+      const bool trouble = checkFoundTrouble(check);
+      const ProjectReport report =
+          checkReport(std::move(check), options.action == CLI_TREE ? REPORT_TREE : REPORT_CHECK);
       print(stdout, options.json ? reportJson(report) : reportText(report, foldTree(options)));
       if (options.action == CLI_TREE) return report.verdict == VERDICT_CANNOT_CHECK ? EXIT_TROUBLE : EXIT_DONE;
-      return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
+      return trouble ? EXIT_TROUBLE : EXIT_DONE;
     }
     case CLI_RESCUE_DRY_RUN: {
       if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -43,22 +44,29 @@ struct SortKey {
   std::uint64_t head = 0;
   std::uint64_t tail = 0;
   std::uint32_t index = 0;
+  std::int32_t mapNumber = -1;  // while a reading is sorted: mapNumberOfKey
 };
 
 // Eight bytes of `name` from `from` (zeros past its end), folded as
 // foldAsciiCase folds them, the first the highest: all eight at once.
 std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
-  std::uint64_t word = 0;
-  if (name.size() >= from + 8) {
-    // Eight whole bytes: one load, the first byte made the highest.
-    unsigned char bytes[8];
-    std::memcpy(bytes, name.data() + from, 8);
-    for (const unsigned char byte : bytes) word = (word << 8) | byte;
+  if (from >= name.size()) return 0;
+  const std::size_t count = std::min<std::size_t>(8, name.size() - from);
+  // One load of eight bytes, the first made the highest: those from `from`,
+  // or, for fewer, the name's last eight moved up over the bytes before them.
+  unsigned char bytes[8] = {};
+  const bool whole = name.size() >= 8;
+  if (whole) {
+    std::memcpy(bytes, name.data() + (count == 8 ? from : name.size() - 8), 8);
   } else {
-    for (std::size_t i = from; i < name.size(); ++i) {
-      word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (7 - (i - from)));
-    }
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(name[from + i]);
   }
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  if (whole && count < 8) word <<= 8 * (8 - count);
   constexpr std::uint64_t ONES = 0x0101010101010101ULL;
   constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
   // A byte's high bit says: its low seven bits reach 'A', pass 'Z', and the byte is ASCII.
@@ -74,6 +82,8 @@ std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
 // up with stat only when the listing needs its kind.
 struct FolderEntry {
   std::string name;
+  std::uint64_t head = 0;  // the name's first sixteen bytes folded (foldedBytes)
+  std::uint64_t tail = 0;
   unsigned char type = DT_UNKNOWN;
   bool kindKnown = false;
   bool gone = false;  // removed by this process since the reading
@@ -90,6 +100,12 @@ struct FolderReading {
   bool missing = false;     // there is no such folder
   std::vector<FolderEntry> entries;
   std::vector<SortKey> byName;
+  // The entries by their folded first sixteen bytes, for a name looked up:
+  // open addressing, each slot an entry's index plus one (0: empty), at most
+  // half of them taken. Made once a reading has been asked for a few names
+  // (a check opens every map file; a plain run, few files).
+  std::vector<std::uint32_t> slots;
+  std::uint32_t lookups = 0;
 };
 
 bool isDotOrDotDot(const char* name) {
@@ -104,12 +120,19 @@ void readFolder(const std::string& folder, FolderReading& reading) {
   reading.missing = false;
   reading.entries.clear();
   reading.byName.clear();
+  reading.slots.clear();
+  reading.lookups = 0;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
     return;
   }
-  reading.entries.reserve(256);
+  // The names are gathered first, one after another, so that the entries
+  // are made once in a vector of their number, never moved as it grows.
+  std::string names;
+  std::vector<std::pair<std::uint32_t, unsigned char>> ends;  // where each name ends in `names`, and its type
+  names.reserve(4096);
+  ends.reserve(256);
   for (;;) {
     // readdir tells the end of the folder from a read error only by errno.
     errno = 0;
@@ -119,11 +142,19 @@ void readFolder(const std::string& folder, FolderReading& reading) {
       break;
     }
     if (isDotOrDotDot(entry->d_name)) continue;
-    FolderEntry& added = reading.entries.emplace_back();
-    added.name = entry->d_name;
-    added.type = entry->d_type;
+    names += entry->d_name;
+    ends.emplace_back(static_cast<std::uint32_t>(names.size()), entry->d_type);
   }
   closedir(dir);
+  // Room for the few files a run makes in the folder (noteAdded), without moving the entries.
+  reading.entries.reserve(ends.size() + 8);
+  reading.entries.resize(ends.size());
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    reading.entries[i].name.assign(names, from, ends[i].first - from);
+    reading.entries[i].type = ends[i].second;
+    from = ends[i].first;
+  }
   sortByName(reading);
 }
 
@@ -169,18 +200,98 @@ int compareFolded(std::string_view a, std::string_view b) {
   return 0;
 }
 
+// Where a key's slot search begins in `slots` of size mask + 1.
+std::size_t firstSlot(std::uint64_t head, std::uint64_t tail, std::size_t mask) {
+  const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL)) * 0xC2B2AE3D27D4EB4FULL;
+  return static_cast<std::size_t>(mixed >> 32) & mask;
+}
+
+void putInSlot(FolderReading& reading, std::uint32_t index) {
+  const std::size_t mask = reading.slots.size() - 1;
+  const FolderEntry& entry = reading.entries[index];
+  std::size_t at = firstSlot(entry.head, entry.tail, mask);
+  while (reading.slots[at] != 0) at = (at + 1) & mask;
+  reading.slots[at] = index + 1;
+}
+
+// Every entry in its slot, the slots at most half taken.
+void makeSlots(FolderReading& reading) {
+  std::size_t size = 16;
+  while (size < 2 * reading.entries.size()) size *= 2;
+  reading.slots.assign(size, 0);
+  for (std::uint32_t i = 0; i < reading.entries.size(); ++i) putInSlot(reading, i);
+}
+
+// Gives the entry at `index`, the last one, its slot, once the slots are made.
+void indexEntry(FolderReading& reading, std::uint32_t index) {
+  if (reading.slots.empty()) return;
+  if (2 * reading.entries.size() <= reading.slots.size()) {
+    putInSlot(reading, index);
+  } else {
+    makeSlots(reading);
+  }
+}
+
+// The number of a name spelled "map", four digits and ".lmu" in any case,
+// told from its folded key; -1 for any other name. Such names sort by their
+// number, twins in case together.
+int mapNumberOfKey(std::uint64_t head, std::uint64_t tail) {
+  constexpr std::uint64_t FRAME = 0xFFFFFF00000000FFULL;  // "map", then four digits, then "."
+  constexpr std::uint64_t MAP_DOT = (std::uint64_t{'m'} << 56) | (std::uint64_t{'a'} << 48) |
+                                    (std::uint64_t{'p'} << 40) | std::uint64_t{'.'};
+  constexpr std::uint64_t LMU = (std::uint64_t{'l'} << 56) | (std::uint64_t{'m'} << 48) | (std::uint64_t{'u'} << 40);
+  if ((head & FRAME) != MAP_DOT || tail != LMU) return -1;
+  const auto digit = [head](int shift) { return static_cast<int>((head >> shift) & 0xFF) - '0'; };
+  const int d1 = digit(32), d2 = digit(24), d3 = digit(16), d4 = digit(8);
+  if ((d1 | d2 | d3 | d4) < 0 || d1 > 9 || d2 > 9 || d3 > 9 || d4 > 9) return -1;
+  return ((d1 * 10 + d2) * 10 + d3) * 10 + d4;
+}
+
 void sortByName(FolderReading& reading) {
-  const std::vector<FolderEntry>& entries = reading.entries;
+  std::vector<FolderEntry>& entries = reading.entries;
   std::vector<SortKey> keys;
   keys.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    keys.push_back({foldedBytes(entries[i].name, 0), foldedBytes(entries[i].name, 8), static_cast<std::uint32_t>(i)});
+    FolderEntry& entry = entries[i];
+    entry.head = foldedBytes(entry.name, 0);
+    entry.tail = foldedBytes(entry.name, 8);
+    keys.push_back({entry.head, entry.tail, static_cast<std::uint32_t>(i), mapNumberOfKey(entry.head, entry.tail)});
   }
-  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+  const auto byName = [&](const SortKey& a, const SortKey& b) {
     if (a.head != b.head) return a.head < b.head;
     if (a.tail != b.tail) return a.tail < b.tail;
     return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
-  });
+  };
+  // The map files, thousands in a large project, go in the order of their
+  // numbers (by counting, when there are many); the other names are sorted,
+  // and the two merged.
+  std::vector<SortKey> maps;
+  std::vector<SortKey> others;
+  for (const SortKey& key : keys) (key.mapNumber < 0 ? others : maps).push_back(key);
+  if (maps.size() < 64) {
+    std::sort(maps.begin(), maps.end(), byName);
+  } else {
+    constexpr std::size_t NUMBERS = 10000;
+    std::vector<std::uint32_t> starts(NUMBERS + 1, 0);
+    for (const SortKey& key : maps) ++starts[static_cast<std::size_t>(key.mapNumber) + 1];
+    for (std::size_t n = 1; n <= NUMBERS; ++n) starts[n] += starts[n - 1];
+    std::vector<SortKey> counted(maps.size());
+    for (const SortKey& key : maps) counted[starts[static_cast<std::size_t>(key.mapNumber)]++] = key;
+    maps.swap(counted);
+    // Twins in case share a number: their order is the names' own.
+    for (std::size_t from = 0; from < maps.size();) {
+      std::size_t to = from + 1;
+      while (to < maps.size() && maps[to].head == maps[from].head) ++to;
+      if (to - from > 1) {
+        std::sort(maps.begin() + static_cast<std::ptrdiff_t>(from), maps.begin() + static_cast<std::ptrdiff_t>(to),
+                  byName);
+      }
+      from = to;
+    }
+  }
+  std::sort(others.begin(), others.end(), byName);
+  keys.clear();
+  std::merge(maps.begin(), maps.end(), others.begin(), others.end(), std::back_inserter(keys), byName);
   reading.byName = std::move(keys);
 }
 
@@ -612,23 +723,41 @@ class PosixFileSystem : public StdioFileSystem {
   // Within a run, the entry of a held reading that `path` names when it is
   // the only one of that name and spelled as asked, the common case: found
   // without making a string. nullptr for every other case, which resolve decides.
-  const FolderEntry* soleHeldEntry(const std::string& path) const {
+  const FolderEntry* soleHeldEntry(const std::string& path) {
     if (runs_ == 0) return nullptr;
     const std::string_view whole(path);
-    const std::size_t slash = whole.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view()
-                                    : slash == 0                    ? whole.substr(0, 1)
-                                                                    : whole.substr(0, slash);
-    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
-    if (name.empty()) return nullptr;
-    for (const FolderReading& reading : readings_) {
-      if (reading.folder != folder) continue;
+    for (FolderReading& reading : readings_) {
+      // The reading of the folder before the path's last slash ("/" for a
+      // path at the root, "" for none); any other path is resolve's.
+      const std::string& folder = reading.folder;
+      std::size_t nameAt = 0;
+      if (!folder.empty()) {
+        nameAt = folder.size() + (folder == "/" ? 0 : 1);
+        if (whole.size() <= nameAt || whole[nameAt - 1] != '/' || whole.compare(0, folder.size(), folder) != 0) {
+          continue;
+        }
+      }
+      const std::string_view name = whole.substr(nameAt);
+      if (name.empty() || std::memchr(name.data(), '/', name.size()) != nullptr) continue;
       if (!reading.complete) return nullptr;
       const FolderEntry* found = nullptr;
       const NameLookup wanted = lookupOf(name);
-      for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
-        const FolderEntry& entry = reading.entries[reading.byName[at].index];
-        if (entry.gone) continue;
+      if (reading.slots.empty() && ++reading.lookups <= 16) {
+        for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
+          const FolderEntry& entry = reading.entries[reading.byName[at].index];
+          if (entry.gone) continue;
+          if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
+          found = &entry;
+        }
+        return found != nullptr && found->name == name ? found : nullptr;
+      }
+      if (reading.slots.empty()) makeSlots(reading);
+      const std::size_t mask = reading.slots.size() - 1;
+      for (std::size_t at = firstSlot(wanted.key.head, wanted.key.tail, mask); reading.slots[at] != 0;
+           at = (at + 1) & mask) {
+        const FolderEntry& entry = reading.entries[reading.slots[at] - 1];
+        if (entry.gone || entry.head != wanted.key.head || entry.tail != wanted.key.tail) continue;
+        if (!wanted.keyIsName && compareFolded(entry.name, name) != 0) continue;
         if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
         found = &entry;
       }
@@ -723,7 +852,9 @@ class PosixFileSystem : public StdioFileSystem {
     FolderEntry& added = reading->entries.emplace_back();
     added.name = target.name;
     added.type = type;
-    const SortKey key{foldedBytes(added.name, 0), foldedBytes(added.name, 8), index};
+    added.head = foldedBytes(added.name, 0);
+    added.tail = foldedBytes(added.name, 8);
+    const SortKey key{added.head, added.tail, index};
     const auto place = std::upper_bound(reading->byName.begin(), reading->byName.end(), key,
                                         [&](const SortKey& a, const SortKey& b) {
                                           if (keyBefore(a, b)) return true;
@@ -732,6 +863,7 @@ class PosixFileSystem : public StdioFileSystem {
                                                                        reading->entries[b.index].name);
                                         });
     reading->byName.insert(place, key);
+    indexEntry(*reading, index);
   }
 
   void noteRemoved(const Resolved& target) {

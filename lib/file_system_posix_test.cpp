@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "core/project/project_file_names.h"
+#include "lib/ascii_case.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/stdio_file_system.h"
@@ -159,6 +162,39 @@ TEST_F(PosixFileSystem, ListingKeepsRegularVisibleMatchesInCaseFreeOrder) {
   EXPECT_EQ(listedNames(disk(), joinPath(folder.windowsPath(), "map????.lmu")),
             (std::vector<std::string>{"map.lmu", "Map0001.lmu", "map0002.lmu", "map0005.lmu", "MAP0010.LMU",
                                       "map12.lmu"}));
+}
+
+// A folder of thousands of map files is ordered and looked up in another way
+// than a small one; both give the case-free order, and within a run every
+// name reaches its own file: twins in case, names alike in their first
+// sixteen bytes, bytes beyond ASCII.
+TEST_F(PosixFileSystem, ALargeFolderListsInCaseFreeOrderAndReachesEachFile) {
+  TemporaryFolder folder;
+  std::vector<std::string> names;
+  for (int i = 1; i <= 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Map%04d.lmu", i);
+    names.push_back(name);
+  }
+  for (const char* name : {"map0007.lmu", "MAP0007.LMU", "RPG_RT.lmt", "rpg_rt.LMT.bak", "a name longer than sixteen A",
+                           "A NAME LONGER THAN SIXTEEN a", "a name longer than sixteen", "a name longer than sixteen b",
+                           "\xc3\xa9t\xc3\xa9.txt", "Zeta", "zeta", "_", "~tilde", "0"}) {
+    names.push_back(name);
+  }
+  for (const std::string& name : names) folder.writeFile(name, name);
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end(), lessIgnoringAsciiCase);
+  const FolderReadScope oneReading;
+  EXPECT_EQ(listedNames(disk(), joinPath(folder.windowsPath(), "*")), expected);
+  for (const std::string& name : names) {
+    ReadHandle file;
+    ASSERT_TRUE(disk().openToRead(joinPath(folder.windowsPath(), name), file)) << name;
+    std::string bytes(name.size() + 1, '\0');
+    EXPECT_EQ(disk().readAt(file, 0, bytes.data(), bytes.size()), static_cast<std::int64_t>(name.size())) << name;
+    bytes.resize(name.size());
+    EXPECT_EQ(bytes, name);
+    EXPECT_TRUE(disk().closeToRead(file));
+  }
 }
 
 TEST_F(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {

@@ -209,9 +209,8 @@ const char* levelName(TreeFindingLevel level) {
   return "";
 }
 
-}  // namespace
-
-ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
+// The report of a check, its rescue plan handed over apart (copied or moved).
+ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, TreeDrawing&& rescuePlan) {
   ProjectReport report;
   report.command = command;
   report.cause = check.cause;
@@ -243,7 +242,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     if (f.kind == FINDING_START_MAP_MISSING) report.startMapGone = static_cast<std::int32_t>(f.node);
   }
   if (!unreadable) {
-    TreeDrawing rescued = check.rescuePlan;
+    TreeDrawing rescued = std::move(rescuePlan);
     if (command == REPORT_TREE) {
       report.rescueDrawing = std::move(rescued);
       report.drawing = planOfTree(check.record);
@@ -257,6 +256,18 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   report.projectFindings = projectFileFindings(check);
   report.projectStopped = databaseDamaged(check) || databaseMissing(check) || damagedMapFileCount(check) > 0 ? 1 : 0;
   return report;
+}
+
+}  // namespace
+
+ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
+  TreeDrawing plan = check.rescuePlan;
+  return checkReportWith(check, command, std::move(plan));
+}
+
+ProjectReport checkReport(ProjectCheck&& check, ReportCommand command) {
+  TreeDrawing plan = std::move(check.rescuePlan);
+  return checkReportWith(check, command, std::move(plan));
 }
 
 ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue) {

@@ -76,6 +76,8 @@ struct ProjectReport {
 
 // fold, below: draw only the changed lines of a long tree (a terminal).
 ProjectReport checkReport(const ProjectCheck& check, ReportCommand command);
+// The same, the check's rescue plan moved into the report rather than copied.
+ProjectReport checkReport(ProjectCheck&& check, ReportCommand command);
 // The rescue's report, drawn from the check of the same reading (its
 // rescue is the one `rescue` writes); rescue.result must be REGEN_OK.
 ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue);

@@ -65,14 +65,16 @@ floor=$(instructions "$work/floor-check" "$project")
 valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$quorvel" --check --all "$project" \
   >/dev/null 2>"$work/callgrind.log" || true
 check=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind.log")
-# The drawing's share: the inclusive cost of making the tree's lines (the
-# rescue's drawing holds the tree's) and of drawing them as text (report/tree_view.h).
+# The drawing's share: the inclusive cost of planning the tree's lines (the
+# rescue preview's plan holds the tree's, core/rescue/rescue_plan.h) and of
+# drawing them as text (report/tree_view.h).
 drawing=$(callgrind_annotate --inclusive=yes --tree=none "$work/callgrind.out" 2>/dev/null |
-  awk 'match($0, /:(treeText|drawingOfTree|drawingOfRescue)[[(]/) {
+  awk 'match($0, /:(appendTreeText|treeText|planOfTree|planOfRescue)[[(]/) {
          name = substr($0, RSTART + 1, RLENGTH - 2); cost = $1; gsub(",", "", cost)
          if (cost + 0 > best[name]) best[name] = cost + 0 }
-       END { lines = best["drawingOfRescue"] > best["drawingOfTree"] ? best["drawingOfRescue"] : best["drawingOfTree"]
-             print lines + best["treeText"] }')
+       END { lines = best["planOfRescue"] > best["planOfTree"] ? best["planOfRescue"] : best["planOfTree"]
+             text = best["appendTreeText"] > best["treeText"] ? best["appendTreeText"] : best["treeText"]
+             print lines + text }')
 drawing=${drawing:-0}
 echo "floor-check.c:                  $floor instructions"
 echo "--check (the tree drawn):       $check instructions, of which drawing the tree $drawing"

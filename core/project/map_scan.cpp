@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/project/map_tree_copies.h"
 #include "lib/ascii_case.h"
 
 #include "lib/file_names.h"
@@ -56,63 +57,116 @@ bool isExactMapFileName(const std::string& name) {
   return true;
 }
 
-std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
-  mapIds.count = 0;
-  bool tooMany = false;
-  std::bitset<MAP_NUMBER_MAX + 1> seen;
-  std::bitset<MAP_NUMBER_MAX + 1> exact;  // the number's map is named exactly MapNNNN.lmu
+namespace {
+
+// The map list made from names as a listing yields them, one at a time.
+class MapScan {
+ public:
+  MapScan(MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) : mapIds_(mapIds), leftOut_(leftOut) {
+    mapIds_.count = 0;
+  }
+
+  // Takes a name matching "map????.lmu"; false when the list is full and the scan stops.
+  bool take(const std::string& name) { return take(name, mapNumberOfName(name)); }
+
+  // The same, the name's number told.
+  bool take(const std::string& name, std::int32_t number) {
+    if (number == 0) return true;
+    const auto at = static_cast<std::size_t>(number);
+    // Spelled as the editor writes it (the common case, told at once), or exact in another case.
+    const bool editorSpelled = name.size() == 11 && name[0] == 'M' && name[1] == 'a' && name[2] == 'p' &&
+                               name[7] == '.' && name[8] == 'l' && name[9] == 'm' && name[10] == 'u' &&
+                               fourDigitsAt(name, 3);
+    const bool isExact = editorSpelled || isExactMapFileName(name);
+    if (seen_[at]) {
+      if (leftOut_ == nullptr) return true;
+      std::string* mapName = nameOf(number);
+      if (mapName == nullptr) {
+        mapOfNumber_.push_back({number, editorSpelling(number)});
+        mapName = &mapOfNumber_.back().second;
+      }
+      if (isExact && !exact_[at]) {
+        // The file the game opens takes the number; the earlier name is left out.
+        leftOut_->push_back({*mapName, number, ""});
+        *mapName = name;
+        exact_[at] = true;
+      } else {
+        leftOut_->push_back({name, number, ""});
+      }
+      return true;
+    }
+    if (mapIds_.count == MAP_ID_LIMIT) {
+      tooMany_ = true;
+      return false;
+    }
+    seen_[at] = true;
+    exact_[at] = isExact;
+    if (leftOut_ != nullptr && !editorSpelled) mapOfNumber_.push_back({number, name});
+    mapIdListAppend(mapIds_, number);
+    return true;
+  }
+
+  std::int32_t finish(bool listed) {
+    if (tooMany_) return MAP_SCAN_TOO_MANY;
+    if (leftOut_ != nullptr) {
+      for (LeftOutMapFile& file : *leftOut_) {
+        const std::string* mapName = nameOf(file.number);
+        file.mapName = mapName != nullptr ? *mapName : editorSpelling(file.number);
+      }
+    }
+    return listed ? mapIds_.count : MAP_SCAN_LISTING_FAILED;
+  }
+
+ private:
+  std::string* nameOf(std::int32_t number) {
+    for (auto& entry : mapOfNumber_) {
+      if (entry.first == number) return &entry.second;
+    }
+    return nullptr;
+  }
+
+  MapIdList& mapIds_;
+  std::vector<LeftOutMapFile>* leftOut_;
+  bool tooMany_ = false;
+  std::bitset<MAP_NUMBER_MAX + 1> seen_;
+  std::bitset<MAP_NUMBER_MAX + 1> exact_;  // the number's map is named exactly MapNNNN.lmu
   // The name of each number's map where it cannot be told from the number:
   // one not exact, or exact but not spelled as the editor writes it. A folder
   // of Map0001.lmu, Map0002.lmu... allocates nothing.
   // (A short list looked through: such names are few, and the dialog's program stays small.)
-  std::vector<std::pair<std::int32_t, std::string>> mapOfNumber;
-  auto nameOf = [&](std::int32_t number) -> std::string* {
-    for (auto& entry : mapOfNumber) {
-      if (entry.first == number) return &entry.second;
-    }
-    return nullptr;
-  };
-  const bool listed = fileSystem().listFolder(joinPath(projectFolder, "map????.lmu"), [&](const std::string& name) {
-    const std::int32_t number = mapNumberOfName(name);
-    if (number == 0) return true;
-    const auto at = static_cast<std::size_t>(number);
-    // Spelled as the editor writes it (the common case, told at once), or exact in another case.
-    const bool editorSpelled = name.size() == 11 && name.compare(0, 3, "Map") == 0 && name.compare(7, 4, ".lmu") == 0 &&
-                               fourDigitsAt(name, 3);
-    const bool isExact = editorSpelled || isExactMapFileName(name);
-    if (seen[at]) {
-      if (leftOut == nullptr) return true;
-      std::string* mapName = nameOf(number);
-      if (mapName == nullptr) {
-        mapOfNumber.push_back({number, editorSpelling(number)});
-        mapName = &mapOfNumber.back().second;
-      }
-      if (isExact && !exact[at]) {
-        // The file the game opens takes the number; the earlier name is left out.
-        leftOut->push_back({*mapName, number, ""});
-        *mapName = name;
-        exact[at] = true;
-      } else {
-        leftOut->push_back({name, number, ""});
-      }
-      return true;
-    }
-    if (mapIds.count == MAP_ID_LIMIT) {
-      tooMany = true;
-      return false;
-    }
-    seen[at] = true;
-    exact[at] = isExact;
-    if (leftOut != nullptr && !editorSpelled) mapOfNumber.push_back({number, name});
-    mapIdListAppend(mapIds, number);
-    return true;
-  });
-  if (tooMany) return MAP_SCAN_TOO_MANY;
-  if (leftOut != nullptr) {
-    for (LeftOutMapFile& file : *leftOut) {
-      const std::string* mapName = nameOf(file.number);
-      file.mapName = mapName != nullptr ? *mapName : editorSpelling(file.number);
+  std::vector<std::pair<std::int32_t, std::string>> mapOfNumber_;
+};
+
+}  // namespace
+
+std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
+  MapScan scan(mapIds, leftOut);
+  const bool listed = fileSystem().listFolder(joinPath(projectFolder, "map????.lmu"),
+                                              [&](const std::string& name) { return scan.take(name); });
+  return scan.finish(listed);
+}
+
+std::vector<std::int32_t> mapNumbersOfNames(const std::vector<std::string>& names) {
+  std::vector<std::int32_t> numbers(names.size(), -1);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (!isMapFileName(name)) continue;
+    // Four digits, as the editor names its maps, are read at once.
+    const auto digit = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(name[at])) - '0'; };
+    const unsigned d1 = digit(3), d2 = digit(4), d3 = digit(5), d4 = digit(6);
+    const bool fourDigits = d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9;
+    numbers[i] = fourDigits ? static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4) : mapNumberOfName(name);
+  }
+  return numbers;
+}
+
+std::int32_t scanMapFileNames(const std::vector<std::string>& names, const std::vector<std::int32_t>& numbers,
+                              bool listed, MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
+  MapScan scan(mapIds, leftOut);
+  if (listed) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (numbers[i] >= 0 && !scan.take(names[i], numbers[i])) break;
     }
   }
-  return listed ? mapIds.count : MAP_SCAN_LISTING_FAILED;
+  return scan.finish(listed);
 }

@@ -46,3 +46,14 @@ std::int32_t mapNumberOfName(const std::string& name);
 // more than MAP_ID_LIMIT names give distinct numbers, or MAP_SCAN_LISTING_FAILED.
 std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds,
                           std::vector<LeftOutMapFile>* leftOut = nullptr);
+
+// For each of `names`, its map number (mapNumberOfName) where "map????.lmu"
+// matches it, else -1.
+std::vector<std::int32_t> mapNumbersOfNames(const std::vector<std::string>& names);
+
+// As scanMapFiles, from the names of one listing of the whole folder (every
+// plain, visible file, in listing order; `listed` false when the listing
+// failed) and their numbers (mapNumbersOfNames): those that "map????.lmu"
+// matches are taken.
+std::int32_t scanMapFileNames(const std::vector<std::string>& names, const std::vector<std::int32_t>& numbers,
+                              bool listed, MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut = nullptr);

@@ -157,22 +157,30 @@ TEST(MapScan, OtherNamesGivingANumberAgainAreLeftOut) {
       {{"map 2.lmu", "map02.lmu"}, {2}, {"map02.lmu"}, {"map 2.lmu"}},
   };
   for (const Case& c : cases) {
-    ListingStub stub(c.names);
-    ScopedFileSystem installed(stub);
-    MapIdList mapIds{};
-    std::vector<LeftOutMapFile> leftOut;
-    const std::int32_t count = scanMapFiles("C:\\Juego", mapIds, &leftOut);
-    ASSERT_GE(count, 0);
-    EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count), c.ids);
-    std::vector<std::string> leftOutNames;
-    std::vector<std::string> maps;
-    for (const LeftOutMapFile& file : leftOut) {
-      leftOutNames.push_back(file.name);
-      maps.push_back(file.mapName);
-      EXPECT_EQ(file.number, mapNumberOfName(file.name));
+    // The folder's own listing of the map pattern, and one listing of the whole
+    // folder (the check's) with other names among the map files'.
+    std::vector<std::string> wholeFolder = {"RPG_RT.lmt", "map0001.lmu.bak", "map12345.lmu", "map.lmx"};
+    wholeFolder.insert(wholeFolder.begin() + 1, c.names.begin(), c.names.end());
+    for (const bool listedWhole : {false, true}) {
+      ListingStub stub(c.names);
+      ScopedFileSystem installed(stub);
+      MapIdList mapIds{};
+      std::vector<LeftOutMapFile> leftOut;
+      const std::int32_t count = listedWhole
+                                     ? scanMapFileNames(wholeFolder, mapNumbersOfNames(wholeFolder), true, mapIds, &leftOut)
+                                             : scanMapFiles("C:\\Juego", mapIds, &leftOut);
+      ASSERT_GE(count, 0);
+      EXPECT_EQ(std::vector<std::int32_t>(mapIds.begin(), mapIds.begin() + count), c.ids);
+      std::vector<std::string> leftOutNames;
+      std::vector<std::string> maps;
+      for (const LeftOutMapFile& file : leftOut) {
+        leftOutNames.push_back(file.name);
+        maps.push_back(file.mapName);
+        EXPECT_EQ(file.number, mapNumberOfName(file.name));
+      }
+      EXPECT_EQ(leftOutNames, c.leftOut);
+      EXPECT_EQ(maps, c.maps);
     }
-    EXPECT_EQ(leftOutNames, c.leftOut);
-    EXPECT_EQ(maps, c.maps);
   }
 }
 
@@ -206,6 +214,17 @@ TEST(MapScan, AListingThatFailsFailsTheScan) {
   EXPECT_TRUE(faulty.faultInjected());
   // The same folder listed whole gives its map.
   EXPECT_EQ(scanMapFiles("C:\\Juego", mapIds), 1);
+}
+
+TEST(MapScan, NamesOfAListingThatFailedGiveNoMaps) {
+  MapIdList mapIds{};
+  std::vector<LeftOutMapFile> leftOut;
+  const std::vector<std::string> names = {"map0001.lmu", "Map0001.lmu"};
+  EXPECT_EQ(scanMapFileNames(names, mapNumbersOfNames(names), false, mapIds, &leftOut), MAP_SCAN_LISTING_FAILED);
+  EXPECT_EQ(mapIds.count, 0);
+  EXPECT_TRUE(leftOut.empty());
+  EXPECT_EQ(scanMapFileNames(names, mapNumbersOfNames(names), true, mapIds, &leftOut), 1);
+  EXPECT_EQ(leftOut.size(), 1U);
 }
 
 TEST(MapScan, NamesGivingZeroAreSkipped) {

@@ -126,18 +126,16 @@ std::vector<std::string> spellings(const std::string& name) {
 // before the dot, so the name is "map", at most four characters without a
 // dot, and ".lmu", in any case.
 bool isMapFileName(const std::string& name) {
-  static const char map[] = "map";
-  static const char lmu[] = ".lmu";
   const std::size_t n = name.size();
   if (n < 7 || n > 11) return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (foldAsciiCase(name[i]) != map[i]) return false;
-  }
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (foldAsciiCase(name[n - 4 + i]) != lmu[i]) return false;
+  // A byte with the 0x20 bit set is the small letter it names when it is that letter in either case.
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  if ((p[0] | 0x20) != 'm' || (p[1] | 0x20) != 'a' || (p[2] | 0x20) != 'p' || p[n - 4] != '.' ||
+      (p[n - 3] | 0x20) != 'l' || (p[n - 2] | 0x20) != 'm' || (p[n - 1] | 0x20) != 'u') {
+    return false;
   }
   for (std::size_t i = 3; i < n - 4; ++i) {
-    if (name[i] == '.') return false;
+    if (p[i] == '.') return false;
   }
   return true;
 }

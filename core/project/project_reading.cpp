@@ -6,13 +6,17 @@
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 
-ProjectReading readProject(const std::string& projectFolder, const std::string& copyPath) {
+namespace {
+
+// The reading of readProject, the map list made by `scan(mapIds, leftOut)`.
+template <typename Scan>
+ProjectReading readProjectWith(const std::string& projectFolder, const std::string& copyPath, Scan scan) {
   ProjectReading reading;
   reading.folder = projectFolder;
   // The folder is read once for the whole reading.
   const FolderReadScope oneReading;
   reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
-  const std::int32_t count = scanMapFiles(projectFolder, reading.mapIds, &reading.leftOutMapFiles);
+  const std::int32_t count = scan(reading.mapIds, &reading.leftOutMapFiles);
   if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
   if (count == MAP_SCAN_LISTING_FAILED) reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
   if (count == 0) reading.mapsCause = REGEN_CAUSE_NO_MAP_FILES;
@@ -29,41 +33,67 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
   return reading;
 }
 
-void readProjectFiles(ProjectReading& reading) {
-  const FolderReadScope oneReading;
+// Every plain, visible file of the folder, in listing order; false when the folder could not be listed whole.
+bool listProjectFolder(const std::string& projectFolder, std::vector<std::string>& names) {
+  return fileSystem().listFolder(joinPath(projectFolder, "*"), [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+}
+
+// readProjectFiles with the folder's names listed (listProjectFolder) and their map numbers (mapNumbersOfNames).
+void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::string>& names,
+                           const std::vector<std::int32_t>& numbers, bool listed) {
   reading.projectFilesRead = true;
   reading.mapFilesFramed = 0;
   reading.mapFileTrouble.clear();
   reading.database = frameFile(joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
   reading.framingBytesRead = reading.database.bytesRead;
   reading.framingReads = reading.database.reads;
-  // One listing serves the map files (as the map list came from them) and the copies.
-  std::vector<std::string> names;
-  const bool listed = fileSystem().listFolder(joinPath(reading.folder, "*"), [&](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
   // The map files are framed; the other names may be copies of the map tree.
+  // One path is made for them all: the folder's, then each name in turn.
   std::vector<std::string> others;
   reading.runLeftovers.clear();
-  for (const std::string& name : names) {
-    if (equalIgnoringAsciiCase(name, TEMPORARY_MAP_TREE_FILE_NAME) ||
-        equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME)) {
-      reading.runLeftovers.push_back(name);
-    }
-    if (!isMapFileName(name)) {
+  std::string path = joinPath(reading.folder, "");
+  const std::size_t folderEnd = path.size();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::int32_t number = numbers[i];
+    if (number < 0) {
+      if (equalIgnoringAsciiCase(name, TEMPORARY_MAP_TREE_FILE_NAME) ||
+          equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME)) {
+        reading.runLeftovers.push_back(name);
+      }
       others.push_back(name);
       continue;
     }
-    const std::int32_t number = mapNumberOfName(name);
     if (!listed || reading.mapsCause == REGEN_CAUSE_LISTING_FAILED || number == 0) continue;
-    const FileFraming framing = frameFile(joinPath(reading.folder, name), PROJECT_FILE_MAP);
+    path.resize(folderEnd);
+    path += name;
+    const FileFraming framing = frameFile(path, PROJECT_FILE_MAP);
     ++reading.mapFilesFramed;
     reading.framingBytesRead += framing.bytesRead;
     reading.framingReads += framing.reads;
     if (framing.state != FRAMING_SOUND) reading.mapFileTrouble.push_back({name, number, framing});
   }
   reading.treeCopies = findTreeCopiesAmong(reading.folder, others);
+}
+
+}  // namespace
+
+ProjectReading readProject(const std::string& projectFolder, const std::string& copyPath) {
+  return readProjectWith(projectFolder, copyPath, [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
+    return scanMapFiles(projectFolder, mapIds, leftOut);
+  });
+}
+
+void readProjectFiles(ProjectReading& reading) {
+  const FolderReadScope oneReading;
+  // One listing serves the map files (as the map list came from them) and the copies.
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(reading.mapIds.count) + 16);
+  const bool listed = listProjectFolder(reading.folder, names);
+  readProjectFilesAmong(reading, names, mapNumbersOfNames(names), listed);
 }
 
 ProjectReading readProjectToRescue(const std::string& projectFolder, const std::string& copyPath) {
@@ -75,7 +105,14 @@ ProjectReading readProjectToRescue(const std::string& projectFolder, const std::
 
 ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath) {
   const FolderReadScope oneReading;
-  ProjectReading reading = readProject(projectFolder, copyPath);
-  readProjectFiles(reading);
+  // One listing serves the map list, the map files and the copies.
+  std::vector<std::string> names;
+  const bool listed = listProjectFolder(projectFolder, names);
+  const std::vector<std::int32_t> numbers = mapNumbersOfNames(names);
+  const auto scan = [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
+    return scanMapFileNames(names, numbers, listed, mapIds, leftOut);
+  };
+  ProjectReading reading = readProjectWith(projectFolder, copyPath, scan);
+  readProjectFilesAmong(reading, names, numbers, listed);
   return reading;
 }

@@ -29,16 +29,10 @@ class NumberIndex {
     return at != entries_.end() && at->number == number ? at->value : none;
   }
   bool has(std::uint32_t number) const { return find(number) != SIZE_MAX; }
-  // As find, asked in turn with a cursor (0 at first): a number that follows
-  // the one found last costs one look, others a search.
-  std::size_t findNext(std::uint32_t number, std::size_t& cursor, std::size_t none = SIZE_MAX) const {
-    if (cursor >= entries_.size() || entries_[cursor].number != number) {
-      cursor = static_cast<std::size_t>(std::lower_bound(entries_.begin(), entries_.end(), number,
-                                                         [](const Entry& e, std::uint32_t n) { return e.number < n; }) -
-                                        entries_.begin());
-      if (cursor == entries_.size() || entries_[cursor].number != number) return none;
-    }
-    return entries_[cursor++].value;
+  // Calls f(number, value) for each number, in rising order.
+  template <typename F>
+  void forEach(F f) const {
+    for (const Entry& entry : entries_) f(entry.number, entry.value);
   }
 
  private:

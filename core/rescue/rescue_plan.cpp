@@ -7,11 +7,14 @@
 #include "core/tree/map_tree_reader.h"
 
 bool isPlainName(const std::string& name, std::uint32_t number) {
-  if (number > 9999 || name.size() != 7 || name.compare(0, 3, "Map") != 0) return false;
-  for (int i = 6; i >= 3; --i, number /= 10) {
-    if (name[static_cast<std::size_t>(i)] != static_cast<char>('0' + number % 10)) return false;
+  if (number > 9999 || name.size() != 7 || name[0] != 'M' || name[1] != 'a' || name[2] != 'p') return false;
+  std::uint32_t written = 0;
+  for (std::size_t i = 3; i < 7; ++i) {
+    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) - '0';
+    if (digit > 9) return false;
+    written = written * 10 + digit;
   }
-  return true;
+  return written == number;
 }
 
 
@@ -38,8 +41,8 @@ NumberIndex indexOf(const std::vector<Number>& numbers) {
   return index;
 }
 
-void addLineOf(std::vector<TreeLine>& lines, const TreeNode& node, std::uint32_t depth) {
-  TreeLine& line = lines.emplace_back();
+// Fills `line`, as made, with a node of the tree at `depth`.
+void putLineOf(TreeLine& line, const TreeNode& node, std::uint32_t depth) {
   line.number = node.number.value;
   line.name = node.name();
   line.depth = depth;
@@ -93,14 +96,18 @@ TreeCounts countsOf(const RescuePlan& plan) {
   return counts;
 }
 
-}  // namespace
-
-RescuePlan planOfTree(const TreeRecord& tree) {
+// planOfTree without its counts, which the caller makes.
+RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
   RescuePlan drawing;
   const NumberIndex first = firstOfEachNumber(tree);
-  NumberIndex orderPlace;
-  for (std::size_t i = 0; i < tree.order.size(); ++i) orderPlace.add(tree.order[i].value, i);
-  orderPlace.seal();
+  // For each node: whether it is the first of its number, and that number's first place in the order list.
+  std::vector<char> isFirst(tree.nodes.size(), 0);
+  first.forEach([&](std::uint32_t, std::size_t node) { isFirst[node] = 1; });
+  std::vector<std::size_t> orderPlace(tree.nodes.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < tree.order.size(); ++i) {
+    const std::size_t node = first.find(tree.order[i].value);
+    if (node != SIZE_MAX && orderPlace[node] == SIZE_MAX) orderPlace[node] = i;
+  }
   // The first node of each number, grouped by parent: the order list's first, then the rest in file order.
   struct Shown {
     std::uint32_t parent;
@@ -111,32 +118,28 @@ RescuePlan planOfTree(const TreeRecord& tree) {
   std::vector<std::size_t> shown;  // first of each number, in file order
   children.reserve(tree.nodes.size());
   shown.reserve(tree.nodes.size());
-  std::size_t firstCursor = 0;  // nodes by rising number, as trees hold them, are each found in one look
-  std::size_t orderCursor = 0;
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     const TreeNode& node = tree.nodes[i];
-    if (first.findNext(node.number.value, firstCursor) != i) continue;
+    if (!isFirst[i]) continue;
     shown.push_back(i);
-    if (node.number.value != 0) {
-      children.push_back({parentShown(node), orderPlace.findNext(node.number.value, orderCursor), i});
-    }
+    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace[i], i});
   }
   const auto byParent = [](const Shown& a, const Shown& b) {
     return a.parent != b.parent ? a.parent < b.parent : a.place != b.place ? a.place < b.place : a.node < b.node;
   };
   if (!std::is_sorted(children.begin(), children.end(), byParent)) std::sort(children.begin(), children.end(), byParent);
-  // Where each parent's children begin, by parent: one entry per parent.
-  NumberIndex childrenFrom;
-  for (std::size_t k = 0; k < children.size(); ++k) {
-    if (k == 0 || children[k].parent != children[k - 1].parent) childrenFrom.add(children[k].parent, k);
+  // Where each shown node's children lie in `children`, looked up once per parent.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> childRange(tree.nodes.size(), {0, 0});
+  for (std::size_t from = 0; from < children.size();) {
+    std::size_t to = from + 1;
+    while (to < children.size() && children[to].parent == children[from].parent) ++to;
+    const std::size_t parent = first.find(children[from].parent);
+    if (parent != SIZE_MAX) childRange[parent] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
+    from = to;
   }
-  childrenFrom.seal();
-  auto childrenOf = [&](std::uint32_t parent) {
-    const std::size_t from = childrenFrom.find(parent, children.size());
-    const auto begin = children.begin() + static_cast<std::ptrdiff_t>(from);
-    auto end = begin;
-    while (end != children.end() && end->parent == parent) ++end;
-    return std::make_pair(begin, end);
+  auto childrenOf = [&](std::size_t index) {
+    const auto [from, to] = childRange[index];
+    return std::make_pair(children.begin() + from, children.begin() + to);
   };
   std::vector<bool> visited(tree.nodes.size(), false);
   // Depth first without recursion: a deep chain of parents must not overflow the stack.
@@ -149,8 +152,8 @@ RescuePlan planOfTree(const TreeRecord& tree) {
       if (visited[index]) continue;
       visited[index] = true;
       const TreeNode& node = tree.nodes[index];
-      addLineOf(drawing.lines, node, at);
-      const auto [begin, end] = childrenOf(node.number.value);
+      putLineOf(drawing.lines.emplace_back(), node, at);
+      const auto [begin, end] = childrenOf(index);
       for (auto it = end; it != begin;) stack.push_back({(--it)->node, at + 1});
     }
   };
@@ -159,7 +162,10 @@ RescuePlan planOfTree(const TreeRecord& tree) {
   if (root != SIZE_MAX) {
     walk(root, 0);
   } else {
-    const auto [begin, end] = childrenOf(0);
+    const auto begin = std::lower_bound(children.begin(), children.end(), 0U,
+                                        [](const Shown& c, std::uint32_t p) { return c.parent < p; });
+    auto end = begin;
+    while (end != children.end() && end->parent == 0) ++end;
     std::vector<std::size_t> top;
     for (auto it = begin; it != end; ++it) top.push_back(it->node);
     for (const std::size_t node : top) walk(node, 1);
@@ -174,6 +180,13 @@ RescuePlan planOfTree(const TreeRecord& tree) {
     if (start != SIZE_MAX) drawing.startMapName = std::string(tree.nodes[start].name());
   }
   drawing.startSource = tree.startChunks.empty() ? SOURCE_NONE : SOURCE_TREE_FILE;
+  return drawing;
+}
+
+}  // namespace
+
+RescuePlan planOfTree(const TreeRecord& tree) {
+  RescuePlan drawing = planOfTreeUncounted(tree);
   drawing.counts = countsOf(drawing);
   return drawing;
 }
@@ -188,7 +201,7 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     }
     return nullptr;
   };
-  RescuePlan drawn = planOfTree(written);
+  RescuePlan drawn = planOfTreeUncounted(written);
   const NumberIndex added = indexOf(rescue.added);
   const NumberIndex salvaged = indexOf(rescue.salvaged);
   const NumberIndex namesCut = indexOf(rescue.namesCut);
@@ -198,9 +211,11 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     movedFrom.add(static_cast<std::uint32_t>(rescue.moved[i]), i);
   }
   movedFrom.seal();
+  // The numbers in the tree, for the nodes left out (most rescues leave none).
   NumberIndex inTree;
+  const bool anyDropped = !rescue.droppedAsRead.empty();
   for (TreeLine& line : drawn.lines) {
-    inTree.add(line.number, 0);
+    if (anyDropped) inTree.add(line.number, 0);
     if (line.number == 0 && rescue.rootMade) {
       line.fate = FATE_NEW_ROOT;
       line.source = SOURCE_MAP_FILES;

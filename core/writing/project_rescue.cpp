@@ -28,8 +28,9 @@ RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::
   return cause;
 }
 
-// The rescue's plan from the one choice of what to rescue from.
-RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) {
+// The rescue's plan from the one choice of what to rescue from. A preview
+// (the check's) leaves newTree empty where it would be a copy of a file read.
+RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, bool preview = false) {
   RescueReport report;
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
@@ -55,14 +56,15 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   const std::vector<TreeFinding> findings =
       choice.merged || !choice.sourceFound ? checkMapTree(input, reading.mapIds) : std::move(choice.sourceFindings);
   report.rescue = rescueCheckedMapTree(input, reading.mapIds, reading.title, findings);
+  const std::string* newTree = &report.newTree;  // the bytes the rescue would write
   if (!report.rescue.unchanged) {
     report.newTree = writeMapTree(report.rescue.tree);
   } else if (choice.merge.wholeBackup) {
-    report.newTree = reading.backup.bytes;
+    newTree = &reading.backup.bytes;
     report.writtenAsRead = WRITTEN_BACKUP_AS_READ;
   } else if (!choice.merged && input.damage.empty()) {
     // A file read without damage writes back to the very bytes read.
-    report.newTree = source.bytes;
+    newTree = &source.bytes;
     report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   } else {
     report.newTree = writeMapTree(input);
@@ -78,9 +80,10 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   for (const TreeCopy& copy : reading.treeCopies.copies) {
     if (copy.reason == TREE_COPY_CANNOT_READ) report.unreadableCopies.push_back(copy.shownPath);
   }
-  report.fileSize = static_cast<std::int64_t>(report.newTree.size());
+  report.fileSize = static_cast<std::int64_t>(newTree->size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
-  report.replacement = chooseReplacement(reading.current, reading.backup, report.newTree);
+  report.replacement = chooseReplacement(reading.current, reading.backup, *newTree);
+  if (!preview && newTree != &report.newTree) report.newTree = *newTree;
   if (report.replacement == REPLACE_REFUSED) {
     const bool currentUnreadable = treeFileUnreadable(reading.current);
     report.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
@@ -145,7 +148,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
     for (std::int32_t m : check.mapIds) check.findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
-  RescueReport plan = planFromChoice(reading, std::move(choice));
+  RescueReport plan = planFromChoice(reading, std::move(choice), true);
   check.rescueCause = plan.result == REGEN_OK ? REGEN_CAUSE_NONE : plan.cause;
   check.rescue = std::move(plan.rescue);
   check.rescuePlan = std::move(plan.plan);
