@@ -49,13 +49,18 @@ bool neverACopy(const std::string& name, bool projectFolder) {
 
 enum class Peek { Banner, Other, Unreadable };
 
-// Whether the file opens with the map tree banner: one small read.
-Peek peekBanner(const std::string& path) {
+// Whether the file opens with the map tree banner: one small read. When it
+// cannot be read, `systemSays` gets the call, the path and the system's words.
+Peek peekBanner(const std::string& path, std::string& systemSays) {
   FileSystem& fs = fileSystem();
   ReadHandle file;
-  if (!fs.openToRead(path, file)) return Peek::Unreadable;
+  if (!fs.openToRead(path, file)) {
+    systemSays = failedCallText("open", path);
+    return Peek::Unreadable;
+  }
   char head[TREE_BANNER_SIZE];
   const std::int64_t got = fs.readAt(file, 0, head, sizeof head);
+  if (got < 0) systemSays = failedCallText("read", path);
   fs.closeToRead(file);
   if (got < 0) return Peek::Unreadable;
   return got == static_cast<std::int64_t>(sizeof head) && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0
@@ -89,6 +94,7 @@ void gatherFolder(const std::string& folder, const std::vector<std::string>& nam
     copy.shownPath = shownFolder.empty() ? name : joinPath(shownFolder, name);
     // The listing follows symbolic links; the entry itself is asked for before any open.
     const EntryDetails details = fs.entryDetails(copy.path);
+    if (details.kind == EntryKind::Unknown) copy.file.systemSays = failedCallText("lstat", copy.path);
     copy.modified = details.modified;
     if (details.kind != EntryKind::File) {
       if (!mentionsTreeFile(name)) continue;
@@ -99,7 +105,7 @@ void gatherFolder(const std::string& folder, const std::vector<std::string>& nam
       found.push_back(std::move(copy));
       continue;
     }
-    const Peek peek = peekBanner(copy.path);
+    const Peek peek = peekBanner(copy.path, copy.file.systemSays);
     if (peek == Peek::Other || (peek == Peek::Unreadable && !mentionsTreeFile(name))) continue;
     if (peek == Peek::Unreadable) {
       copy.reason = TREE_COPY_CANNOT_READ;
@@ -182,7 +188,7 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
     if (copy.reason != TREE_COPY_READ) continue;
     if (held == TREE_COPIES_BYTES_LIMIT) break;
     const std::size_t limit = std::min(MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT - held);
-    copy.file.state = readWholeFile(copy.path, copy.file.bytes, limit);
+    copy.file.state = readWholeFile(copy.path, copy.file.bytes, limit, &copy.file.failure, &copy.file.systemSays);
     if (copy.file.state != WHOLE_FILE_READ) {
       copy.reason = TREE_COPY_CANNOT_READ;
       copy.file.state = WHOLE_FILE_UNREADABLE;
@@ -226,6 +232,7 @@ std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const Tre
     finding.modified = copy.modified;
     finding.reason = copy.reason;
     finding.cutAtLimit = copy.cutAtLimit;
+    if (copy.reason == TREE_COPY_CANNOT_READ) finding.systemSays = copy.file.systemSays;
     if (copy.reason != TREE_COPY_READ) continue;
     const TreeRecord& record = copy.file.record;
     finding.knows = treeCopyKnowledge(record);

@@ -86,6 +86,7 @@ struct TreeCopyFinding {
   std::uint8_t cutAtLimit = 0;
   TreeCopyKnowledge knows;
   std::uint8_t belongs = 0;
+  std::string systemSays;  // TREE_COPY_CANNOT_READ: the call, the path and the system's words
 };
 
 // What each copy knows and whether it belongs. Pure.

@@ -11,10 +11,14 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
   reading.folder = projectFolder;
   // The folder is read once for the whole reading.
   const FolderReadScope oneReading;
-  reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
+  reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME), &reading.titleSystemSays);
   const std::int32_t count = scanMapFiles(projectFolder, reading.mapIds, &reading.leftOutMapFiles);
   if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
-  if (count == MAP_SCAN_LISTING_FAILED) reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
+  if (count == MAP_SCAN_LISTING_FAILED) {
+    // The listing is the scan's last call: the system's words are still its.
+    reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
+    reading.mapsSystemSays = failedCallText("list", projectFolder);
+  }
   if (count == 0) reading.mapsCause = REGEN_CAUSE_NO_MAP_FILES;
   if (reading.mapsCause != REGEN_CAUSE_NONE) reading.mapIds.count = 0;
   reading.current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));

@@ -25,7 +25,10 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
   plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   // The title first: without one, the map list does not matter.
   plan.cause = reading.title.empty() ? REGEN_CAUSE_NO_TITLE : reading.mapsCause;
-  if (plan.cause != REGEN_CAUSE_NONE) return plan;  // a refused run writes no map
+  if (plan.cause != REGEN_CAUSE_NONE) {  // a refused run writes no map
+    plan.systemSays = reading.title.empty() ? reading.titleSystemSays : reading.mapsSystemSays;
+    return plan;
+  }
   plan.mapIds = reading.mapIds;
   plan.tree = composeMapTree(plan.title, plan.mapIds);
   plan.fileSize = static_cast<std::int64_t>(plan.tree.bytes.size());
@@ -35,6 +38,7 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
     const bool currentUnreadable = treeFileUnreadable(reading.current);
     plan.cause = currentUnreadable ? REGEN_CAUSE_MAP_TREE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE;
     plan.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
+    plan.systemSays = currentUnreadable ? reading.current.systemSays : reading.backup.systemSays;
     return plan;
   }
   plan.result = REGEN_OK;
@@ -69,6 +73,7 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   report.unreadableFailure = plan.unreadableFailure;
   if (plan.result != REGEN_OK) {
     failed(report, plan.cause);
+    report.systemSays = std::move(plan.systemSays);
     return false;
   }
   report.mapCount = plan.mapIds.count;

@@ -42,7 +42,8 @@ struct RegenerationReport {
   // The name the older backup was kept under, beside the others, because it
   // knew what the previous map tree file did not (seen so after the run).
   std::string olderBackupCopy;
-  // The call that failed, its path and the system's own words, when the transaction failed.
+  // The call that failed, its path and the system's own words, when the run
+  // failed at a file or a folder (reading, the lock or the transaction).
   std::string systemSays;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // The map tree file and the backup as the run read them, before it
@@ -66,6 +67,9 @@ struct RegenerationPlan {
   MapTreeReplacement replacement = REPLACE_ROTATE;  // how a run would put the new file in place
   MapTreeBlocks tree;                  // the new map tree file, in the blocks it is written in
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
+  // For a file that could not be read or a folder that could not be listed:
+  // the call, the path and the system's own words (failedCallText).
+  std::string systemSays;
 };
 
 struct ProjectReading;
