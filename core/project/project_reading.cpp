@@ -11,13 +11,14 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
   reading.folder = projectFolder;
   // The folder is read once for the whole reading.
   const FolderReadScope oneReading;
-  reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME), &reading.titleSystemSays);
+  reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME), &reading.systemSays);
   const std::int32_t count = scanMapFiles(projectFolder, reading.mapIds, &reading.leftOutMapFiles);
   if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
   if (count == MAP_SCAN_LISTING_FAILED) {
-    // The listing is the scan's last call: the system's words are still its.
+    // The listing is the scan's last call: the system's words are still its,
+    // and they say more than the title's (a folder that cannot be read).
     reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
-    reading.mapsSystemSays = failedCallText("list", projectFolder);
+    reading.systemSays = failedCallText("list", projectFolder);
   }
   if (count == 0) reading.mapsCause = REGEN_CAUSE_NO_MAP_FILES;
   if (reading.mapsCause != REGEN_CAUSE_NONE) reading.mapIds.count = 0;

@@ -39,7 +39,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
     return report;
   };
   if (reading.mapsCause != REGEN_CAUSE_NONE) {
-    report.systemSays = reading.mapsSystemSays;
+    report.systemSays = reading.systemSays;
     return failed(reading.mapsCause);
   }
   if (choice.cause != REGEN_CAUSE_NONE) {
@@ -59,7 +59,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   report.backupForeign = choice.backupForeign;
   const TreeRecord& input = rescueInput(choice);
   if (rescueNeedsTitle(input) && reading.title.empty()) {
-    report.systemSays = reading.titleSystemSays;
+    report.systemSays = reading.systemSays;
     return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
   }
 
@@ -141,7 +141,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   check.projectFolder = reading.folder;
   check.title = reading.title;
   check.cause = reading.mapsCause;
-  check.systemSays = reading.mapsSystemSays;
+  check.systemSays = reading.systemSays;
   check.mapIds = reading.mapIds;
   checkProjectFiles(reading, check);
   const bool ownTree = reading.copyPath.empty();

@@ -26,7 +26,7 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
   // The title first: without one, the map list does not matter.
   plan.cause = reading.title.empty() ? REGEN_CAUSE_NO_TITLE : reading.mapsCause;
   if (plan.cause != REGEN_CAUSE_NONE) {  // a refused run writes no map
-    plan.systemSays = reading.title.empty() ? reading.titleSystemSays : reading.mapsSystemSays;
+    plan.systemSays = reading.systemSays;
     return plan;
   }
   plan.mapIds = reading.mapIds;
@@ -52,28 +52,34 @@ RegenerationPlan planPlainRun(const std::string& projectFolder) {
 namespace {
 
 // The run itself, the folder read once for all of it (the transaction's
-// lookups included). True when it went as far as the transaction.
+// lookups included). True when it went as far as the transaction. Only with
+// `reported` does the report get what a reader is told beside the outcome:
+// what was read, the system's words, and (the caller's) what the disk shows after.
 bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreePrints& prints,
-             BackupSighting& said) {
+             BackupSighting& said, bool reported) {
   const FolderReadScope oneReading;
   RegenerationPlan plan;
   {
     ProjectReading reading = readProject(projectFolder);
     plan = planPlainRun(reading);
-    // Only a run that changes files says where they are afterwards.
-    if (plan.result == REGEN_OK && plan.replacement != REPLACE_NOTHING) {
-      prints = treePrints(reading.current, reading.backup);
+    if (reported) {
+      // Only a run that changes files says where they are afterwards.
+      if (plan.result == REGEN_OK && plan.replacement != REPLACE_NOTHING) {
+        prints = treePrints(reading.current, reading.backup);
+      }
+      // Handed over, not copied: the plan no longer needs them.
+      report.mapTreeAsRead = std::move(reading.current);
+      report.backupAsRead = std::move(reading.backup);
     }
-    // Handed over, not copied: the plan no longer needs them.
-    report.mapTreeAsRead = std::move(reading.current);
-    report.backupAsRead = std::move(reading.backup);
   }
-  report.title = plan.title;
-  report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
-  report.unreadableFailure = plan.unreadableFailure;
+  if (reported) {
+    report.title = plan.title;
+    report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
+    report.unreadableFailure = plan.unreadableFailure;
+    report.systemSays = std::move(plan.systemSays);
+  }
   if (plan.result != REGEN_OK) {
     failed(report, plan.cause);
-    report.systemSays = std::move(plan.systemSays);
     return false;
   }
   report.mapCount = plan.mapIds.count;
@@ -84,19 +90,18 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   // Staged in a temporary file and put in place by the transaction.
   MapTreeTransaction transaction;
   const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
+  if (cause != REGEN_CAUSE_NONE) failed(report, cause);
+  if (!reported) return true;
   said.olderBackupKept = transaction.olderBackupKept;
   said.backupKnewMore = transaction.backupKnewMore;
   said.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != REGEN_CAUSE_NONE) {
-    failed(report, cause);
-    report.systemSays = transaction.failedCall;
-  }
+  if (cause != REGEN_CAUSE_NONE) report.systemSays = transaction.failedCall;
   return true;
 }
 
-}  // namespace
-
-RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
+// The run; with `reported`, the report tells a reader more than the outcome
+// (runHeld), and what the disk shows afterwards is looked at for it.
+RegenerationReport regenerate(const std::string& projectFolder, bool reported) {
   RegenerationReport report;
   // One run at a time changes a project: the plan rests on what the map tree
   // file and the backup hold, so nobody may change them meanwhile. Where the
@@ -109,13 +114,18 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   }
   TreePrints prints;
   BackupSighting said;
-  if (runHeld(projectFolder, report, prints, said)) {
+  if (runHeld(projectFolder, report, prints, said, reported) && reported) {
     // What the report says about the previous tree and the backup is what the disk shows now.
     tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
   }
   return report;
 }
 
-std::uint8_t regenerateMapTree(const std::string& projectFolder) {
-  return regenerateMapTreeWithReport(projectFolder).result;
+}  // namespace
+
+RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
+  return regenerate(projectFolder, true);
 }
+
+// Only the outcome is wanted (the dialog's): nothing more is kept for a reader.
+std::uint8_t regenerateMapTree(const std::string& projectFolder) { return regenerate(projectFolder, false).result; }

@@ -15,7 +15,8 @@
 constexpr std::uint8_t REGEN_OK = 0;
 constexpr std::uint8_t REGEN_FAILED = 1;
 
-// projectFolder: the folder path without a trailing separator.
+// projectFolder: the folder path without a trailing separator. Only the
+// outcome: the files are not looked at again after the run (see the report).
 std::uint8_t regenerateMapTree(const std::string& projectFolder);
 
 // What one regeneration did. What it says about the previous map tree file
