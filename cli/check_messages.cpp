@@ -471,7 +471,7 @@ std::string rescueFailureText(const RescueReport& report) {
   std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                    : tr("No se ha podido rescatar el árbol de mapas.\n");
   text += causeText(report.cause, report.unreadableFailure, report.systemSays);
-  return text + previousTreeText(report.previousTree);
+  return text + previousTreeText(report.previousTree) + systemSaysText(report.previousTreeSays);
 }
 
 std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
@@ -552,7 +552,8 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     text += backupPlanText(report.replacement);
   } else {
     text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
-                              report.previousTree);
+                              report.previousTree) +
+            systemSaysText(report.previousTreeSays);
     text += olderBackupCopyText(report.olderBackupCopy);
   }
   return text;

@@ -121,4 +121,48 @@ TEST(SystemWords, EveryFailureNamesTheCallThePathAndTheSystemsWords) {
   }
 }
 
+// A run that went well but could not read the backup afterwards, to tell
+// where the previous map tree file is, says why after saying so.
+TEST(SystemWords, ALookAfterTheRunThatFailsNamesTheCallThePathAndTheSystemsWords) {
+  const struct {
+    const char* name;
+    std::function<std::string()> run;
+  } cases[] = {
+      {"plain run", plainRun},
+      {"rescue", rescue},
+  };
+  const ScopedLanguage spanish{nullptr};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto addRotatingProject = [](MemoryFileSystem& disk) {
+      disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+      disk.addFile("C:\\Juego\\Map0001.lmu", "");
+      disk.addFile("C:\\Juego\\Map0002.lmu", "");
+      disk.addFile("C:\\Juego\\RPG_RT.lmt", plainTreeFile("Demo", {1}));
+    };
+    // The last open of a clean run is the look at the backup after it.
+    MemoryFileSystem clean;
+    addRotatingProject(clean);
+    FaultingFileSystem counting(clean);
+    {
+      ScopedFileSystem installed(counting);
+      c.run();
+    }
+    MemoryFileSystem disk;
+    addRotatingProject(disk);
+    FaultingFileSystem faulty(disk);
+    faulty.failNthCall(FileSystemCall::Open, counting.calls(FileSystemCall::Open));
+    std::string text;
+    {
+      ScopedFileSystem installed(faulty);
+      text = c.run();
+    }
+    ASSERT_TRUE(faulty.faultInjected());
+    EXPECT_NE(text.find("no se pudo leer RPG_RT.lmt.bak para comprobar"), std::string::npos) << text;
+    EXPECT_NE(text.find("El sistema dice: open " + joinPath(FOLDER, BACKUP_FILE_NAME) + ": Input/output error.\n"),
+              std::string::npos)
+        << text;
+  }
+}
+
 }  // namespace

@@ -99,6 +99,7 @@ struct RescueReport {
   std::uint8_t backupKept = 0;        // 1 when the backup path was seen holding the previous map tree file
   std::uint8_t olderBackupKept = 0;   // 1 when there was no map tree file and an older backup was left as it is
   PreviousTreePlace previousTree = PREVIOUS_NOT_SAID;  // where the previous map tree file was seen
+  std::string previousTreeSays;  // PREVIOUS_UNKNOWN: the read that failed, its path and the system's words
   // How the new file is (or would be) put in place; REPLACE_NOTHING: the map
   // tree file already holds the rescued bytes and nothing is written.
   MapTreeReplacement replacement = REPLACE_ROTATE;
