@@ -471,7 +471,7 @@ std::string rescueFailureText(const RescueReport& report) {
   std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                    : tr("No se ha podido rescatar el árbol de mapas.\n");
   text += causeText(report.cause, report.unreadableFailure, report.systemSays);
-  return text + previousTreeText(report.previousTree) + systemSaysText(report.previousTreeSays);
+  return text + previousTreeText(report.previousTree);
 }
 
 std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
@@ -553,7 +553,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   } else {
     text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                               report.previousTree) +
-            systemSaysText(report.previousTreeSays);
+            systemSaysText(report.systemSays);
     text += olderBackupCopyText(report.olderBackupCopy);
   }
   return text;

@@ -168,14 +168,14 @@ std::string regenerationText(const RegenerationReport& report, const std::string
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
   if (report.result != REGEN_OK) {
     text += causeText(report.cause, report.unreadableFailure, report.systemSays);
-    return text + previousTreeText(report.previousTree) + systemSaysText(report.previousTreeSays);
+    return text + previousTreeText(report.previousTree);
   }
   text += tr("Título: {1}\n", readableText(report.title));
   text += tr("Mapas: {1}\n", report.mapCount);
   text += leftOutText(report.leftOutMapFiles);
   text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                             report.previousTree) +
-          systemSaysText(report.previousTreeSays);
+          systemSaysText(report.systemSays);
   text += olderBackupCopyText(report.olderBackupCopy);
   if (projectFolder.empty()) return text;
   return text + undoText(report.replacement, report.backupKept, report.backupKnewMore, report.previousTree,

@@ -99,7 +99,6 @@ struct RescueReport {
   std::uint8_t backupKept = 0;        // 1 when the backup path was seen holding the previous map tree file
   std::uint8_t olderBackupKept = 0;   // 1 when there was no map tree file and an older backup was left as it is
   PreviousTreePlace previousTree = PREVIOUS_NOT_SAID;  // where the previous map tree file was seen
-  std::string previousTreeSays;  // PREVIOUS_UNKNOWN: the read that failed, its path and the system's words
   // How the new file is (or would be) put in place; REPLACE_NOTHING: the map
   // tree file already holds the rescued bytes and nothing is written.
   MapTreeReplacement replacement = REPLACE_ROTATE;
@@ -115,7 +114,9 @@ struct RescueReport {
   std::vector<std::string> unplacedTrees;  // files whose owner cannot be told, left out (--rescue-from takes one)
   std::vector<std::string> unreadableCopies;  // copies that could not be read (as shown), newest first
   std::vector<std::string> unreadableCopiesSay;  // for each, the call, the path and the system's words
-  std::string systemSays;  // the call that failed, its path and the system's words (a failed write)
+  // The call that failed, its path and the system's words (a file that could not be read or written,
+  // or one that could not be looked at after a rescue that went well).
+  std::string systemSays;
   // The new tree is a file read whole, unchanged, or one the rescue made.
   WrittenTree writtenAsRead = WRITTEN_MADE;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file

@@ -53,10 +53,12 @@ namespace {
 
 // The run itself, the folder read once for all of it (the transaction's
 // lookups included). True when it went as far as the transaction. Only with
-// `reported` does the report get what a reader is told beside the outcome:
-// what was read, the system's words, and (the caller's) what the disk shows after.
+// `said` (what the transaction believed, for the look after the run) does the
+// report get what a reader is told beside the outcome: what was read and the
+// system's words.
 bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreePrints& prints,
-             BackupSighting& said, bool reported) {
+             BackupSighting* said) {
+  const bool reported = said != nullptr;
   const FolderReadScope oneReading;
   RegenerationPlan plan;
   {
@@ -92,9 +94,9 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
   if (cause != REGEN_CAUSE_NONE) failed(report, cause);
   if (!reported) return true;
-  said.olderBackupKept = transaction.olderBackupKept;
-  said.backupKnewMore = transaction.backupKnewMore;
-  said.olderBackupCopy = transaction.olderBackupCopy;
+  said->olderBackupKept = transaction.olderBackupKept;
+  said->backupKnewMore = transaction.backupKnewMore;
+  said->olderBackupCopy = transaction.olderBackupCopy;
   if (cause != REGEN_CAUSE_NONE) report.systemSays = transaction.failedCall;
   return true;
 }
@@ -113,8 +115,12 @@ RegenerationReport regenerate(const std::string& projectFolder, bool reported) {
     return report;
   }
   TreePrints prints;
+  if (!reported) {
+    runHeld(projectFolder, report, prints, nullptr);
+    return report;
+  }
   BackupSighting said;
-  if (runHeld(projectFolder, report, prints, said, reported) && reported) {
+  if (runHeld(projectFolder, report, prints, &said)) {
     // What the report says about the previous tree and the backup is what the disk shows now.
     tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
   }

@@ -43,10 +43,9 @@ struct RegenerationReport {
   // The name the older backup was kept under, beside the others, because it
   // knew what the previous map tree file did not (seen so after the run).
   std::string olderBackupCopy;
-  // PREVIOUS_UNKNOWN: the read that failed, its path and the system's words.
-  std::string previousTreeSays;
   // The call that failed, its path and the system's own words, when the run
-  // failed at a file or a folder (reading, the lock or the transaction).
+  // failed at a file or a folder (reading, the lock or the transaction), or
+  // when a run that went well could not look at a file afterwards (PREVIOUS_UNKNOWN).
   std::string systemSays;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // The map tree file and the backup as the run read them, before it

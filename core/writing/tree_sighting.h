@@ -77,5 +77,6 @@ void tellSighting(Report& report, const BackupSighting& seen) {
   report.olderBackupKept = seen.olderBackupKept;
   report.backupKnewMore = seen.backupKnewMore;
   report.olderBackupCopy = seen.olderBackupCopy;
-  report.previousTreeSays = seen.previousTreeSays;
+  // A run that went well has no other words of the system to tell.
+  if (report.cause == REGEN_CAUSE_NONE) report.systemSays = seen.previousTreeSays;
 }
