@@ -12,6 +12,7 @@
 #include <string>
 
 #include "testing/demo_project.h"
+#include "testing/map_tree_test_builder.h"
 #include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 
@@ -180,6 +181,9 @@ void checkInjectedErrors(const char* syscall, bool listingCauseExpected) {
     if (listingCauseExpected) {
       EXPECT_EQ(run.exitCode, 1) << run.err;
       EXPECT_NE(run.err.find("No se pudo leer la lista completa"), std::string::npos) << run.err;
+      // The listing's call, the folder and the system's own words for the errno, after the cause.
+      EXPECT_NE(run.err.find("El sistema dice: list " + project.path() + ": Input/output error.\n"), std::string::npos)
+          << run.err;
       EXPECT_EQ(project.readFile("RPG_RT.lmt"), "broken");
     }
   }
@@ -236,6 +240,53 @@ TEST(QuorvelTool, AFolderOrALinkAtTheLockFileIsNamed) {
     EXPECT_EQ(run.err.find("discos de red"), std::string::npos) << run.err;
     EXPECT_EQ(project.readFile("RPG_RT.lmt"), "a tree of its own");
     EXPECT_EQ(outside.readFile("target"), "outside");
+  }
+}
+
+// On a disk that tells case apart, a rpg_rt.lmt.bak beside a different
+// RPG_RT.lmt.bak (the Windows programs write the lower-case names) is a copy
+// the user kept: --check names it, --rescue takes what only it holds (the
+// cave, map 4, which the backup lacks), and no run deletes or changes it.
+TEST(QuorvelTool, AnotherSpellingOfTheBackupIsACopyNeverTouched) {
+  TreeFileBuilder withoutCave = nestedTree();
+  withoutCave.nodes.erase(withoutCave.nodes.begin() + 4);  // map 4, "Cueva"
+  withoutCave.order = {0, 1, 2, 3, 200};
+  const std::string backup = withoutCave.bytes();
+  const std::string stray = nestedTree().bytes();
+  auto writeProject = [&](const TemporaryFolder& project) {
+    project.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    writeSoundDatabase(project);
+    for (const char* map : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu"}) project.writeFile(map, "");
+    project.writeFile("RPG_RT.lmt", plainTreeFile("Demo", {1, 2}));
+    project.writeFile("RPG_RT.lmt.bak", backup);
+    project.writeFile("rpg_rt.lmt.bak", stray);
+  };
+  {
+    TemporaryFolder project;
+    writeProject(project);
+    const ToolRun run = runQuorvel("--check " + quoted(project.path()));
+    EXPECT_NE(run.out.find("  - rpg_rt.lmt.bak ("), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Con --rescue se tomarían de rpg_rt.lmt.bak: nodos "), std::string::npos) << run.out;
+    EXPECT_EQ(project.readFile("rpg_rt.lmt.bak"), stray);
+  }
+  {
+    TemporaryFolder project;
+    writeProject(project);
+    const ToolRun run = runQuorvel("--rescue " + quoted(project.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Nodos tomados de rpg_rt.lmt.bak: "), std::string::npos) << run.out;
+    EXPECT_NE(project.readFile("RPG_RT.lmt").value_or("").find("Cueva"), std::string::npos);
+    EXPECT_EQ(project.readFile("rpg_rt.lmt.bak"), stray);
+  }
+  {
+    TemporaryFolder project;
+    writeProject(project);
+    const ToolRun run = runQuorvel(quoted(project.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(project.readFile("rpg_rt.lmt.bak"), stray);
+    // The run's own files are the ones of the installed spelling; the backup knew more and is kept.
+    EXPECT_EQ(project.readFile("RPG_RT.lmt"), plainTreeFile("Demo", {1, 2, 4}));
+    EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), backup);
   }
 }
 

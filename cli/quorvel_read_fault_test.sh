@@ -4,7 +4,8 @@
 # plain run and a rescue of a project whose RPG_RT.lmt is the plain run's tree
 # and whose RPG_RT.lmt.bak is the only named tree. The named tree must still be
 # in RPG_RT.lmt.bak afterwards (or, after a rescue, its names in RPG_RT.lmt),
-# and a run that says it succeeded must have put its tree in place.
+# and a run that says it succeeded must have put its tree in place; a run that
+# stops names the call, the file and the system's own words.
 #
 # Usage: quorvel_read_fault_test.sh PATH_TO_QUORVEL
 # Exit 0 when every point passed, 1 on a failure, 77 (skipped) without strace.
@@ -42,9 +43,9 @@ for mode in plain rescue; do
   for file in RPG_RT.lmt RPG_RT.lmt.bak; do
     # How many calls of each kind touch the file in a clean run.
     make_project "$work/p"
-    strace -f -qq -o "$work/trace" -P "$work/p/$file" -e trace=openat,newfstatat,fstat,fcntl,lseek,read \
+    strace -f -qq -o "$work/trace" -P "$work/p/$file" -e trace=openat,newfstatat,fstat,fcntl,lseek,read,pread64 \
       "$tool" $args "$work/p" >/dev/null 2>&1
-    for call in openat newfstatat fcntl lseek read; do
+    for call in openat newfstatat fstat fcntl lseek read pread64; do
       count=$(grep -c " $call(" "$work/trace")
       n=1
       while [ "$n" -le "$count" ]; do
@@ -68,6 +69,13 @@ for mode in plain rescue; do
               if [ "$status" -eq 0 ] && ! grep -q Bosque "$work/p/RPG_RT.lmt"; then
                 fail "$what" "a rescue told as done without the names"
               fi
+            fi
+            # A run that stops names the call, the file and the system's own words for the errno.
+            if [ "$status" -ne 0 ]; then
+              words="Input/output error"
+              [ "$error" = EACCES ] && words="Permission denied"
+              grep -qix "El sistema dice: [a-z]* $work/p/$file: $words\." "$work/out" ||
+                fail "$what" "the system's words are not told: $(cat "$work/out")"
             fi
             [ -e "$work/p/RPG_RT.lmt.tmp" ] && fail "$what" "a temporary file was left"
           done

@@ -5,6 +5,18 @@ FileSystem& fileSystem() {
   return installed ? *installed : realFileSystem();
 }
 
+std::string failedCallText(const char* operation, const std::string& path) {
+  const std::string why = fileSystem().lastFailureText();
+  std::string text = operation;
+  text += ' ';
+  text += path;
+  if (!why.empty()) {
+    text += ": ";
+    text += why;
+  }
+  return text;
+}
+
 FolderReadScope::FolderReadScope() : system_(&fileSystem()) { system_->beginRun(); }
 
 FolderReadScope::~FolderReadScope() { system_->endRun(); }
@@ -12,8 +24,7 @@ FolderReadScope::~FolderReadScope() { system_->endRun(); }
 FolderLockScope::FolderLockScope(const std::string& folderPath)
     : system_(&fileSystem()), outcome_(system_->lockFolder(folderPath, lock_)) {
   if (outcome_ != LockOutcome::Refused && outcome_ != LockOutcome::InTheWay) return;
-  const std::string why = system_->lastFailureText();
-  systemSays_ = "lock " + folderPath + (why.empty() ? "" : ": " + why);
+  systemSays_ = failedCallText("lock", folderPath);
 }
 
 FolderLockScope::~FolderLockScope() {

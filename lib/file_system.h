@@ -188,6 +188,12 @@ class FileSystem {
   virtual void endRun() {}
 };
 
+// The call that just failed, its path and the system's own words for the
+// failure ("open /p/RPG_RT.ini: Permission denied"; without the words when
+// the system gives none), for a user to read after the cause. Read right
+// after the failure, before another call changes the system's last error.
+std::string failedCallText(const char* operation, const std::string& path);
+
 // Holds one run's folder readings: a regeneration reads its folder once.
 class FolderReadScope {
  public:

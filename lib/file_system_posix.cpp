@@ -98,6 +98,7 @@ struct FolderReading {
   std::string folder;       // as the paths name it ("" for the current folder)
   bool complete = false;    // every entry was read
   bool missing = false;     // there is no such folder
+  int error = 0;            // the errno of the call that failed when not complete
   std::vector<FolderEntry> entries;
   std::vector<SortKey> byName;
   // The entries by their folded first sixteen bytes, for a name looked up:
@@ -122,8 +123,10 @@ void readFolder(const std::string& folder, FolderReading& reading) {
   reading.byName.clear();
   reading.slots.clear();
   reading.lookups = 0;
+  reading.error = 0;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) {
+    reading.error = errno;
     reading.missing = errno == ENOENT || errno == ENOTDIR;
     return;
   }
@@ -138,6 +141,7 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     errno = 0;
     const dirent* entry = readdir(dir);
     if (entry == nullptr) {
+      reading.error = errno;
       reading.complete = errno == 0;
       break;
     }
@@ -636,7 +640,11 @@ class PosixFileSystem : public StdioFileSystem {
                   const std::function<bool(const std::string& name)>& onName) override {
     const PathParts parts = splitPosixPath(pattern);
     FolderReading& reading = readingOf(parts.folder);
-    if (!reading.complete) return false;
+    if (!reading.complete) {
+      // The reading may be the run's, made calls ago: its failure is told again.
+      errno = reading.error != 0 ? reading.error : EIO;
+      return false;
+    }
     // "*" takes every name: no name is matched against it. A pattern without
     // wildcards takes only the names equal to it without regard to case,
     // found as a name is looked up.

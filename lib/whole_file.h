@@ -17,9 +17,11 @@ enum WholeFileRead : std::uint8_t {
 // Reads the file at `path` into `bytes`, up to `limit` bytes (a longer file
 // counts as read, cut at the limit). A read that stops before the end it can
 // tell is a failure, so a failing disk is never taken for a short file.
-// `why`, when given, is set to the system's reason for WHOLE_FILE_UNREADABLE.
+// `why`, when given, is set to the system's reason for WHOLE_FILE_UNREADABLE,
+// and `systemSays` to the call that failed, the path and the system's words
+// (failedCallText).
 WholeFileRead readWholeFile(const std::string& path, std::string& bytes, std::size_t limit,
-                            FileFailure* why = nullptr);
+                            FileFailure* why = nullptr, std::string* systemSays = nullptr);
 
 // Whether a file lies at `path`: one that opens for reading, or one that the
 // listing shows (a file without read permission still blocks a rename).

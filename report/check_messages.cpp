@@ -165,13 +165,18 @@ std::string framingBreakText(const FileFraming& framing, bool database) {
   return tr("    (dañado en el {1}: {2})\n", offsetText(framing.brokenAt), why);
 }
 
+// "El sistema dice: ..." under a line of a list.
+std::string indentedSystemSays(const std::string& systemSays) {
+  return systemSays.empty() ? std::string() : "    " + systemSaysText(systemSays);
+}
+
 // What a copy of the map tree knows, or why it was not read.
 std::string copyLine(const TreeCopyFinding& copy, bool asked) {
   std::string line = "  - " + readableText(copy.shownPath) + " (" + utcTimeText(copy.modified) + "): ";
   switch (copy.reason) {
     case TREE_COPY_SYMBOLIC_LINK: return line + tr("no se lee: es un enlace simbólico.\n");
     case TREE_COPY_NOT_A_FILE: return line + tr("no se lee: no es un archivo normal (una tubería, un dispositivo...).\n");
-    case TREE_COPY_CANNOT_READ: return line + tr("no se pudo leer.\n");
+    case TREE_COPY_CANNOT_READ: return line + tr("no se pudo leer.\n") + indentedSystemSays(copy.systemSays);
     case TREE_COPY_READ: break;
   }
   const TreeCopyKnowledge& k = copy.knows;
@@ -216,7 +221,10 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
                   framingBreakText(check.database, true);
       break;
     case FRAMING_MISSING: problems += tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"); break;
-    case FRAMING_UNREADABLE: warnings += tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n"); break;
+    case FRAMING_UNREADABLE:
+      warnings += tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n") +
+                  indentedSystemSays(check.database.systemSays);
+      break;
     case FRAMING_SOUND:
     case FRAMING_EMPTY: break;
   }
@@ -231,7 +239,8 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
     } else if (map.framing.state == FRAMING_EMPTY) {
       empty.push_back(map.number);
     } else {
-      warnings += tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name);
+      warnings += tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name) +
+                  indentedSystemSays(map.framing.systemSays);
     }
   }
   if (damagedShown > LINES_PER_KIND) problems += tr("  ... y {1} más del mismo tipo.\n", damagedShown - LINES_PER_KIND);
@@ -378,6 +387,14 @@ bool checkFoundTrouble(const ProjectCheck& check) {
          databaseMissing(check) || damagedMapFileCount(check) > 0;
 }
 
+// " El sistema dice: ...", to follow a finding's one-line text.
+std::string sentenceAfter(const std::string& systemSays) {
+  std::string text = systemSaysText(systemSays);
+  if (text.empty()) return text;
+  text.pop_back();
+  return " " + text;
+}
+
 std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
   std::vector<ProjectFileFinding> findings;
   if (!check.projectFilesChecked) return findings;
@@ -399,7 +416,8 @@ std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
       break;
     case FRAMING_UNREADABLE:
       findings.push_back({"database-unreadable", FINDING_WARNING, "RPG_RT.ldb", -1,
-                          line(tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n"))});
+                          line(tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n")) +
+                              sentenceAfter(check.database.systemSays)});
       break;
     case FRAMING_SOUND:
     case FRAMING_EMPTY: break;
@@ -411,7 +429,8 @@ std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
                           line(tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name))});
     } else if (map.framing.state != FRAMING_EMPTY) {
       findings.push_back({"map-file-unreadable", FINDING_WARNING, map.name, -1,
-                          line(tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name))});
+                          line(tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name)) +
+                              sentenceAfter(map.framing.systemSays)});
     }
   }
   return findings;
@@ -420,7 +439,7 @@ std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
 std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool asked) {
   if (check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
       check.cause == REGEN_CAUSE_LISTING_FAILED) {
-    return projectFilesText(check, asked);
+    return systemSaysText(check.systemSays) + projectFilesText(check, asked);
   }
   std::string text = tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
   if (check.rescue.rootNameDiffers) {
@@ -438,7 +457,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   text += startMapMissingText(check.rescue);
   if (check.rescueCause != REGEN_CAUSE_NONE && check.cause == REGEN_CAUSE_NONE) {
     text += (asked ? tr("No se podría rescatar:\n") : tr("Con --rescue no se podría rescatar:\n")) +
-            causeText(check.rescueCause);
+            causeText(check.rescueCause, FileFailure::Unknown, check.rescueSystemSays);
   }
   text += foreignBackupText(check.backupForeign, check.projectFolder, asked);
   text += unplacedTreesText(check.rescueUnplacedTrees, check.projectFolder);
@@ -452,7 +471,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
 std::string rescueFailureText(const RescueReport& report) {
   std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                    : tr("No se ha podido rescatar el árbol de mapas.\n");
-  text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
+  text += causeText(report.cause, report.unreadableFailure, report.systemSays);
   return text + previousTreeText(report.previousTree);
 }
 
@@ -475,10 +494,11 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     if (report.merge.startFromBackup) text += tr("También de RPG_RT.lmt.bak: el bloque de inicio\n");
   }
   text += copiesTakenText(report.fromCopies, report.foreignCopies, false);
-  for (const std::string& copy : report.unreadableCopies) {
+  for (std::size_t i = 0; i < report.unreadableCopies.size(); ++i) {
     text += tr("No se pudo leer {1}: puede guardar nombres, jerarquía, áreas o una posición de inicio que a este "
                "árbol le falten. Compruebe que se puede leer (permisos, disco) y rescate de nuevo.\n",
-               copy);
+               report.unreadableCopies[i]);
+    if (i < report.unreadableCopiesSay.size()) text += systemSaysText(report.unreadableCopiesSay[i]);
   }
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
@@ -533,7 +553,8 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     text += backupPlanText(report.replacement);
   } else {
     text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
-                              report.previousTree);
+                              report.previousTree) +
+            systemSaysText(report.systemSays);
     text += olderBackupCopyText(report.olderBackupCopy);
   }
   return text;

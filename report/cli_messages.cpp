@@ -86,8 +86,7 @@ std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, st
 
 std::string undoOutcomeText(const UndoReport& undone) {
   if (undone.cause != REGEN_CAUSE_NONE) {
-    std::string text = tr("No se ha podido deshacer.\n") + causeText(undone.cause, undone.unreadableFailure) +
-                       systemSaysText(undone.systemSays);
+    std::string text = tr("No se ha podido deshacer.\n") + causeText(undone.cause, undone.unreadableFailure, undone.systemSays);
     if (!undone.backupCopy.empty()) {
       text += tr("Lo que iba a volver a RPG_RT.lmt está guardado como «{1}».\n", undone.backupCopy);
     }
@@ -149,10 +148,14 @@ std::string backupPlanText(MapTreeReplacement replacement) {
   return tr("El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
 }
 
-std::string causeText(RegenerationCause cause, FileFailure failure) {
+std::string causeText(RegenerationCause cause, FileFailure failure, const std::string& systemSays) {
   std::string text = tr("Causa: {1}\n", translated(causeMessage(cause)));
   const bool unreadable = cause == REGEN_CAUSE_SOURCE_UNREADABLE || cause == REGEN_CAUSE_BACKUP_UNREADABLE ||
                           cause == REGEN_CAUSE_MAP_TREE_UNREADABLE;
+  // The system's own words, with the call and the path, when the core has them; else what it told apart.
+  if (!systemSays.empty()) {
+    return text + systemSaysText(systemSays);
+  }
   if (unreadable && failure == FileFailure::NoPermission) text += tr("El sistema dice: permiso denegado.\n");
   if (unreadable && failure == FileFailure::InputOutput) text += tr("El sistema dice: error de entrada/salida (el disco puede estar fallando).\n");
   return text;
@@ -164,14 +167,15 @@ std::string regenerationText(const RegenerationReport& report, const std::string
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
   if (report.result != REGEN_OK) {
-    text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
+    text += causeText(report.cause, report.unreadableFailure, report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
   text += tr("Título: {1}\n", readableText(report.title));
   text += tr("Mapas: {1}\n", report.mapCount);
   text += leftOutText(report.leftOutMapFiles);
   text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
-                            report.previousTree);
+                            report.previousTree) +
+          systemSaysText(report.systemSays);
   text += olderBackupCopyText(report.olderBackupCopy);
   if (projectFolder.empty()) return text;
   return text + undoText(report.replacement, report.backupKept, report.backupKnewMore, report.previousTree,
@@ -180,7 +184,7 @@ std::string regenerationText(const RegenerationReport& report, const std::string
 
 std::string planText(const RegenerationPlan& plan, const std::string& replaced) {
   if (plan.result != REGEN_OK) {
-    return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure);
+    return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure, plan.systemSays);
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;
   text += tr("Título: {1}\n", readableText(plan.title));

@@ -252,6 +252,7 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   }
   report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
   report.rescueCause = check.rescueCause;
+  report.rescueSystemSays = check.rescueSystemSays;
   report.projectVerdict = projectVerdictText(check);
   report.projectFindings = projectFileFindings(check);
   report.projectStopped = databaseDamaged(check) || databaseMissing(check) || damagedMapFileCount(check) > 0 ? 1 : 0;
@@ -441,7 +442,8 @@ std::string dropWindowText(ProjectReport report) {
   text += reportSummary(report);
   if (report.verdict == VERDICT_CANNOT_CHECK) return text + report.details;
   if (report.rescueCause != REGEN_CAUSE_NONE) {
-    return text + tr("No se puede rescatar: {1}\n", translated(causeMessage(report.rescueCause)));
+    return text + tr("No se puede rescatar: {1}\n", translated(causeMessage(report.rescueCause))) +
+           systemSaysText(report.rescueSystemSays);
   }
   if (!rescueOffered(report)) return text + tr("El rescate no cambiaría nada: no se ha tocado ningún archivo.\n");
   // What the rescue keeps and adds, from which file, and where the current file goes.

@@ -62,6 +62,7 @@ struct ProjectReport {
   std::string undo;
   // Why --rescue could not run on this project (REGEN_CAUSE_NONE: it could).
   RegenerationCause rescueCause = REGEN_CAUSE_NONE;
+  std::string rescueSystemSays;  // for rescueCause: the call, the path and the system's words
   // The report is shown in the window of a folder dropped onto the console
   // program: the rescue is offered by a question, so no sentence gives a command.
   std::uint8_t asked = 0;

@@ -1,5 +1,7 @@
 #include "testing/faulting_file_system.h"
 
+#include "lib/ascii_case.h"
+
 const char* fileSystemCallName(FileSystemCall kind) {
   static const char* const names[FILE_SYSTEM_CALL_KINDS] = {
       "open", "read", "write", "seek", "tell", "flush", "close", "remove", "rename", "list", "link", "replace",
@@ -28,8 +30,21 @@ bool FaultingFileSystem::fails(FileSystemCall kind) {
   return fail;
 }
 
+bool FaultingFileSystem::openFails(const std::string& path) {
+  if (fails(FileSystemCall::Open)) return true;
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+  for (const std::string& unopenable : unopenable_) {
+    if (!equalIgnoringAsciiCase(name, unopenable)) continue;
+    ++injected_;
+    lastInjected_ = true;
+    return true;
+  }
+  return false;
+}
+
 FileStream* FaultingFileSystem::open(const std::string& path, StreamMode mode) {
-  return fails(FileSystemCall::Open) ? nullptr : inner_.open(path, mode);
+  return openFails(path) ? nullptr : inner_.open(path, mode);
 }
 
 std::size_t FaultingFileSystem::read(FileStream& stream, void* buffer, std::size_t count) {
@@ -63,7 +78,7 @@ bool FaultingFileSystem::close(FileStream& stream) {
 }
 
 bool FaultingFileSystem::openToRead(const std::string& path, ReadHandle& file) {
-  return fails(FileSystemCall::Open) ? false : inner_.openToRead(path, file);
+  return openFails(path) ? false : inner_.openToRead(path, file);
 }
 
 std::int64_t FaultingFileSystem::readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) {

@@ -58,10 +58,14 @@ class FaultingFileSystem : public FileSystem {
   void failNthCall(FileSystemCall kind, int n, bool andLater = false);
   // Adds a failure to the plan, for double faults (a failed write, then a failed delete).
   void alsoFailNthCall(FileSystemCall kind, int n, bool andLater = false);
+  // Besides the plan, every open (a stream's or openToRead) of a path whose
+  // last name is `name` (in any case) fails, as a file that cannot be read: for a test of
+  // one file among the project's. Counted as opens; kept by failNthCall.
+  void failOpensOf(const std::string& name) { unopenable_.push_back(name); }
   // Every call after the first n (of all kinds, counted from construction or
   // resetCalls) fails; n < 0 stops nothing. Kept by failNthCall.
   void stopAfterCalls(int n) { stopAfter_ = n; }
-  void clearFailure() { plans_.clear(); stopAfter_ = -1; }
+  void clearFailure() { plans_.clear(); unopenable_.clear(); stopAfter_ = -1; }
 
   // Calls of `kind` so far, failed ones included.
   int calls(FileSystemCall kind) const { return calls_[static_cast<std::size_t>(kind)]; }
@@ -106,6 +110,8 @@ class FaultingFileSystem : public FileSystem {
  private:
   // Counts the call and tells whether it must fail.
   bool fails(FileSystemCall kind);
+  // The same for an open of `path`, which also fails when failOpensOf names it.
+  bool openFails(const std::string& path);
 
   struct Plan {
     FileSystemCall kind;
@@ -117,6 +123,7 @@ class FaultingFileSystem : public FileSystem {
   std::array<int, FILE_SYSTEM_CALL_KINDS> calls_{};
   int total_ = 0;
   std::vector<Plan> plans_;
+  std::vector<std::string> unopenable_;
   int stopAfter_ = -1;
   int injected_ = 0;
   bool lastInjected_ = false;  // the last call was made to fail here

@@ -122,7 +122,7 @@ RescueView rescuedView(const RescueReport& done, const std::string& projectFolde
   view.summary = reportSummary(shown) +
                  backupOutcomeText(done.replacement, done.backupKept, done.olderBackupKept, done.backupKnewMore,
                                    done.previousTree) +
-                 previousTreeText(done.previousTree);
+                 previousTreeText(done.previousTree) + systemSaysText(done.systemSays);
   if (done.replacement != REPLACE_NOTHING) view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;

@@ -318,7 +318,9 @@ RescueView currentPlan(const std::string& before) {
     RescueReport plan = planRescue(reading);
     plan.dryRun = 1;
     view = plan.result == REGEN_OK ? plannedView(checkReading(reading), plan)
-                                   : failedView(rescueFailureText(plan) + systemErrorText(plan.cause, GetLastError()));
+                                   : failedView(rescueFailureText(plan) +
+                                                (plan.systemSays.empty() ? systemErrorText(plan.cause, GetLastError())
+                                                                         : std::string()));
   }
   view.summary = before + view.summary;
   return view;

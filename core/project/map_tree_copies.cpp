@@ -32,30 +32,61 @@ std::string upperCase(std::string text) {
 
 bool mentionsTreeFile(const std::string& name) { return lowerCase(name).find("lmt") != std::string::npos; }
 
-// Names that are never copies: the project's own map tree file, its backup
-// and the temporary files of a run (in the project folder only), the map
-// files and the database, whose banners are their own. Every spelling of
-// them: the seam reaches one entry for all (on a disk that tells case apart,
-// a "rpg_rt.lmt.bak" beside "RPG_RT.lmt.bak" would be read as the backup).
-bool neverACopy(const std::string& name, bool projectFolder) {
-  if (isMapFileName(name) || equalIgnoringAsciiCase(name, "rpg_rt.ldb")) return true;
-  if (!projectFolder) return false;
-  for (const char* own :
-       {MAP_TREE_FILE_NAME, BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME, TEMPORARY_BACKUP_FILE_NAME}) {
-    if (equalIgnoringAsciiCase(name, own)) return true;
+constexpr const char* OWN_FILE_NAMES[] = {MAP_TREE_FILE_NAME, BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME,
+                                          TEMPORARY_BACKUP_FILE_NAME};
+
+// Of the project folder's names (`names`, as listed), those that the seam
+// reaches for the project's own map tree file, its backup and the temporary
+// files of a run: for each, the installed spelling when listed, else the only
+// spelling listed. On a disk that tells case apart, another spelling
+// ("rpg_rt.lmt.bak" beside "RPG_RT.lmt.bak") is a file the user kept. Where
+// several are listed and none is the installed one, the seam's choice among
+// them is not told, so none counts as reached: each is read as a copy (the
+// one reached is then read twice, which changes nothing).
+std::vector<std::string> ownFilesReached(const std::vector<std::string>& names) {
+  std::vector<std::string> reached;
+  for (const char* own : OWN_FILE_NAMES) {
+    const std::string installed = spelledFileName(own);
+    const std::string* only = nullptr;
+    std::size_t spellings = 0;
+    bool installedListed = false;
+    for (const std::string& listed : names) {
+      if (!equalIgnoringAsciiCase(listed, own)) continue;
+      ++spellings;
+      only = &listed;
+      installedListed = installedListed || listed == installed;
+    }
+    if (installedListed) {
+      reached.push_back(installed);
+    } else if (spellings == 1) {
+      reached.push_back(*only);
+    }
   }
-  return false;
+  return reached;
+}
+
+// Names that are never copies: the project's own files as the seam reaches
+// them (`reached`, in the project folder only), the map files and the
+// database, whose banners are their own.
+bool neverACopy(const std::string& name, bool projectFolder, const std::vector<std::string>& reached) {
+  if (isMapFileName(name) || equalIgnoringAsciiCase(name, "rpg_rt.ldb")) return true;
+  return projectFolder && std::find(reached.begin(), reached.end(), name) != reached.end();
 }
 
 enum class Peek { Banner, Other, Unreadable };
 
-// Whether the file opens with the map tree banner: one small read.
-Peek peekBanner(const std::string& path) {
+// Whether the file opens with the map tree banner: one small read. When it
+// cannot be read, `systemSays` gets the call, the path and the system's words.
+Peek peekBanner(const std::string& path, std::string& systemSays) {
   FileSystem& fs = fileSystem();
   ReadHandle file;
-  if (!fs.openToRead(path, file)) return Peek::Unreadable;
+  if (!fs.openToRead(path, file)) {
+    systemSays = failedCallText("open", path);
+    return Peek::Unreadable;
+  }
   char head[TREE_BANNER_SIZE];
   const std::int64_t got = fs.readAt(file, 0, head, sizeof head);
+  if (got < 0) systemSays = failedCallText("read", path);
   fs.closeToRead(file);
   if (got < 0) return Peek::Unreadable;
   return got == static_cast<std::int64_t>(sizeof head) && std::memcmp(head, TREE_BANNER, TREE_BANNER_SIZE) == 0
@@ -74,11 +105,11 @@ std::vector<std::string> folderNames(const std::string& folder) {
 
 // Gathers the candidates among the names of one folder; `shownFolder` is "" for the project folder.
 void gatherFolder(const std::string& folder, const std::vector<std::string>& names, const std::string& shownFolder,
-                  std::vector<TreeCopy>& found, std::size_t& skipped) {
+                  const std::vector<std::string>& reached, std::vector<TreeCopy>& found, std::size_t& skipped) {
   FileSystem& fs = fileSystem();
   std::size_t lookedAt = 0;
   for (const std::string& name : names) {
-    if (neverACopy(name, shownFolder.empty())) continue;
+    if (neverACopy(name, shownFolder.empty(), reached)) continue;
     if (lookedAt == FILES_LOOKED_AT_LIMIT) {
       ++skipped;
       continue;
@@ -89,6 +120,7 @@ void gatherFolder(const std::string& folder, const std::vector<std::string>& nam
     copy.shownPath = shownFolder.empty() ? name : joinPath(shownFolder, name);
     // The listing follows symbolic links; the entry itself is asked for before any open.
     const EntryDetails details = fs.entryDetails(copy.path);
+    if (details.kind == EntryKind::Unknown) copy.file.systemSays = failedCallText("lstat", copy.path);
     copy.modified = details.modified;
     if (details.kind != EntryKind::File) {
       if (!mentionsTreeFile(name)) continue;
@@ -99,7 +131,7 @@ void gatherFolder(const std::string& folder, const std::vector<std::string>& nam
       found.push_back(std::move(copy));
       continue;
     }
-    const Peek peek = peekBanner(copy.path);
+    const Peek peek = peekBanner(copy.path, copy.file.systemSays);
     if (peek == Peek::Other || (peek == Peek::Unreadable && !mentionsTreeFile(name))) continue;
     if (peek == Peek::Unreadable) {
       copy.reason = TREE_COPY_CANNOT_READ;
@@ -145,10 +177,15 @@ TreeCopies findTreeCopies(const std::string& projectFolder) {
 }
 
 TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vector<std::string>& projectNames) {
+  const std::vector<std::string> reached = ownFilesReached(projectNames);
+  // A copy is asked for by its name as listed: under the installed spelling,
+  // "rpg_rt.lmt.bak" would reach "RPG_RT.lmt.bak" beside it on a disk that
+  // tells case apart, and the copy would never be read.
+  const ScopedFileNameSpelling asListed{nullptr};
   FileSystem& fs = fileSystem();
   TreeCopies result;
   std::vector<TreeCopy> found;
-  gatherFolder(projectFolder, projectNames, "", found, result.skipped);
+  gatherFolder(projectFolder, projectNames, "", reached, found, result.skipped);
   for (std::size_t i = 0; i < BACKUP_FOLDER_NAME_COUNT; ++i) {
     for (const std::string& spelled : spellings(BACKUP_FOLDER_NAMES[i])) {
       const std::string folder = joinPath(projectFolder, spelled);
@@ -161,7 +198,7 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
           })) {
         continue;
       }
-      gatherFolder(folder, names, spelled, found, result.skipped);
+      gatherFolder(folder, names, spelled, reached, found, result.skipped);
       break;
     }
   }
@@ -180,7 +217,7 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
     if (copy.reason != TREE_COPY_READ) continue;
     if (held == TREE_COPIES_BYTES_LIMIT) break;
     const std::size_t limit = std::min(MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT - held);
-    copy.file.state = readWholeFile(copy.path, copy.file.bytes, limit);
+    copy.file.state = readWholeFile(copy.path, copy.file.bytes, limit, &copy.file.failure, &copy.file.systemSays);
     if (copy.file.state != WHOLE_FILE_READ) {
       copy.reason = TREE_COPY_CANNOT_READ;
       copy.file.state = WHOLE_FILE_UNREADABLE;
@@ -224,6 +261,7 @@ std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const Tre
     finding.modified = copy.modified;
     finding.reason = copy.reason;
     finding.cutAtLimit = copy.cutAtLimit;
+    if (copy.reason == TREE_COPY_CANNOT_READ) finding.systemSays = copy.file.systemSays;
     if (copy.reason != TREE_COPY_READ) continue;
     const TreeRecord& record = copy.file.record;
     finding.knows = treeCopyKnowledge(record);

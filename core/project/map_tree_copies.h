@@ -86,6 +86,7 @@ struct TreeCopyFinding {
   bool cutAtLimit = false;
   TreeCopyKnowledge knows;
   bool belongs = false;
+  std::string systemSays;  // TREE_COPY_CANNOT_READ: the call, the path and the system's words
 };
 
 // What each copy knows and whether it belongs. Pure.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/tree/map_tree_format.h"
 #include "lib/file_system.h"
@@ -241,8 +242,10 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   FileFraming framing;
   ReadHandle file;
   if (!fs.openToRead(path, file)) {
+    std::string said = failedCallText("open", path);  // before the look below changes the system's last error
     const EntryKind there = fs.entryKind(path);
     framing.state = there == EntryKind::Missing ? FRAMING_MISSING : FRAMING_UNREADABLE;
+    if (framing.state == FRAMING_UNREADABLE) framing.systemSays = std::move(said);
     return framing;
   }
   // One read from the start; only a file that fills it is asked for its size
@@ -252,6 +255,7 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   std::int64_t size = got;
   if (got == static_cast<std::int64_t>(sizeof first)) size = fs.sizeOf(file);
   if (got < 0 || size < got) {
+    framing.systemSays = failedCallText(got < 0 ? "read" : "fstat", path);
     fs.closeToRead(file);
     framing.state = FRAMING_UNREADABLE;
     return framing;
@@ -261,6 +265,7 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   if (kind == PROJECT_FILE_MAP && got < static_cast<std::int64_t>(sizeof first) &&
       soundMapFile(first, static_cast<std::size_t>(got), chunks)) {
     framing.state = fs.closeToRead(file) ? FRAMING_SOUND : FRAMING_UNREADABLE;
+    if (framing.state == FRAMING_UNREADABLE) framing.systemSays = failedCallText("close", path);
     framing.size = size;
     framing.chunks = chunks;
     framing.reads = 1;
@@ -272,6 +277,7 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   // cut meanwhile: never taken for damage of the file.
   std::uint32_t reads = 1;
   auto bytesRead = static_cast<std::uint64_t>(got);
+  std::string failedRead;
   auto fetch = [&](std::int64_t offset, std::size_t wanted, const unsigned char*& at, std::size_t& windowSize) {
     if (offset + static_cast<std::int64_t>(wanted) <= got) {
       at = first + offset;
@@ -280,7 +286,10 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
     }
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(WINDOW_SIZE, size - offset));
     ++reads;
-    if (fs.readAt(file, offset, window, count) != static_cast<std::int64_t>(count)) return false;
+    if (fs.readAt(file, offset, window, count) != static_cast<std::int64_t>(count)) {
+      failedRead = failedCallText("read", path);
+      return false;
+    }
     bytesRead += count;
     at = window;
     windowSize = count;
@@ -289,6 +298,10 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
   framing = FramingWalk<decltype(fetch)>(size, kind, fetch).run();
   framing.reads = reads;
   framing.bytesRead = bytesRead;
-  if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) framing.state = FRAMING_UNREADABLE;
+  if (framing.state == FRAMING_UNREADABLE) framing.systemSays = std::move(failedRead);
+  if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
+    if (framing.state != FRAMING_UNREADABLE) framing.systemSays = failedCallText("close", path);
+    framing.state = FRAMING_UNREADABLE;
+  }
   return framing;
 }

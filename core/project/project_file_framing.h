@@ -52,6 +52,7 @@ struct FileFraming {
   std::uint32_t chunks = 0;     // whole chunks met before the end (or the break)
   std::uint32_t reads = 0;      // reads asked of the file system
   std::uint64_t bytesRead = 0;  // bytes those reads gave
+  std::string systemSays;       // FRAMING_UNREADABLE: the call, the path and the system's words
 };
 
 // The framing of `bytes`, a whole file of `kind`. Pure.

@@ -9,16 +9,24 @@
 namespace {
 
 // The reading of readProject, the map list made by `scan(mapIds, leftOut)`.
+// listingSays: the system's words of a listing made before, when it failed
+// (null: the scan lists, and its words are the last call's).
 template <typename Scan>
-ProjectReading readProjectWith(const std::string& projectFolder, const std::string& copyPath, Scan scan) {
+ProjectReading readProjectWith(const std::string& projectFolder, const std::string& copyPath, Scan scan,
+                               const std::string* listingSays = nullptr) {
   ProjectReading reading;
   reading.folder = projectFolder;
   // The folder is read once for the whole reading.
   const FolderReadScope oneReading;
-  reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
+  reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME), &reading.systemSays);
   const std::int32_t count = scan(reading.mapIds, &reading.leftOutMapFiles);
   if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
-  if (count == MAP_SCAN_LISTING_FAILED) reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
+  if (count == MAP_SCAN_LISTING_FAILED) {
+    // The listing's words (the scan's last call, or those kept when it was
+    // made before) say more than the title's: a folder that cannot be read.
+    reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
+    reading.systemSays = listingSays != nullptr ? *listingSays : failedCallText("list", projectFolder);
+  }
   if (count == 0) reading.mapsCause = REGEN_CAUSE_NO_MAP_FILES;
   if (reading.mapsCause != REGEN_CAUSE_NONE) reading.mapIds.count = 0;
   reading.current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));
@@ -108,11 +116,13 @@ ProjectReading readWholeProject(const std::string& projectFolder, const std::str
   // One listing serves the map list, the map files and the copies.
   std::vector<std::string> names;
   const bool listed = listProjectFolder(projectFolder, names);
+  // Kept now: the title's file is read before the listing's failure is told.
+  const std::string listingSays = listed ? std::string() : failedCallText("list", projectFolder);
   const std::vector<std::int32_t> numbers = mapNumbersOfNames(names);
   const auto scan = [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
     return scanMapFileNames(names, numbers, listed, mapIds, leftOut);
   };
-  ProjectReading reading = readProjectWith(projectFolder, copyPath, scan);
+  ProjectReading reading = readProjectWith(projectFolder, copyPath, scan, &listingSays);
   readProjectFilesAmong(reading, names, numbers, listed);
   return reading;
 }

@@ -1,8 +1,10 @@
 #include "core/project/project_title.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "lib/ascii_case.h"
+#include "lib/file_system.h"
 #include "lib/file_table.h"
 
 namespace {
@@ -19,14 +21,17 @@ std::string trimSpaces(const std::string& text) {
 // Reads the settings file one byte at a time with one byte of look-ahead,
 // handed back to the file table when it is not consumed.
 struct ItemReader {
-  std::int32_t number;
-  bool ended = false;  // a read found nothing more
+  std::int32_t number = 0;
+  const std::string* path = nullptr;  // given when the caller wants the system's words for a failed read
+  bool ended = false;                 // a read found nothing more
+  std::string failedRead;             // the failed read's call, path and system's words, taken at once
 };
 
 // One byte at the current position; false at the end of the file.
 bool readByte(ItemReader& reader, char& byte) {
   if (fileTableRead(reader.number, 0, &byte, 1) == 1) return true;
   reader.ended = true;
+  if (reader.path != nullptr) reader.failedRead = failedCallText("read", *reader.path);
   return false;
 }
 
@@ -99,11 +104,19 @@ std::string titleOfItem(const std::string& item) {
   return trimSpaces(trimmed.substr(10));
 }
 
-std::string readProjectTitle(const std::string& settingsPath) {
+std::string readProjectTitle(const std::string& settingsPath, std::string* systemSays) {
   const std::int32_t number = fileTableFreeNumber();
   // A failed open leaves the slot free, and a free slot reads as being at its end.
   fileTableOpen(settingsPath, FILE_MODE_INPUT, number, 0);
-  ItemReader reader{number};
+  const bool opened = fileTableLastError() == FILE_ERR_NONE;
+  if (systemSays != nullptr && !opened) {
+    // Taken before the look below changes the system's last error; a missing file is no failure.
+    std::string said = failedCallText("open", settingsPath);
+    if (fileSystem().entryKind(settingsPath) != EntryKind::Missing) *systemSays = std::move(said);
+  }
+  ItemReader reader;
+  reader.number = number;
+  if (systemSays != nullptr && opened) reader.path = &settingsPath;
   std::string title;
   // A qualifying item never gives an empty title, so the first non-empty one
   // is the first qualifying item. A read that finds nothing also ends the
@@ -111,7 +124,10 @@ std::string readProjectTitle(const std::string& settingsPath) {
   while (title.empty() && !reader.ended && fileTableAtEnd(number) == 0) {
     title = titleOfItem(readItem(reader));
   }
-  if (reader.ended && !readToTheEnd(number)) title.clear();
+  if (reader.ended && !readToTheEnd(number)) {
+    title.clear();
+    if (reader.path != nullptr) *systemSays = std::move(reader.failedRead);
+  }
   fileTableClose(number);
   return title;
 }

@@ -11,8 +11,11 @@
 constexpr std::size_t TITLE_ITEM_LIMIT = 4096;
 
 // The title, or an empty text when the file cannot be read or holds no
-// qualifying item. Opens and closes the file in the file table itself.
-std::string readProjectTitle(const std::string& settingsPath);
+// qualifying item. Opens and closes the file in the file table itself. When
+// the file is there but cannot be opened or read, `systemSays` (when given)
+// is set to the call that failed, the path and the system's words
+// (failedCallText); it is left as it is otherwise.
+std::string readProjectTitle(const std::string& settingsPath, std::string* systemSays = nullptr);
 
 // The title that one item gives, or an empty text when the item does not
 // qualify: spaces trimmed at both ends, longer than 10 characters, the first

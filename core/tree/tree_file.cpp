@@ -15,11 +15,9 @@ TreeFile treeFileOf(std::string bytes) {
 
 TreeFile readTreeFile(const std::string& path) {
   std::string bytes;
-  FileFailure failure = FileFailure::Unknown;
-  const WholeFileRead state = readWholeFile(path, bytes, MAP_TREE_READ_LIMIT, &failure);
-  if (state == WHOLE_FILE_READ) return treeFileOf(std::move(bytes));
   TreeFile file;
+  const WholeFileRead state = readWholeFile(path, bytes, MAP_TREE_READ_LIMIT, &file.failure, &file.systemSays);
+  if (state == WHOLE_FILE_READ) return treeFileOf(std::move(bytes));
   file.state = state;
-  file.failure = failure;
   return file;
 }

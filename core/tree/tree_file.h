@@ -19,6 +19,7 @@ constexpr std::size_t MAP_TREE_READ_LIMIT = 16u << 20;
 struct TreeFile {
   WholeFileRead state = WHOLE_FILE_MISSING;
   FileFailure failure = FileFailure::Unknown;  // the system's reason, when unreadable
+  std::string systemSays;                      // and the call, the path and the system's words (failedCallText)
   std::string bytes;                           // when read
   TreeRecord record;                           // the bytes' reading, when read
   TreeKnowledge knowledge = TREE_KNOWS_NOTHING;

@@ -11,9 +11,14 @@ namespace {
 void noteFailure(MapTreeTransaction& transaction, const char* operation, const std::string& path,
                  const std::string& to = std::string()) {
   if (!transaction.failedCall.empty()) return;
-  const std::string why = fileSystem().lastFailureText();
-  transaction.failedCall = std::string(operation) + " " + path + (to.empty() ? "" : " -> " + to) +
-                           (why.empty() ? "" : ": " + why);
+  if (to.empty()) {
+    transaction.failedCall = failedCallText(operation, path);
+    return;
+  }
+  std::string both = path;
+  both += " -> ";
+  both += to;
+  transaction.failedCall = failedCallText(operation, both);
 }
 
 RegenerationCause rolledBack(MapTreeTransaction& transaction, RegenerationCause cause) {

@@ -63,8 +63,7 @@ TEST(MapTreeTransactionOnPosix, SymbolicLinksAreReplacedAsLinksAndNeverWrittenTh
 // The Windows programs write the lower-case names, so a folder used from both
 // systems on a disk that tells case apart may hold RPG_RT.lmt.bak beside
 // rpg_rt.lmt.bak. The run reaches the conventional spelling only; the other
-// is never touched (nor read as a copy: the seam reaches one spelling, so it
-// would be the backup's bytes again).
+// is never touched, and one that holds a tree is read as a copy the user kept.
 TEST(MapTreeTransactionOnPosix, TwoBackupsThatDifferOnlyInCaseAreBothKept) {
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   const std::string namedBackup = nestedTree().bytes();
@@ -100,7 +99,7 @@ TEST(MapTreeTransactionOnPosix, TwoBackupsThatDifferOnlyInCaseAreBothKept) {
     for (const TreeCopy& copy : findTreeCopies(project.windowsPath()).copies) {
       strayFound = strayFound || copy.shownPath == "rpg_rt.lmt.bak";
     }
-    EXPECT_FALSE(strayFound);
+    EXPECT_EQ(strayFound, !c.stray.empty());
   }
 }
 

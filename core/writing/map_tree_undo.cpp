@@ -17,7 +17,8 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   std::string backup;
   FileFailure backupFailure = FileFailure::Unknown;
   const WholeFileRead backupState =
-      readWholeFile(joinPath(projectFolder, BACKUP_FILE_NAME), backup, MAP_TREE_READ_LIMIT, &backupFailure);
+      readWholeFile(joinPath(projectFolder, BACKUP_FILE_NAME), backup, MAP_TREE_READ_LIMIT, &backupFailure,
+                    &report.systemSays);
   if (backupState == WHOLE_FILE_MISSING) {
     report.nothingToUndo = 1;
     return report;
@@ -30,7 +31,8 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   std::string current;
   FileFailure currentFailure = FileFailure::Unknown;
   const WholeFileRead currentState =
-      readWholeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME), current, MAP_TREE_READ_LIMIT, &currentFailure);
+      readWholeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME), current, MAP_TREE_READ_LIMIT, &currentFailure,
+                    &report.systemSays);
   if (currentState == WHOLE_FILE_UNREADABLE) {
     // What it holds is unknown: it is never moved on a guess.
     report.cause = REGEN_CAUSE_MAP_TREE_UNREADABLE;

@@ -39,10 +39,18 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
     report.cause = cause;
     return report;
   };
-  if (reading.mapsCause != REGEN_CAUSE_NONE) return failed(reading.mapsCause);
+  if (reading.mapsCause != REGEN_CAUSE_NONE) {
+    report.systemSays = reading.systemSays;
+    return failed(reading.mapsCause);
+  }
   if (choice.cause != REGEN_CAUSE_NONE) {
-    if (choice.cause == REGEN_CAUSE_SOURCE_UNREADABLE) report.unreadableFailure = choice.source->failure;
-    if (choice.cause == REGEN_CAUSE_BACKUP_UNREADABLE) report.unreadableFailure = reading.backup.failure;
+    const TreeFile* unreadable = choice.cause == REGEN_CAUSE_SOURCE_UNREADABLE   ? choice.source
+                                 : choice.cause == REGEN_CAUSE_BACKUP_UNREADABLE ? &reading.backup
+                                                                                 : nullptr;
+    if (unreadable != nullptr) {
+      report.unreadableFailure = unreadable->failure;
+      report.systemSays = unreadable->systemSays;
+    }
     return failed(choice.cause);
   }
   const TreeFile& source = *choice.source;
@@ -51,7 +59,10 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   report.backupRead = choice.backupRead;
   report.backupForeign = choice.backupForeign;
   const TreeRecord& input = rescueInput(choice);
-  if (rescueNeedsTitle(input) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
+  if (rescueNeedsTitle(input) && reading.title.empty()) {
+    report.systemSays = reading.systemSays;
+    return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
+  }
 
   const std::vector<TreeFinding> findings =
       choice.merged || !choice.sourceFound ? checkMapTree(input, reading.mapIds) : std::move(choice.sourceFindings);
@@ -78,7 +89,9 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   report.unplacedTrees = std::move(choice.unplacedTrees);
   // A copy that could not be read may hold what the rescued tree lacks: it is named, never passed over.
   for (const TreeCopy& copy : reading.treeCopies.copies) {
-    if (copy.reason == TREE_COPY_CANNOT_READ) report.unreadableCopies.push_back(copy.shownPath);
+    if (copy.reason != TREE_COPY_CANNOT_READ) continue;
+    report.unreadableCopies.push_back(copy.shownPath);
+    report.unreadableCopiesSay.push_back(copy.file.systemSays);
   }
   report.fileSize = static_cast<std::int64_t>(newTree->size());
   report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
@@ -86,7 +99,9 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   if (!preview && newTree != &report.newTree) report.newTree = *newTree;
   if (report.replacement == REPLACE_REFUSED) {
     const bool currentUnreadable = treeFileUnreadable(reading.current);
-    report.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
+    const TreeFile& unreadable = currentUnreadable ? reading.current : reading.backup;
+    report.unreadableFailure = unreadable.failure;
+    report.systemSays = unreadable.systemSays;
     return failed(currentUnreadable ? REGEN_CAUSE_SOURCE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE);
   }
   report.result = REGEN_OK;
@@ -129,12 +144,14 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   check.projectFolder = reading.folder;
   check.title = reading.title;
   check.cause = reading.mapsCause;
+  check.systemSays = reading.systemSays;
   check.mapIds = reading.mapIds;
   checkProjectFiles(reading, check);
   const bool ownTree = reading.copyPath.empty();
   const TreeFile& tree = ownTree ? reading.current : reading.copy;
   if (tree.state == WHOLE_FILE_UNREADABLE) {
     check.cause = REGEN_CAUSE_SOURCE_UNREADABLE;
+    check.systemSays = tree.systemSays;
     return check;
   }
   check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
@@ -150,6 +167,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   // The preview is the rescue's own plan (the title changes no finding's level).
   RescueReport plan = planFromChoice(reading, std::move(choice), true);
   check.rescueCause = plan.result == REGEN_OK ? REGEN_CAUSE_NONE : plan.cause;
+  check.rescueSystemSays = std::move(plan.systemSays);
   check.rescue = std::move(plan.rescue);
   check.rescuePlan = std::move(plan.plan);
   check.backupHelps = mergeTookFromBackup(plan.merge) ? 1 : 0;

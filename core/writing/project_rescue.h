@@ -29,6 +29,7 @@ struct ProjectCheck {
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
   // no check was possible.
   RegenerationCause cause = REGEN_CAUSE_NONE;
+  std::string systemSays;                 // for cause: the call, the path and the system's words, when a file or the folder failed
   std::string title;
   MapIdList mapIds;                       // in listing order
   std::uint8_t hasMapTreeFile = 0;
@@ -38,6 +39,7 @@ struct ProjectCheck {
   // What --rescue would do: its plan, taken whole from planRescue.
   // rescueCause: why it would refuse (REGEN_CAUSE_NONE: it would not).
   RegenerationCause rescueCause = REGEN_CAUSE_NONE;
+  std::string rescueSystemSays;           // for rescueCause, as systemSays
   TreeRescue rescue;                      // what --rescue would write
   RescuePlan rescuePlan;                  // and each node's source and fate in it, with the counts
   // What the backup holds that the map tree file lacks (only looked at for
@@ -111,7 +113,10 @@ struct RescueReport {
   std::vector<std::string> foreignCopies;  // copies of another project's tree, left out
   std::vector<std::string> unplacedTrees;  // files whose owner cannot be told, left out (--rescue-from takes one)
   std::vector<std::string> unreadableCopies;  // copies that could not be read (as shown), newest first
-  std::string systemSays;  // the call that failed, its path and the system's words (a failed write)
+  std::vector<std::string> unreadableCopiesSay;  // for each, the call, the path and the system's words
+  // The call that failed, its path and the system's words (a file that could not be read or written,
+  // or one that could not be looked at after a rescue that went well).
+  std::string systemSays;
   // The new tree is a file read whole, unchanged, or one the rescue made.
   WrittenTree writtenAsRead = WRITTEN_MADE;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file

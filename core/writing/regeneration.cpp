@@ -25,7 +25,10 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
   plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   // The title first: without one, the map list does not matter.
   plan.cause = reading.title.empty() ? REGEN_CAUSE_NO_TITLE : reading.mapsCause;
-  if (plan.cause != REGEN_CAUSE_NONE) return plan;  // a refused run writes no map
+  if (plan.cause != REGEN_CAUSE_NONE) {  // a refused run writes no map
+    plan.systemSays = reading.systemSays;
+    return plan;
+  }
   plan.mapIds = reading.mapIds;
   plan.tree = composeMapTree(plan.title, plan.mapIds);
   plan.fileSize = static_cast<std::int64_t>(plan.tree.bytes.size());
@@ -35,6 +38,7 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
     const bool currentUnreadable = treeFileUnreadable(reading.current);
     plan.cause = currentUnreadable ? REGEN_CAUSE_MAP_TREE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE;
     plan.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
+    plan.systemSays = currentUnreadable ? reading.current.systemSays : reading.backup.systemSays;
     return plan;
   }
   plan.result = REGEN_OK;
@@ -48,25 +52,34 @@ RegenerationPlan planPlainRun(const std::string& projectFolder) {
 namespace {
 
 // The run itself, the folder read once for all of it (the transaction's
-// lookups included). True when it went as far as the transaction.
+// lookups included). True when it went as far as the transaction. Only with
+// `said` (what the transaction believed, for the look after the run) does the
+// report get what a reader is told beside the outcome: what was read and the
+// system's words.
 bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreePrints& prints,
-             BackupSighting& said) {
+             BackupSighting* said) {
+  const bool reported = said != nullptr;
   const FolderReadScope oneReading;
   RegenerationPlan plan;
   {
     ProjectReading reading = readProject(projectFolder);
     plan = planPlainRun(reading);
-    // Only a run that changes files says where they are afterwards.
-    if (plan.result == REGEN_OK && plan.replacement != REPLACE_NOTHING) {
-      prints = treePrints(reading.current, reading.backup);
+    if (reported) {
+      // Only a run that changes files says where they are afterwards.
+      if (plan.result == REGEN_OK && plan.replacement != REPLACE_NOTHING) {
+        prints = treePrints(reading.current, reading.backup);
+      }
+      // Handed over, not copied: the plan no longer needs them.
+      report.mapTreeAsRead = std::move(reading.current);
+      report.backupAsRead = std::move(reading.backup);
     }
-    // Handed over, not copied: the plan no longer needs them.
-    report.mapTreeAsRead = std::move(reading.current);
-    report.backupAsRead = std::move(reading.backup);
   }
-  report.title = plan.title;
-  report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
-  report.unreadableFailure = plan.unreadableFailure;
+  if (reported) {
+    report.title = plan.title;
+    report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
+    report.unreadableFailure = plan.unreadableFailure;
+    report.systemSays = std::move(plan.systemSays);
+  }
   if (plan.result != REGEN_OK) {
     failed(report, plan.cause);
     return false;
@@ -79,19 +92,18 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   // Staged in a temporary file and put in place by the transaction.
   MapTreeTransaction transaction;
   const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
-  said.olderBackupKept = transaction.olderBackupKept;
-  said.backupKnewMore = transaction.backupKnewMore;
-  said.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != REGEN_CAUSE_NONE) {
-    failed(report, cause);
-    report.systemSays = transaction.failedCall;
-  }
+  if (cause != REGEN_CAUSE_NONE) failed(report, cause);
+  if (!reported) return true;
+  said->olderBackupKept = transaction.olderBackupKept;
+  said->backupKnewMore = transaction.backupKnewMore;
+  said->olderBackupCopy = transaction.olderBackupCopy;
+  if (cause != REGEN_CAUSE_NONE) report.systemSays = transaction.failedCall;
   return true;
 }
 
-}  // namespace
-
-RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
+// The run; with `reported`, the report tells a reader more than the outcome
+// (runHeld), and what the disk shows afterwards is looked at for it.
+RegenerationReport regenerate(const std::string& projectFolder, bool reported) {
   RegenerationReport report;
   // One run at a time changes a project: the plan rests on what the map tree
   // file and the backup hold, so nobody may change them meanwhile. Where the
@@ -103,14 +115,23 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
     return report;
   }
   TreePrints prints;
+  if (!reported) {
+    runHeld(projectFolder, report, prints, nullptr);
+    return report;
+  }
   BackupSighting said;
-  if (runHeld(projectFolder, report, prints, said)) {
+  if (runHeld(projectFolder, report, prints, &said)) {
     // What the report says about the previous tree and the backup is what the disk shows now.
     tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
   }
   return report;
 }
 
-std::uint8_t regenerateMapTree(const std::string& projectFolder) {
-  return regenerateMapTreeWithReport(projectFolder).result;
+}  // namespace
+
+RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
+  return regenerate(projectFolder, true);
 }
+
+// Only the outcome is wanted (the dialog's): nothing more is kept for a reader.
+std::uint8_t regenerateMapTree(const std::string& projectFolder) { return regenerate(projectFolder, false).result; }

@@ -15,7 +15,8 @@
 constexpr std::uint8_t REGEN_OK = 0;
 constexpr std::uint8_t REGEN_FAILED = 1;
 
-// projectFolder: the folder path without a trailing separator.
+// projectFolder: the folder path without a trailing separator. Only the
+// outcome: the files are not looked at again after the run (see the report).
 std::uint8_t regenerateMapTree(const std::string& projectFolder);
 
 // What one regeneration did. What it says about the previous map tree file
@@ -42,7 +43,9 @@ struct RegenerationReport {
   // The name the older backup was kept under, beside the others, because it
   // knew what the previous map tree file did not (seen so after the run).
   std::string olderBackupCopy;
-  // The call that failed, its path and the system's own words, when the transaction failed.
+  // The call that failed, its path and the system's own words, when the run
+  // failed at a file or a folder (reading, the lock or the transaction), or
+  // when a run that went well could not look at a file afterwards (PREVIOUS_UNKNOWN).
   std::string systemSays;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // The map tree file and the backup as the run read them, before it
@@ -66,6 +69,9 @@ struct RegenerationPlan {
   MapTreeReplacement replacement = REPLACE_ROTATE;  // how a run would put the new file in place
   MapTreeBlocks tree;                  // the new map tree file, in the blocks it is written in
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
+  // For a file that could not be read or a folder that could not be listed:
+  // the call, the path and the system's own words (failedCallText).
+  std::string systemSays;
 };
 
 struct ProjectReading;

@@ -639,11 +639,12 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
     EXPECT_EQ(report.result, REGEN_FAILED);
     EXPECT_EQ(report.cause, c.cause);
-    // A failure of the transaction keeps the call, its path and the system's own words.
-    const bool transacted = c.cause == REGEN_CAUSE_WRITE_FAILED || c.cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE;
-    EXPECT_EQ(report.systemSays.find(FOLDER) != std::string::npos, transacted) << report.systemSays;
+    // Every failure keeps the call, its path and the system's own words, the
+    // reading's (the settings file, the listing) as the transaction's.
+    EXPECT_NE(report.systemSays.find(FOLDER), std::string::npos) << report.systemSays;
     if (c.kind != FileSystemCall::Flush) {
-      EXPECT_EQ(report.systemSays.find(": Input/output error") != std::string::npos, transacted) << report.systemSays;
+      const std::string words = ": Input/output error";
+      EXPECT_EQ(report.systemSays.rfind(words), report.systemSays.size() - words.size()) << report.systemSays;
     }
   }
 }

@@ -10,10 +10,11 @@ namespace {
 // What a file at `path` is against a print.
 enum class Seen { Same, Other, Missing, Unknown };
 
-Seen seeFile(const std::string& path, const BytesPrint& expected) {
+// A file that cannot be read gets its failed call, path and the system's words in `said` when given.
+Seen seeFile(const std::string& path, const BytesPrint& expected, std::string* said = nullptr) {
   std::string bytes;
   // One byte more than expected tells a longer file from the expected one.
-  const WholeFileRead read = readWholeFile(path, bytes, expected.known ? expected.size + 1 : 0);
+  const WholeFileRead read = readWholeFile(path, bytes, expected.known ? expected.size + 1 : 0, nullptr, said);
   if (read == WHOLE_FILE_MISSING) return Seen::Missing;
   if (read != WHOLE_FILE_READ || !expected.known) return Seen::Unknown;
   return bytesPrint(bytes) == expected ? Seen::Same : Seen::Other;
@@ -21,16 +22,16 @@ Seen seeFile(const std::string& path, const BytesPrint& expected) {
 
 // Where the previous map tree file is: at its own path, else at the backup path.
 PreviousTreePlace previousPlace(const std::string& mapTree, const std::string& backup, const TreePrints& prints,
-                                bool lookAtMapTree) {
+                                bool lookAtMapTree, std::string& said) {
   if (prints.previousState == WHOLE_FILE_MISSING) return PREVIOUS_NOT_SAID;
   if (!prints.previous.known) return PREVIOUS_UNKNOWN;
   bool unknown = false;
   if (lookAtMapTree) {
-    const Seen atMapTree = seeFile(mapTree, prints.previous);
+    const Seen atMapTree = seeFile(mapTree, prints.previous, &said);
     if (atMapTree == Seen::Same) return PREVIOUS_AT_MAP_TREE;
     unknown = atMapTree == Seen::Unknown;
   }
-  const Seen atBackup = seeFile(backup, prints.previous);
+  const Seen atBackup = seeFile(backup, prints.previous, said.empty() ? &said : nullptr);
   if (atBackup == Seen::Same) return PREVIOUS_AT_BACKUP;
   return unknown || atBackup == Seen::Unknown ? PREVIOUS_UNKNOWN : PREVIOUS_GONE;
 }
@@ -72,10 +73,10 @@ BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints&
   const std::string backup = joinPath(projectFolder, BACKUP_FILE_NAME);
   BackupSighting seen;
   if (failed) {
-    seen.previousTree = previousPlace(mapTree, backup, prints, true);
+    seen.previousTree = previousPlace(mapTree, backup, prints, true, seen.previousTreeSays);
   } else if (replacement == REPLACE_ROTATE || replacement == REPLACE_ROTATE_KEEPING_BACKUP_COPY) {
     // The new file is at the map tree path: the previous one should be the backup.
-    seen.previousTree = previousPlace(mapTree, backup, prints, false);
+    seen.previousTree = previousPlace(mapTree, backup, prints, false, seen.previousTreeSays);
   } else if ((said.olderBackupKept || said.backupKnewMore) && seeFile(backup, prints.earlierBackup) == Seen::Same) {
     seen.olderBackupKept = said.olderBackupKept;
     seen.backupKnewMore = said.backupKnewMore;
@@ -83,6 +84,7 @@ BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints&
     // The previous map tree file went on purpose, and the backup kept for it is not what it was.
     seen.previousTree = PREVIOUS_GONE;
   }
+  if (seen.previousTree != PREVIOUS_UNKNOWN) seen.previousTreeSays.clear();
   seen.backupKept = seen.previousTree == PREVIOUS_AT_BACKUP ? 1 : 0;
   if (!said.olderBackupCopy.empty() &&
       seeFile(joinPath(projectFolder, said.olderBackupCopy), prints.earlierBackup) == Seen::Same) {

@@ -57,6 +57,8 @@ struct BackupSighting {
   // The name the older backup was kept under as a copy, when it holds the
   // earlier backup's bytes there; else empty.
   std::string olderBackupCopy;
+  // PREVIOUS_UNKNOWN: the read that failed, its path and the system's words (failedCallText).
+  std::string previousTreeSays;
 };
 
 // Looks at the map tree path and the backup path of `projectFolder` after a
@@ -75,4 +77,6 @@ void tellSighting(Report& report, const BackupSighting& seen) {
   report.olderBackupKept = seen.olderBackupKept;
   report.backupKnewMore = seen.backupKnewMore;
   report.olderBackupCopy = seen.olderBackupCopy;
+  // A run that went well has no other words of the system to tell.
+  if (report.cause == REGEN_CAUSE_NONE) report.systemSays = seen.previousTreeSays;
 }
