@@ -20,15 +20,15 @@ ProjectReading readProjectWith(const std::string& projectFolder, const std::stri
   const FolderReadScope oneReading;
   reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME), &reading.systemSays);
   const std::int32_t count = scan(reading.mapIds, &reading.leftOutMapFiles);
-  if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
+  if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = CAUSE_TOO_MANY_MAP_FILES;
   if (count == MAP_SCAN_LISTING_FAILED) {
     // The listing's words (the scan's last call, or those kept when it was
     // made before) say more than the title's: a folder that cannot be read.
-    reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
+    reading.mapsCause = CAUSE_LISTING_FAILED;
     reading.systemSays = listingSays != nullptr ? *listingSays : failedCallText("list", projectFolder);
   }
-  if (count == 0) reading.mapsCause = REGEN_CAUSE_NO_MAP_FILES;
-  if (reading.mapsCause != REGEN_CAUSE_NONE) reading.mapIds.count = 0;
+  if (count == 0) reading.mapsCause = CAUSE_NO_MAP_FILES;
+  if (reading.mapsCause != CAUSE_NONE) reading.mapIds.count = 0;
   reading.current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));
   reading.backup = readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME));
   reading.copyPath = copyPath;
@@ -75,7 +75,7 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
       others.push_back(name);
       continue;
     }
-    if (!listed || reading.mapsCause == REGEN_CAUSE_LISTING_FAILED || number == 0) continue;
+    if (!listed || reading.mapsCause == CAUSE_LISTING_FAILED || number == 0) continue;
     path.resize(folderEnd);
     path += name;
     const FileFraming framing = frameFile(path, PROJECT_FILE_MAP);

@@ -29,7 +29,7 @@ struct MapFileFraming {
 struct ProjectReading {
   std::string folder;
   std::string title;                               // empty when none was found
-  RegenerationCause mapsCause = REGEN_CAUSE_NONE;  // why the map list cannot be used (then it is empty)
+  RunCause mapsCause = CAUSE_NONE;  // why the map list cannot be used (then it is empty)
   // When the listing failed, or else the settings file is there but could
   // not be read: the call, the path and the system's words (failedCallText);
   // empty otherwise.

@@ -10,7 +10,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   UndoReport report;
   const FolderLockScope oneRun(projectFolder);
   report.cause = lockCause(oneRun);
-  if (report.cause != REGEN_CAUSE_NONE) {
+  if (report.cause != CAUSE_NONE) {
     report.systemSays = oneRun.systemSays();  // empty but for a refused lock or something in its way
     return report;
   }
@@ -24,7 +24,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
     return report;
   }
   if (backupState == WHOLE_FILE_UNREADABLE) {
-    report.cause = REGEN_CAUSE_BACKUP_UNREADABLE;
+    report.cause = CAUSE_BACKUP_UNREADABLE;
     report.unreadableFailure = backupFailure;
     return report;
   }
@@ -35,7 +35,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
                     &report.systemSays);
   if (currentState == WHOLE_FILE_UNREADABLE) {
     // What it holds is unknown: it is never moved on a guess.
-    report.cause = REGEN_CAUSE_MAP_TREE_UNREADABLE;
+    report.cause = CAUSE_MAP_TREE_UNREADABLE;
     report.unreadableFailure = currentFailure;
     return report;
   }
@@ -54,7 +54,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   report.cause = mapTreeTransactionWriteFile(transaction, projectFolder, backup, report.replacement);
   report.previousAtBackup = transaction.previousAtBackup;
   report.systemSays = transaction.failedCall;
-  if (report.cause == REGEN_CAUSE_NONE) {
+  if (report.cause == CAUSE_NONE) {
     report.restoredSize = static_cast<std::int64_t>(backup.size());
     if (!transaction.olderBackupCopy.empty() &&
         !fileSystem().remove(joinPath(projectFolder, transaction.olderBackupCopy))) {

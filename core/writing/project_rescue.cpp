@@ -17,14 +17,14 @@ namespace {
 
 // Writes `bytes` as the new map tree file through the map tree transaction:
 // staged in a temporary file, then put in place as the backup rule says.
-RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
+RunCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
   MapTreeTransaction transaction;
-  const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
+  const RunCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
   report.backupKept = transaction.previousAtBackup;
   report.olderBackupKept = transaction.olderBackupKept;
   report.backupKnewMore = transaction.backupKnewMore;
   report.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != REGEN_CAUSE_NONE) report.systemSays = transaction.failedCall;
+  if (cause != CAUSE_NONE) report.systemSays = transaction.failedCall;
   return cause;
 }
 
@@ -34,18 +34,18 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   RescueReport report;
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
-  auto failed = [&](RegenerationCause cause) {
+  auto failed = [&](RunCause cause) {
     report.result = REGEN_FAILED;
     report.cause = cause;
     return report;
   };
-  if (reading.mapsCause != REGEN_CAUSE_NONE) {
+  if (reading.mapsCause != CAUSE_NONE) {
     report.systemSays = reading.systemSays;
     return failed(reading.mapsCause);
   }
-  if (choice.cause != REGEN_CAUSE_NONE) {
-    const TreeFile* unreadable = choice.cause == REGEN_CAUSE_SOURCE_UNREADABLE   ? choice.source
-                                 : choice.cause == REGEN_CAUSE_BACKUP_UNREADABLE ? &reading.backup
+  if (choice.cause != CAUSE_NONE) {
+    const TreeFile* unreadable = choice.cause == CAUSE_SOURCE_UNREADABLE   ? choice.source
+                                 : choice.cause == CAUSE_BACKUP_UNREADABLE ? &reading.backup
                                                                                  : nullptr;
     if (unreadable != nullptr) {
       report.unreadableFailure = unreadable->failure;
@@ -61,7 +61,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   const TreeRecord& input = rescueInput(choice);
   if (rescueNeedsTitle(input) && reading.title.empty()) {
     report.systemSays = reading.systemSays;
-    return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
+    return failed(CAUSE_NO_TITLE_FOR_ROOT);
   }
 
   const std::vector<TreeFinding> findings =
@@ -102,7 +102,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
     const TreeFile& unreadable = currentUnreadable ? reading.current : reading.backup;
     report.unreadableFailure = unreadable.failure;
     report.systemSays = unreadable.systemSays;
-    return failed(currentUnreadable ? REGEN_CAUSE_SOURCE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE);
+    return failed(currentUnreadable ? CAUSE_SOURCE_UNREADABLE : CAUSE_BACKUP_UNREADABLE);
   }
   report.result = REGEN_OK;
   return report;
@@ -150,7 +150,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   const bool ownTree = reading.copyPath.empty();
   const TreeFile& tree = ownTree ? reading.current : reading.copy;
   if (tree.state == WHOLE_FILE_UNREADABLE) {
-    check.cause = REGEN_CAUSE_SOURCE_UNREADABLE;
+    check.cause = CAUSE_SOURCE_UNREADABLE;
     check.systemSays = tree.systemSays;
     return check;
   }
@@ -166,7 +166,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
   RescueReport plan = planFromChoice(reading, std::move(choice), true);
-  check.rescueCause = plan.result == REGEN_OK ? REGEN_CAUSE_NONE : plan.cause;
+  check.rescueCause = plan.result == REGEN_OK ? CAUSE_NONE : plan.cause;
   check.rescueSystemSays = std::move(plan.systemSays);
   check.rescue = std::move(plan.rescue);
   check.rescuePlan = std::move(plan.plan);
@@ -214,7 +214,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   {
     // The folder is read once for the whole run, the transaction's lookups included.
     const FolderReadScope oneReading;
-    if (oneRun && lockCause(*oneRun) != REGEN_CAUSE_NONE) {
+    if (oneRun && lockCause(*oneRun) != CAUSE_NONE) {
       report.cause = lockCause(*oneRun);
       report.systemSays = oneRun->systemSays();  // empty but for a refused lock or something in its way
     } else {
@@ -228,9 +228,9 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     report.dryRun = dryRun ? 1 : 0;
     report.sourcePath = sourcePath;
     if (report.result != REGEN_OK || dryRun || report.replacement == REPLACE_NOTHING) return report;
-    const RegenerationCause written = writeMapTreeFile(projectFolder, report.newTree, report);
+    const RunCause written = writeMapTreeFile(projectFolder, report.newTree, report);
     transacted = true;
-    if (written != REGEN_CAUSE_NONE) {
+    if (written != CAUSE_NONE) {
       report.result = REGEN_FAILED;
       report.cause = written;
     }

@@ -78,5 +78,5 @@ void tellSighting(Report& report, const BackupSighting& seen) {
   report.backupKnewMore = seen.backupKnewMore;
   report.olderBackupCopy = seen.olderBackupCopy;
   // A run that went well has no other words of the system to tell.
-  if (report.cause == REGEN_CAUSE_NONE) report.systemSays = seen.previousTreeSays;
+  if (report.cause == CAUSE_NONE) report.systemSays = seen.previousTreeSays;
 }
