@@ -373,7 +373,7 @@ std::string projectVerdictText(const ProjectCheck& check) {
 }
 
 bool checkFoundTrouble(const ProjectCheck& check) {
-  return check.cause != REGEN_CAUSE_NONE || hasSeriousFinding(check.findings) || databaseDamaged(check) ||
+  return check.cause != CAUSE_NONE || hasSeriousFinding(check.findings) || databaseDamaged(check) ||
          databaseMissing(check) || damagedMapFileCount(check) > 0;
 }
 
@@ -417,8 +417,8 @@ std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
 }
 
 std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool asked) {
-  if (check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
-      check.cause == REGEN_CAUSE_LISTING_FAILED) {
+  if (check.cause == CAUSE_SOURCE_UNREADABLE || check.cause == CAUSE_TOO_MANY_MAP_FILES ||
+      check.cause == CAUSE_LISTING_FAILED) {
     return projectFilesText(check, asked);
   }
   std::string text = tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
@@ -426,7 +426,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
     text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.rootName));
   }
   text += tr("Mapas: {1}\n", n(check.mapIds.count));
-  if (check.cause != REGEN_CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
+  if (check.cause != CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
   if (check.hasMapTreeFile) {
     text += tr("Nodos leídos: {1} (RPG_RT.lmt, {2} bytes)\n", n(static_cast<std::int64_t>(check.record.nodes.size())),
                n(check.fileSize));
@@ -435,7 +435,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   appendSection(text, N_("Avisos:"), check.findings, FINDING_WARNING, treeDrawn);
   appendSection(text, N_("Observaciones:"), check.findings, FINDING_REMARK, treeDrawn);
   text += startMapMissingText(check.rescue);
-  if (check.rescueCause != REGEN_CAUSE_NONE && check.cause == REGEN_CAUSE_NONE) {
+  if (check.rescueCause != CAUSE_NONE && check.cause == CAUSE_NONE) {
     text += (asked ? tr("No se podría rescatar:\n") : tr("Con --rescue no se podría rescatar:\n")) +
             causeText(check.rescueCause);
   }

@@ -133,7 +133,7 @@ TEST(CheckMessages, TheSameReportInEnglish) {
             "  - The order list shows node 5 before its parent, node 3.\n");
   RescueReport report;
   report.result = REGEN_FAILED;
-  report.cause = REGEN_CAUSE_WRITE_FAILED;
+  report.cause = CAUSE_WRITE_FAILED;
   report.previousTree = PREVIOUS_AT_MAP_TREE;
   EXPECT_EQ(rescueText(report),
             "The map tree could not be rescued.\n"
@@ -174,7 +174,7 @@ TEST(CheckMessages, RescueOutcomes) {
             "Bloque de inicio: conservado\n"
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
   report.result = REGEN_FAILED;
-  report.cause = REGEN_CAUSE_WRITE_FAILED;
+  report.cause = CAUSE_WRITE_FAILED;
   report.backupKept = 0;
   report.previousTree = PREVIOUS_AT_MAP_TREE;
   EXPECT_EQ(rescueText(report),
@@ -248,7 +248,7 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
   EXPECT_TRUE(isValidUtf8(text));
   report.result = REGEN_FAILED;
-  report.cause = REGEN_CAUSE_SOURCE_NOT_A_FILE;
+  report.cause = CAUSE_SOURCE_NOT_A_FILE;
   EXPECT_EQ(rescueText(report),
             "No se ha podido rescatar el árbol de mapas.\n"
             "Causa: Lo que se indicó para rescatar no es un archivo: es una carpeta, una tubería o un "

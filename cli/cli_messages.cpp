@@ -85,7 +85,7 @@ std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, st
 }
 
 std::string undoOutcomeText(const UndoReport& undone) {
-  if (undone.cause != REGEN_CAUSE_NONE) {
+  if (undone.cause != CAUSE_NONE) {
     std::string text = tr("No se ha podido deshacer.\n") + causeText(undone.cause, undone.unreadableFailure) +
                        systemSaysText(undone.systemSays);
     if (!undone.backupCopy.empty()) {
@@ -149,10 +149,10 @@ std::string backupPlanText(MapTreeReplacement replacement) {
   return tr("El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
 }
 
-std::string causeText(RegenerationCause cause, FileFailure failure) {
+std::string causeText(RunCause cause, FileFailure failure) {
   std::string text = tr("Causa: {1}\n", translated(causeMessage(cause)));
-  const bool unreadable = cause == REGEN_CAUSE_SOURCE_UNREADABLE || cause == REGEN_CAUSE_BACKUP_UNREADABLE ||
-                          cause == REGEN_CAUSE_MAP_TREE_UNREADABLE;
+  const bool unreadable = cause == CAUSE_SOURCE_UNREADABLE || cause == CAUSE_BACKUP_UNREADABLE ||
+                          cause == CAUSE_MAP_TREE_UNREADABLE;
   if (unreadable && failure == FileFailure::NoPermission) text += tr("El sistema dice: permiso denegado.\n");
   if (unreadable && failure == FileFailure::InputOutput) text += tr("El sistema dice: error de entrada/salida (el disco puede estar fallando).\n");
   return text;

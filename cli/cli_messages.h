@@ -63,7 +63,7 @@ extern const char* const TOOL_COMMAND;
 
 // Every command, option and exit code, in one text.
 // "Causa: ..." for a failure, with the system's reason for a file that could not be read.
-std::string causeText(RegenerationCause cause, FileFailure failure = FileFailure::Unknown);
+std::string causeText(RunCause cause, FileFailure failure = FileFailure::Unknown);
 
 std::string helpText();
 std::string versionText();

@@ -16,7 +16,7 @@ TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
   for (const std::uint8_t result : {REGEN_OK, REGEN_FAILED, std::uint8_t{7}}) {
     RegenerationReport report;
     report.result = result;
-    report.cause = result == REGEN_OK ? REGEN_CAUSE_NONE : REGEN_CAUSE_NO_TITLE;
+    report.cause = result == REGEN_OK ? CAUSE_NONE : CAUSE_NO_TITLE;
     const std::string text = regenerationText(report);
     EXPECT_EQ(text.substr(0, text.find('\n')), result == REGEN_OK
                                                    ? "El árbol de mapas se ha regenerado a partir de los archivos de mapa."
@@ -27,7 +27,7 @@ TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
   }
   // A known cause is never told as an unknown error.
   RegenerationReport failed;
-  failed.cause = REGEN_CAUSE_FOLDER_MISSING;
+  failed.cause = CAUSE_FOLDER_MISSING;
   EXPECT_EQ(regenerationText(failed).find("desconocido"), std::string::npos);
 }
 
@@ -93,58 +93,58 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
 // after the run, whatever the cause.
 TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileWasSeen) {
   struct Case {
-    RegenerationCause cause;
+    RunCause cause;
     PreviousTreePlace previousTree;
     const char* text;
   };
   const Case cases[] = {
-      {REGEN_CAUSE_NO_TITLE, PREVIOUS_NOT_SAID,
+      {CAUSE_NO_TITLE, PREVIOUS_NOT_SAID,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se encontró el título del proyecto (GameTitle) en RPG_RT.ini, o no se pudo leer RPG_RT.ini.\n"},
-      {REGEN_CAUSE_NO_MAP_FILES, PREVIOUS_NOT_SAID,
+      {CAUSE_NO_MAP_FILES, PREVIOUS_NOT_SAID,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.\n"},
-      {REGEN_CAUSE_TOO_MANY_MAP_FILES, PREVIOUS_NOT_SAID,
+      {CAUSE_TOO_MANY_MAP_FILES, PREVIOUS_NOT_SAID,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: Hay más de 2048 archivos de mapa en la carpeta del proyecto.\n"},
-      {REGEN_CAUSE_BACKUP_NOT_POSSIBLE, PREVIOUS_AT_MAP_TREE,
+      {CAUSE_BACKUP_NOT_POSSIBLE, PREVIOUS_AT_MAP_TREE,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo mover RPG_RT.lmt a RPG_RT.lmt.bak.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
-      {REGEN_CAUSE_CANNOT_OPEN, PREVIOUS_AT_MAP_TREE,
+      {CAUSE_CANNOT_OPEN, PREVIOUS_AT_MAP_TREE,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo crear el nuevo RPG_RT.lmt.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
-      {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_AT_BACKUP,
+      {CAUSE_WRITE_FAILED, PREVIOUS_AT_BACKUP,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"},
-      {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_GONE,
+      {CAUSE_WRITE_FAILED, PREVIOUS_GONE,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "Ni RPG_RT.lmt ni RPG_RT.lmt.bak guardan ya el RPG_RT.lmt anterior: se han cambiado mientras tanto.\n"},
-      {REGEN_CAUSE_WRITE_FAILED, PREVIOUS_UNKNOWN,
+      {CAUSE_WRITE_FAILED, PREVIOUS_UNKNOWN,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo escribir el nuevo RPG_RT.lmt en el disco.\n"
        "No se pudo comprobar dónde está el RPG_RT.lmt anterior: RPG_RT.lmt o RPG_RT.lmt.bak no se pudo leer.\n"},
-      {REGEN_CAUSE_TEMPORARY_IS_FOLDER, PREVIOUS_AT_MAP_TREE,
+      {CAUSE_TEMPORARY_IS_FOLDER, PREVIOUS_AT_MAP_TREE,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo crear el nuevo RPG_RT.lmt: hay una carpeta llamada RPG_RT.lmt.tmp en la carpeta del "
        "proyecto, donde se escribe primero. Quítela o cámbiele el nombre y pruebe de nuevo.\n"
        "El RPG_RT.lmt anterior sigue en su sitio.\n"},
-      {REGEN_CAUSE_LOCK_REFUSED, PREVIOUS_NOT_SAID,
+      {CAUSE_LOCK_REFUSED, PREVIOUS_NOT_SAID,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: El sistema no deja bloquear la carpeta del proyecto (con el archivo RPG_RT.lmt.lock) para que otra "
        "ejecución no la cambie a la vez, así que no se ha tocado nada. Pasa en discos de red o sistemas de "
        "archivos sin bloqueos: copie el proyecto a un disco local y regenérelo allí.\n"},
-      {REGEN_CAUSE_LISTING_FAILED, PREVIOUS_NOT_SAID,
+      {CAUSE_LISTING_FAILED, PREVIOUS_NOT_SAID,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: No se pudo leer la lista completa de archivos de la carpeta del proyecto; no se ha cambiado "
        "nada.\n"},
-      {REGEN_CAUSE_FOLDER_MISSING, PREVIOUS_NOT_SAID,
+      {CAUSE_FOLDER_MISSING, PREVIOUS_NOT_SAID,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: La carpeta del proyecto no existe.\n"},
-      {REGEN_CAUSE_NOT_A_PROJECT, PREVIOUS_NOT_SAID,
+      {CAUSE_NOT_A_PROJECT, PREVIOUS_NOT_SAID,
        "No se ha podido regenerar el árbol de mapas.\n"
        "Causa: La ruta indicada no es una carpeta ni el RPG_RT.EXE de un proyecto.\n"},
   };
@@ -180,7 +180,7 @@ TEST(CliMessages, PlanListsTitleMapsSizeAndBackup) {
 TEST(CliMessages, PlanThatCannotRunTellsTheCause) {
   RegenerationPlan plan;
   plan.result = REGEN_FAILED;
-  plan.cause = REGEN_CAUSE_NO_MAP_FILES;
+  plan.cause = CAUSE_NO_MAP_FILES;
   EXPECT_EQ(planText(plan),
             "No se puede regenerar el mapa.\n"
             "Causa: No hay archivos de mapa (Map0001.lmu, Map0002.lmu...) en la carpeta del proyecto.\n");
@@ -243,11 +243,11 @@ TEST(CliMessages, NoUndoIsOfferedWhenTheNewTreeIsTheBackupItself) {
 // --undo: a failure gives its cause and, when the undo stopped half way, where the backup's bytes are.
 TEST(CliMessages, AFailedUndoTellsTheCauseAndTheCopyThatHoldsTheBackup) {
   UndoReport undone;
-  undone.cause = REGEN_CAUSE_BUSY;
-  EXPECT_EQ(undoOutcomeText(undone), "No se ha podido deshacer.\n" + causeText(REGEN_CAUSE_BUSY));
-  undone.cause = REGEN_CAUSE_WRITE_FAILED;
+  undone.cause = CAUSE_BUSY;
+  EXPECT_EQ(undoOutcomeText(undone), "No se ha podido deshacer.\n" + causeText(CAUSE_BUSY));
+  undone.cause = CAUSE_WRITE_FAILED;
   undone.backupCopy = "RPG_RT (copia de seguridad anterior).lmt";
-  EXPECT_EQ(undoOutcomeText(undone), "No se ha podido deshacer.\n" + causeText(REGEN_CAUSE_WRITE_FAILED) +
+  EXPECT_EQ(undoOutcomeText(undone), "No se ha podido deshacer.\n" + causeText(CAUSE_WRITE_FAILED) +
                                          "Lo que iba a volver a RPG_RT.lmt está guardado como «RPG_RT (copia de "
                                          "seguridad anterior).lmt».\n");
 }

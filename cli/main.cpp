@@ -37,7 +37,7 @@ void print(std::FILE* stream, const std::string& text) {
 }
 
 // Tells why a check or a rescue cannot start on a refused project path.
-int refusedFolder(RegenerationCause refused) {
+int refusedFolder(RunCause refused) {
   print(stderr, tr("Causa: {1}\n", translated(causeMessage(refused))));
   return EXIT_TROUBLE;
 }
@@ -51,8 +51,8 @@ bool takesProject(CliAction action) {
 // what the map tree holds, then rescue it only when the user says so. Keeping
 // what the tree still holds is what a user who drops a project wants; the plain
 // regeneration stays one option away on the command line.
-int checkThenOfferRescue(const std::string& projectFolder, RegenerationCause refused) {
-  if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+int checkThenOfferRescue(const std::string& projectFolder, RunCause refused) {
+  if (refused != CAUSE_NONE) return refusedFolder(refused);
   const ProjectCheck check = checkProject(projectFolder);
   const ProjectReport report = dropReport(check);
   print(stdout, dropWindowText(report));
@@ -83,8 +83,8 @@ std::string chosenLanguage(const std::vector<std::string>& arguments) {
 int run(const std::vector<std::string>& arguments) {
   const CliOptions options = parseCliOptions(arguments);
   // A missing folder, or a path that is no project, is found here once, before anything is read.
-  const RegenerationCause refused =
-      takesProject(options.action) ? projectFolderProblem(options.projectFolder) : REGEN_CAUSE_NONE;
+  const RunCause refused =
+      takesProject(options.action) ? projectFolderProblem(options.projectFolder) : CAUSE_NONE;
   switch (options.action) {
     case CLI_HELP:
       print(stdout, helpText());
@@ -99,7 +99,7 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationPlan plan;
       plan.cause = refused;
       ProjectReading reading;
-      if (refused == REGEN_CAUSE_NONE) {
+      if (refused == CAUSE_NONE) {
         reading = readProject(options.projectFolder);
         plan = planPlainRun(reading);
       }
@@ -119,7 +119,7 @@ int run(const std::vector<std::string>& arguments) {
     }
     case CLI_CHECK:
     case CLI_TREE: {
-      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+      if (refused != CAUSE_NONE) return refusedFolder(refused);
       const ProjectCheck check = checkProject(options.projectFolder);
       const ProjectReport report = checkReport(check, options.action == CLI_TREE ? REPORT_TREE : REPORT_CHECK);
       print(stdout, options.json ? reportJson(report) : reportText(report, foldTree(options)));
@@ -127,7 +127,7 @@ int run(const std::vector<std::string>& arguments) {
       return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
     }
     case CLI_RESCUE_DRY_RUN: {
-      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+      if (refused != CAUSE_NONE) return refusedFolder(refused);
       // One reading: the check draws the tree that the plan writes.
       const ProjectReading reading = readProjectToRescue(options.projectFolder, options.rescueSource);
       RescueReport report = planRescue(reading);
@@ -142,7 +142,7 @@ int run(const std::vector<std::string>& arguments) {
       return EXIT_DONE;
     }
     case CLI_RESCUE: {
-      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+      if (refused != CAUSE_NONE) return refusedFolder(refused);
       const RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
       if (report.result != REGEN_OK) {
         print(stderr, rescueFailureText(report));
@@ -152,16 +152,16 @@ int run(const std::vector<std::string>& arguments) {
       return EXIT_DONE;
     }
     case CLI_UNDO: {
-      if (refused != REGEN_CAUSE_NONE) return refusedFolder(refused);
+      if (refused != CAUSE_NONE) return refusedFolder(refused);
       const UndoReport undone = undoLastWrite(options.projectFolder);
-      print(undone.cause == REGEN_CAUSE_NONE ? stdout : stderr, undoOutcomeText(undone));
-      return undone.cause == REGEN_CAUSE_NONE ? EXIT_DONE : EXIT_TROUBLE;
+      print(undone.cause == CAUSE_NONE ? stdout : stderr, undoOutcomeText(undone));
+      return undone.cause == CAUSE_NONE ? EXIT_DONE : EXIT_TROUBLE;
     }
     case CLI_REGENERATE: {
       if (consoleStartedByDrop()) return checkThenOfferRescue(options.projectFolder, refused);
       RegenerationReport report;
       report.cause = refused;
-      if (refused == REGEN_CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
+      if (refused == CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
       if (report.result != REGEN_OK) {
         print(stderr, regenerationText(report));
         return EXIT_TROUBLE;

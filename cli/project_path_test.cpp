@@ -17,16 +17,16 @@ TEST(ProjectPath, TellsAMissingFolderAndAPathThatIsNoFolder) {
   disk.addFile("C:\\Vacia\\Map0000.lmu", "");  // gives no map number
   struct Case {
     const char* folder;
-    RegenerationCause cause;
+    RunCause cause;
   } cases[] = {
-      {"C:\\Juego", REGEN_CAUSE_NONE},
-      {"C:\\Otro", REGEN_CAUSE_FOLDER_MISSING},
-      {"C:\\Otro\\Juego", REGEN_CAUSE_FOLDER_MISSING},
-      {"C:\\notas.txt", REGEN_CAUSE_NOT_A_PROJECT},
-      {"C:\\Juego\\RPG_RT.ini", REGEN_CAUSE_NOT_A_PROJECT},
-      {"C:\\Mapas", REGEN_CAUSE_NONE},
-      {"C:\\Vacia", REGEN_CAUSE_NOT_A_PROJECT_FOLDER},
-      {"C:\\", REGEN_CAUSE_NOT_A_PROJECT_FOLDER},
+      {"C:\\Juego", CAUSE_NONE},
+      {"C:\\Otro", CAUSE_FOLDER_MISSING},
+      {"C:\\Otro\\Juego", CAUSE_FOLDER_MISSING},
+      {"C:\\notas.txt", CAUSE_NOT_A_PROJECT},
+      {"C:\\Juego\\RPG_RT.ini", CAUSE_NOT_A_PROJECT},
+      {"C:\\Mapas", CAUSE_NONE},
+      {"C:\\Vacia", CAUSE_NOT_A_PROJECT_FOLDER},
+      {"C:\\", CAUSE_NOT_A_PROJECT_FOLDER},
   };
   ScopedFileSystem installed(disk);
   for (const Case& c : cases) EXPECT_EQ(projectFolderProblem(c.folder), c.cause) << c.folder;
@@ -37,7 +37,7 @@ TEST(ProjectPath, AFolderTheSystemCannotInspectIsLeftToTheRun) {
   FaultingFileSystem faulty(disk);
   faulty.failNthCall(FileSystemCall::Inspect, 1);
   ScopedFileSystem installed(faulty);
-  EXPECT_EQ(projectFolderProblem("C:\\Juego"), REGEN_CAUSE_NONE);
+  EXPECT_EQ(projectFolderProblem("C:\\Juego"), CAUSE_NONE);
   EXPECT_TRUE(faulty.faultInjected());
 }
 
@@ -46,18 +46,18 @@ TEST(ProjectPath, RealFoldersFilesAndMissingPaths) {
   folder.makeFolder("Juego");
   folder.writeFile("Juego/RPG_RT.ini", "");
   folder.writeFile("notas.txt", "");
-  EXPECT_EQ(projectFolderProblem(folder.pathOf("Juego")), REGEN_CAUSE_NONE);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("Juego")), CAUSE_NONE);
 #ifndef _WIN32
   folder.makeFolder("a\\b");  // a backslash is a character of a POSIX name
-  EXPECT_EQ(projectFolderProblem(folder.pathOf("a\\b")), REGEN_CAUSE_NOT_A_PROJECT_FOLDER);
-  EXPECT_EQ(projectFolderProblem(folder.pathOf("a")), REGEN_CAUSE_FOLDER_MISSING);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("a\\b")), CAUSE_NOT_A_PROJECT_FOLDER);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("a")), CAUSE_FOLDER_MISSING);
 #endif
-  EXPECT_EQ(projectFolderProblem(folder.pathOf("falta")), REGEN_CAUSE_FOLDER_MISSING);
-  EXPECT_EQ(projectFolderProblem(folder.pathOf("notas.txt")), REGEN_CAUSE_NOT_A_PROJECT);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("falta")), CAUSE_FOLDER_MISSING);
+  EXPECT_EQ(projectFolderProblem(folder.pathOf("notas.txt")), CAUSE_NOT_A_PROJECT);
   // A folder of other files is no project; one map file makes it one.
-  EXPECT_EQ(projectFolderProblem(folder.path()), REGEN_CAUSE_NOT_A_PROJECT_FOLDER);
+  EXPECT_EQ(projectFolderProblem(folder.path()), CAUSE_NOT_A_PROJECT_FOLDER);
   folder.writeFile("map0007.lmu", "");
-  EXPECT_EQ(projectFolderProblem(folder.path()), REGEN_CAUSE_NONE);
+  EXPECT_EQ(projectFolderProblem(folder.path()), CAUSE_NONE);
 }
 
 }  // namespace
@@ -68,9 +68,9 @@ namespace {
 // command, before anything is read (not "no title" or "no listing").
 TEST(ProjectPath, APathLongerThanTheSystemAcceptsHasItsOwnCause) {
   const std::string longest(longestPathAccepted() - std::string("\\rpg_rt.lmt.tmp").size(), 'a');
-  EXPECT_NE(projectFolderProblem(longest), REGEN_CAUSE_PATH_TOO_LONG);
-  EXPECT_EQ(projectFolderProblem(longest + "a"), REGEN_CAUSE_PATH_TOO_LONG);
-  EXPECT_EQ(projectFolderProblem(std::string(5082, 'a')), REGEN_CAUSE_PATH_TOO_LONG);
+  EXPECT_NE(projectFolderProblem(longest), CAUSE_PATH_TOO_LONG);
+  EXPECT_EQ(projectFolderProblem(longest + "a"), CAUSE_PATH_TOO_LONG);
+  EXPECT_EQ(projectFolderProblem(std::string(5082, 'a')), CAUSE_PATH_TOO_LONG);
 }
 
 }  // namespace

@@ -235,8 +235,8 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
   report.findings = check.findings;
   report.replacement = check.rescueReplacement;
   report.rescueUnchanged = check.rescue.unchanged && !rescueMerged(check);
-  const bool unreadable = check.cause == REGEN_CAUSE_SOURCE_UNREADABLE || check.cause == REGEN_CAUSE_TOO_MANY_MAP_FILES ||
-                          check.cause == REGEN_CAUSE_LISTING_FAILED;
+  const bool unreadable = check.cause == CAUSE_SOURCE_UNREADABLE || check.cause == CAUSE_TOO_MANY_MAP_FILES ||
+                          check.cause == CAUSE_LISTING_FAILED;
   if (unreadable) {
     report.verdict = VERDICT_CANNOT_CHECK;
   } else if (!check.hasMapTreeFile && report.interruptedRun) {
@@ -246,7 +246,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
     report.verdict = VERDICT_BACKUP_HOLDS_MORE;
     report.backup = check.backupMerge;
     report.backup.tree = TreeRecord();
-  } else if (hasSeriousFinding(check.findings) || check.cause != REGEN_CAUSE_NONE) {
+  } else if (hasSeriousFinding(check.findings) || check.cause != CAUSE_NONE) {
     report.verdict = VERDICT_DAMAGED;
   } else if (rescueRebuilds(check.findings)) {
     // Only faults the rescue mends are promised as mended.
@@ -426,7 +426,7 @@ ProjectReport dropReport(const ProjectCheck& check) {
 }
 
 bool rescueOffered(const ProjectReport& r) {
-  return r.verdict != VERDICT_CANNOT_CHECK && r.rescueCause == REGEN_CAUSE_NONE && !r.rescueUnchanged &&
+  return r.verdict != VERDICT_CANNOT_CHECK && r.rescueCause == CAUSE_NONE && !r.rescueUnchanged &&
          r.replacement != REPLACE_NOTHING && r.replacement != REPLACE_REFUSED && !r.drawing.lines.empty();
 }
 
@@ -443,7 +443,7 @@ std::string dropWindowText(ProjectReport report) {
   }
   text += reportSummary(report);
   if (report.verdict == VERDICT_CANNOT_CHECK) return text + report.details;
-  if (report.rescueCause != REGEN_CAUSE_NONE) {
+  if (report.rescueCause != CAUSE_NONE) {
     return text + tr("No se puede rescatar: {1}\n", translated(causeMessage(report.rescueCause)));
   }
   if (!rescueOffered(report)) return text + tr("El rescate no cambiaría nada: no se ha tocado ningún archivo.\n");
@@ -472,7 +472,7 @@ std::string reportJson(const ProjectReport& r) {
   const bool stopped = r.projectStopped && (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS);
   json += std::string("  \"verdict\": \"") + verdictName(stopped ? VERDICT_DAMAGED : r.verdict) + "\",\n";
   json += "  \"summary\": " + jsonString(reportSummary(r).substr(0, reportSummary(r).size() - 1)) + ",\n";
-  json += "  \"cause\": " + (r.cause == REGEN_CAUSE_NONE ? std::string("null") : jsonString(translated(causeMessage(r.cause)))) + ",\n";
+  json += "  \"cause\": " + (r.cause == CAUSE_NONE ? std::string("null") : jsonString(translated(causeMessage(r.cause)))) + ",\n";
   // From the same fact as "start": the map New Game starts on, which must have its file.
   const bool canStart = r.drawing.startMap > 0 && r.drawing.startMap != r.startMapGone;
   json += std::string("  \"newGameCanStart\": ") + (canStart ? "true" : "false") + ",\n";

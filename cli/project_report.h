@@ -34,7 +34,7 @@ enum ReportCommand : std::uint8_t {
 struct ProjectReport {
   ReportCommand command = REPORT_CHECK;
   ReportVerdict verdict = VERDICT_SOUND;
-  RegenerationCause cause = REGEN_CAUSE_NONE;
+  RunCause cause = CAUSE_NONE;
   std::string projectFolder;
   std::string sourcePath;            // --rescue-from's copy; empty for the project's own map tree file
   std::uint8_t hasMapTreeFile = 0;
@@ -60,8 +60,8 @@ struct ProjectReport {
   std::string projectVerdict;
   // A rescue done: how to undo it, told last (empty when it wrote nothing).
   std::string undo;
-  // Why --rescue could not run on this project (REGEN_CAUSE_NONE: it could).
-  RegenerationCause rescueCause = REGEN_CAUSE_NONE;
+  // Why --rescue could not run on this project (CAUSE_NONE: it could).
+  RunCause rescueCause = CAUSE_NONE;
   // The report is shown in the window of a folder dropped onto the console
   // program: the rescue is offered by a question, so no sentence gives a command.
   std::uint8_t asked = 0;

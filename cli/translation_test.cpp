@@ -191,8 +191,8 @@ std::set<std::string> textsTheToolSays() {
     }
   }
   // What the tool takes from core and translates as it prints it.
-  for (int cause = REGEN_CAUSE_NONE + 1; cause <= 255; ++cause) {
-    const std::string sentence = causeMessage(static_cast<RegenerationCause>(cause));
+  for (int cause = CAUSE_NONE + 1; cause <= 255; ++cause) {
+    const std::string sentence = causeMessage(static_cast<RunCause>(cause));
     if (!sentence.empty()) texts.insert(sentence);
   }
   return texts;

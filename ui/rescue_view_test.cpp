@@ -160,7 +160,7 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
   for (std::size_t i = 0; i < after.items.size(); ++i) EXPECT_EQ(after.items[i].icon, before.items[i].icon) << i;
 
   const UndoReport undone = undoLastWrite("C:\\Juego");
-  ASSERT_EQ(undone.cause, REGEN_CAUSE_NONE);
+  ASSERT_EQ(undone.cause, CAUSE_NONE);
   EXPECT_EQ(undoneText(undone), "Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt (" +
                                     std::to_string(plainTreeFile("Demo", {1}).size()) +
                                     " bytes). El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve "
@@ -170,7 +170,7 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
 
 TEST(RescueViewUndo, AFailedUndoNamesTheCopyThatHoldsTheBackup) {
   UndoReport undone;
-  undone.cause = REGEN_CAUSE_WRITE_FAILED;
+  undone.cause = CAUSE_WRITE_FAILED;
   EXPECT_EQ(undoFailureText(undone).find("guardado como"), std::string::npos);
   undone.backupCopy = "RPG_RT (copia de seguridad anterior).lmt";
   EXPECT_NE(undoFailureText(undone).find(

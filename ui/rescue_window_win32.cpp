@@ -92,18 +92,18 @@ int dpiOf(HWND window) {
 }
 
 // Whether a cause comes from a system call that failed, whose error code then tells more.
-bool causeFromTheSystem(RegenerationCause cause) {
+bool causeFromTheSystem(RunCause cause) {
   switch (cause) {
-    case REGEN_CAUSE_BUSY:
-    case REGEN_CAUSE_LOCK_REFUSED:
-    case REGEN_CAUSE_BACKUP_NOT_POSSIBLE:
-    case REGEN_CAUSE_CANNOT_OPEN:
-    case REGEN_CAUSE_WRITE_FAILED:
-    case REGEN_CAUSE_LISTING_FAILED:
-    case REGEN_CAUSE_SOURCE_UNREADABLE:
-    case REGEN_CAUSE_BACKUP_UNREADABLE:
-    case REGEN_CAUSE_MAP_TREE_UNREADABLE:
-    case REGEN_CAUSE_TEMPORARY_STUCK:
+    case CAUSE_BUSY:
+    case CAUSE_LOCK_REFUSED:
+    case CAUSE_BACKUP_NOT_POSSIBLE:
+    case CAUSE_CANNOT_OPEN:
+    case CAUSE_WRITE_FAILED:
+    case CAUSE_LISTING_FAILED:
+    case CAUSE_SOURCE_UNREADABLE:
+    case CAUSE_BACKUP_UNREADABLE:
+    case CAUSE_MAP_TREE_UNREADABLE:
+    case CAUSE_TEMPORARY_STUCK:
       return true;
     default:
       return false;
@@ -112,7 +112,7 @@ bool causeFromTheSystem(RegenerationCause cause) {
 
 // The system's own words for the error code of a failed call; empty for none,
 // and for a cause that no system call gave (a missing title, no map files).
-std::string systemErrorText(RegenerationCause cause, DWORD error) {
+std::string systemErrorText(RunCause cause, DWORD error) {
   if (error == 0 || !causeFromTheSystem(cause)) return std::string();
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -310,8 +310,8 @@ void show(const RescueView& view) {
 // The plan of a rescue of the project as it is now; `before`, what to say first.
 RescueView currentPlan(const std::string& before) {
   RescueView view;
-  const RegenerationCause refused = projectFolderProblem(w.folder);
-  if (refused != REGEN_CAUSE_NONE) {
+  const RunCause refused = projectFolderProblem(w.folder);
+  if (refused != CAUSE_NONE) {
     view = failedView(tr("No se puede abrir este proyecto.\n") + translated(causeMessage(refused)) + "\n");
   } else {
     const ProjectReading reading = readProjectToRescue(w.folder, "");
@@ -371,7 +371,7 @@ void undoNow() {
   SetLastError(0);
   const UndoReport undone = undoLastWrite(w.folder);
   const DWORD error = GetLastError();
-  if (undone.cause != REGEN_CAUSE_NONE) {
+  if (undone.cause != CAUSE_NONE) {
     show(currentPlan(undoFailureText(undone) +
                      (undone.systemSays.empty() ? systemErrorText(undone.cause, error) : std::string()) + "\n"));
     return;

@@ -13,10 +13,10 @@ ProjectReading readProject(const std::string& projectFolder, const std::string& 
   const FolderReadScope oneReading;
   reading.title = readProjectTitle(joinPath(projectFolder, SETTINGS_FILE_NAME));
   const std::int32_t count = scanMapFiles(projectFolder, reading.mapIds, &reading.leftOutMapFiles);
-  if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = REGEN_CAUSE_TOO_MANY_MAP_FILES;
-  if (count == MAP_SCAN_LISTING_FAILED) reading.mapsCause = REGEN_CAUSE_LISTING_FAILED;
-  if (count == 0) reading.mapsCause = REGEN_CAUSE_NO_MAP_FILES;
-  if (reading.mapsCause != REGEN_CAUSE_NONE) reading.mapIds.count = 0;
+  if (count == MAP_SCAN_TOO_MANY) reading.mapsCause = CAUSE_TOO_MANY_MAP_FILES;
+  if (count == MAP_SCAN_LISTING_FAILED) reading.mapsCause = CAUSE_LISTING_FAILED;
+  if (count == 0) reading.mapsCause = CAUSE_NO_MAP_FILES;
+  if (reading.mapsCause != CAUSE_NONE) reading.mapIds.count = 0;
   reading.current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));
   reading.backup = readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME));
   reading.copyPath = copyPath;
@@ -56,7 +56,7 @@ void readProjectFiles(ProjectReading& reading) {
       continue;
     }
     const std::int32_t number = mapNumberOfName(name);
-    if (!listed || reading.mapsCause == REGEN_CAUSE_LISTING_FAILED || number == 0) continue;
+    if (!listed || reading.mapsCause == CAUSE_LISTING_FAILED || number == 0) continue;
     const FileFraming framing = frameFile(joinPath(reading.folder, name), PROJECT_FILE_MAP);
     ++reading.mapFilesFramed;
     reading.framingBytesRead += framing.bytesRead;

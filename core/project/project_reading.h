@@ -29,7 +29,7 @@ struct MapFileFraming {
 struct ProjectReading {
   std::string folder;
   std::string title;                               // empty when none was found
-  RegenerationCause mapsCause = REGEN_CAUSE_NONE;  // why the map list cannot be used (then it is empty)
+  RunCause mapsCause = CAUSE_NONE;  // why the map list cannot be used (then it is empty)
   MapIdList mapIds;                                // in listing order
   std::vector<LeftOutMapFile> leftOutMapFiles;     // map files whose number an earlier one gave
   // Each map tree file read once and decoded once.

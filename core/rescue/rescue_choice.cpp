@@ -64,19 +64,19 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   RescueChoice choice;
   const bool ownTree = reading.copyPath.empty();
   if (reading.copyIsNotAFile) {
-    choice.cause = REGEN_CAUSE_SOURCE_NOT_A_FILE;
+    choice.cause = CAUSE_SOURCE_NOT_A_FILE;
     return choice;
   }
   choice.source = ownTree ? &reading.current : &reading.copy;
   // A tree that is there but cannot be read is never taken for a missing one.
   if (treeFileUnreadable(*choice.source)) {
-    choice.cause = REGEN_CAUSE_SOURCE_UNREADABLE;
+    choice.cause = CAUSE_SOURCE_UNREADABLE;
     return choice;
   }
   choice.sourceFound = choice.source->state == WHOLE_FILE_READ ? 1 : 0;
   // A copy named on purpose must be there; the project's own may be missing.
   if (!choice.sourceFound && !ownTree) {
-    choice.cause = REGEN_CAUSE_NO_SOURCE;
+    choice.cause = CAUSE_NO_SOURCE;
     return choice;
   }
   if (choice.sourceFound) choice.sourceFindings = checkMapTree(choice.source->record, reading.mapIds, reading.title);
@@ -88,7 +88,7 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   }
   // What the backup knows is needed to decide; one that cannot be read is never passed over.
   if (treeFileUnreadable(reading.backup)) {
-    choice.cause = REGEN_CAUSE_BACKUP_UNREADABLE;
+    choice.cause = CAUSE_BACKUP_UNREADABLE;
     return choice;
   }
   if (!treeFileKnowsMore(reading.backup)) return choice;
@@ -165,7 +165,7 @@ void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
 
 RescueChoice chooseRescueSource(const ProjectReading& reading) {
   RescueChoice choice = chooseFromTheTwoFiles(reading);
-  if (choice.cause == REGEN_CAUSE_NONE && reading.copyPath.empty() &&
+  if (choice.cause == CAUSE_NONE && reading.copyPath.empty() &&
       backupMayHelp(reading.current, choice.sourceFindings)) {
     takeFromCopies(reading, choice);
   }

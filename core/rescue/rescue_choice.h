@@ -26,7 +26,7 @@ struct TreeCopyTaken {
 };
 
 struct RescueChoice {
-  RegenerationCause cause = REGEN_CAUSE_NONE;  // why no rescue is possible
+  RunCause cause = CAUSE_NONE;  // why no rescue is possible
   const TreeFile* source = nullptr;            // the file rescued from (in the reading)
   bool sourceFound = false;              // it was read (the project's own may be missing)
   bool backupRead = false;               // the backup was weighed

@@ -192,16 +192,16 @@ TEST(BackupRule, FileThatCannotBeReadNeverCostsANamedBackup) {
     std::optional<std::string> current;
     std::optional<std::string> backup;
     bool currentUnreadable, backupUnreadable;
-    RegenerationCause cause;  // REGEN_CAUSE_NONE: the run goes on
+    RunCause cause;  // CAUSE_NONE: the run goes on
     std::optional<std::string> backupAfter;
   };
   const Case cases[] = {
-      {"unreadable / named", plainRun(), named(), true, false, REGEN_CAUSE_MAP_TREE_UNREADABLE, named()},
-      {"unreadable / unreadable", named(), otherNamed(), true, true, REGEN_CAUSE_MAP_TREE_UNREADABLE, otherNamed()},
-      {"unreadable / none", named(), missing, true, false, REGEN_CAUSE_NONE, named()},
-      {"unreadable / plain", named(), plainTreeFile("Demo", {1}), true, false, REGEN_CAUSE_NONE, named()},
-      {"named / unreadable", named(), otherNamed(), false, true, REGEN_CAUSE_BACKUP_UNREADABLE, otherNamed()},
-      {"plain / unreadable", plainTreeFile("Demo", {1}), named(), false, true, REGEN_CAUSE_NONE, named()},
+      {"unreadable / named", plainRun(), named(), true, false, CAUSE_MAP_TREE_UNREADABLE, named()},
+      {"unreadable / unreadable", named(), otherNamed(), true, true, CAUSE_MAP_TREE_UNREADABLE, otherNamed()},
+      {"unreadable / none", named(), missing, true, false, CAUSE_NONE, named()},
+      {"unreadable / plain", named(), plainTreeFile("Demo", {1}), true, false, CAUSE_NONE, named()},
+      {"named / unreadable", named(), otherNamed(), false, true, CAUSE_BACKUP_UNREADABLE, otherNamed()},
+      {"plain / unreadable", plainTreeFile("Demo", {1}), named(), false, true, CAUSE_NONE, named()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +215,7 @@ TEST(BackupRule, FileThatCannotBeReadNeverCostsANamedBackup) {
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
     EXPECT_EQ(report.cause, c.cause);
     EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
-    if (c.cause != REGEN_CAUSE_NONE) {
+    if (c.cause != CAUSE_NONE) {
       EXPECT_EQ(report.result, REGEN_FAILED);
       EXPECT_EQ(report.unreadableFailure, FileFailure::InputOutput);
       EXPECT_EQ(disk.fileContents(TREE), c.current) << "nothing changed";
@@ -338,8 +338,8 @@ TEST(BackupRule, RunOnAFolderThatAnotherRunHoldsStopsAndTouchesNothing) {
   disk.resetCounts();
   {
     ScopedFileSystem installed(disk);
-    EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, REGEN_CAUSE_BUSY);
-    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, REGEN_CAUSE_BUSY);
+    EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, CAUSE_BUSY);
+    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, CAUSE_BUSY);
     EXPECT_EQ(rescueProject(FOLDER, "", true).result, REGEN_OK) << "a dry run changes nothing and needs no hold";
   }
   EXPECT_EQ(disk.counts().write, 0);

@@ -252,7 +252,7 @@ TEST(MapTreePowerCut, EveryCutOfAPlainRunOrARescueKeepsTheEarlierTree) {
 // Done: it put the backup back (a stopped run can find nothing to undo).
 bool undoRun() {
   const UndoReport undone = undoLastWrite(FOLDER);
-  return undone.cause == REGEN_CAUSE_NONE && !undone.nothingToUndo;
+  return undone.cause == CAUSE_NONE && !undone.nothingToUndo;
 }
 
 // The undo before it kept the backup's bytes under a lasting name: the file
@@ -265,7 +265,7 @@ bool undoWithoutAKeptCopy() {
   }();
   if (!backup) return false;
   MapTreeTransaction transaction;
-  return mapTreeTransactionWriteFile(transaction, FOLDER, *backup, REPLACE_ROTATE) == REGEN_CAUSE_NONE;
+  return mapTreeTransactionWriteFile(transaction, FOLDER, *backup, REPLACE_ROTATE) == CAUSE_NONE;
 }
 
 // Whether `contents` is at RPG_RT.lmt, RPG_RT.lmt.bak or a kept copy.

@@ -16,22 +16,22 @@ void noteFailure(MapTreeTransaction& transaction, const char* operation, const s
                            (why.empty() ? "" : ": " + why);
 }
 
-RegenerationCause rolledBack(MapTreeTransaction& transaction, RegenerationCause cause) {
+RunCause rolledBack(MapTreeTransaction& transaction, RunCause cause) {
   mapTreeTransactionRollback(transaction);
   return cause;
 }
 
 // Why the temporary file could not be made, named from what is at its path
 // now: a folder, or anything else that the delete before could not take away.
-RegenerationCause whatIsInTheWay(const std::string& temporaryPath) {
+RunCause whatIsInTheWay(const std::string& temporaryPath) {
   switch (fileSystem().entryKind(temporaryPath)) {
-    case EntryKind::Folder: return REGEN_CAUSE_TEMPORARY_IS_FOLDER;
+    case EntryKind::Folder: return CAUSE_TEMPORARY_IS_FOLDER;
     case EntryKind::File:
-    case EntryKind::Other: return REGEN_CAUSE_TEMPORARY_STUCK;
+    case EntryKind::Other: return CAUSE_TEMPORARY_STUCK;
     case EntryKind::Missing:
     case EntryKind::Unknown: break;
   }
-  return REGEN_CAUSE_CANNOT_OPEN;
+  return CAUSE_CANNOT_OPEN;
 }
 
 // Whether a folder, a pipe or a device is at `path` (something no rename replaces).
@@ -41,15 +41,15 @@ bool notAFileAt(const std::string& path) {
 }
 
 // The rotation is done; its entries must reach the disk like the file's bytes did.
-RegenerationCause syncedFolder(MapTreeTransaction& transaction) {
-  if (fileSystem().syncFolder(transaction.projectFolder)) return REGEN_CAUSE_NONE;
+RunCause syncedFolder(MapTreeTransaction& transaction) {
+  if (fileSystem().syncFolder(transaction.projectFolder)) return CAUSE_NONE;
   noteFailure(transaction, "fsync", transaction.projectFolder);
-  return REGEN_CAUSE_WRITE_FAILED;
+  return CAUSE_WRITE_FAILED;
 }
 
 }  // namespace
 
-RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder) {
+RunCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder) {
   transaction.projectFolder = projectFolder;
   transaction.mapTreePath = joinPath(projectFolder, MAP_TREE_FILE_NAME);
   transaction.backupPath = joinPath(projectFolder, BACKUP_FILE_NAME);
@@ -79,9 +79,9 @@ RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const
   // is neither written into nor deleted.
   if (fileTableLength(transaction.file.fileNumber) != 0) {
     fileDestroy(transaction.file);
-    return REGEN_CAUSE_TEMPORARY_STUCK;
+    return CAUSE_TEMPORARY_STUCK;
   }
-  return REGEN_CAUSE_NONE;
+  return CAUSE_NONE;
 }
 
 std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction) {
@@ -156,21 +156,21 @@ void dropKeptCopy(MapTreeTransaction& transaction) {
 // or a copy), where the rescue finds it like any copy. The backup path stays
 // filled meanwhile, so another spelling of it beside it (rpg_rt.lmt.bak on a
 // disk that tells case apart) never becomes the backup.
-RegenerationCause keptOlderBackup(MapTreeTransaction& transaction) {
+RunCause keptOlderBackup(MapTreeTransaction& transaction) {
   FileSystem& fs = fileSystem();
-  if (!fileIsAt(transaction.backupPath)) return REGEN_CAUSE_NONE;
+  if (!fileIsAt(transaction.backupPath)) return CAUSE_NONE;
   const std::string copy = freeCopyName(transaction.projectFolder);
   const std::string copyPath = joinPath(transaction.projectFolder, copy);
   if (copy.empty() ||
       (!fs.link(transaction.backupPath, copyPath) && !copiedTo(transaction.backupPath, copyPath))) {
     noteFailure(transaction, "copy", transaction.backupPath, copyPath);
     if (!copy.empty()) fs.remove(copyPath);
-    return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+    return rolledBack(transaction, CAUSE_BACKUP_NOT_POSSIBLE);
   }
   transaction.olderBackupCopy = copy;
-  if (syncedFolder(transaction) == REGEN_CAUSE_NONE) return REGEN_CAUSE_NONE;
+  if (syncedFolder(transaction) == CAUSE_NONE) return CAUSE_NONE;
   dropKeptCopy(transaction);
-  return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+  return rolledBack(transaction, CAUSE_WRITE_FAILED);
 }
 
 // A complete map tree file is there: it becomes the backup and the new file
@@ -183,39 +183,39 @@ RegenerationCause keptOlderBackup(MapTreeTransaction& transaction) {
 // file in one step and the folder is flushed again. The first flush keeps a
 // disk without a journal (a FAT stick) from keeping the second move and
 // losing the first.
-RegenerationCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) {
+RunCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) {
   FileSystem& fs = fileSystem();
   const std::string& mapTree = transaction.mapTreePath;
   const std::string& backup = transaction.backupPath;
   const std::string& staged = transaction.stagedBackupPath;
-  if (notAFileAt(backup)) return rolledBack(transaction, REGEN_CAUSE_BACKUP_IN_THE_WAY);
+  if (notAFileAt(backup)) return rolledBack(transaction, CAUSE_BACKUP_IN_THE_WAY);
   if (keepOlderBackup) {
-    const RegenerationCause kept = keptOlderBackup(transaction);
-    if (kept != REGEN_CAUSE_NONE) return kept;
+    const RunCause kept = keptOlderBackup(transaction);
+    if (kept != CAUSE_NONE) return kept;
   }
   if (!fs.link(mapTree, staged) && !copiedTo(mapTree, staged)) {
     noteFailure(transaction, "copy", mapTree, staged);
     fs.remove(staged);
     dropKeptCopy(transaction);
-    return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+    return rolledBack(transaction, CAUSE_BACKUP_NOT_POSSIBLE);
   }
   if (!fs.replace(staged, backup)) {
     noteFailure(transaction, "rename", staged, backup);
     fs.remove(staged);
     // A folder (or a device...) at the backup path is named as the cause.
     return rolledBack(transaction,
-                      notAFileAt(backup) ? REGEN_CAUSE_BACKUP_IN_THE_WAY : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+                      notAFileAt(backup) ? CAUSE_BACKUP_IN_THE_WAY : CAUSE_BACKUP_NOT_POSSIBLE);
   }
   transaction.previousAtBackup = 1;
   // The map tree file is still in place on any failure from here: the run
   // stops with the previous file at both names.
   if (!fs.syncFolder(transaction.projectFolder)) {
     noteFailure(transaction, "fsync", transaction.projectFolder);
-    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    return rolledBack(transaction, CAUSE_WRITE_FAILED);
   }
   if (!fs.replace(transaction.temporaryPath, mapTree)) {
     noteFailure(transaction, "rename", transaction.temporaryPath, mapTree);
-    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    return rolledBack(transaction, CAUSE_WRITE_FAILED);
   }
   return syncedFolder(transaction);
 }
@@ -229,32 +229,32 @@ bool closedTemporary(MapTreeTransaction& transaction) {
 
 }  // namespace
 
-RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
+RunCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected) {
   if (!closedTemporary(transaction)) {
     noteFailure(transaction, "close", transaction.temporaryPath);
-    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    return rolledBack(transaction, CAUSE_WRITE_FAILED);
   }
   if (!temporaryHolds(transaction, expected)) {
     noteFailure(transaction, "read", transaction.temporaryPath);
-    return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+    return rolledBack(transaction, CAUSE_WRITE_FAILED);
   }
   FileSystem& fs = fileSystem();
-  RegenerationCause cause = REGEN_CAUSE_NONE;
+  RunCause cause = CAUSE_NONE;
   switch (replacement) {
     case REPLACE_NOTHING:
       mapTreeTransactionRollback(transaction);
-      return REGEN_CAUSE_NONE;
+      return CAUSE_NONE;
     case REPLACE_REFUSED:
       // A plan never hands this over; if one did, nothing may move.
-      return rolledBack(transaction, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+      return rolledBack(transaction, CAUSE_BACKUP_NOT_POSSIBLE);
     case REPLACE_NEW_FILE:
       // The rename never replaces: a map tree file that came meanwhile is not lost.
       if (!fs.rename(transaction.temporaryPath, transaction.mapTreePath)) {
         noteFailure(transaction, "rename", transaction.temporaryPath, transaction.mapTreePath);
         // A folder, a pipe or a device at the map tree path is named as the cause.
-        return rolledBack(transaction, notAFileAt(transaction.mapTreePath) ? REGEN_CAUSE_MAP_TREE_IN_THE_WAY
-                                                                           : REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+        return rolledBack(transaction, notAFileAt(transaction.mapTreePath) ? CAUSE_MAP_TREE_IN_THE_WAY
+                                                                           : CAUSE_BACKUP_NOT_POSSIBLE);
       }
       cause = syncedFolder(transaction);
       transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;
@@ -264,7 +264,7 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
       // never touched.
       if (!fs.replace(transaction.temporaryPath, transaction.mapTreePath)) {
         noteFailure(transaction, "rename", transaction.temporaryPath, transaction.mapTreePath);
-        return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+        return rolledBack(transaction, CAUSE_WRITE_FAILED);
       }
       cause = syncedFolder(transaction);
       transaction.backupKnewMore = fileIsAt(transaction.backupPath) ? 1 : 0;
@@ -281,35 +281,35 @@ RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapT
   return cause;
 }
 
-RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::string& projectFolder,
+RunCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::string& projectFolder,
                                           const MapTreeBlocks& tree, MapTreeReplacement replacement) {
-  const RegenerationCause begun = mapTreeTransactionBegin(transaction, projectFolder);
-  if (begun != REGEN_CAUSE_NONE) return begun;
+  const RunCause begun = mapTreeTransactionBegin(transaction, projectFolder);
+  if (begun != CAUSE_NONE) return begun;
   const std::int32_t number = mapTreeTransactionFileNumber(transaction);
   std::size_t begin = 0;
   for (const std::size_t end : tree.blockEnds) {
     fileTableWrite(number, begin == 0 ? 1 : 0, tree.bytes.data() + begin, end - begin);
     if (fileTableLastError() != FILE_ERR_NONE) {
       noteFailure(transaction, "write", transaction.temporaryPath);
-      return rolledBack(transaction, REGEN_CAUSE_WRITE_FAILED);
+      return rolledBack(transaction, CAUSE_WRITE_FAILED);
     }
     begin = end;
   }
   return mapTreeTransactionCommit(transaction, replacement, tree.bytes);
 }
 
-RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
+RunCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
                                               const std::string& bytes, MapTreeReplacement replacement) {
   return mapTreeTransactionApply(transaction, projectFolder, {bytes, {bytes.size()}}, replacement);
 }
 
-RegenerationCause lockCause(const FolderLockScope& oneRun) {
+RunCause lockCause(const FolderLockScope& oneRun) {
   switch (oneRun.outcome()) {
-    case LockOutcome::Busy: return REGEN_CAUSE_BUSY;
-    case LockOutcome::Refused: return REGEN_CAUSE_LOCK_REFUSED;
-    case LockOutcome::InTheWay: return REGEN_CAUSE_LOCK_IN_THE_WAY;
+    case LockOutcome::Busy: return CAUSE_BUSY;
+    case LockOutcome::Refused: return CAUSE_LOCK_REFUSED;
+    case LockOutcome::InTheWay: return CAUSE_LOCK_IN_THE_WAY;
     case LockOutcome::Held:
     case LockOutcome::NotWritable: break;
   }
-  return REGEN_CAUSE_NONE;
+  return CAUSE_NONE;
 }

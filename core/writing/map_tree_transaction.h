@@ -9,7 +9,7 @@
 //
 // Usage (the regeneration hands its blocks, a rescue one whole byte string):
 //   MapTreeTransaction transaction;
-//   RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, blocks, replacement);
+//   RunCause cause = mapTreeTransactionApply(transaction, projectFolder, blocks, replacement);
 //   report.backupKept = transaction.previousAtBackup;  // rolled back itself on failure
 //
 // Commit, when a map tree file is there: give the map tree file a second name
@@ -53,11 +53,11 @@ struct MapTreeTransaction {
 };
 
 // Deletes a temporary file left by an interrupted run and opens a fresh one.
-// When that fails: REGEN_CAUSE_TEMPORARY_IS_FOLDER (a folder has the
-// temporary file's name), REGEN_CAUSE_TEMPORARY_STUCK (something there could
-// not be deleted), else REGEN_CAUSE_CANNOT_OPEN. Never touches the map tree
+// When that fails: CAUSE_TEMPORARY_IS_FOLDER (a folder has the
+// temporary file's name), CAUSE_TEMPORARY_STUCK (something there could
+// not be deleted), else CAUSE_CANNOT_OPEN. Never touches the map tree
 // file or the backup.
-RegenerationCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder);
+RunCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::string& projectFolder);
 
 // The file-table number of the temporary file, to write the new map tree file at.
 std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction);
@@ -66,14 +66,14 @@ std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction)
 // exactly `expected` (a file that is not this run's own is never moved into
 // place) and puts it in place as `replacement` says (never REPLACE_NOTHING).
 // On failure everything is rolled back as far as it can be:
-// REGEN_CAUSE_WRITE_FAILED when the temporary file did not reach the disk or
-// could not be moved into place, REGEN_CAUSE_BACKUP_NOT_POSSIBLE when the map
+// CAUSE_WRITE_FAILED when the temporary file did not reach the disk or
+// could not be moved into place, CAUSE_BACKUP_NOT_POSSIBLE when the map
 // tree file could not be moved aside (it is then untouched), and
-// REGEN_CAUSE_BACKUP_IN_THE_WAY when that was because a folder (or anything
-// but a file) is at the backup path; REGEN_CAUSE_MAP_TREE_IN_THE_WAY when
+// CAUSE_BACKUP_IN_THE_WAY when that was because a folder (or anything
+// but a file) is at the backup path; CAUSE_MAP_TREE_IN_THE_WAY when
 // the new file could not take a map tree path that such a thing holds. previousAtBackup
 // tells where the previous map tree file lies afterwards, once seen there.
-RegenerationCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
+RunCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplacement replacement,
                                            const std::string& expected);
 
 // Closes and deletes the temporary file; the map tree file and the backup stay as they are.
@@ -81,15 +81,15 @@ void mapTreeTransactionRollback(MapTreeTransaction& transaction);
 
 // Begin, the blocks written one write each (the first at position 1, the
 // rest at the current position), commit as `replacement` says.
-RegenerationCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::string& projectFolder,
+RunCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::string& projectFolder,
                                           const MapTreeBlocks& tree, MapTreeReplacement replacement);
 
 // The same with all of `bytes` as one block.
-RegenerationCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
+RunCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
                                               const std::string& bytes, MapTreeReplacement replacement);
 
 // Why a run that wanted the project folder's lock stops before reading
 // anything: busy (another run holds it), refused, or something in the lock
-// file's way; REGEN_CAUSE_NONE when the run may go on. The same for the plain
+// file's way; CAUSE_NONE when the run may go on. The same for the plain
 // run, the rescue and the undo.
-RegenerationCause lockCause(const FolderLockScope& oneRun);
+RunCause lockCause(const FolderLockScope& oneRun);

@@ -48,7 +48,7 @@ TEST(MapTreeTransactionOnPosix, SymbolicLinksAreReplacedAsLinksAndNeverWrittenTh
     fs::create_symlink(outside.pathOf("target"), project.pathOf(c.linkName));
 
     MapTreeTransaction transaction;
-    ASSERT_EQ(mapTreeTransactionWriteFile(transaction, project.windowsPath(), NEW_TREE, REPLACE_ROTATE), REGEN_CAUSE_NONE);
+    ASSERT_EQ(mapTreeTransactionWriteFile(transaction, project.windowsPath(), NEW_TREE, REPLACE_ROTATE), CAUSE_NONE);
 
     EXPECT_BYTES(*outside.readFile("target"), OUTSIDE);
     EXPECT_EQ(outside.names(), (std::vector<std::string>{"target"}));

@@ -28,7 +28,7 @@ const std::string OLD_BACKUP = "an older backup";
 
 // The rotation whatever the files know: the new file goes in place, the
 // previous one (when there is one) to the backup.
-RegenerationCause writeAsBefore(MapTreeTransaction& transaction, const std::string& folder, const std::string& bytes) {
+RunCause writeAsBefore(MapTreeTransaction& transaction, const std::string& folder, const std::string& bytes) {
   const MapTreeReplacement replacement = fileIsAt(joinPath(folder, MAP_TREE_FILE_NAME)) ? REPLACE_ROTATE : REPLACE_NEW_FILE;
   return mapTreeTransactionWriteFile(transaction, folder, bytes, replacement);
 }
@@ -62,7 +62,7 @@ TEST(MapTreeTransaction, CommitRotatesThePreviousFileToTheBackup) {
     if (c.olderBackup) disk.addFile(BACKUP, OLD_BACKUP);
     ScopedFileSystem installed(disk);
     MapTreeTransaction transaction;
-    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), CAUSE_NONE);
     EXPECT_BYTES(*disk.fileContents(MAP_TREE), NEW_TREE);
     EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
     EXPECT_EQ(transaction.previousAtBackup, c.previousAtBackup);
@@ -91,7 +91,7 @@ TEST(MapTreeTransaction, TheMapTreePathStaysFilledWithHardLinksOrWithout) {
     FaultingFileSystem counting(disk);
     ScopedFileSystem installed(counting);
     MapTreeTransaction transaction;
-    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), CAUSE_NONE);
     EXPECT_EQ(counting.calls(FileSystemCall::Link), 1);
     EXPECT_EQ(counting.calls(FileSystemCall::Replace), 2);
     EXPECT_EQ(counting.calls(FileSystemCall::Rename), 0);
@@ -110,7 +110,7 @@ TEST(MapTreeTransaction, ReadOnlyMapTreeFileIsRotatedLikeAnyOther) {
     disk.addFile(MAP_TREE, PREVIOUS_TREE, {.readOnly = true});
     ScopedFileSystem installed(disk);
     MapTreeTransaction transaction;
-    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_NONE);
+    ASSERT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), CAUSE_NONE);
     EXPECT_BYTES(*disk.fileContents(MAP_TREE), NEW_TREE);
     EXPECT_EQ(disk.fileContents(BACKUP), PREVIOUS_TREE);
     EXPECT_EQ(transaction.previousAtBackup, 1);
@@ -124,7 +124,7 @@ TEST(MapTreeTransaction, BeginReplacesALeftoverTemporaryFileAndTouchesNothingEls
   disk.addFile(TEMPORARY, "half of a map tree from a run that was killed");
   ScopedFileSystem installed(disk);
   MapTreeTransaction transaction;
-  ASSERT_EQ(mapTreeTransactionBegin(transaction, FOLDER), REGEN_CAUSE_NONE);
+  ASSERT_EQ(mapTreeTransactionBegin(transaction, FOLDER), CAUSE_NONE);
   EXPECT_EQ(disk.fileContents(TEMPORARY), "");
   EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
   EXPECT_EQ(disk.fileContents(BACKUP), OLD_BACKUP);
@@ -145,7 +145,7 @@ TEST(MapTreeTransaction, TemporaryFileThatCannotBeDeletedIsNeitherWrittenNorUsed
   disk.addFile(TEMPORARY, "someone else's bytes", {.readOnly = true});
   ScopedFileSystem installed(disk);
   MapTreeTransaction transaction;
-  EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), REGEN_CAUSE_TEMPORARY_STUCK);
+  EXPECT_EQ(writeAsBefore(transaction, FOLDER, NEW_TREE), CAUSE_TEMPORARY_STUCK);
   EXPECT_EQ(disk.fileContents(TEMPORARY), "someone else's bytes");
   EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
   EXPECT_FALSE(disk.exists(BACKUP));
@@ -159,12 +159,12 @@ TEST(MapTreeTransaction, AFolderInTheWayIsNamedAsTheCause) {
   struct Case {
     const char* folderAt;
     bool previous;  // a map tree file to rotate
-    RegenerationCause cause;
+    RunCause cause;
   };
   const Case cases[] = {
-      {TEMPORARY, true, REGEN_CAUSE_TEMPORARY_IS_FOLDER},
-      {BACKUP, true, REGEN_CAUSE_BACKUP_IN_THE_WAY},
-      {MAP_TREE, false, REGEN_CAUSE_MAP_TREE_IN_THE_WAY},
+      {TEMPORARY, true, CAUSE_TEMPORARY_IS_FOLDER},
+      {BACKUP, true, CAUSE_BACKUP_IN_THE_WAY},
+      {MAP_TREE, false, CAUSE_MAP_TREE_IN_THE_WAY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folderAt);
@@ -173,7 +173,7 @@ TEST(MapTreeTransaction, AFolderInTheWayIsNamedAsTheCause) {
     disk.addFolder(c.folderAt);
     ScopedFileSystem installed(disk);
     MapTreeTransaction transaction;
-    const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE,
+    const RunCause cause = mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE,
                                                                 c.previous ? REPLACE_ROTATE : REPLACE_NEW_FILE);
     EXPECT_EQ(cause, c.cause);
     EXPECT_TRUE(disk.isFolder(c.folderAt));
@@ -193,15 +193,15 @@ TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
     const char* name;
     FileSystemCall kind;
     int n;
-    RegenerationCause cause;
+    RunCause cause;
   };
   const Case cases[] = {
-      {"flush of the new file", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
-      {"no backup-to-be (no link, no copy)", FileSystemCall::Open, 5, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
-      {"the backup-to-be does not reach the disk", FileSystemCall::Flush, 2, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
-      {"the backup is not replaced", FileSystemCall::Replace, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
-      {"the folder flush between the moves", FileSystemCall::SyncFolder, 1, REGEN_CAUSE_WRITE_FAILED},
-      {"the new file is not moved into place", FileSystemCall::Replace, 2, REGEN_CAUSE_WRITE_FAILED},
+      {"flush of the new file", FileSystemCall::Flush, 1, CAUSE_WRITE_FAILED},
+      {"no backup-to-be (no link, no copy)", FileSystemCall::Open, 5, CAUSE_BACKUP_NOT_POSSIBLE},
+      {"the backup-to-be does not reach the disk", FileSystemCall::Flush, 2, CAUSE_BACKUP_NOT_POSSIBLE},
+      {"the backup is not replaced", FileSystemCall::Replace, 1, CAUSE_BACKUP_NOT_POSSIBLE},
+      {"the folder flush between the moves", FileSystemCall::SyncFolder, 1, CAUSE_WRITE_FAILED},
+      {"the new file is not moved into place", FileSystemCall::Replace, 2, CAUSE_WRITE_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +213,7 @@ TEST(MapTreeTransaction, FailedCommitLeavesThePreviousFileInPlace) {
     faulty.alsoFailNthCall(FileSystemCall::Link, 1, true);
     ScopedFileSystem installed(faulty);
     MapTreeTransaction transaction;
-    const RegenerationCause cause = writeAsBefore(transaction, FOLDER, NEW_TREE);
+    const RunCause cause = writeAsBefore(transaction, FOLDER, NEW_TREE);
     EXPECT_EQ(cause, c.cause) << causeMessage(cause);
     EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
     // The older backup goes only when a copy of the map tree file takes its place.
@@ -240,9 +240,9 @@ TEST(MapTreeTransaction, AnOlderBackupKeptAsACopyIsKeptOnceAndOnlyWhenItLeavesTh
       if (flushFails) faulty.failNthCall(FileSystemCall::SyncFolder, 1);
       ScopedFileSystem installed(faulty);
       MapTreeTransaction transaction;
-      const RegenerationCause cause =
+      const RunCause cause =
           mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE, REPLACE_ROTATE_KEEPING_BACKUP_COPY);
-      EXPECT_EQ(cause, flushFails ? REGEN_CAUSE_WRITE_FAILED : REGEN_CAUSE_NONE);
+      EXPECT_EQ(cause, flushFails ? CAUSE_WRITE_FAILED : CAUSE_NONE);
       EXPECT_EQ(disk.fileContents(MAP_TREE), flushFails ? PREVIOUS_TREE : NEW_TREE);
       EXPECT_EQ(disk.fileContents(BACKUP), flushFails ? OLD_BACKUP : PREVIOUS_TREE);
       EXPECT_EQ(disk.fileContents(copyPath), flushFails ? std::nullopt : std::optional<std::string>(OLD_BACKUP));
@@ -259,7 +259,7 @@ TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
   folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
   folder.writeFile("RPG_RT.lmt.tmp", "left by a killed run");
   MapTreeTransaction transaction;
-  ASSERT_EQ(writeAsBefore(transaction, folder.windowsPath(), NEW_TREE), REGEN_CAUSE_NONE);
+  ASSERT_EQ(writeAsBefore(transaction, folder.windowsPath(), NEW_TREE), CAUSE_NONE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), NEW_TREE);
   EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
   EXPECT_EQ(folder.names().size(), 2u) << "the temporary file must be gone";

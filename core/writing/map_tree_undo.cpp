@@ -10,7 +10,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   UndoReport report;
   const FolderLockScope oneRun(projectFolder);
   report.cause = lockCause(oneRun);
-  if (report.cause != REGEN_CAUSE_NONE) {
+  if (report.cause != CAUSE_NONE) {
     report.systemSays = oneRun.systemSays();  // empty but for a refused lock or something in its way
     return report;
   }
@@ -23,7 +23,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
     return report;
   }
   if (backupState == WHOLE_FILE_UNREADABLE) {
-    report.cause = REGEN_CAUSE_BACKUP_UNREADABLE;
+    report.cause = CAUSE_BACKUP_UNREADABLE;
     report.unreadableFailure = backupFailure;
     return report;
   }
@@ -33,7 +33,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
       readWholeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME), current, MAP_TREE_READ_LIMIT, &currentFailure);
   if (currentState == WHOLE_FILE_UNREADABLE) {
     // What it holds is unknown: it is never moved on a guess.
-    report.cause = REGEN_CAUSE_MAP_TREE_UNREADABLE;
+    report.cause = CAUSE_MAP_TREE_UNREADABLE;
     report.unreadableFailure = currentFailure;
     return report;
   }
@@ -52,7 +52,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
   report.cause = mapTreeTransactionWriteFile(transaction, projectFolder, backup, report.replacement);
   report.previousAtBackup = transaction.previousAtBackup;
   report.systemSays = transaction.failedCall;
-  if (report.cause == REGEN_CAUSE_NONE) {
+  if (report.cause == CAUSE_NONE) {
     report.restoredSize = static_cast<std::int64_t>(backup.size());
     if (!transaction.olderBackupCopy.empty() &&
         !fileSystem().remove(joinPath(projectFolder, transaction.olderBackupCopy))) {

@@ -9,7 +9,7 @@
 // time: a project that another run holds is busy and nothing changes.
 //
 //   const UndoReport undone = undoLastWrite(projectFolder);
-//   if (undone.cause != REGEN_CAUSE_NONE) ... tell why; nothing changed but what the cause says
+//   if (undone.cause != CAUSE_NONE) ... tell why; nothing changed but what the cause says
 
 #include <cstdint>
 #include <string>
@@ -19,11 +19,11 @@
 #include "lib/file_system.h"
 
 struct UndoReport {
-  // REGEN_CAUSE_NONE: done, or nothing to undo (nothingToUndo). Else why not:
-  // REGEN_CAUSE_BUSY, REGEN_CAUSE_LOCK_REFUSED, REGEN_CAUSE_LOCK_IN_THE_WAY, REGEN_CAUSE_BACKUP_UNREADABLE,
-  // REGEN_CAUSE_MAP_TREE_UNREADABLE (the file it would replace cannot be kept
+  // CAUSE_NONE: done, or nothing to undo (nothingToUndo). Else why not:
+  // CAUSE_BUSY, CAUSE_LOCK_REFUSED, CAUSE_LOCK_IN_THE_WAY, CAUSE_BACKUP_UNREADABLE,
+  // CAUSE_MAP_TREE_UNREADABLE (the file it would replace cannot be kept
   // safe), or the transaction's cause (the files are then as it says).
-  RegenerationCause cause = REGEN_CAUSE_NONE;
+  RunCause cause = CAUSE_NONE;
   std::uint8_t nothingToUndo = 0;    // no backup, or it holds the map tree file's very bytes
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // REPLACE_ROTATE_KEEPING_BACKUP_COPY, or REPLACE_NEW_FILE without a map tree file

@@ -38,7 +38,7 @@ TEST_P(MapTreeUndo, PutsTheBackupBackAndKeepsTheFileItReplaces) {
   if (c.backup) disk.addFile(BACKUP_PATH, *c.backup);
   ScopedFileSystem installed(disk);
   const UndoReport undone = undoLastWrite(FOLDER);
-  EXPECT_EQ(undone.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(undone.cause, CAUSE_NONE);
   EXPECT_EQ(undone.nothingToUndo, c.nothingToUndo);
   EXPECT_EQ(disk.fileContents(TREE_PATH), c.treeAfter);
   EXPECT_EQ(disk.fileContents(BACKUP_PATH), c.backupAfter);
@@ -65,8 +65,8 @@ TEST(MapTreeUndoTwice, TheSecondUndoPutsTheRescueBack) {
   disk.addFile(TREE_PATH, RESCUED);
   disk.addFile(BACKUP_PATH, PREVIOUS);
   ScopedFileSystem installed(disk);
-  ASSERT_EQ(undoLastWrite(FOLDER).cause, REGEN_CAUSE_NONE);
-  ASSERT_EQ(undoLastWrite(FOLDER).cause, REGEN_CAUSE_NONE);
+  ASSERT_EQ(undoLastWrite(FOLDER).cause, CAUSE_NONE);
+  ASSERT_EQ(undoLastWrite(FOLDER).cause, CAUSE_NONE);
   EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
   EXPECT_EQ(disk.fileContents(BACKUP_PATH), PREVIOUS);
   // The copy each undo keeps its backup under while it works is gone once it is done.
@@ -83,7 +83,7 @@ TEST(MapTreeUndoFailed, TheCopyHoldingTheBackupIsKeptAndNamed) {
   faulting.failNthCall(FileSystemCall::Replace, 2);
   ScopedFileSystem installed(faulting);
   const UndoReport undone = undoLastWrite(FOLDER);
-  EXPECT_NE(undone.cause, REGEN_CAUSE_NONE);
+  EXPECT_NE(undone.cause, CAUSE_NONE);
   EXPECT_EQ(undone.backupCopy, "RPG_RT (copia de seguridad anterior).lmt");
   EXPECT_EQ(disk.fileContents(std::string(FOLDER) + "\\" + undone.backupCopy), PREVIOUS);
   EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
@@ -99,7 +99,7 @@ TEST(MapTreeUndoRefused, ABusyProjectOrOneThatCannotBeLockedIsLeftAsItIs) {
     std::optional<FolderLockScope> otherRun;
     if (busy) otherRun.emplace(FOLDER);
     const UndoReport undone = undoLastWrite(FOLDER);
-    EXPECT_EQ(undone.cause, busy ? REGEN_CAUSE_BUSY : REGEN_CAUSE_LOCK_REFUSED);
+    EXPECT_EQ(undone.cause, busy ? CAUSE_BUSY : CAUSE_LOCK_REFUSED);
     // A refusal carries the call and the folder; busy is no failure of the system.
     EXPECT_EQ(undone.systemSays.rfind(std::string("lock ") + FOLDER, 0) == 0, !busy) << undone.systemSays;
     EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);

@@ -20,5 +20,5 @@ extern const char* const REGEN_FAILED_MESSAGE;
 const char* outcomeMessage(std::uint8_t result);
 
 // Why a run failed (the plain run, the check, the rescue), in one Spanish
-// sentence; empty for REGEN_CAUSE_NONE.
-std::string causeMessage(RegenerationCause cause);
+// sentence; empty for CAUSE_NONE.
+std::string causeMessage(RunCause cause);

@@ -12,17 +12,17 @@ TEST(OutcomeTexts, MessagesAreTheDialogsExactTexts) {
 }
 
 TEST(OutcomeTexts, EveryCauseHasItsOwnSentence) {
-  EXPECT_EQ(causeMessage(REGEN_CAUSE_NONE), "");
-  for (int a = REGEN_CAUSE_NO_TITLE; a <= REGEN_CAUSE_LAST; ++a) {
-    EXPECT_FALSE(causeMessage(static_cast<RegenerationCause>(a)).empty()) << a;
-    for (int b = a + 1; b <= REGEN_CAUSE_LAST; ++b) {
-      EXPECT_NE(causeMessage(static_cast<RegenerationCause>(a)), causeMessage(static_cast<RegenerationCause>(b)));
+  EXPECT_EQ(causeMessage(CAUSE_NONE), "");
+  for (int a = CAUSE_NO_TITLE; a <= CAUSE_LAST; ++a) {
+    EXPECT_FALSE(causeMessage(static_cast<RunCause>(a)).empty()) << a;
+    for (int b = a + 1; b <= CAUSE_LAST; ++b) {
+      EXPECT_NE(causeMessage(static_cast<RunCause>(a)), causeMessage(static_cast<RunCause>(b)));
     }
   }
 }
 
 TEST(OutcomeTexts, TooManyMapFilesNamesTheLimit) {
-  EXPECT_EQ(causeMessage(REGEN_CAUSE_TOO_MANY_MAP_FILES),
+  EXPECT_EQ(causeMessage(CAUSE_TOO_MANY_MAP_FILES),
             "Hay más de 2048 archivos de mapa en la carpeta del proyecto.");
 }
 

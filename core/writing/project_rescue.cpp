@@ -17,14 +17,14 @@ namespace {
 
 // Writes `bytes` as the new map tree file through the map tree transaction:
 // staged in a temporary file, then put in place as the backup rule says.
-RegenerationCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
+RunCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
   MapTreeTransaction transaction;
-  const RegenerationCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
+  const RunCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
   report.backupKept = transaction.previousAtBackup;
   report.olderBackupKept = transaction.olderBackupKept;
   report.backupKnewMore = transaction.backupKnewMore;
   report.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != REGEN_CAUSE_NONE) report.systemSays = transaction.failedCall;
+  if (cause != CAUSE_NONE) report.systemSays = transaction.failedCall;
   return cause;
 }
 
@@ -33,15 +33,15 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   RescueReport report;
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
-  auto failed = [&](RegenerationCause cause) {
+  auto failed = [&](RunCause cause) {
     report.result = REGEN_FAILED;
     report.cause = cause;
     return report;
   };
-  if (reading.mapsCause != REGEN_CAUSE_NONE) return failed(reading.mapsCause);
-  if (choice.cause != REGEN_CAUSE_NONE) {
-    if (choice.cause == REGEN_CAUSE_SOURCE_UNREADABLE) report.unreadableFailure = choice.source->failure;
-    if (choice.cause == REGEN_CAUSE_BACKUP_UNREADABLE) report.unreadableFailure = reading.backup.failure;
+  if (reading.mapsCause != CAUSE_NONE) return failed(reading.mapsCause);
+  if (choice.cause != CAUSE_NONE) {
+    if (choice.cause == CAUSE_SOURCE_UNREADABLE) report.unreadableFailure = choice.source->failure;
+    if (choice.cause == CAUSE_BACKUP_UNREADABLE) report.unreadableFailure = reading.backup.failure;
     return failed(choice.cause);
   }
   const TreeFile& source = *choice.source;
@@ -50,7 +50,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   report.backupRead = choice.backupRead;
   report.backupForeign = choice.backupForeign;
   const TreeRecord& input = rescueInput(choice);
-  if (rescueNeedsTitle(input) && reading.title.empty()) return failed(REGEN_CAUSE_NO_TITLE_FOR_ROOT);
+  if (rescueNeedsTitle(input) && reading.title.empty()) return failed(CAUSE_NO_TITLE_FOR_ROOT);
 
   const std::vector<TreeFinding> findings =
       choice.merged || !choice.sourceFound ? checkMapTree(input, reading.mapIds) : std::move(choice.sourceFindings);
@@ -84,7 +84,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   if (report.replacement == REPLACE_REFUSED) {
     const bool currentUnreadable = treeFileUnreadable(reading.current);
     report.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
-    return failed(currentUnreadable ? REGEN_CAUSE_SOURCE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE);
+    return failed(currentUnreadable ? CAUSE_SOURCE_UNREADABLE : CAUSE_BACKUP_UNREADABLE);
   }
   report.result = REGEN_OK;
   return report;
@@ -131,7 +131,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   const bool ownTree = reading.copyPath.empty();
   const TreeFile& tree = ownTree ? reading.current : reading.copy;
   if (tree.state == WHOLE_FILE_UNREADABLE) {
-    check.cause = REGEN_CAUSE_SOURCE_UNREADABLE;
+    check.cause = CAUSE_SOURCE_UNREADABLE;
     return check;
   }
   check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
@@ -146,7 +146,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
   RescueReport plan = planFromChoice(reading, std::move(choice));
-  check.rescueCause = plan.result == REGEN_OK ? REGEN_CAUSE_NONE : plan.cause;
+  check.rescueCause = plan.result == REGEN_OK ? CAUSE_NONE : plan.cause;
   check.rescue = std::move(plan.rescue);
   check.rescuePlan = std::move(plan.plan);
   check.backupHelps = mergeTookFromBackup(plan.merge) ? 1 : 0;
@@ -193,7 +193,7 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
   {
     // The folder is read once for the whole run, the transaction's lookups included.
     const FolderReadScope oneReading;
-    if (oneRun && lockCause(*oneRun) != REGEN_CAUSE_NONE) {
+    if (oneRun && lockCause(*oneRun) != CAUSE_NONE) {
       report.cause = lockCause(*oneRun);
       report.systemSays = oneRun->systemSays();  // empty but for a refused lock or something in its way
     } else {
@@ -207,9 +207,9 @@ RescueReport rescueProject(const std::string& projectFolder, const std::string& 
     report.dryRun = dryRun ? 1 : 0;
     report.sourcePath = sourcePath;
     if (report.result != REGEN_OK || dryRun || report.replacement == REPLACE_NOTHING) return report;
-    const RegenerationCause written = writeMapTreeFile(projectFolder, report.newTree, report);
+    const RunCause written = writeMapTreeFile(projectFolder, report.newTree, report);
     transacted = true;
-    if (written != REGEN_CAUSE_NONE) {
+    if (written != CAUSE_NONE) {
       report.result = REGEN_FAILED;
       report.cause = written;
     }

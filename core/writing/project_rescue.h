@@ -28,7 +28,7 @@ struct ProjectCheck {
   std::vector<std::string> rescueUnplacedTrees;  // files whose owner cannot be told: --rescue takes nothing from them
   // NO_MAP_FILES, TOO_MANY_MAP_FILES: no maps to compare with; SOURCE_UNREADABLE:
   // no check was possible.
-  RegenerationCause cause = REGEN_CAUSE_NONE;
+  RunCause cause = CAUSE_NONE;
   std::string title;
   MapIdList mapIds;                       // in listing order
   std::uint8_t hasMapTreeFile = 0;
@@ -36,8 +36,8 @@ struct ProjectCheck {
   TreeRecord record;
   std::vector<TreeFinding> findings;      // FINDING_NO_FILE first when there is no map tree file
   // What --rescue would do: its plan, taken whole from planRescue.
-  // rescueCause: why it would refuse (REGEN_CAUSE_NONE: it would not).
-  RegenerationCause rescueCause = REGEN_CAUSE_NONE;
+  // rescueCause: why it would refuse (CAUSE_NONE: it would not).
+  RunCause rescueCause = CAUSE_NONE;
   TreeRescue rescue;                      // what --rescue would write
   RescuePlan rescuePlan;                  // and each node's source and fate in it, with the counts
   // What the backup holds that the map tree file lacks (only looked at for
@@ -84,7 +84,7 @@ enum WrittenTree : std::uint8_t {
 struct RescueReport {
   std::uint8_t result = REGEN_FAILED;  // REGEN_OK when it was (or would be) done
   std::uint8_t dryRun = 0;
-  RegenerationCause cause = REGEN_CAUSE_NONE;
+  RunCause cause = CAUSE_NONE;
   std::string projectFolder;          // as the rescue was given it
   std::string sourcePath;             // the copy read; empty for the project's own map tree file
   std::uint8_t sourceFound = 0;

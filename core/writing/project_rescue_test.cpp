@@ -42,7 +42,7 @@ TEST(ProjectRescue, CheckFindsWhatIsWrongAndChangesNothing) {
   addNestedProject(disk, tree);
   ScopedFileSystem installed(disk);
   const ProjectCheck check = checkProject(FOLDER);
-  EXPECT_EQ(check.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(check.cause, CAUSE_NONE);
   EXPECT_EQ(check.hasMapTreeFile, 1);
   ASSERT_EQ(check.findings.size(), 2u);
   EXPECT_EQ(check.findings[0].kind, FINDING_MAP_WITHOUT_NODE);
@@ -135,11 +135,11 @@ TEST(ProjectRescue, RefusalsChangeNothing) {
     const char* source;
     bool withTitle;
     bool withMaps;
-    RegenerationCause cause;
+    RunCause cause;
   } cases[] = {
-      {"a named copy that is not there", "C:\\Juego\\nada.lmt", true, true, REGEN_CAUSE_NO_SOURCE},
-      {"no title for the root to make", "", false, true, REGEN_CAUSE_NO_TITLE_FOR_ROOT},
-      {"no map files", "", true, false, REGEN_CAUSE_NO_MAP_FILES},
+      {"a named copy that is not there", "C:\\Juego\\nada.lmt", true, true, CAUSE_NO_SOURCE},
+      {"no title for the root to make", "", false, true, CAUSE_NO_TITLE_FOR_ROOT},
+      {"no map files", "", true, false, CAUSE_NO_MAP_FILES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,7 +219,7 @@ void checkRescueFaultAt(const std::string& previous, FileSystemCall kind, int n,
     EXPECT_BYTES(*backup, previous);
     return;
   }
-  EXPECT_NE(report.cause, REGEN_CAUSE_NONE);
+  EXPECT_NE(report.cause, CAUSE_NONE);
   if (report.backupKept) {
     ASSERT_TRUE(backup.has_value());
     EXPECT_BYTES(*backup, previous);

@@ -10,7 +10,7 @@
 namespace {
 
 // Marks the report failed; it holds the trees read, so it is changed in place, never copied.
-RegenerationReport& failed(RegenerationReport& report, RegenerationCause cause) {
+RegenerationReport& failed(RegenerationReport& report, RunCause cause) {
   report.result = REGEN_FAILED;
   report.cause = cause;
   return report;
@@ -24,8 +24,8 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
   plan.leftOutMapFiles = reading.leftOutMapFiles;
   plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
   // The title first: without one, the map list does not matter.
-  plan.cause = reading.title.empty() ? REGEN_CAUSE_NO_TITLE : reading.mapsCause;
-  if (plan.cause != REGEN_CAUSE_NONE) return plan;  // a refused run writes no map
+  plan.cause = reading.title.empty() ? CAUSE_NO_TITLE : reading.mapsCause;
+  if (plan.cause != CAUSE_NONE) return plan;  // a refused run writes no map
   plan.mapIds = reading.mapIds;
   plan.tree = composeMapTree(plan.title, plan.mapIds);
   plan.fileSize = static_cast<std::int64_t>(plan.tree.bytes.size());
@@ -33,7 +33,7 @@ RegenerationPlan planPlainRun(const ProjectReading& reading) {
   if (plan.replacement == REPLACE_REFUSED) {
     // A file that cannot be read may hold the only named tree: nothing moves on a guess.
     const bool currentUnreadable = treeFileUnreadable(reading.current);
-    plan.cause = currentUnreadable ? REGEN_CAUSE_MAP_TREE_UNREADABLE : REGEN_CAUSE_BACKUP_UNREADABLE;
+    plan.cause = currentUnreadable ? CAUSE_MAP_TREE_UNREADABLE : CAUSE_BACKUP_UNREADABLE;
     plan.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
     return plan;
   }
@@ -74,15 +74,15 @@ bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreeP
   report.mapCount = plan.mapIds.count;
   report.replacement = plan.replacement;
   report.result = REGEN_OK;
-  report.cause = REGEN_CAUSE_NONE;
+  report.cause = CAUSE_NONE;
   if (plan.replacement == REPLACE_NOTHING) return false;
   // Staged in a temporary file and put in place by the transaction.
   MapTreeTransaction transaction;
-  const RegenerationCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
+  const RunCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
   said.olderBackupKept = transaction.olderBackupKept;
   said.backupKnewMore = transaction.backupKnewMore;
   said.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != REGEN_CAUSE_NONE) {
+  if (cause != CAUSE_NONE) {
     failed(report, cause);
     report.systemSays = transaction.failedCall;
   }
@@ -97,7 +97,7 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   // file and the backup hold, so nobody may change them meanwhile. Where the
   // system cannot tell another run, nothing is changed.
   const FolderLockScope oneRun(projectFolder);
-  if (const RegenerationCause refused = lockCause(oneRun); refused != REGEN_CAUSE_NONE) {
+  if (const RunCause refused = lockCause(oneRun); refused != CAUSE_NONE) {
     failed(report, refused);
     report.systemSays = oneRun.systemSays();  // empty but for a refused lock or something in its way
     return report;

@@ -23,7 +23,7 @@ std::uint8_t regenerateMapTree(const std::string& projectFolder);
 // was seen on the disk after the run.
 struct RegenerationReport {
   std::uint8_t result = REGEN_FAILED;
-  RegenerationCause cause = REGEN_CAUSE_NONE;
+  RunCause cause = CAUSE_NONE;
   std::string title;              // empty when none was found
   std::int32_t mapCount = 0;      // map records written (or that would have been)
   std::uint8_t backupKept = 0;    // 1 when the backup path was seen holding the previous map tree file
@@ -57,7 +57,7 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
 // plan that a run applies, and that --dry-run shows.
 struct RegenerationPlan {
   std::uint8_t result = REGEN_FAILED;  // REGEN_OK when the title and the map list allow a run
-  RegenerationCause cause = REGEN_CAUSE_NONE;
+  RunCause cause = CAUSE_NONE;
   std::string title;
   MapIdList mapIds;                    // in listing order, as they would be written
   std::int64_t fileSize = 0;           // bytes of the new map tree file

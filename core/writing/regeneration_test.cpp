@@ -140,14 +140,14 @@ TEST_F(RegenerationInFolder, FailuresBeforeAnyChangeLeaveTheFolderAsItWas) {
     const char* name;
     const char* settings;  // nullptr: no settings file
     std::vector<std::string> mapFiles;
-    RegenerationCause cause;
+    RunCause cause;
   };
   const Case cases[] = {
-      {"no settings file", nullptr, {"Map0001.lmu"}, REGEN_CAUSE_NO_TITLE},
-      {"no title item", "[RPG_RT]\r\nFullPackageFlag=1\r\n", {"Map0001.lmu"}, REGEN_CAUSE_NO_TITLE},
-      {"empty title", "GameTitle=\r\n", {"Map0001.lmu"}, REGEN_CAUSE_NO_TITLE},
-      {"no map file", "GameTitle=Demo\r\n", {}, REGEN_CAUSE_NO_MAP_FILES},
-      {"only map numbers 0", "GameTitle=Demo\r\n", {"Map0000.lmu", "Mapabcd.lmu"}, REGEN_CAUSE_NO_MAP_FILES},
+      {"no settings file", nullptr, {"Map0001.lmu"}, CAUSE_NO_TITLE},
+      {"no title item", "[RPG_RT]\r\nFullPackageFlag=1\r\n", {"Map0001.lmu"}, CAUSE_NO_TITLE},
+      {"empty title", "GameTitle=\r\n", {"Map0001.lmu"}, CAUSE_NO_TITLE},
+      {"no map file", "GameTitle=Demo\r\n", {}, CAUSE_NO_MAP_FILES},
+      {"only map numbers 0", "GameTitle=Demo\r\n", {"Map0000.lmu", "Mapabcd.lmu"}, CAUSE_NO_MAP_FILES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,10 +173,10 @@ TEST(RegenerationInAFolder, AFolderInTheWayIsNamedAndThePreviousTreeSeenInPlace)
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   struct Case {
     const char* folderAt;
-    RegenerationCause cause;
+    RunCause cause;
   };
-  for (const Case& c : {Case{"RPG_RT.lmt.tmp", REGEN_CAUSE_TEMPORARY_IS_FOLDER},
-                        Case{"RPG_RT.lmt.bak", REGEN_CAUSE_BACKUP_IN_THE_WAY}}) {
+  for (const Case& c : {Case{"RPG_RT.lmt.tmp", CAUSE_TEMPORARY_IS_FOLDER},
+                        Case{"RPG_RT.lmt.bak", CAUSE_BACKUP_IN_THE_WAY}}) {
     SCOPED_TRACE(c.folderAt);
     TemporaryFolder project;
     project.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
@@ -213,7 +213,7 @@ TEST_F(RegenerationInFolder, A2049thMapFileChangesNothing) {
   folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
   const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
   EXPECT_EQ(report.result, REGEN_FAILED);
-  EXPECT_EQ(report.cause, REGEN_CAUSE_TOO_MANY_MAP_FILES);
+  EXPECT_EQ(report.cause, CAUSE_TOO_MANY_MAP_FILES);
   EXPECT_BYTES(*tree(), PREVIOUS_TREE);
   EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
 }
@@ -242,7 +242,7 @@ TEST_F(RegenerationInFolder, ReportTellsTitleMapCountAndBackup) {
   writeDemoProject();
   RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
   EXPECT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.cause, REGEN_CAUSE_NONE);
+  EXPECT_EQ(report.cause, CAUSE_NONE);
   EXPECT_EQ(report.title, "Demo");
   EXPECT_EQ(report.mapCount, 2);
   EXPECT_EQ(report.backupKept, 0);
@@ -278,7 +278,7 @@ TEST_F(RegenerationInFolder, PlanOfAProjectThatCannotRunTellsTheCause) {
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
   const RegenerationPlan plan = planPlainRun(folder.windowsPath());
   EXPECT_EQ(plan.result, REGEN_FAILED);
-  EXPECT_EQ(plan.cause, REGEN_CAUSE_NO_MAP_FILES);
+  EXPECT_EQ(plan.cause, CAUSE_NO_MAP_FILES);
   EXPECT_EQ(plan.mapIds.count, 0);
 }
 
@@ -364,7 +364,7 @@ TEST(Regeneration, MapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
   ScopedFileSystem installed(faulty);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
   EXPECT_EQ(report.result, REGEN_FAILED);
-  EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  EXPECT_EQ(report.cause, CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE + std::string(500, 'x'));
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
   EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp")) << "the staged file must be cleaned up";
@@ -446,7 +446,7 @@ TEST(Regeneration, MapTreeFileThatCannotBeSeenIsNotWrittenOver) {
   ScopedFileSystem installed(blind);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
   EXPECT_EQ(report.result, REGEN_FAILED);
-  EXPECT_EQ(report.cause, REGEN_CAUSE_BACKUP_NOT_POSSIBLE);
+  EXPECT_EQ(report.cause, CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
   EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
   EXPECT_EQ(disk.openStreamCount(), 0);
@@ -466,9 +466,9 @@ TEST(Regeneration, RunWhoseLockIsRefusedStopsAndTouchesNothing) {
     ScopedFileSystem installed(disk);
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
     EXPECT_EQ(report.result, REGEN_FAILED);
-    EXPECT_EQ(report.cause, REGEN_CAUSE_LOCK_REFUSED);
+    EXPECT_EQ(report.cause, CAUSE_LOCK_REFUSED);
     EXPECT_EQ(report.previousTree, PREVIOUS_NOT_SAID);
-    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, REGEN_CAUSE_LOCK_REFUSED);
+    EXPECT_EQ(rescueProject(FOLDER, "", false).cause, CAUSE_LOCK_REFUSED);
     EXPECT_EQ(rescueProject(FOLDER, "", true).result, REGEN_OK) << "a dry run changes nothing and needs no lock";
   }
   EXPECT_EQ(disk.counts().write + disk.counts().rename + disk.counts().remove + disk.counts().link +
@@ -481,7 +481,7 @@ TEST(Regeneration, RunWhoseLockIsRefusedStopsAndTouchesNothing) {
   disk.setLocking(true);
   faulty.failNthCall(FileSystemCall::Lock, 1);
   ScopedFileSystem installed(faulty);
-  EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, REGEN_CAUSE_LOCK_REFUSED);
+  EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, CAUSE_LOCK_REFUSED);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
 }
 
@@ -560,7 +560,7 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
     }
     return;
   }
-  EXPECT_NE(report.cause, REGEN_CAUSE_NONE);
+  EXPECT_NE(report.cause, CAUSE_NONE);
   if (project.previousTree) {
     if (report.backupKept) {
       // Even putting it back failed: it lies at the backup path, as reported.
@@ -613,20 +613,20 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     const char* name;
     FileSystemCall kind;
     int n;
-    RegenerationCause cause;
+    RunCause cause;
     FileSystemCall alsoKind = FileSystemCall::Link;  // a second kind that fails from its alsoN-th call on
     int alsoN = 1;
   };
   // Open #1 is the settings file; List #1 is the map listing.
   const Case cases[] = {
-      {"settings file cannot be opened", FileSystemCall::Open, 1, REGEN_CAUSE_NO_TITLE},
-      {"listing fails", FileSystemCall::List, 1, REGEN_CAUSE_LISTING_FAILED},
-      {"no link, and the backup not replaced", FileSystemCall::Replace, 1, REGEN_CAUSE_BACKUP_NOT_POSSIBLE},
-      {"every write fails", FileSystemCall::Write, 1, REGEN_CAUSE_WRITE_FAILED},
-      {"flush fails", FileSystemCall::Flush, 1, REGEN_CAUSE_WRITE_FAILED},
+      {"settings file cannot be opened", FileSystemCall::Open, 1, CAUSE_NO_TITLE},
+      {"listing fails", FileSystemCall::List, 1, CAUSE_LISTING_FAILED},
+      {"no link, and the backup not replaced", FileSystemCall::Replace, 1, CAUSE_BACKUP_NOT_POSSIBLE},
+      {"every write fails", FileSystemCall::Write, 1, CAUSE_WRITE_FAILED},
+      {"flush fails", FileSystemCall::Flush, 1, CAUSE_WRITE_FAILED},
       // Replace #1 puts the backup-to-be in place, #2 would put the new file in place.
-      {"new file cannot be moved into place", FileSystemCall::Replace, 2, REGEN_CAUSE_WRITE_FAILED},
-      {"folder cannot be flushed", FileSystemCall::SyncFolder, 1, REGEN_CAUSE_WRITE_FAILED},
+      {"new file cannot be moved into place", FileSystemCall::Replace, 2, CAUSE_WRITE_FAILED},
+      {"folder cannot be flushed", FileSystemCall::SyncFolder, 1, CAUSE_WRITE_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -640,7 +640,7 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     EXPECT_EQ(report.result, REGEN_FAILED);
     EXPECT_EQ(report.cause, c.cause);
     // A failure of the transaction keeps the call, its path and the system's own words.
-    const bool transacted = c.cause == REGEN_CAUSE_WRITE_FAILED || c.cause == REGEN_CAUSE_BACKUP_NOT_POSSIBLE;
+    const bool transacted = c.cause == CAUSE_WRITE_FAILED || c.cause == CAUSE_BACKUP_NOT_POSSIBLE;
     EXPECT_EQ(report.systemSays.find(FOLDER) != std::string::npos, transacted) << report.systemSays;
     if (c.kind != FileSystemCall::Flush) {
       EXPECT_EQ(report.systemSays.find(": Input/output error") != std::string::npos, transacted) << report.systemSays;
@@ -657,7 +657,7 @@ TEST(RegenerationFaults, NewFileThatCannotBeOpenedRestoresThePreviousOne) {
   ScopedFileSystem installed(faulty);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
   EXPECT_EQ(report.result, REGEN_FAILED);
-  EXPECT_EQ(report.cause, REGEN_CAUSE_CANNOT_OPEN);
+  EXPECT_EQ(report.cause, CAUSE_CANNOT_OPEN);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
 }
