@@ -31,8 +31,8 @@ std::string languageList() {
 
 }  // namespace
 
-std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
-                              std::uint8_t backupKnewMore, PreviousTreePlace previousTree) {
+std::string backupOutcomeText(MapTreeReplacement replacement, bool backupKept, bool olderBackupKept,
+                              bool backupKnewMore, PreviousTreePlace previousTree) {
   if (replacement == REPLACE_NOTHING) {
     return tr("RPG_RT.lmt ya tenía exactamente este árbol: no se ha cambiado ningún archivo.\n");
   }
@@ -55,7 +55,7 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
   return text;
 }
 
-std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
+std::string undoText(MapTreeReplacement replacement, bool backupKept, bool backupKnewMore,
                      PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup) {
   if (replacement == REPLACE_NOTHING || replacement == REPLACE_REFUSED) return "";
   // --undo would find the two files alike and say there is nothing to undo: say so now.
@@ -160,10 +160,10 @@ std::string causeText(RunCause cause, FileFailure failure) {
 
 std::string regenerationText(const RegenerationReport& report, const std::string& replaced,
                              const std::string& projectFolder) {
-  std::string text = report.result == REGEN_OK
+  std::string text = report.ok
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
-  if (report.result != REGEN_OK) {
+  if (!report.ok) {
     text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
@@ -179,7 +179,7 @@ std::string regenerationText(const RegenerationReport& report, const std::string
 }
 
 std::string planText(const RegenerationPlan& plan, const std::string& replaced) {
-  if (plan.result != REGEN_OK) {
+  if (!plan.ok) {
     return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure);
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;

@@ -15,7 +15,7 @@ namespace {
 TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
   for (const std::uint8_t result : {REGEN_OK, REGEN_FAILED, std::uint8_t{7}}) {
     RegenerationReport report;
-    report.result = result;
+    report.ok = result == REGEN_OK;
     report.cause = result == REGEN_OK ? CAUSE_NONE : CAUSE_NO_TITLE;
     const std::string text = regenerationText(report);
     EXPECT_EQ(text.substr(0, text.find('\n')), result == REGEN_OK
@@ -33,7 +33,7 @@ TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
 
 TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
   RegenerationReport report;
-  report.result = REGEN_OK;
+  report.ok = true;
   report.title = "Demo";
   report.mapCount = 2;
   report.backupKept = 1;
@@ -69,7 +69,7 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
 
 TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   RegenerationReport report;
-  report.result = REGEN_OK;
+  report.ok = true;
   report.title = "Demo";
   report.mapCount = 1;
   report.leftOutMapFiles = {{"map0001.lmu", 1, "Map0001.lmu"}, {"Map  01.lmu", 1, "Map 001.lmu"}};
@@ -79,7 +79,7 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   EXPECT_EQ(regenerationText(report), "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 1\n" + leftOut +
                                           "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   RegenerationPlan plan;
-  plan.result = REGEN_OK;
+  plan.ok = true;
   plan.title = "Demo";
   mapIdListAppend(plan.mapIds, 1);
   plan.fileSize = 146;
@@ -150,7 +150,7 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileWasSeen) {
   };
   for (const Case& c : cases) {
     RegenerationReport report;
-    report.result = REGEN_FAILED;
+    report.ok = false;
     report.cause = c.cause;
     report.previousTree = c.previousTree;
     EXPECT_EQ(regenerationText(report), c.text) << static_cast<int>(c.cause);
@@ -159,7 +159,7 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileWasSeen) {
 
 TEST(CliMessages, PlanListsTitleMapsSizeAndBackup) {
   RegenerationPlan plan;
-  plan.result = REGEN_OK;
+  plan.ok = true;
   plan.title = "Demo";
   for (const std::int32_t number : {2, 1, 128}) mapIdListAppend(plan.mapIds, number);
   plan.fileSize = 273;
@@ -179,7 +179,7 @@ TEST(CliMessages, PlanListsTitleMapsSizeAndBackup) {
 
 TEST(CliMessages, PlanThatCannotRunTellsTheCause) {
   RegenerationPlan plan;
-  plan.result = REGEN_FAILED;
+  plan.ok = false;
   plan.cause = CAUSE_NO_MAP_FILES;
   EXPECT_EQ(planText(plan),
             "No se puede regenerar el mapa.\n"

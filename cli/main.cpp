@@ -62,7 +62,7 @@ int checkThenOfferRescue(const std::string& projectFolder, RunCause refused) {
     return EXIT_DONE;
   }
   const RescueReport rescue = rescueProject(projectFolder, "", false);
-  if (rescue.result != REGEN_OK) {
+  if (!rescue.ok) {
     print(stderr, rescueFailureText(rescue));
     return EXIT_TROUBLE;
   }
@@ -103,7 +103,7 @@ int run(const std::vector<std::string>& arguments) {
         reading = readProject(options.projectFolder);
         plan = planPlainRun(reading);
       }
-      if (plan.result != REGEN_OK) {
+      if (!plan.ok) {
         print(stderr, planText(plan));
         return EXIT_TROUBLE;
       }
@@ -128,23 +128,21 @@ int run(const std::vector<std::string>& arguments) {
     }
     case CLI_RESCUE_DRY_RUN: {
       if (refused != CAUSE_NONE) return refusedFolder(refused);
-      // One reading: the check draws the tree that the plan writes.
-      const ProjectReading reading = readProjectToRescue(options.projectFolder, options.rescueSource);
-      RescueReport report = planRescue(reading);
-      report.dryRun = 1;
-      report.sourcePath = options.rescueSource;
-      if (report.result != REGEN_OK) {
+      // One reading, one plan: the check's preview is the rescue that the dry run tells.
+      const ProjectCheck check = checkReading(readProjectToRescue(options.projectFolder, options.rescueSource));
+      const RescueReport& report = check.preview;
+      if (!report.ok) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
       }
-      const ProjectReport shown = rescueReport(checkReading(reading), report);
+      const ProjectReport shown = rescueReport(check, report);
       print(stdout, options.json ? reportJson(shown) : reportText(shown, foldTree(options)));
       return EXIT_DONE;
     }
     case CLI_RESCUE: {
       if (refused != CAUSE_NONE) return refusedFolder(refused);
       const RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
-      if (report.result != REGEN_OK) {
+      if (!report.ok) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
       }
@@ -162,7 +160,7 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationReport report;
       report.cause = refused;
       if (refused == CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
-      if (report.result != REGEN_OK) {
+      if (!report.ok) {
         print(stderr, regenerationText(report));
         return EXIT_TROUBLE;
       }

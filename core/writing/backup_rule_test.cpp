@@ -154,7 +154,7 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
       disk.resetCounts();
       ScopedFileSystem installed(disk);
       const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-      ASSERT_EQ(report.result, REGEN_OK);
+      ASSERT_TRUE(report.ok);
       EXPECT_EQ(report.replacement, c.replacement);
       EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
       EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
@@ -216,11 +216,11 @@ TEST(BackupRule, FileThatCannotBeReadNeverCostsANamedBackup) {
     EXPECT_EQ(report.cause, c.cause);
     EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
     if (c.cause != CAUSE_NONE) {
-      EXPECT_EQ(report.result, REGEN_FAILED);
+      EXPECT_FALSE(report.ok);
       EXPECT_EQ(report.unreadableFailure, FileFailure::InputOutput);
       EXPECT_EQ(disk.fileContents(TREE), c.current) << "nothing changed";
     } else {
-      EXPECT_EQ(report.result, REGEN_OK);
+      EXPECT_TRUE(report.ok);
       EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
     }
   }
@@ -254,7 +254,7 @@ TEST(BackupRule, ReadFailuresAtEveryPointKeepTheNamedBackup) {
           FaultingFileSystem faulty(disk);
           faulty.failNthCall(kind, n, lasting);
           ScopedFileSystem installed(faulty);
-          result = regenerateMapTreeWithReport(FOLDER).result;
+          result = regenerateMapTreeWithReport(FOLDER).ok ? REGEN_OK : REGEN_FAILED;
         }
         EXPECT_EQ(disk.fileContents(BACKUP), named());
         if (result == REGEN_OK) {
@@ -278,18 +278,18 @@ TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
 
   const ProjectCheck check = checkProject(FOLDER);
   EXPECT_EQ(check.backupHelps, 1);
-  EXPECT_EQ(check.backupMerge.nodesFromBackup, 6);
-  EXPECT_EQ(check.backupMerge.namedFromBackup, 5);
-  EXPECT_EQ(check.backupMerge.parentedFromBackup, 3);
-  EXPECT_EQ(check.backupMerge.areasFromBackup, 1);
-  EXPECT_EQ(check.backupMerge.startPlacesParty, 1);
-  EXPECT_EQ(check.rescueReplacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(check.preview.merge.nodesFromBackup, 6);
+  EXPECT_EQ(check.preview.merge.namedFromBackup, 5);
+  EXPECT_EQ(check.preview.merge.parentedFromBackup, 3);
+  EXPECT_EQ(check.preview.merge.areasFromBackup, 1);
+  EXPECT_EQ(check.preview.merge.startPlacesParty, 1);
+  EXPECT_EQ(check.preview.plan.replacement, REPLACE_KEEP_BACKUP);
 
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   EXPECT_EQ(report.merge.nodesFromBackup, 6);
   EXPECT_EQ(report.merge.nodesFromCurrent, 1);  // map 5, which only the plain tree has
-  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(report.plan.replacement, REPLACE_KEEP_BACKUP);
   EXPECT_BYTES(*disk.fileContents(BACKUP), named());
   // Every name, parent and the start block are back; map 5 joins as the plain run writes it.
   const TreeRecord original = readMapTree(named());
@@ -304,7 +304,7 @@ TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
             writeMapTree(original).substr(writeMapTree(original).size() - 20))
       << "the start block";
   // A rescue of the rescued tree changes nothing.
-  EXPECT_EQ(rescueProject(FOLDER, "", false).replacement, REPLACE_NOTHING);
+  EXPECT_EQ(rescueProject(FOLDER, "", false).plan.replacement, REPLACE_NOTHING);
 }
 
 TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
@@ -314,7 +314,7 @@ TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
     addProject(disk);
     disk.addFile(TREE, damagedNamed());
     ScopedFileSystem installed(disk);
-    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
     direct = *disk.fileContents(TREE);
   }
   MemoryFileSystem disk;
@@ -323,7 +323,7 @@ TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
   ScopedFileSystem installed(disk);
   ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
   EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
-  ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+  ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
   EXPECT_BYTES(*disk.fileContents(TREE), direct);
   EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
 }
@@ -340,7 +340,7 @@ TEST(BackupRule, RunOnAFolderThatAnotherRunHoldsStopsAndTouchesNothing) {
     ScopedFileSystem installed(disk);
     EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, CAUSE_BUSY);
     EXPECT_EQ(rescueProject(FOLDER, "", false).cause, CAUSE_BUSY);
-    EXPECT_EQ(rescueProject(FOLDER, "", true).result, REGEN_OK) << "a dry run changes nothing and needs no hold";
+    EXPECT_TRUE(rescueProject(FOLDER, "", true).ok) << "a dry run changes nothing and needs no hold";
   }
   EXPECT_EQ(disk.counts().write, 0);
   EXPECT_EQ(disk.counts().rename + disk.counts().remove + disk.counts().link + disk.counts().replace, 0);
@@ -361,7 +361,7 @@ TEST(BackupRule, EveryStopOfARunThatKeepsTheBackupLeavesItWhole) {
       addProject(start);
       start.addFile(TREE, plainTreeFile("Demo", {1, 2}));
       start.addFile(BACKUP, named());
-      auto run = [&] { return rescue ? rescueProject(FOLDER, "", false).result == REGEN_OK : regenerateMapTree(FOLDER) == REGEN_OK; };
+      auto run = [&] { return rescue ? rescueProject(FOLDER, "", false).ok : regenerateMapTree(FOLDER) == REGEN_OK; };
       std::string expected;
       int calls = 0;
       {

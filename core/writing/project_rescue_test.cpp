@@ -49,8 +49,8 @@ TEST(ProjectRescue, CheckFindsWhatIsWrongAndChangesNothing) {
   EXPECT_EQ(check.findings[0].subject, 7);
   EXPECT_EQ(check.findings[1].kind, FINDING_NODE_WITHOUT_MAP);
   EXPECT_EQ(check.findings[1].subject, 2);
-  EXPECT_EQ(check.rescue.added, std::vector<std::int32_t>{7});
-  EXPECT_EQ(check.rescue.dropped, std::vector<std::int32_t>{2});
+  EXPECT_EQ(check.preview.rescue.added, std::vector<std::int32_t>{7});
+  EXPECT_EQ(check.preview.rescue.dropped, std::vector<std::int32_t>{2});
   EXPECT_EQ(disk.counts().write, 0);
   EXPECT_EQ(disk.openStreamCount(), 0);
 }
@@ -73,11 +73,11 @@ TEST(ProjectRescue, RescueWritesTheKeptTreeAndKeepsThePreviousFileAsBackup) {
   disk.addFile(BACKUP_PATH, OLD_BACKUP);
   ScopedFileSystem installed(disk);
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   EXPECT_BYTES(*disk.fileContents(TREE_PATH), expectedRescue(tree));
   EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), tree);
   EXPECT_EQ(report.backupKept, 1);
-  EXPECT_EQ(report.fileSize, static_cast<std::int64_t>(disk.fileContents(TREE_PATH)->size()));
+  EXPECT_EQ(report.plan.fileSize, static_cast<std::int64_t>(disk.fileContents(TREE_PATH)->size()));
   EXPECT_EQ(disk.openStreamCount(), 0);
   EXPECT_EQ(fileTableFreeNumber(), 1);
 }
@@ -109,7 +109,7 @@ TEST(ProjectRescue, ACopyThatCannotBeReadIsNamed) {
     disk.addFile("C:\\Juego\\RPG_RT (1).lmt", tree);
     ScopedFileSystem installed(disk);
     const RescueReport report = rescueProject(FOLDER, "", dryRun);
-    ASSERT_EQ(report.result, REGEN_OK);
+    ASSERT_TRUE(report.ok);
     EXPECT_EQ(report.unreadableCopies, std::vector<std::string>{"RPG_RT (1).lmt"});
   }
 }
@@ -121,11 +121,11 @@ TEST(ProjectRescue, RescueFromAnotherCopyReadsThatCopy) {
   disk.addFile(BACKUP_PATH, good);
   ScopedFileSystem installed(disk);
   const RescueReport report = rescueProject(FOLDER, BACKUP_PATH, false);
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   EXPECT_BYTES(*disk.fileContents(TREE_PATH), expectedRescue(good));
   // The plain tree knew nothing that the backup lacks, so the backup keeps its slot.
   EXPECT_BYTES(*disk.fileContents(BACKUP_PATH), good);
-  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(report.plan.replacement, REPLACE_KEEP_BACKUP);
   EXPECT_EQ(report.backupKnewMore, 1);
 }
 
@@ -149,7 +149,7 @@ TEST(ProjectRescue, RefusalsChangeNothing) {
     disk.addFile(TREE_PATH, "broken");
     ScopedFileSystem installed(disk);
     const RescueReport report = rescueProject(FOLDER, c.source, false);
-    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.cause, c.cause);
     EXPECT_EQ(disk.fileContents(TREE_PATH), "broken");
     EXPECT_FALSE(disk.exists(BACKUP_PATH));
@@ -162,9 +162,9 @@ TEST(ProjectRescue, DryRunTellsWhatWouldBeWrittenAndWritesNothing) {
   addNestedProject(disk, tree);
   ScopedFileSystem installed(disk);
   const RescueReport report = rescueProject(FOLDER, "", true);
-  ASSERT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.fileSize, static_cast<std::int64_t>(expectedRescue(tree).size()));
-  EXPECT_EQ(report.hasMapTreeFile, 1);
+  ASSERT_TRUE(report.ok);
+  EXPECT_EQ(report.plan.fileSize, static_cast<std::int64_t>(expectedRescue(tree).size()));
+  EXPECT_EQ(report.plan.hasMapTreeFile, true);
   EXPECT_EQ(disk.counts().write, 0);
   EXPECT_EQ(disk.fileContents(TREE_PATH), tree);
   EXPECT_FALSE(disk.exists(BACKUP_PATH));
@@ -179,8 +179,8 @@ TEST(ProjectRescue, HealthyTreeIsLeftAsItIsNotEvenTouched) {
   folder.writeFile("RPG_RT.lmt", tree);
   const auto stamp = std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt"));
   const RescueReport report = rescueProject(folder.windowsPath(), "", false);
-  ASSERT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.replacement, REPLACE_NOTHING);
+  ASSERT_TRUE(report.ok);
+  EXPECT_EQ(report.plan.replacement, REPLACE_NOTHING);
   EXPECT_BYTES(folder.readFile("RPG_RT.lmt").value_or(""), tree);
   EXPECT_EQ(std::filesystem::last_write_time(folder.pathOf("RPG_RT.lmt")), stamp);
   EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
@@ -212,7 +212,7 @@ void checkRescueFaultAt(const std::string& previous, FileSystemCall kind, int n,
   EXPECT_EQ(fileTableFreeNumber(), 1);
   const std::optional<std::string> tree = disk.fileContents(TREE_PATH);
   const std::optional<std::string> backup = disk.fileContents(BACKUP_PATH);
-  if (report.result == REGEN_OK) {
+  if (report.ok) {
     ASSERT_TRUE(tree.has_value());
     EXPECT_BYTES(*tree, expectedRescue(previous));
     ASSERT_TRUE(backup.has_value());
@@ -241,7 +241,7 @@ TEST(ProjectRescueFaults, EveryFailingCallLeavesThePreviousMapTreeRecoverable) {
   FaultingFileSystem counting(disk);
   {
     ScopedFileSystem installed(counting);
-    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
   }
   int points = 0;
   for (FileSystemCall kind : ALL_CALLS) {
@@ -261,7 +261,7 @@ TEST(ProjectRescueFaults, StoppedAtAnyCallTheMapTreeIsThePreviousOrTheWholeNewOn
   FaultingFileSystem counting(counted);
   {
     ScopedFileSystem installed(counting);
-    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
   }
   for (int n = 0; n <= counting.totalCalls(); ++n) {
     SCOPED_TRACE("stopped after " + std::to_string(n) + " calls");

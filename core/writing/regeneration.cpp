@@ -2,42 +2,20 @@
 
 #include <utility>
 
-#include "core/writing/map_tree_transaction.h"
 #include "core/project/project_reading.h"
-#include "core/writing/tree_sighting.h"
-#include "lib/file_system.h"
-
-namespace {
-
-// Marks the report failed; it holds the trees read, so it is changed in place, never copied.
-RegenerationReport& failed(RegenerationReport& report, RunCause cause) {
-  report.result = REGEN_FAILED;
-  report.cause = cause;
-  return report;
-}
-
-}  // namespace
+#include "core/writing/tree_run.h"
 
 RegenerationPlan planPlainRun(const ProjectReading& reading) {
   RegenerationPlan plan;
   plan.title = reading.title;
   plan.leftOutMapFiles = reading.leftOutMapFiles;
-  plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
+  plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING;
   // The title first: without one, the map list does not matter.
   plan.cause = reading.title.empty() ? CAUSE_NO_TITLE : reading.mapsCause;
   if (plan.cause != CAUSE_NONE) return plan;  // a refused run writes no map
   plan.mapIds = reading.mapIds;
   plan.tree = composeMapTree(plan.title, plan.mapIds);
-  plan.fileSize = static_cast<std::int64_t>(plan.tree.bytes.size());
-  plan.replacement = chooseReplacement(reading.current, reading.backup, plan.tree.bytes);
-  if (plan.replacement == REPLACE_REFUSED) {
-    // A file that cannot be read may hold the only named tree: nothing moves on a guess.
-    const bool currentUnreadable = treeFileUnreadable(reading.current);
-    plan.cause = currentUnreadable ? CAUSE_MAP_TREE_UNREADABLE : CAUSE_BACKUP_UNREADABLE;
-    plan.unreadableFailure = currentUnreadable ? reading.current.failure : reading.backup.failure;
-    return plan;
-  }
-  plan.result = REGEN_OK;
+  decideWrite(plan, reading.current, reading.backup, CAUSE_MAP_TREE_UNREADABLE);
   return plan;
 }
 
@@ -47,70 +25,44 @@ RegenerationPlan planPlainRun(const std::string& projectFolder) {
 
 namespace {
 
-// The run itself, the folder read once for all of it (the transaction's
-// lookups included). True when it went as far as the transaction.
-bool runHeld(const std::string& projectFolder, RegenerationReport& report, TreePrints& prints,
-             BackupSighting& said) {
-  const FolderReadScope oneReading;
-  RegenerationPlan plan;
-  {
-    ProjectReading reading = readProject(projectFolder);
-    plan = planPlainRun(reading);
-    // Only a run that changes files says where they are afterwards.
-    if (plan.result == REGEN_OK && plan.replacement != REPLACE_NOTHING) {
-      prints = treePrints(reading.current, reading.backup);
-    }
-    // Handed over, not copied: the plan no longer needs them.
-    report.mapTreeAsRead = std::move(reading.current);
-    report.backupAsRead = std::move(reading.backup);
+// The plain run's part of a run: it reads the project, plans, and keeps the
+// map tree file and the backup as read (what the run replaced is told from them).
+class PlainRunPlanner {
+ public:
+  explicit PlainRunPlanner(RegenerationReport& report) : report_(report) {}
+  ProjectReading read(const std::string& projectFolder) { return readProject(projectFolder); }
+  const TreeWrite& plan(const ProjectReading& reading) {
+    plan_ = planPlainRun(reading);
+    return plan_;
   }
-  report.title = plan.title;
-  report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
-  report.unreadableFailure = plan.unreadableFailure;
-  if (plan.result != REGEN_OK) {
-    failed(report, plan.cause);
-    return false;
+  // Handed over, not copied: the plan no longer needs them.
+  void keep(ProjectReading& reading) {
+    report_.mapTreeAsRead = std::move(reading.current);
+    report_.backupAsRead = std::move(reading.backup);
   }
-  report.mapCount = plan.mapIds.count;
-  report.replacement = plan.replacement;
-  report.result = REGEN_OK;
-  report.cause = CAUSE_NONE;
-  if (plan.replacement == REPLACE_NOTHING) return false;
-  // Staged in a temporary file and put in place by the transaction.
-  MapTreeTransaction transaction;
-  const RunCause cause = mapTreeTransactionApply(transaction, projectFolder, plan.tree, plan.replacement);
-  said.olderBackupKept = transaction.olderBackupKept;
-  said.backupKnewMore = transaction.backupKnewMore;
-  said.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != CAUSE_NONE) {
-    failed(report, cause);
-    report.systemSays = transaction.failedCall;
-  }
-  return true;
-}
+  RegenerationPlan plan_;
+
+ private:
+  RegenerationReport& report_;
+};
 
 }  // namespace
 
 RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder) {
   RegenerationReport report;
-  // One run at a time changes a project: the plan rests on what the map tree
-  // file and the backup hold, so nobody may change them meanwhile. Where the
-  // system cannot tell another run, nothing is changed.
-  const FolderLockScope oneRun(projectFolder);
-  if (const RunCause refused = lockCause(oneRun); refused != CAUSE_NONE) {
-    failed(report, refused);
-    report.systemSays = oneRun.systemSays();  // empty but for a refused lock or something in its way
-    return report;
-  }
-  TreePrints prints;
-  BackupSighting said;
-  if (runHeld(projectFolder, report, prints, said)) {
-    // What the report says about the previous tree and the backup is what the disk shows now.
-    tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
+  PlainRunPlanner planner(report);
+  runPlanned(projectFolder, planner, false, report);
+  RegenerationPlan& plan = planner.plan_;
+  report.title = std::move(plan.title);
+  report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
+  report.unreadableFailure = plan.unreadableFailure;
+  if (plan.ok) {
+    report.mapCount = plan.mapIds.count;
+    report.replacement = plan.replacement;
   }
   return report;
 }
 
 std::uint8_t regenerateMapTree(const std::string& projectFolder) {
-  return regenerateMapTreeWithReport(projectFolder).result;
+  return regenerateMapTreeWithReport(projectFolder).ok ? REGEN_OK : REGEN_FAILED;
 }

@@ -83,7 +83,7 @@ BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints&
     // The previous map tree file went on purpose, and the backup kept for it is not what it was.
     seen.previousTree = PREVIOUS_GONE;
   }
-  seen.backupKept = seen.previousTree == PREVIOUS_AT_BACKUP ? 1 : 0;
+  seen.backupKept = seen.previousTree == PREVIOUS_AT_BACKUP;
   if (!said.olderBackupCopy.empty() &&
       seeFile(joinPath(projectFolder, said.olderBackupCopy), prints.earlierBackup) == Seen::Same) {
     seen.olderBackupCopy = said.olderBackupCopy;
