@@ -183,6 +183,55 @@ class UnreadableFiles : public MemoryFileSystem {
   FileFailure lastFailure() override { return FileFailure::InputOutput; }
 };
 
+// The plain run's plan says why it writes nothing (the map tree file already
+// holds the bytes, a refusal) or what becomes the backup; the run writes the
+// plan's very bytes, or nothing.
+TEST(BackupRule, ThePlainRunsPlanSaysWhatItWritesAndWhatBecomesTheBackup) {
+  const std::optional<std::string> missing;
+  struct Case {
+    const char* what;
+    std::optional<std::string> current;
+    std::optional<std::string> backup;
+    bool currentUnreadable;
+    RunCause cause;
+    NothingToWrite nothing;
+    MapTreeReplacement replacement;
+  };
+  const Case cases[] = {
+      {"the file already holds the bytes", plainRun(), named(), false, CAUSE_NONE, NOTHING_SAME_BYTES, REPLACE_NOTHING},
+      {"refused: the map tree file cannot be read", named(), otherNamed(), true, CAUSE_MAP_TREE_UNREADABLE,
+       NOTHING_REFUSED, REPLACE_REFUSED},
+      {"the previous tree rotates into the backup", named(), missing, false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_ROTATE},
+      {"the backup is kept: it knows more", plainTreeFile("Demo", {1}), named(), false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_KEEP_BACKUP},
+      {"the older backup is kept as a copy", named(), otherNamed(), false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_ROTATE_KEEPING_BACKUP_COPY},
+      {"no previous tree", missing, named(), false, CAUSE_NONE, NOTHING_BUT_WRITE, REPLACE_NEW_FILE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnreadableFiles disk;
+    addProject(disk);
+    if (c.current) disk.addFile(TREE, *c.current);
+    if (c.backup) disk.addFile(BACKUP, *c.backup);
+    if (c.currentUnreadable) disk.unreadable.push_back("RPG_RT.lmt");
+    ScopedFileSystem installed(disk);
+    const RegenerationPlan plan = planPlainRun(FOLDER);
+    EXPECT_EQ(plan.ok, c.cause == CAUSE_NONE);
+    EXPECT_EQ(plan.cause, c.cause);
+    EXPECT_EQ(plan.nothing, c.nothing);
+    EXPECT_EQ(plan.replacement, c.replacement);
+    EXPECT_EQ(plan.hasMapTreeFile, c.current.has_value());
+    EXPECT_BYTES(plan.tree.bytes, plainRun());  // what it would write, refused or not
+    const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+    EXPECT_EQ(report.ok, plan.ok);
+    EXPECT_EQ(report.cause, plan.cause);
+    EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"),
+                 writesTree(plan) ? plan.tree.bytes : c.current.value_or("<missing>"));
+  }
+}
+
 // What cannot be read is never moved into or out of the backup slot on a
 // guess: the plain run stops when the backup may know more than it can tell.
 TEST(BackupRule, FileThatCannotBeReadNeverCostsANamedBackup) {

@@ -19,6 +19,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
   RescuePlan& plan = report.plan;
+  plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING;
   auto failed = [&](RunCause cause) {
     plan.ok = false;
     plan.cause = cause;

@@ -186,6 +186,111 @@ TEST(ProjectRescue, HealthyTreeIsLeftAsItIsNotEvenTouched) {
   EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
 }
 
+// Another project's named tree: none of its maps has a file here.
+std::string foreignTree() {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, "Otro juego"), chunk(4, number(0))});
+  for (std::uint32_t m = 30; m < 36; ++m) tree.node(m, mapChunks("Sala " + std::to_string(m), 0, 1));
+  tree.order = {0, 30, 31, 32, 33, 34, 35};
+  return tree.bytes();
+}
+
+// What a plan says of each node, to compare two plans line by line.
+std::string linesOf(const RescuePlan& plan) {
+  std::string text;
+  for (const TreeLine& line : plan.lines) {
+    text += std::to_string(line.number) + " " + line.name + " d" + std::to_string(line.depth) + " f" +
+            std::to_string(line.fate) + " s" + std::to_string(line.source) + " " + line.takenFrom + "\n";
+  }
+  return text;
+}
+
+// Two plans of one rescue are one: the same bytes, the same reason to write
+// nothing, the same backup, the same nodes.
+void expectSamePlan(const RescuePlan& a, const RescuePlan& b) {
+  EXPECT_EQ(a.ok, b.ok);
+  EXPECT_EQ(a.cause, b.cause);
+  EXPECT_EQ(a.nothing, b.nothing);
+  EXPECT_EQ(a.treeSound, b.treeSound);
+  EXPECT_BYTES(a.tree.bytes, b.tree.bytes);
+  EXPECT_EQ(a.tree.blockEnds, b.tree.blockEnds);
+  EXPECT_EQ(a.fileSize, b.fileSize);
+  EXPECT_EQ(a.writtenAsRead, b.writtenAsRead);
+  EXPECT_EQ(a.hasMapTreeFile, b.hasMapTreeFile);
+  EXPECT_EQ(a.replacement, b.replacement);
+  EXPECT_EQ(linesOf(a), linesOf(b));
+  EXPECT_EQ(a.startMap, b.startMap);
+  EXPECT_EQ(a.startSource, b.startSource);
+  EXPECT_EQ(a.counts.maps, b.counts.maps);
+  EXPECT_EQ(a.counts.changed, b.counts.changed);
+}
+
+// The plan holds what the run applies: why it writes nothing (a sound tree,
+// a map tree file that already holds the bytes, a refusal) or what it writes
+// and what becomes the backup. The check's preview, the dry run and the run
+// hold one plan, and the run writes its bytes.
+TEST(ProjectRescue, ThePlanSaysWhatTheRunWritesAndWhatBecomesTheBackup) {
+  const std::string faulty = nestedTree().bytes();  // map 2 is gone, map 7 has no node
+  const std::string rescued = expectedRescue(faulty);
+  const std::optional<std::string> missing;
+  struct Case {
+    const char* what;
+    std::optional<std::string> current;
+    std::optional<std::string> backup;
+    bool rescueFromBackup;  // --rescue-from RPG_RT.lmt.bak
+    bool backupUnreadable;
+    RunCause cause;
+    NothingToWrite nothing;
+    MapTreeReplacement replacement;  // what becomes the backup, when the run writes
+    std::optional<std::string> backupAfter;
+  };
+  const Case cases[] = {
+      {"sound tree", rescued, missing, false, false, CAUSE_NONE, NOTHING_TREE_SOUND, REPLACE_NOTHING, missing},
+      {"the file already holds the bytes", rescued, faulty, true, false, CAUSE_NONE, NOTHING_SAME_BYTES,
+       REPLACE_NOTHING, faulty},
+      {"refused: the backup cannot be read", faulty, rescued, false, true, CAUSE_BACKUP_UNREADABLE, NOTHING_REFUSED,
+       REPLACE_ROTATE, rescued},
+      {"the previous tree rotates into the backup", faulty, missing, false, false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_ROTATE, faulty},
+      {"the backup is kept: it knows more", plainTreeFile("Demo", {1, 4, 200, 7}), faulty, true, false, CAUSE_NONE,
+       NOTHING_BUT_WRITE, REPLACE_KEEP_BACKUP, faulty},
+      {"the older backup is kept as a copy", faulty, foreignTree(), false, false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_ROTATE_KEEPING_BACKUP_COPY, faulty},
+      {"no previous tree", missing, missing, false, false, CAUSE_NONE, NOTHING_BUT_WRITE, REPLACE_NEW_FILE, missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OneUnreadableFile disk(c.backupUnreadable ? "rpg_rt.lmt.bak" : "(none)");
+    addNestedProject(disk, c.current.value_or(""));
+    if (c.backup) disk.addFile(BACKUP_PATH, *c.backup);
+    ScopedFileSystem installed(disk);
+    const std::string source = c.rescueFromBackup ? BACKUP_PATH : "";
+    const RescueReport dry = rescueProject(FOLDER, source, true);
+    EXPECT_EQ(dry.plan.cause, c.cause);
+    EXPECT_EQ(dry.plan.ok, c.cause == CAUSE_NONE);
+    EXPECT_EQ(dry.plan.nothing, c.nothing);
+    EXPECT_EQ(writesTree(dry.plan), c.nothing == NOTHING_BUT_WRITE);
+    if (c.nothing != NOTHING_REFUSED) {
+      EXPECT_EQ(dry.plan.replacement, c.replacement);
+    }
+    EXPECT_EQ(dry.plan.hasMapTreeFile, c.current.has_value());
+    if (!c.rescueFromBackup) {
+      expectSamePlan(checkProject(FOLDER).preview.plan, dry.plan);
+    }
+    EXPECT_EQ(disk.counts().write, 0);
+
+    const RescueReport run = rescueProject(FOLDER, source, false);
+    EXPECT_EQ(run.ok, c.cause == CAUSE_NONE);
+    expectSamePlan(run.plan, dry.plan);
+    // Written: the plan's bytes; else untouched.
+    EXPECT_BYTES(disk.fileContents(TREE_PATH).value_or("<missing>"),
+                 writesTree(dry.plan) ? dry.plan.tree.bytes : c.current.value_or("<missing>"));
+    EXPECT_EQ(disk.fileContents(BACKUP_PATH), c.backupAfter);
+    EXPECT_EQ(disk.exists(std::string(FOLDER) + "\\" + olderBackupCopyName(1)),
+              c.replacement == REPLACE_ROTATE_KEEPING_BACKUP_COPY);
+  }
+}
+
 // ---------------------------------------------------------------- fault walk
 
 const FileSystemCall ALL_CALLS[] = {
