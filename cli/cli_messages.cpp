@@ -164,17 +164,17 @@ std::string regenerationText(const RegenerationReport& report, const std::string
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
   if (!report.ok) {
-    text += causeText(report.cause, report.unreadableFailure) + systemSaysText(report.systemSays);
+    text += causeText(report.cause, report.plan.unreadableFailure) + systemSaysText(report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
-  text += tr("Título: {1}\n", readableText(report.title));
-  text += tr("Mapas: {1}\n", report.mapCount);
-  text += leftOutText(report.leftOutMapFiles);
-  text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
+  text += tr("Título: {1}\n", readableText(report.plan.title));
+  text += tr("Mapas: {1}\n", report.plan.mapIds.count);
+  text += leftOutText(report.plan.leftOutMapFiles);
+  text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                             report.previousTree);
   text += olderBackupCopyText(report.olderBackupCopy);
   if (projectFolder.empty()) return text;
-  return text + undoText(report.replacement, report.backupKept, report.backupKnewMore, report.previousTree,
+  return text + undoText(report.plan.replacement, report.backupKept, report.backupKnewMore, report.previousTree,
                          projectFolder);
 }
 

@@ -34,8 +34,9 @@ TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
 TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
   RegenerationReport report;
   report.ok = true;
-  report.title = "Demo";
-  report.mapCount = 2;
+  report.plan.title = "Demo";
+  mapIdListAppend(report.plan.mapIds, 1);
+  mapIdListAppend(report.plan.mapIds, 2);
   report.backupKept = 1;
   EXPECT_EQ(regenerationText(report),
             "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
@@ -70,9 +71,9 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
 TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   RegenerationReport report;
   report.ok = true;
-  report.title = "Demo";
-  report.mapCount = 1;
-  report.leftOutMapFiles = {{"map0001.lmu", 1, "Map0001.lmu"}, {"Map  01.lmu", 1, "Map 001.lmu"}};
+  report.plan.title = "Demo";
+  mapIdListAppend(report.plan.mapIds, 1);
+  report.plan.leftOutMapFiles = {{"map0001.lmu", 1, "Map0001.lmu"}, {"Map  01.lmu", 1, "Map 001.lmu"}};
   const std::string leftOut =
       "Omitido: map0001.lmu (el mapa 1 es Map0001.lmu, el archivo que abre el juego; un árbol no repite un número)\n"
       "Omitido: Map  01.lmu (el mapa 1 ya lo da Map 001.lmu; un árbol no repite un número)\n";
@@ -83,7 +84,7 @@ TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   plan.title = "Demo";
   mapIdListAppend(plan.mapIds, 1);
   plan.fileSize = 146;
-  plan.leftOutMapFiles = report.leftOutMapFiles;
+  plan.leftOutMapFiles = report.plan.leftOutMapFiles;
   EXPECT_EQ(planText(plan), "Simulación: no se cambia ningún archivo.\nTítulo: Demo\nMapas: 1\n  Map0001\n" + leftOut +
                                 "Tamaño del nuevo RPG_RT.lmt: 146 bytes\n"
                                 "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n");

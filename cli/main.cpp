@@ -167,9 +167,9 @@ int run(const std::vector<std::string>& arguments) {
       // What the files held as the run read them: what it replaced. A file the
       // run found already holding its bytes knows nothing more; a backup matters
       // only when the replaced file knew nothing more.
-      const TreeHoldings now = report.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead);
+      const TreeHoldings now = report.plan.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead);
       const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.backupAsRead);
-      const std::string replaced = plainRunLossText(now, backup, report.replacement, options.projectFolder, false);
+      const std::string replaced = plainRunLossText(now, backup, report.plan.replacement, options.projectFolder, false);
       print(stdout, regenerationText(report, replaced, options.projectFolder));
       return EXIT_DONE;
     }

@@ -155,7 +155,7 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
       ScopedFileSystem installed(disk);
       const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
       ASSERT_TRUE(report.ok);
-      EXPECT_EQ(report.replacement, c.replacement);
+      EXPECT_EQ(report.plan.replacement, c.replacement);
       EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
       EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
       EXPECT_EQ(disk.fileContents("C:\\Juego\\RPG_RT (copia de seguridad anterior).lmt"), c.copyAfter);
@@ -266,7 +266,7 @@ TEST(BackupRule, FileThatCannotBeReadNeverCostsANamedBackup) {
     EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
     if (c.cause != CAUSE_NONE) {
       EXPECT_FALSE(report.ok);
-      EXPECT_EQ(report.unreadableFailure, FileFailure::InputOutput);
+      EXPECT_EQ(report.plan.unreadableFailure, FileFailure::InputOutput);
       EXPECT_EQ(disk.fileContents(TREE), c.current) << "nothing changed";
     } else {
       EXPECT_TRUE(report.ok);

@@ -32,16 +32,14 @@ class PlainRunPlanner {
   explicit PlainRunPlanner(RegenerationReport& report) : report_(report) {}
   ProjectReading read(const std::string& projectFolder) { return readProject(projectFolder); }
   const TreeWrite& plan(const ProjectReading& reading) {
-    plan_ = planPlainRun(reading);
-    return plan_;
+    report_.plan = planPlainRun(reading);
+    return report_.plan;
   }
   // Handed over, not copied: the plan no longer needs them.
   void keep(ProjectReading& reading) {
     report_.mapTreeAsRead = std::move(reading.current);
     report_.backupAsRead = std::move(reading.backup);
   }
-  RegenerationPlan plan_;
-
  private:
   RegenerationReport& report_;
 };
@@ -52,14 +50,6 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
   RegenerationReport report;
   PlainRunPlanner planner(report);
   runPlanned(projectFolder, planner, false, report);
-  RegenerationPlan& plan = planner.plan_;
-  report.title = std::move(plan.title);
-  report.leftOutMapFiles = std::move(plan.leftOutMapFiles);
-  report.unreadableFailure = plan.unreadableFailure;
-  if (plan.ok) {
-    report.mapCount = plan.mapIds.count;
-    report.replacement = plan.replacement;
-  }
   return report;
 }
 

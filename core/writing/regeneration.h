@@ -19,26 +19,6 @@ constexpr std::uint8_t REGEN_FAILED = 1;
 // projectFolder: the folder path without a trailing separator.
 std::uint8_t regenerateMapTree(const std::string& projectFolder);
 
-// What one regeneration did: how it ended and what it says about the
-// previous map tree file and the backup (RunOutcome: previousTree,
-// backupKept, olderBackupKept, backupKnewMore, olderBackupCopy), as seen on
-// the disk after the run, and what its plan told.
-struct RegenerationReport : RunOutcome {
-  std::string title;              // empty when none was found
-  std::int32_t mapCount = 0;      // map records written (or that would have been)
-  std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
-  // How the new file was put in place; REPLACE_NOTHING: the map tree file
-  // already held these very bytes, and nothing was written.
-  MapTreeReplacement replacement = REPLACE_ROTATE;
-  FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
-  // The map tree file and the backup as the run read them, before it
-  // changed anything: what the run replaced is told from them.
-  TreeFile mapTreeAsRead;
-  TreeFile backupAsRead;
-};
-
-RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
-
 // What a regeneration would do, found without changing anything on disk: the
 // plan that a run applies, and that --dry-run shows. Its write (TreeWrite):
 // ok when the title and the map list allow a run and no unreadable file
@@ -49,6 +29,22 @@ struct RegenerationPlan : TreeWrite {
   MapIdList mapIds;                    // in listing order, as they would be written
   std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
 };
+
+// What one regeneration did: its plan (the title, the maps, the bytes, how
+// they were put in place; REPLACE_NOTHING: the map tree file already held
+// these very bytes, and nothing was written), how it ended, and what it says
+// about the previous map tree file and the backup (RunOutcome: previousTree,
+// backupKept, olderBackupKept, backupKnewMore, olderBackupCopy), as seen on
+// the disk after the run.
+struct RegenerationReport : RunOutcome {
+  RegenerationPlan plan;          // empty when the lock stopped the run
+  // The map tree file and the backup as the run read them, before it
+  // changed anything: what the run replaced is told from them.
+  TreeFile mapTreeAsRead;
+  TreeFile backupAsRead;
+};
+
+RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder);
 
 struct ProjectReading;
 

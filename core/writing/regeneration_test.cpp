@@ -129,7 +129,7 @@ TEST_F(RegenerationInFolder, SecondRunKeepsTheNamedTreeInTheBackup) {
   folder.writeFile("Map0003.lmu", "");
   const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
   ASSERT_TRUE(report.ok);
-  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(report.plan.replacement, REPLACE_KEEP_BACKUP);
   EXPECT_EQ(report.backupKnewMore, 1);
   EXPECT_BYTES(*backup(), PREVIOUS_TREE);
   EXPECT_BYTES(*tree(), expectedTree("Demo", {1, 2, 3}));
@@ -243,20 +243,20 @@ TEST_F(RegenerationInFolder, ReportTellsTitleMapCountAndBackup) {
   RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
   EXPECT_TRUE(report.ok);
   EXPECT_EQ(report.cause, CAUSE_NONE);
-  EXPECT_EQ(report.title, "Demo");
-  EXPECT_EQ(report.mapCount, 2);
+  EXPECT_EQ(report.plan.title, "Demo");
+  EXPECT_EQ(report.plan.mapIds.count, 2);
   EXPECT_EQ(report.backupKept, 0);
-  EXPECT_EQ(report.replacement, REPLACE_NEW_FILE);
+  EXPECT_EQ(report.plan.replacement, REPLACE_NEW_FILE);
   // The same bytes again: nothing is written, the backup slot is not turned over.
   report = regenerateMapTreeWithReport(folder.windowsPath());
   EXPECT_TRUE(report.ok);
-  EXPECT_EQ(report.replacement, REPLACE_NOTHING);
+  EXPECT_EQ(report.plan.replacement, REPLACE_NOTHING);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_FALSE(backup().has_value());
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Other\r\n");
   report = regenerateMapTreeWithReport(folder.windowsPath());
   EXPECT_TRUE(report.ok);
-  EXPECT_EQ(report.replacement, REPLACE_ROTATE);
+  EXPECT_EQ(report.plan.replacement, REPLACE_ROTATE);
   EXPECT_EQ(report.backupKept, 1);
 }
 
@@ -317,9 +317,9 @@ TEST(Regeneration, ATreeNeverHoldsANumberTwice) {
   EXPECT_EQ(std::vector<std::int32_t>(plan.mapIds.begin(), plan.mapIds.end()), (std::vector<std::int32_t>{2, 1}));
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
   ASSERT_TRUE(report.ok);
-  EXPECT_EQ(report.mapCount, 2);
+  EXPECT_EQ(report.plan.mapIds.count, 2);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1}));
-  for (const std::vector<LeftOutMapFile>* leftOut : {&plan.leftOutMapFiles, &report.leftOutMapFiles}) {
+  for (const std::vector<LeftOutMapFile>* leftOut : {&plan.leftOutMapFiles, &report.plan.leftOutMapFiles}) {
     ASSERT_EQ(leftOut->size(), 2u);
     // Map0002.lmu is the file the game opens: the name listed before it is left out.
     EXPECT_EQ((*leftOut)[0].name, "Map 002.lmu");

@@ -159,7 +159,7 @@ TEST(TreeSighting, AKeptBackupIsClaimedOnlyWhileItIsThere) {
     ScopedFileSystem installed(meddled);
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
     ASSERT_TRUE(report.ok);
-    ASSERT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+    ASSERT_EQ(report.plan.replacement, REPLACE_KEEP_BACKUP);
     EXPECT_EQ(report.backupKnewMore, meddle ? 0 : 1);
     EXPECT_EQ(report.previousTree, meddle ? PREVIOUS_GONE : PREVIOUS_NOT_SAID);
   }
