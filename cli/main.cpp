@@ -63,7 +63,7 @@ int checkThenOfferRescue(const std::string& projectFolder, RunCause refused) {
     return EXIT_DONE;
   }
   const RescueReport rescue = rescueProject(projectFolder, "", false);
-  if (rescue.result != REGEN_OK) {
+  if (!rescue.ok) {
     print(stderr, rescueFailureText(rescue));
     return EXIT_TROUBLE;
   }
@@ -104,7 +104,7 @@ int run(const std::vector<std::string>& arguments) {
         reading = readProject(options.projectFolder);
         plan = planPlainRun(reading);
       }
-      if (plan.result != REGEN_OK) {
+      if (!plan.ok) {
         print(stderr, planText(plan));
         return EXIT_TROUBLE;
       }
@@ -131,23 +131,21 @@ int run(const std::vector<std::string>& arguments) {
     }
     case CLI_RESCUE_DRY_RUN: {
       if (refused != CAUSE_NONE) return refusedFolder(refused);
-      // One reading: the check draws the tree that the plan writes.
-      const ProjectReading reading = readProjectToRescue(options.projectFolder, options.rescueSource);
-      RescueReport report = planRescue(reading);
-      report.dryRun = 1;
-      report.sourcePath = options.rescueSource;
-      if (report.result != REGEN_OK) {
+      // One reading, one plan: the check's preview is the rescue that the dry run tells.
+      const ProjectCheck check = checkReading(readProjectToRescue(options.projectFolder, options.rescueSource));
+      const RescueReport& report = check.preview;
+      if (!report.ok) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
       }
-      const ProjectReport shown = rescueReport(checkReading(reading), report);
+      const ProjectReport shown = rescueReport(check, report);
       print(stdout, options.json ? reportJson(shown) : reportText(shown, foldTree(options)));
       return EXIT_DONE;
     }
     case CLI_RESCUE: {
       if (refused != CAUSE_NONE) return refusedFolder(refused);
       const RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
-      if (report.result != REGEN_OK) {
+      if (!report.ok) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
       }
@@ -165,16 +163,16 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationReport report;
       report.cause = refused;
       if (refused == CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
-      if (report.result != REGEN_OK) {
+      if (!report.ok) {
         print(stderr, regenerationText(report));
         return EXIT_TROUBLE;
       }
       // What the files held as the run read them: what it replaced. A file the
       // run found already holding its bytes knows nothing more; a backup matters
       // only when the replaced file knew nothing more.
-      const TreeHoldings now = report.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead);
+      const TreeHoldings now = report.plan.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead);
       const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.backupAsRead);
-      const std::string replaced = plainRunLossText(now, backup, report.replacement, options.projectFolder, false);
+      const std::string replaced = plainRunLossText(now, backup, report.plan.replacement, options.projectFolder, false);
       print(stdout, regenerationText(report, replaced, options.projectFolder));
       return EXIT_DONE;
     }

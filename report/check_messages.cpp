@@ -259,7 +259,7 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
                  TREE_COPIES_READ_LIMIT);
     }
   }
-  return text + copiesTakenText(check.rescueFromCopies, {}, true, asked);
+  return text + copiesTakenText(check.preview.fromCopies, {}, true, asked);
 }
 
 }  // namespace
@@ -442,8 +442,8 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
     return systemSaysText(check.systemSays) + projectFilesText(check, asked);
   }
   std::string text = tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
-  if (check.rescue.rootNameDiffers) {
-    text += tr("Nombre del nodo raíz: {1}\n", readableText(check.rescue.rootName));
+  if (check.preview.rescue.rootNameDiffers) {
+    text += tr("Nombre del nodo raíz: {1}\n", readableText(check.preview.rescue.rootName));
   }
   text += tr("Mapas: {1}\n", n(check.mapIds.count));
   if (check.cause != CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
@@ -454,13 +454,13 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   appendSection(text, N_("Problemas:"), check.findings, FINDING_SERIOUS, treeDrawn);
   appendSection(text, N_("Avisos:"), check.findings, FINDING_WARNING, treeDrawn);
   appendSection(text, N_("Observaciones:"), check.findings, FINDING_REMARK, treeDrawn);
-  text += startMapMissingText(check.rescue);
-  if (check.rescueCause != CAUSE_NONE && check.cause == CAUSE_NONE) {
+  text += startMapMissingText(check.preview.rescue);
+  if (check.preview.plan.cause != CAUSE_NONE && check.cause == CAUSE_NONE) {
     text += (asked ? tr("No se podría rescatar:\n") : tr("Con --rescue no se podría rescatar:\n")) +
-            causeText(check.rescueCause, FileFailure::Unknown, check.rescueSystemSays);
+            causeText(check.preview.plan.cause, FileFailure::Unknown, check.preview.systemSays);
   }
-  text += foreignBackupText(check.backupForeign, check.projectFolder, asked);
-  text += unplacedTreesText(check.rescueUnplacedTrees, check.projectFolder);
+  text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
+  text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder);
   for (const std::string& leftover : check.runLeftovers) {
     text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
                leftover);
@@ -471,7 +471,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
 std::string rescueFailureText(const RescueReport& report) {
   std::string text = report.dryRun ? tr("No se puede rescatar el árbol de mapas.\n")
                                    : tr("No se ha podido rescatar el árbol de mapas.\n");
-  text += causeText(report.cause, report.unreadableFailure, report.systemSays);
+  text += causeText(report.cause, report.plan.unreadableFailure, report.systemSays);
   return text + previousTreeText(report.previousTree);
 }
 
@@ -536,11 +536,11 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   text += foreignBackupText(report.backupForeign, report.projectFolder);
   text += unplacedTreesText(report.unplacedTrees, report.projectFolder);
   // A file that already holds the tree is not written: the backup line says so.
-  const bool writes = report.replacement != REPLACE_NOTHING;
-  if (writes && report.writtenAsRead == WRITTEN_SOURCE_AS_READ) {
+  const bool writes = report.plan.replacement != REPLACE_NOTHING;
+  if (writes && report.plan.writtenAsRead == WRITTEN_SOURCE_AS_READ) {
     text += tr("El árbol estaba sano: se escribe tal como estaba.\n");
   }
-  if (writes && report.writtenAsRead == WRITTEN_BACKUP_AS_READ) {
+  if (writes && report.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ) {
     text += tr("RPG_RT.lmt.bak estaba sano: se escribe tal como estaba.\n");
   }
   if (r.rootNameDiffers) {
@@ -549,10 +549,10 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
                readableText(r.rootName));
   }
   if (report.dryRun) {
-    text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.fileSize));
-    text += backupPlanText(report.replacement);
+    text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.plan.fileSize));
+    text += backupPlanText(report.plan.replacement);
   } else {
-    text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
+    text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                               report.previousTree) +
             systemSaysText(report.systemSays);
     text += olderBackupCopyText(report.olderBackupCopy);
@@ -561,7 +561,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
 }
 
 std::string rescueText(const RescueReport& report) {
-  if (report.result != REGEN_OK) return rescueFailureText(report);
+  if (!report.ok) return rescueFailureText(report);
   return (report.dryRun ? tr("Simulación del rescate: no se cambia ningún archivo.\n")
                         : tr("El árbol de mapas se ha rescatado.\n")) +
          rescueDetailsText(report);

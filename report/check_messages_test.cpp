@@ -95,9 +95,9 @@ TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
   ProjectCheck check = checkWith({{.kind = FINDING_DAMAGE, .offset = 118, .expectation = TREE_EXPECTED_NODE, .resumedAt = 137},
                                   {.kind = FINDING_NODE_WITHOUT_MAP, .node = 2},
                                   {.kind = FINDING_DEPTH_MISFIT, .node = 4, .depth = -1, .expectedDepth = 2}});
-  check.rescue.kept = {0, 1, 4};
-  check.rescue.dropped = {2};
-  check.rescue.startKept = true;
+  check.preview.rescue.kept = {0, 1, 4};
+  check.preview.rescue.dropped = {2};
+  check.preview.rescue.startKept = true;
   EXPECT_TRUE(checkFoundTrouble(check));
   EXPECT_EQ(reportSummary(checkReport(check, REPORT_CHECK)).rfind("Su árbol de mapas está dañado: ", 0), 0u);
   EXPECT_EQ(checkDetailsText(check),
@@ -116,9 +116,9 @@ TEST(CheckMessages, TheSameReportInEnglish) {
                                   {.kind = FINDING_NODE_WITHOUT_MAP, .node = 2},
                                   {.kind = FINDING_DEPTH_MISFIT, .node = 4, .depth = -1, .expectedDepth = 2},
                                   {.kind = FINDING_ORDER_CHILD_FIRST, .node = 5, .parent = 3}});
-  check.rescue.kept = {0, 1, 4};
-  check.rescue.dropped = {2};
-  check.rescue.startKept = true;
+  check.preview.rescue.kept = {0, 1, 4};
+  check.preview.rescue.dropped = {2};
+  check.preview.rescue.startKept = true;
   const ScopedLanguage english{catalogOfLanguage("en")};
   EXPECT_EQ(reportSummary(checkReport(check, REPORT_CHECK)).rfind("Your map tree is damaged: ", 0), 0u);
   EXPECT_EQ(checkDetailsText(check),
@@ -132,7 +132,7 @@ TEST(CheckMessages, TheSameReportInEnglish) {
             "  - Node 4 has no depth; its parent gives it 2.\n"
             "  - The order list shows node 5 before its parent, node 3.\n");
   RescueReport report;
-  report.result = REGEN_FAILED;
+  report.ok = false;
   report.cause = CAUSE_WRITE_FAILED;
   report.previousTree = PREVIOUS_AT_MAP_TREE;
   EXPECT_EQ(rescueText(report),
@@ -155,7 +155,7 @@ TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
 
 TEST(CheckMessages, RescueOutcomes) {
   RescueReport report;
-  report.result = REGEN_OK;
+  report.ok = true;
   report.sourceFound = 1;
   report.damageCount = 1;
   report.rescue.kept = {0, 1, 4};
@@ -173,7 +173,7 @@ TEST(CheckMessages, RescueOutcomes) {
             "Nodos con otro padre: 1 (4)\n"
             "Bloque de inicio: conservado\n"
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
-  report.result = REGEN_FAILED;
+  report.ok = false;
   report.cause = CAUSE_WRITE_FAILED;
   report.backupKept = 0;
   report.previousTree = PREVIOUS_AT_MAP_TREE;
@@ -187,13 +187,13 @@ TEST(CheckMessages, RescueOutcomes) {
 // tree file that already holds it is left untouched, and the details say that alone.
 TEST(CheckMessages, ASoundTreeIsToldAsWrittenOnlyWhenItIsWritten) {
   RescueReport report;
-  report.result = REGEN_OK;
+  report.ok = true;
   report.sourceFound = 1;
-  report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
+  report.plan.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   report.rescue.unchanged = true;
   for (const MapTreeReplacement replacement : {REPLACE_ROTATE, REPLACE_NOTHING}) {
     SCOPED_TRACE(static_cast<int>(replacement));
-    report.replacement = replacement;
+    report.plan.replacement = replacement;
     const bool told = rescueDetailsText(report).find("se escribe tal como estaba") != std::string::npos;
     EXPECT_EQ(told, replacement != REPLACE_NOTHING) << rescueDetailsText(report);
   }
@@ -201,7 +201,7 @@ TEST(CheckMessages, ASoundTreeIsToldAsWrittenOnlyWhenItIsWritten) {
 
 TEST(CheckMessages, ARescueNamesEachCopyItCouldNotRead) {
   RescueReport report;
-  report.result = REGEN_OK;
+  report.ok = true;
   report.sourceFound = 1;
   report.unreadableCopies = {"RPG_RT (1).lmt", "Backup/RPG_RT.lmt"};
   const std::string text = rescueDetailsText(report);
@@ -215,7 +215,7 @@ TEST(CheckMessages, ARescueNamesEachCopyItCouldNotRead) {
 
 TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   RescueReport report;
-  report.result = REGEN_OK;
+  report.ok = true;
   report.sourceFound = 1;
   report.damageCount = 2;
   report.rescue.kept = {0, 1};
@@ -247,7 +247,7 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
             "mapas de otro proyecto.\n"
             "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n");
   EXPECT_TRUE(isValidUtf8(text));
-  report.result = REGEN_FAILED;
+  report.ok = false;
   report.cause = CAUSE_SOURCE_NOT_A_FILE;
   EXPECT_EQ(rescueText(report),
             "No se ha podido rescatar el árbol de mapas.\n"
@@ -461,7 +461,7 @@ TEST(CheckMessages, ABackupWhoseOwnerCannotBeToldIsNamedWithTheCommandThatTakesI
   other.nodes[0] = number(0) + chunk(1, "Otro") + chunk(4, number(0)) + std::string(1, '\0');
   const ProjectReading reading = readingOf(plainTreeFile("Demo", {1, 2, 4, 200}), {1, 2, 4, 200}, other.bytes());
   const ProjectCheck check = checkReading(reading);
-  EXPECT_EQ(check.rescueUnplacedTrees, std::vector<std::string>{"RPG_RT.lmt.bak"});
+  EXPECT_EQ(check.preview.unplacedTrees, std::vector<std::string>{"RPG_RT.lmt.bak"});
   EXPECT_FALSE(check.backupHelps) << "nothing is taken from it";
   const std::string told = "No se puede saber si RPG_RT.lmt.bak es el árbol de mapas de este proyecto: el rescate no "
                            "toma nada de él. Si lo es, --rescue-from lo toma: " +

@@ -31,8 +31,8 @@ std::string languageList() {
 
 }  // namespace
 
-std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
-                              std::uint8_t backupKnewMore, PreviousTreePlace previousTree) {
+std::string backupOutcomeText(MapTreeReplacement replacement, bool backupKept, bool olderBackupKept,
+                              bool backupKnewMore, PreviousTreePlace previousTree) {
   if (replacement == REPLACE_NOTHING) {
     return tr("RPG_RT.lmt ya tenía exactamente este árbol: no se ha cambiado ningún archivo.\n");
   }
@@ -55,7 +55,7 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
   return text;
 }
 
-std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
+std::string undoText(MapTreeReplacement replacement, bool backupKept, bool backupKnewMore,
                      PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup) {
   if (replacement == REPLACE_NOTHING || replacement == REPLACE_REFUSED) return "";
   // --undo would find the two files alike and say there is nothing to undo: say so now.
@@ -163,27 +163,27 @@ std::string causeText(RunCause cause, FileFailure failure, const std::string& sy
 
 std::string regenerationText(const RegenerationReport& report, const std::string& replaced,
                              const std::string& projectFolder) {
-  std::string text = report.result == REGEN_OK
+  std::string text = report.ok
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
-  if (report.result != REGEN_OK) {
-    text += causeText(report.cause, report.unreadableFailure, report.systemSays);
+  if (!report.ok) {
+    text += causeText(report.cause, report.plan.unreadableFailure, report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
-  text += tr("Título: {1}\n", readableText(report.title));
-  text += tr("Mapas: {1}\n", report.mapCount);
-  text += leftOutText(report.leftOutMapFiles);
-  text += backupOutcomeText(report.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
+  text += tr("Título: {1}\n", readableText(report.plan.title));
+  text += tr("Mapas: {1}\n", report.plan.mapIds.count);
+  text += leftOutText(report.plan.leftOutMapFiles);
+  text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                             report.previousTree) +
           systemSaysText(report.systemSays);
   text += olderBackupCopyText(report.olderBackupCopy);
   if (projectFolder.empty()) return text;
-  return text + undoText(report.replacement, report.backupKept, report.backupKnewMore, report.previousTree,
+  return text + undoText(report.plan.replacement, report.backupKept, report.backupKnewMore, report.previousTree,
                          projectFolder);
 }
 
 std::string planText(const RegenerationPlan& plan, const std::string& replaced) {
-  if (plan.result != REGEN_OK) {
+  if (!plan.ok) {
     return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure, plan.systemSays);
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;

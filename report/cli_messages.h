@@ -27,8 +27,8 @@ std::string planText(const RegenerationPlan& plan, const std::string& replaced =
 // Where the previous map tree file and the backup are after a run that wrote
 // (or found nothing to write), one line or two, as the disk showed them after
 // the run (the report's fields).
-std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t olderBackupKept,
-                              std::uint8_t backupKnewMore, PreviousTreePlace previousTree);
+std::string backupOutcomeText(MapTreeReplacement replacement, bool backupKept, bool olderBackupKept,
+                              bool backupKnewMore, PreviousTreePlace previousTree);
 
 // How to undo a run that wrote the map tree file, from where the disk showed
 // the previous file after it: which file holds what was there and the command
@@ -36,7 +36,7 @@ std::string backupOutcomeText(MapTreeReplacement replacement, std::uint8_t backu
 // the previous file was not seen where the run left it (the line before says so).
 // `writtenIsBackup`: the new map tree file is RPG_RT.lmt.bak byte for byte, so
 // an undo would change nothing.
-std::string undoText(MapTreeReplacement replacement, std::uint8_t backupKept, std::uint8_t backupKnewMore,
+std::string undoText(MapTreeReplacement replacement, bool backupKept, bool backupKnewMore,
                      PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup = false);
 
 // After a failed run: where the previous map tree file was seen, one line;

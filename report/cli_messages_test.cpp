@@ -15,7 +15,7 @@ namespace {
 TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
   for (const std::uint8_t result : {REGEN_OK, REGEN_FAILED, std::uint8_t{7}}) {
     RegenerationReport report;
-    report.result = result;
+    report.ok = result == REGEN_OK;
     report.cause = result == REGEN_OK ? CAUSE_NONE : CAUSE_NO_TITLE;
     const std::string text = regenerationText(report);
     EXPECT_EQ(text.substr(0, text.find('\n')), result == REGEN_OK
@@ -33,9 +33,10 @@ TEST(CliMessages, OutcomeIsToldInTheToolsOwnWordsNotTheDialogs) {
 
 TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
   RegenerationReport report;
-  report.result = REGEN_OK;
-  report.title = "Demo";
-  report.mapCount = 2;
+  report.ok = true;
+  report.plan.title = "Demo";
+  mapIdListAppend(report.plan.mapIds, 1);
+  mapIdListAppend(report.plan.mapIds, 2);
   report.backupKept = 1;
   EXPECT_EQ(regenerationText(report),
             "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
@@ -69,21 +70,21 @@ TEST(CliMessages, SuccessTellsTitleMapCountAndBackup) {
 
 TEST(CliMessages, SuccessAndPlanNameTheMapFilesLeftOut) {
   RegenerationReport report;
-  report.result = REGEN_OK;
-  report.title = "Demo";
-  report.mapCount = 1;
-  report.leftOutMapFiles = {{"map0001.lmu", 1, "Map0001.lmu"}, {"Map  01.lmu", 1, "Map 001.lmu"}};
+  report.ok = true;
+  report.plan.title = "Demo";
+  mapIdListAppend(report.plan.mapIds, 1);
+  report.plan.leftOutMapFiles = {{"map0001.lmu", 1, "Map0001.lmu"}, {"Map  01.lmu", 1, "Map 001.lmu"}};
   const std::string leftOut =
       "Omitido: map0001.lmu (el mapa 1 es Map0001.lmu, el archivo que abre el juego; un árbol no repite un número)\n"
       "Omitido: Map  01.lmu (el mapa 1 ya lo da Map 001.lmu; un árbol no repite un número)\n";
   EXPECT_EQ(regenerationText(report), "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\nTítulo: Demo\nMapas: 1\n" + leftOut +
                                           "Copia de seguridad: ninguna (no había RPG_RT.lmt)\n");
   RegenerationPlan plan;
-  plan.result = REGEN_OK;
+  plan.ok = true;
   plan.title = "Demo";
   mapIdListAppend(plan.mapIds, 1);
   plan.fileSize = 146;
-  plan.leftOutMapFiles = report.leftOutMapFiles;
+  plan.leftOutMapFiles = report.plan.leftOutMapFiles;
   EXPECT_EQ(planText(plan), "Simulación: no se cambia ningún archivo.\nTítulo: Demo\nMapas: 1\n  Map0001\n" + leftOut +
                                 "Tamaño del nuevo RPG_RT.lmt: 146 bytes\n"
                                 "No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n");
@@ -150,7 +151,7 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileWasSeen) {
   };
   for (const Case& c : cases) {
     RegenerationReport report;
-    report.result = REGEN_FAILED;
+    report.ok = false;
     report.cause = c.cause;
     report.previousTree = c.previousTree;
     EXPECT_EQ(regenerationText(report), c.text) << static_cast<int>(c.cause);
@@ -159,7 +160,7 @@ TEST(CliMessages, FailureTellsTheCauseAndWhereThePreviousFileWasSeen) {
 
 TEST(CliMessages, PlanListsTitleMapsSizeAndBackup) {
   RegenerationPlan plan;
-  plan.result = REGEN_OK;
+  plan.ok = true;
   plan.title = "Demo";
   for (const std::int32_t number : {2, 1, 128}) mapIdListAppend(plan.mapIds, number);
   plan.fileSize = 273;
@@ -179,7 +180,7 @@ TEST(CliMessages, PlanListsTitleMapsSizeAndBackup) {
 
 TEST(CliMessages, PlanThatCannotRunTellsTheCause) {
   RegenerationPlan plan;
-  plan.result = REGEN_FAILED;
+  plan.ok = false;
   plan.cause = CAUSE_NO_MAP_FILES;
   EXPECT_EQ(planText(plan),
             "No se puede regenerar el mapa.\n"

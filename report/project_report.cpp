@@ -28,9 +28,6 @@ std::string listText(const std::vector<std::string>& items) {
   return text;
 }
 
-// What the rescue took from another file than the one it read: the backup, other copies.
-bool rescueMerged(const ProjectCheck& check) { return check.backupHelps || !check.rescueFromCopies.empty(); }
-
 bool hasFinding(const std::vector<TreeFinding>& findings, TreeFindingKind kind) {
   return std::any_of(findings.begin(), findings.end(), [kind](const TreeFinding& f) { return f.kind == kind; });
 }
@@ -218,8 +215,8 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   report.hasMapTreeFile = check.hasMapTreeFile;
   report.interruptedRun = check.runLeftovers.empty() ? 0 : 1;
   report.findings = check.findings;
-  report.replacement = check.rescueReplacement;
-  report.rescueUnchanged = check.rescue.unchanged && !rescueMerged(check);
+  report.replacement = check.preview.plan.replacement;
+  report.rescueUnchanged = check.preview.plan.treeSound;
   const bool unreadable = check.cause == CAUSE_SOURCE_UNREADABLE || check.cause == CAUSE_TOO_MANY_MAP_FILES ||
                           check.cause == CAUSE_LISTING_FAILED;
   if (unreadable) {
@@ -229,7 +226,7 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
     report.verdict = VERDICT_DAMAGED;
   } else if (check.backupHelps) {
     report.verdict = VERDICT_BACKUP_HOLDS_MORE;
-    report.backup = check.backupMerge;
+    report.backup = check.preview.merge;
     report.backup.tree = TreeRecord();
   } else if (hasSeriousFinding(check.findings) || check.cause != CAUSE_NONE) {
     report.verdict = VERDICT_DAMAGED;
@@ -251,8 +248,8 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
     }
   }
   report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
-  report.rescueCause = check.rescueCause;
-  report.rescueSystemSays = check.rescueSystemSays;
+  report.rescueCause = check.preview.plan.cause;
+  report.rescueSystemSays = check.preview.systemSays;
   report.projectVerdict = projectVerdictText(check);
   report.projectFindings = projectFileFindings(check);
   report.projectStopped = databaseDamaged(check) || databaseMissing(check) || damagedMapFileCount(check) > 0 ? 1 : 0;
@@ -262,21 +259,20 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
 }  // namespace
 
 ProjectReport checkReport(const ProjectCheck& check, ReportCommand command) {
-  TreeDrawing plan = check.rescuePlan;
+  TreeDrawing plan = check.preview.plan;
   return checkReportWith(check, command, std::move(plan));
 }
 
 ProjectReport checkReport(ProjectCheck&& check, ReportCommand command) {
-  TreeDrawing plan = std::move(check.rescuePlan);
+  TreeDrawing plan = std::move(check.preview.plan);
   return checkReportWith(check, command, std::move(plan));
 }
 
 ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue) {
   ProjectReport report = checkReport(check, rescue.dryRun ? REPORT_RESCUE_DRY_RUN : REPORT_RESCUE);
   report.sourcePath = rescue.sourcePath;
-  report.replacement = rescue.replacement;
-  report.rescueUnchanged = rescue.rescue.unchanged && !(rescue.backupRead && mergeTookFromBackup(rescue.merge)) &&
-                           rescue.fromCopies.empty();
+  report.replacement = rescue.plan.replacement;
+  report.rescueUnchanged = rescue.plan.treeSound;
   report.details = rescueDetailsText(rescue, true);
   return report;
 }
@@ -376,17 +372,16 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   report.command = REPORT_RESCUE;
   report.projectFolder = projectFolder;
   report.sourcePath = rescue.sourcePath;
-  report.hasMapTreeFile = rescue.hasMapTreeFile;
-  report.replacement = rescue.replacement;
-  const bool merged = (rescue.backupRead && mergeTookFromBackup(rescue.merge)) || !rescue.fromCopies.empty();
-  report.rescueUnchanged = rescue.rescue.unchanged && !merged;
+  report.hasMapTreeFile = rescue.plan.hasMapTreeFile;
+  report.replacement = rescue.plan.replacement;
+  report.rescueUnchanged = rescue.plan.treeSound;
   // After a merge its tree is the tree read; else the written tree stands for it (the rescue
   // keeps what it moved and dropped as read).
   // A tree kept as it was is not drawn again after the run.
   if (!report.rescueUnchanged) report.drawing = rescue.plan;
   report.details = rescueDetailsText(rescue, true);
-  report.undo = undoText(rescue.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
-                         projectFolder, rescue.writtenAsRead == WRITTEN_BACKUP_AS_READ);
+  report.undo = undoText(rescue.plan.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
+                         projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
   return report;
 }
 

@@ -80,7 +80,7 @@ ProjectReport checkReport(const ProjectCheck& check, ReportCommand command);
 // The same, the check's rescue plan moved into the report rather than copied.
 ProjectReport checkReport(ProjectCheck&& check, ReportCommand command);
 // The rescue's report, drawn from the check of the same reading (its
-// rescue is the one `rescue` writes); rescue.result must be REGEN_OK.
+// rescue is the one `rescue` writes); rescue.ok must be true.
 ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue);
 // A rescue done, told from its report alone (the run read the project once,
 // inside its lock): the tree it wrote with the fates the rescue gives.

@@ -335,7 +335,7 @@ TEST(ProjectReport, JsonOfARescueDryRunMarksEachNodesFate) {
   const std::string nested = nestedTree().bytes();
   const ProjectReading reading = readingOf(nested, {1, 2, 7, 200});
   RescueReport rescue = planRescue(reading);
-  ASSERT_EQ(rescue.result, REGEN_OK);
+  ASSERT_TRUE(rescue.ok);
   rescue.dryRun = 1;
   const ProjectReport report = rescueReport(checkReading(reading), rescue);
   const std::string document = reportJson(report);
@@ -513,9 +513,9 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
     reading.treeCopies.copies = {own, foreign};
     const ProjectCheck check = checkReading(reading);
     const RescueReport plan = planRescue(reading);
-    if (plan.result != REGEN_OK) continue;
+    if (!plan.ok) continue;
     ++figures.cases;
-    const auto written = strictNodes(plan.newTree);
+    const auto written = strictNodes(plan.plan.tree.bytes);
     const ProjectReport report = checkReport(check, REPORT_CHECK);
 
     // The preview is the file: every line not dropped, with its name and parent.
@@ -582,10 +582,10 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
 
     // A second rescue, of the files the first left on disk, writes the same tree.
     ProjectReading after = reading;
-    after.current = treeFileOf(plan.newTree);
-    if (plan.replacement == REPLACE_ROTATE) after.backup = treeFileOf(d);
+    after.current = treeFileOf(plan.plan.tree.bytes);
+    if (plan.plan.replacement == REPLACE_ROTATE) after.backup = treeFileOf(d);
     const RescueReport again = planRescue(after);
-    if (again.result != REGEN_OK || again.newTree != plan.newTree) ++figures.secondRunChanges;
+    if (!again.ok || again.plan.tree.bytes != plan.plan.tree.bytes) ++figures.secondRunChanges;
 
     // Nothing some file held whole is lost; nothing of the other project is written.
     const auto inD = strictNodes(d);

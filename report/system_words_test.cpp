@@ -47,7 +47,7 @@ std::string checkJson() { return reportJson(checkReport(checkProject(FOLDER), RE
 std::string dropWindow() { return dropWindowText(checkReport(checkProject(FOLDER), REPORT_CHECK)); }
 std::string rescue() {
   const RescueReport report = rescueProject(FOLDER, "", false);
-  return report.result == REGEN_OK ? rescueText(report) : rescueFailureText(report);
+  return report.ok ? rescueText(report) : rescueFailureText(report);
 }
 std::string rescueFromCopy() { return rescueFailureText(rescueProject(FOLDER, joinPath(FOLDER, COPY_NAME), false)); }
 std::string undo() { return undoOutcomeText(undoLastWrite(FOLDER)); }

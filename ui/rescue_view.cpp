@@ -104,7 +104,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   view.summary = reportSummary(shown);
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
-  view.canRescue = plan.replacement != REPLACE_NOTHING;
+  view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) view.whyNot = tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
   return view;
 }
@@ -120,10 +120,12 @@ RescueView rescuedView(const RescueReport& done, const std::string& projectFolde
   RescueView view;
   const ProjectReport shown = rescueDoneReport(done, projectFolder);
   view.summary = reportSummary(shown) +
-                 backupOutcomeText(done.replacement, done.backupKept, done.olderBackupKept, done.backupKnewMore,
+                 backupOutcomeText(done.plan.replacement, done.backupKept, done.olderBackupKept, done.backupKnewMore,
                                    done.previousTree) +
                  previousTreeText(done.previousTree) + systemSaysText(done.systemSays);
-  if (done.replacement != REPLACE_NOTHING) view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
+  if (done.plan.replacement != REPLACE_NOTHING) {
+    view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
+  }
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
   view.whyNot = tr("Rescatado. «Deshacer» lo revierte.");

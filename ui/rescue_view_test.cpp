@@ -231,7 +231,7 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
   ASSERT_TRUE(before.canRescue);
   EXPECT_TRUE(before.whyNot.empty());
   const RescueReport done = rescueProject("C:\\Juego", "", false);
-  ASSERT_EQ(done.result, REGEN_OK);
+  ASSERT_TRUE(done.ok);
   const RescueView after = rescuedView(done, "C:\\Juego");
   EXPECT_FALSE(after.canRescue);
   EXPECT_NE(after.summary.find("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"), std::string::npos) << after.summary;

@@ -314,13 +314,12 @@ RescueView currentPlan(const std::string& before) {
   if (refused != CAUSE_NONE) {
     view = failedView(tr("No se puede abrir este proyecto.\n") + translated(causeMessage(refused)) + "\n");
   } else {
-    const ProjectReading reading = readProjectToRescue(w.folder, "");
-    RescueReport plan = planRescue(reading);
-    plan.dryRun = 1;
-    view = plan.result == REGEN_OK ? plannedView(checkReading(reading), plan)
-                                   : failedView(rescueFailureText(plan) +
-                                                (plan.systemSays.empty() ? systemErrorText(plan.cause, GetLastError())
-                                                                         : std::string()));
+    // One reading, one plan: the check's preview is the rescue the button would run.
+    const ProjectCheck check = checkReading(readProjectToRescue(w.folder, ""));
+    const RescueReport& plan = check.preview;
+    view = plan.ok ? plannedView(check, plan)
+                   : failedView(rescueFailureText(plan) +
+                                (plan.systemSays.empty() ? systemErrorText(plan.cause, GetLastError()) : std::string()));
   }
   view.summary = before + view.summary;
   return view;
@@ -357,7 +356,7 @@ void rescueNow() {
   SetLastError(0);
   const RescueReport done = rescueProject(w.folder, "", false);
   const DWORD error = GetLastError();
-  if (done.result != REGEN_OK) {
+  if (!done.ok) {
     // Nothing (or only what the text says) changed: the plan as it now stands, the failure first.
     // The core's own words of the failing call come first; the error code
     // read after it only when the core carried none.

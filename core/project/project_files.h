@@ -1,6 +1,6 @@
 #pragma once
 // The project's own files, by name, and why a run on them fails: one
-// vocabulary for the plain run, the check and the rescue (their sentences are
+// vocabulary for the plain run, the check, the rescue and the undo (their sentences are
 // in core/writing/outcome_texts.h).
 
 #include <cstdint>
@@ -20,36 +20,37 @@ constexpr const char* TEMPORARY_BACKUP_FILE_NAME = "rpg_rt.lmt.bak.tmp";
 // The project's database; the check looks at its framing only.
 constexpr const char* DATABASE_FILE_NAME = "rpg_rt.ldb";
 
-// Why a run failed (or would fail): the plain run, the check and the rescue
-// share this one vocabulary, and core/writing/outcome_texts.h its one message switch.
+// Why a run of the tool failed (or would fail): the plain run, the check, the
+// rescue and the undo share this one vocabulary, and core/writing/outcome_texts.h
+// its one message switch.
 enum RunCause : std::uint8_t {
-  CAUSE_NONE = 0,              // success
-  CAUSE_NO_TITLE,              // settings file missing or without a title
-  CAUSE_NO_MAP_FILES,          // no map file gives a map number
-  CAUSE_TOO_MANY_MAP_FILES,    // more than MAP_ID_LIMIT map files give one
-  CAUSE_BACKUP_NOT_POSSIBLE,   // the previous map tree file could not be moved aside
-  CAUSE_CANNOT_OPEN,           // the new map tree file could not be opened
-  CAUSE_WRITE_FAILED,          // a write, the flush to disk or the close failed
-  CAUSE_LISTING_FAILED,        // the folder could not be listed whole
-  CAUSE_FOLDER_MISSING,        // the project folder does not exist (told by the command-line tool)
-  CAUSE_NOT_A_PROJECT,         // the project path is neither a folder nor its RPG_RT.EXE (likewise)
-  CAUSE_BUSY,                  // another run is changing the project folder; nothing was touched
-  CAUSE_PATH_TOO_LONG,         // the project's paths are longer than the system accepts
+  CAUSE_NONE = 0,            // success
+  CAUSE_NO_TITLE,            // settings file missing or without a title
+  CAUSE_NO_MAP_FILES,        // no map file gives a map number
+  CAUSE_TOO_MANY_MAP_FILES,  // more than MAP_ID_LIMIT map files give one
+  CAUSE_BACKUP_NOT_POSSIBLE, // the previous map tree file could not be moved aside
+  CAUSE_CANNOT_OPEN,         // the new map tree file could not be opened
+  CAUSE_WRITE_FAILED,        // a write, the flush to disk or the close failed
+  CAUSE_LISTING_FAILED,      // the folder could not be listed whole
+  CAUSE_FOLDER_MISSING,      // the project folder does not exist (told by the command-line tool)
+  CAUSE_NOT_A_PROJECT,       // the project path is neither a folder nor its RPG_RT.EXE (likewise)
+  CAUSE_BUSY,                // another run is changing the project folder; nothing was touched
+  CAUSE_PATH_TOO_LONG,       // the project's paths are longer than the system accepts
   // The check and the rescue.
-  CAUSE_NO_TITLE_FOR_ROOT,     // the rescue must make a root and the settings file gives no title
-  CAUSE_NO_SOURCE,             // the copy named to rescue from is not there
-  CAUSE_SOURCE_NOT_A_FILE,     // the copy named to rescue from is a folder, a pipe or a device
-  CAUSE_SOURCE_UNREADABLE,     // the map tree file (or the copy) is there but cannot be read
-  CAUSE_BACKUP_UNREADABLE,     // the backup is there but cannot be read, so what it knows is unknown
-  CAUSE_MAP_TREE_UNREADABLE,   // the map tree file is there but cannot be read, and the backup may know more
+  CAUSE_NO_TITLE_FOR_ROOT,   // the rescue must make a root and the settings file gives no title
+  CAUSE_NO_SOURCE,           // the copy named to rescue from is not there
+  CAUSE_SOURCE_NOT_A_FILE,   // the copy named to rescue from is a folder, a pipe or a device
+  CAUSE_SOURCE_UNREADABLE,   // the map tree file (or the copy) is there but cannot be read
+  CAUSE_BACKUP_UNREADABLE,   // the backup is there but cannot be read, so what it knows is unknown
+  CAUSE_MAP_TREE_UNREADABLE, // the map tree file is there but cannot be read, and the backup may know more
   // Holding the folder and what is in the way.
-  CAUSE_LOCK_REFUSED,          // the system would not lock the folder (not "busy"); nothing was touched
-  CAUSE_TEMPORARY_IS_FOLDER,   // a folder is at the temporary file's name
-  CAUSE_TEMPORARY_STUCK,       // something at the temporary file's name could not be deleted
-  CAUSE_BACKUP_IN_THE_WAY,     // a folder (or not a file) is at the backup path
-  CAUSE_MAP_TREE_IN_THE_WAY,   // a folder, a pipe or a device is at the map tree path
-  CAUSE_NOT_A_PROJECT_FOLDER,  // a folder without RPG_RT.ini and without map files (told by the command-line tool)
-  CAUSE_LOCK_IN_THE_WAY,       // a folder, a link or anything but a file has the lock file's name; nothing was touched
+  CAUSE_LOCK_REFUSED,        // the system would not lock the folder (not "busy"); nothing was touched
+  CAUSE_TEMPORARY_IS_FOLDER, // a folder is at the temporary file's name
+  CAUSE_TEMPORARY_STUCK,     // something at the temporary file's name could not be deleted
+  CAUSE_BACKUP_IN_THE_WAY,   // a folder (or not a file) is at the backup path
+  CAUSE_MAP_TREE_IN_THE_WAY, // a folder, a pipe or a device is at the map tree path
+  CAUSE_NOT_A_PROJECT_FOLDER,// a folder without RPG_RT.ini and without map files (told by the command-line tool)
+  CAUSE_LOCK_IN_THE_WAY,     // a folder, a link or anything but a file has the lock file's name; nothing was touched
 };
 
 // The last cause, for a loop over all of them.

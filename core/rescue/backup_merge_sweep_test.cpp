@@ -135,31 +135,33 @@ void sweep(const Source& source, Figures& figures) {
 
     // Beside the intact original.
     const RescueReport beside = planRescue(readingOf(source, &d.bytes, &source.file));
-    ASSERT_EQ(beside.result, REGEN_OK);
-    if (beside.newTree == source.file) ++figures.backToOriginal;
-    const bool slotKept = beside.replacement == REPLACE_KEEP_BACKUP || beside.replacement == REPLACE_NOTHING;
+    ASSERT_TRUE(beside.ok);
+    if (beside.plan.tree.bytes == source.file) ++figures.backToOriginal;
+    const bool slotKept = beside.plan.replacement == REPLACE_KEEP_BACKUP || beside.plan.replacement == REPLACE_NOTHING;
     if (slotKept) ++figures.originalStayed;
-    if (slotKept || beside.newTree == source.file) ++figures.originalOnDisk;
+    if (slotKept || beside.plan.tree.bytes == source.file) ++figures.originalOnDisk;
 
     // After a plain run: the damaged copy is the backup.
     const RescueReport direct = planRescue(readingOf(source, &d.bytes, nullptr));
     const RescueReport afterPlain = planRescue(readingOf(source, &plain, &d.bytes));
-    ASSERT_EQ(direct.result, REGEN_OK);
-    ASSERT_EQ(afterPlain.result, REGEN_OK);
+    ASSERT_TRUE(direct.ok);
+    ASSERT_TRUE(afterPlain.ok);
     ++figures.afterPlainRuns;
-    if (namesAndParents(direct.newTree) == namesAndParents(afterPlain.newTree)) ++figures.afterPlainSame;
+    if (namesAndParents(direct.plan.tree.bytes) == namesAndParents(afterPlain.plan.tree.bytes)) {
+      ++figures.afterPlainSame;
+    }
 
     // Beside another damaged copy.
     const Damaged& other = copies[(i + copies.size() / 3) % copies.size()];
     const RescueReport pair = planRescue(readingOf(source, &d.bytes, &other.bytes));
-    ASSERT_EQ(pair.result, REGEN_OK);
+    ASSERT_TRUE(pair.ok);
     for (const RescueReport* report : {&beside, &direct, &afterPlain, &pair}) {
-      figures.digest.add(report->newTree);
-      figures.digest.addNumber(static_cast<std::uint64_t>(report->replacement));
+      figures.digest.add(report->plan.tree.bytes);
+      figures.digest.addNumber(static_cast<std::uint64_t>(report->plan.replacement));
     }
     ++figures.pairs;
-    const auto written = namesAndParents(pair.newTree);
-    const std::string& backupAfter = pair.replacement == REPLACE_ROTATE ? d.bytes : other.bytes;
+    const auto written = namesAndParents(pair.plan.tree.bytes);
+    const std::string& backupAfter = pair.plan.replacement == REPLACE_ROTATE ? d.bytes : other.bytes;
     const auto kept = namesAndParents(backupAfter);
     for (std::size_t k = 0; k < source.nodeSpans.size(); ++k) {
       const auto [begin, end] = source.nodeSpans[k];

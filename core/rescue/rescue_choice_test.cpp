@@ -106,11 +106,11 @@ TEST(RescueChoice, IntactBackupBesideADamagedTreeGivesItBackWhole) {
     ScopedFileSystem installed(disk);
     const ProjectCheck check = checkProject(FOLDER);
     EXPECT_EQ(check.backupHelps, 1);
-    EXPECT_EQ(check.rescueReplacement, REPLACE_KEEP_BACKUP);
+    EXPECT_EQ(check.preview.plan.replacement, REPLACE_KEEP_BACKUP);
     const RescueReport report = rescueProject(FOLDER, "", false);
-    ASSERT_EQ(report.result, REGEN_OK);
+    ASSERT_TRUE(report.ok);
     EXPECT_EQ(report.rescue.startKept, 1);
-    EXPECT_EQ(report.writtenAsRead, WRITTEN_BACKUP_AS_READ);
+    EXPECT_EQ(report.plan.writtenAsRead, WRITTEN_BACKUP_AS_READ);
     EXPECT_BYTES(*disk.fileContents(TREE), original);
     EXPECT_BYTES(*disk.fileContents(BACKUP), original);
   }
@@ -128,8 +128,8 @@ TEST(RescueChoice, DamagedBackupIsRepairedNotPassedThrough) {
   ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);  // a plain tree in place
   disk.addFile(BACKUP, damaged);
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.writtenAsRead, WRITTEN_MADE);
+  ASSERT_TRUE(report.ok);
+  EXPECT_EQ(report.plan.writtenAsRead, WRITTEN_MADE);
   const std::string rescued = *disk.fileContents(TREE);
   const StrictTree strict = strictReadMapTree(rescued);
   EXPECT_TRUE(strict.accepted) << strict.reason << " at " << strict.offset;
@@ -152,7 +152,7 @@ TEST(RescueChoice, RescueAfterAPlainRunKeepsWhatTheDamageCut) {
   disk.addFile(BACKUP, other);
   ScopedFileSystem installed(disk);
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
   ASSERT_TRUE(strict.accepted) << strict.reason;
   ASSERT_NE(strictNode(strict, 2), nullptr);
@@ -169,11 +169,11 @@ TEST(RescueChoice, RescueAfterAPlainRunKeepsWhatTheDamageCut) {
   std::string direct;
   {
     const ProjectReading reading = readProject(FOLDER);
-    direct = planRescue(reading).newTree;
+    direct = planRescue(reading).plan.tree.bytes;
   }
   ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
   ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
-  ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+  ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
   const StrictTree afterRuns = strictReadMapTree(*twice.fileContents(TREE));
   const StrictTree fromDirect = strictReadMapTree(direct);
   ASSERT_NE(strictNode(afterRuns, 6), nullptr);
@@ -193,10 +193,10 @@ TEST(RescueChoice, AnotherProjectsBackupIsLeftOutAndNamed) {
   disk.addFile(BACKUP, foreign);
   ScopedFileSystem installed(disk);
   const ProjectCheck check = checkProject(FOLDER);
-  EXPECT_EQ(check.backupForeign, 1);
+  EXPECT_EQ(check.preview.backupForeign, 1);
   EXPECT_EQ(check.backupHelps, 0);
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   EXPECT_EQ(report.backupForeign, 1);
   EXPECT_EQ(report.merge.nodesFromBackup, 0);
   const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
@@ -205,7 +205,7 @@ TEST(RescueChoice, AnotherProjectsBackupIsLeftOutAndNamed) {
   EXPECT_EQ(report.rescue.startKept, 0) << "the start block was cut off";
 
   const RescueReport onPurpose = rescueProject(FOLDER, "C:\\Juego\\RPG_RT.lmt.bak", true);
-  ASSERT_EQ(onPurpose.result, REGEN_OK);
+  ASSERT_TRUE(onPurpose.ok);
   EXPECT_EQ(onPurpose.backupForeign, 0);
 }
 
@@ -219,13 +219,13 @@ TEST(RescueChoice, StartBlockOnAMapWithoutItsFileIsNotCalledKept) {
   disk.addFile(TREE, tree.bytes());
   ScopedFileSystem installed(disk);
   const ProjectCheck check = checkProject(FOLDER);
-  EXPECT_EQ(check.rescue.startKept, 0);
-  EXPECT_EQ(check.rescue.startMapMissing, 30);
+  EXPECT_EQ(check.preview.rescue.startKept, 0);
+  EXPECT_EQ(check.preview.rescue.startMapMissing, 30);
   const RescueReport report = rescueProject(FOLDER, "", true);
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   EXPECT_EQ(report.rescue.startKept, 0);
   EXPECT_EQ(report.rescue.startMapMissing, 30);
-  EXPECT_EQ(report.newTree, tree.bytes()) << "the block is written as it was read";
+  EXPECT_EQ(report.plan.tree.bytes, tree.bytes()) << "the block is written as it was read";
 }
 
 // Each map tree file is decoded once per run, whatever the run decides: the
@@ -308,14 +308,14 @@ TEST(RescueChoice, CopiesOfThisProjectGiveWhatTheTwoFilesLack) {
     ScopedFileSystem installed(disk);
     const ProjectCheck check = checkProject(FOLDER);
     const RescueReport report = rescueProject(FOLDER, "", false);
-    ASSERT_EQ(report.result, REGEN_OK);
+    ASSERT_TRUE(report.ok);
     std::vector<std::string> takenFrom;
     for (const TreeCopyTaken& taken : report.fromCopies) {
       if (!taken.numbers.empty()) takenFrom.push_back(taken.shownPath);
     }
     for (std::string& path : takenFrom) std::replace(path.begin(), path.end(), '\\', '/');
     EXPECT_EQ(takenFrom, c.takenFrom);
-    EXPECT_EQ(check.rescueFromCopies.size(), report.fromCopies.size()) << "the check previews the rescue";
+    EXPECT_EQ(check.preview.fromCopies.size(), report.fromCopies.size()) << "the check previews the rescue";
     const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
     ASSERT_TRUE(strict.accepted);
     ASSERT_NE(strictNode(strict, 6), nullptr);
@@ -363,7 +363,7 @@ TEST(RescueChoice, APlainRunsBackupStaysOfferedAfterTheFlatTreeIsEdited) {
     disk.addFile(TREE, c.edit(*disk.fileContents(TREE)));
     const ProjectCheck check = checkProject(FOLDER);
     EXPECT_EQ(check.backupHelps, 1);
-    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
     const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
     ASSERT_TRUE(strict.accepted) << strict.reason;
     ASSERT_NE(strictNode(strict, 5), nullptr);
@@ -427,10 +427,10 @@ TEST(RescueChoice, WhoseTreeAFileIsTheWholeNodesTellNotTheRootsName) {
     if (!c.copy.empty()) disk.addFile("C:\\Juego\\RPG_RT - copia.lmt", c.copy);
     ScopedFileSystem installed(disk);
     const RescueReport report = rescueProject(FOLDER, "", true);
-    ASSERT_EQ(report.result, REGEN_OK);
+    ASSERT_TRUE(report.ok);
     const bool taken = report.merge.nodesFromBackup > 0 || !report.fromCopies.empty();
     EXPECT_EQ(taken, c.taken);
-    const StrictTree strict = strictReadMapTree(report.newTree);
+    const StrictTree strict = strictReadMapTree(report.plan.tree.bytes);
     ASSERT_TRUE(strict.accepted) << strict.reason;
     for (const StrictTreeNode& node : strict.nodes) {
       EXPECT_EQ(node.name.find("otro juego"), std::string::npos) << "node " << node.number << ": " << node.name;
@@ -481,8 +481,8 @@ TEST(RescueChoice, ANodeBreakingARuleOfTheTreeLosesToTheBackupsSoundNode) {
     disk.addFile(BACKUP, named);
     ScopedFileSystem installed(disk);
     const RescueReport report = rescueProject(FOLDER, "", true);
-    ASSERT_EQ(report.result, REGEN_OK);
-    const StrictTree strict = strictReadMapTree(report.newTree);
+    ASSERT_TRUE(report.ok);
+    const StrictTree strict = strictReadMapTree(report.plan.tree.bytes);
     ASSERT_TRUE(strict.accepted) << strict.reason;
     const StrictTree original = strictReadMapTree(named);
     for (const StrictTreeNode& was : original.nodes) {

@@ -2,9 +2,12 @@
 // The plan of a rescue, built once from its result: for every node of the
 // tree written (and every node left out) where it comes from and what happens
 // to it, where the start block comes from, and the counts, computed here once
-// so that every sentence's counts add up to the tree's maps. The check, the
-// dry run, the rescue, the JSON, the drop window and the tree drawing only
-// render it. Pure: records in, a plan out.
+// so that every sentence's counts add up to the tree's maps; and, as every
+// run's plan, what it writes (TreeWrite: the bytes, or nothing to write and
+// why, and what becomes the backup), which the rescue's planner
+// (core/writing/project_rescue.h) decides. The check, the dry run, the
+// rescue, the JSON, the drop window and the tree drawing only render it.
+// Pure: records in, a plan out.
 //
 // Nodes are in the order a game maker sees them in the editor's panel: depth
 // first from the root, children in the order list's order (those it misses
@@ -20,6 +23,7 @@
 #include "core/rescue/map_tree_rescue.h"
 #include "core/rescue/rescue_choice.h"
 #include "core/tree/map_tree_record.h"
+#include "core/writing/tree_write.h"
 
 // What a rescue does with one node.
 enum NodeFate : std::uint8_t {
@@ -88,7 +92,7 @@ struct TreeCounts {
   std::size_t moved = 0;
 };
 
-struct RescuePlan {
+struct RescuePlan : TreeWrite {
   std::vector<TreeLine> lines;                // the nodes, in the order shown
   std::int32_t startMap = NODE_FIELD_ABSENT;  // the map New Game starts on
   std::string startMapName;                   // its name in the tree; empty when no node has that number

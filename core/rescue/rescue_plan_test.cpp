@@ -89,7 +89,7 @@ TEST(RescuePlan, EachNodeAndTheStartBlockTellTheirSourceAndTheCountsAddUp) {
     ScopedFileSystem installed(disk);
     const ProjectCheck check = checkProject(FOLDER);
     const RescueReport report = rescueProject(FOLDER, "", true);
-    ASSERT_EQ(report.result, REGEN_OK);
+    ASSERT_TRUE(report.ok);
     const RescuePlan& plan = report.plan;
     for (const TreeLine& line : plan.lines) {
       if (line.number == 0) continue;
@@ -112,10 +112,10 @@ TEST(RescuePlan, EachNodeAndTheStartBlockTellTheirSourceAndTheCountsAddUp) {
     EXPECT_EQ(n.added, c.added);
     EXPECT_EQ(n.kept + n.fromBackup + n.fromCopies + n.salvaged + n.added, n.maps);
     // The check previews the very plan.
-    EXPECT_EQ(check.rescuePlan.lines.size(), plan.lines.size());
-    EXPECT_EQ(check.rescuePlan.startSource, plan.startSource);
-    EXPECT_EQ(check.rescuePlan.counts.maps, n.maps);
-    EXPECT_EQ(check.rescuePlan.counts.fromBackup, n.fromBackup);
-    EXPECT_EQ(check.rescuePlan.counts.fromCopies, n.fromCopies);
+    EXPECT_EQ(check.preview.plan.lines.size(), plan.lines.size());
+    EXPECT_EQ(check.preview.plan.startSource, plan.startSource);
+    EXPECT_EQ(check.preview.plan.counts.maps, n.maps);
+    EXPECT_EQ(check.preview.plan.counts.fromBackup, n.fromBackup);
+    EXPECT_EQ(check.preview.plan.counts.fromCopies, n.fromCopies);
   }
 }

@@ -163,7 +163,7 @@ void BM_Rescue2048MapsInMemory(benchmark::State& state) {
     {
       ScopedFileSystem installed(disk);
       state.ResumeTiming();
-      if (rescueProject("C:\\Juego", "", false).result != REGEN_OK) state.SkipWithError("rescue failed");
+      if (!rescueProject("C:\\Juego", "", false).ok) state.SkipWithError("rescue failed");
       state.PauseTiming();
     }
     state.ResumeTiming();
@@ -180,7 +180,7 @@ void BM_Rescue2048MapsInRealFolder(benchmark::State& state) {
     state.PauseTiming();
     folder.writeFile("RPG_RT.lmt", damaged);
     state.ResumeTiming();
-    if (rescueProject(folder.windowsPath(), "", false).result != REGEN_OK) state.SkipWithError("rescue failed");
+    if (!rescueProject(folder.windowsPath(), "", false).ok) state.SkipWithError("rescue failed");
   }
 }
 BENCHMARK(BM_Rescue2048MapsInRealFolder)->Unit(benchmark::kMillisecond);

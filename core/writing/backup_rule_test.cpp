@@ -167,8 +167,8 @@ TEST(BackupRule, PlainRunKeepsTheFileThatKnowsMoreInTheBackupSlot) {
       disk.resetCounts();
       ScopedFileSystem installed(disk);
       const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-      ASSERT_EQ(report.result, REGEN_OK);
-      EXPECT_EQ(report.replacement, c.replacement);
+      ASSERT_TRUE(report.ok);
+      EXPECT_EQ(report.plan.replacement, c.replacement);
       EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
       EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
       EXPECT_EQ(disk.fileContents("C:\\Juego\\RPG_RT (copia de seguridad anterior).lmt"), c.copyAfter);
@@ -195,6 +195,55 @@ class UnreadableFiles : public MemoryFileSystem {
   }
   FileFailure lastFailure() override { return FileFailure::InputOutput; }
 };
+
+// The plain run's plan says why it writes nothing (the map tree file already
+// holds the bytes, a refusal) or what becomes the backup; the run writes the
+// plan's very bytes, or nothing.
+TEST(BackupRule, ThePlainRunsPlanSaysWhatItWritesAndWhatBecomesTheBackup) {
+  const std::optional<std::string> missing;
+  struct Case {
+    const char* what;
+    std::optional<std::string> current;
+    std::optional<std::string> backup;
+    bool currentUnreadable;
+    RunCause cause;
+    NothingToWrite nothing;
+    MapTreeReplacement replacement;
+  };
+  const Case cases[] = {
+      {"the file already holds the bytes", plainRun(), named(), false, CAUSE_NONE, NOTHING_SAME_BYTES, REPLACE_NOTHING},
+      {"refused: the map tree file cannot be read", named(), otherNamed(), true, CAUSE_MAP_TREE_UNREADABLE,
+       NOTHING_REFUSED, REPLACE_REFUSED},
+      {"the previous tree rotates into the backup", named(), missing, false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_ROTATE},
+      {"the backup is kept: it knows more", plainTreeFile("Demo", {1}), named(), false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_KEEP_BACKUP},
+      {"the older backup is kept as a copy", named(), otherNamed(), false, CAUSE_NONE, NOTHING_BUT_WRITE,
+       REPLACE_ROTATE_KEEPING_BACKUP_COPY},
+      {"no previous tree", missing, named(), false, CAUSE_NONE, NOTHING_BUT_WRITE, REPLACE_NEW_FILE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnreadableFiles disk;
+    addProject(disk);
+    if (c.current) disk.addFile(TREE, *c.current);
+    if (c.backup) disk.addFile(BACKUP, *c.backup);
+    if (c.currentUnreadable) disk.unreadable.push_back("RPG_RT.lmt");
+    ScopedFileSystem installed(disk);
+    const RegenerationPlan plan = planPlainRun(FOLDER);
+    EXPECT_EQ(plan.ok, c.cause == CAUSE_NONE);
+    EXPECT_EQ(plan.cause, c.cause);
+    EXPECT_EQ(plan.nothing, c.nothing);
+    EXPECT_EQ(plan.replacement, c.replacement);
+    EXPECT_EQ(plan.hasMapTreeFile, c.current.has_value());
+    EXPECT_BYTES(plan.tree.bytes, plainRun());  // what it would write, refused or not
+    const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+    EXPECT_EQ(report.ok, plan.ok);
+    EXPECT_EQ(report.cause, plan.cause);
+    EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"),
+                 writesTree(plan) ? plan.tree.bytes : c.current.value_or("<missing>"));
+  }
+}
 
 // What cannot be read is never moved into or out of the backup slot on a
 // guess: the plain run stops when the backup may know more than it can tell.
@@ -229,11 +278,11 @@ TEST(BackupRule, FileThatCannotBeReadNeverCostsANamedBackup) {
     EXPECT_EQ(report.cause, c.cause);
     EXPECT_EQ(disk.fileContents(BACKUP), c.backupAfter);
     if (c.cause != CAUSE_NONE) {
-      EXPECT_EQ(report.result, REGEN_FAILED);
-      EXPECT_EQ(report.unreadableFailure, FileFailure::InputOutput);
+      EXPECT_FALSE(report.ok);
+      EXPECT_EQ(report.plan.unreadableFailure, FileFailure::InputOutput);
       EXPECT_EQ(disk.fileContents(TREE), c.current) << "nothing changed";
     } else {
-      EXPECT_EQ(report.result, REGEN_OK);
+      EXPECT_TRUE(report.ok);
       EXPECT_BYTES(disk.fileContents(TREE).value_or("<missing>"), plainRun());
     }
   }
@@ -267,7 +316,7 @@ TEST(BackupRule, ReadFailuresAtEveryPointKeepTheNamedBackup) {
           FaultingFileSystem faulty(disk);
           faulty.failNthCall(kind, n, lasting);
           ScopedFileSystem installed(faulty);
-          result = regenerateMapTreeWithReport(FOLDER).result;
+          result = regenerateMapTreeWithReport(FOLDER).ok ? REGEN_OK : REGEN_FAILED;
         }
         EXPECT_EQ(disk.fileContents(BACKUP), named());
         if (result == REGEN_OK) {
@@ -291,18 +340,18 @@ TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
 
   const ProjectCheck check = checkProject(FOLDER);
   EXPECT_EQ(check.backupHelps, 1);
-  EXPECT_EQ(check.backupMerge.nodesFromBackup, 6);
-  EXPECT_EQ(check.backupMerge.namedFromBackup, 5);
-  EXPECT_EQ(check.backupMerge.parentedFromBackup, 3);
-  EXPECT_EQ(check.backupMerge.areasFromBackup, 1);
-  EXPECT_EQ(check.backupMerge.startPlacesParty, 1);
-  EXPECT_EQ(check.rescueReplacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(check.preview.merge.nodesFromBackup, 6);
+  EXPECT_EQ(check.preview.merge.namedFromBackup, 5);
+  EXPECT_EQ(check.preview.merge.parentedFromBackup, 3);
+  EXPECT_EQ(check.preview.merge.areasFromBackup, 1);
+  EXPECT_EQ(check.preview.merge.startPlacesParty, 1);
+  EXPECT_EQ(check.preview.plan.replacement, REPLACE_KEEP_BACKUP);
 
   const RescueReport report = rescueProject(FOLDER, "", false);
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   EXPECT_EQ(report.merge.nodesFromBackup, 6);
   EXPECT_EQ(report.merge.nodesFromCurrent, 1);  // map 5, which only the plain tree has
-  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  EXPECT_EQ(report.plan.replacement, REPLACE_KEEP_BACKUP);
   EXPECT_BYTES(*disk.fileContents(BACKUP), named());
   // Every name, parent and the start block are back; map 5 joins as the plain run writes it.
   const TreeRecord original = readMapTree(named());
@@ -317,7 +366,7 @@ TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
             writeMapTree(original).substr(writeMapTree(original).size() - 20))
       << "the start block";
   // A rescue of the rescued tree changes nothing.
-  EXPECT_EQ(rescueProject(FOLDER, "", false).replacement, REPLACE_NOTHING);
+  EXPECT_EQ(rescueProject(FOLDER, "", false).plan.replacement, REPLACE_NOTHING);
 }
 
 TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
@@ -327,7 +376,7 @@ TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
     addProject(disk);
     disk.addFile(TREE, damagedNamed());
     ScopedFileSystem installed(disk);
-    ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+    ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
     direct = *disk.fileContents(TREE);
   }
   MemoryFileSystem disk;
@@ -336,7 +385,7 @@ TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {
   ScopedFileSystem installed(disk);
   ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
   EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
-  ASSERT_EQ(rescueProject(FOLDER, "", false).result, REGEN_OK);
+  ASSERT_TRUE(rescueProject(FOLDER, "", false).ok);
   EXPECT_BYTES(*disk.fileContents(TREE), direct);
   EXPECT_BYTES(*disk.fileContents(BACKUP), damagedNamed());
 }
@@ -353,7 +402,7 @@ TEST(BackupRule, RunOnAFolderThatAnotherRunHoldsStopsAndTouchesNothing) {
     ScopedFileSystem installed(disk);
     EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, CAUSE_BUSY);
     EXPECT_EQ(rescueProject(FOLDER, "", false).cause, CAUSE_BUSY);
-    EXPECT_EQ(rescueProject(FOLDER, "", true).result, REGEN_OK) << "a dry run changes nothing and needs no hold";
+    EXPECT_TRUE(rescueProject(FOLDER, "", true).ok) << "a dry run changes nothing and needs no hold";
   }
   EXPECT_EQ(disk.counts().write, 0);
   EXPECT_EQ(disk.counts().rename + disk.counts().remove + disk.counts().link + disk.counts().replace, 0);
@@ -374,7 +423,7 @@ TEST(BackupRule, EveryStopOfARunThatKeepsTheBackupLeavesItWhole) {
       addProject(start);
       start.addFile(TREE, plainTreeFile("Demo", {1, 2}));
       start.addFile(BACKUP, named());
-      auto run = [&] { return rescue ? rescueProject(FOLDER, "", false).result == REGEN_OK : regenerateMapTree(FOLDER) == REGEN_OK; };
+      auto run = [&] { return rescue ? rescueProject(FOLDER, "", false).ok : regenerateMapTree(FOLDER) == REGEN_OK; };
       std::string expected;
       int calls = 0;
       {

@@ -62,8 +62,8 @@ const std::string& namedTreeFile() {
 // One run of a command on FOLDER through fileSystem(); true when it said it was done.
 using ProjectRun = std::function<bool()>;
 
-bool plainRun() { return regenerateMapTreeWithReport(FOLDER).result == REGEN_OK; }
-bool rescueRun() { return rescueProject(FOLDER, "", false).result == REGEN_OK; }
+bool plainRun() { return regenerateMapTreeWithReport(FOLDER).ok; }
+bool rescueRun() { return rescueProject(FOLDER, "", false).ok; }
 
 // The disk the run starts from.
 struct Start {

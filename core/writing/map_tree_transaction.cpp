@@ -62,9 +62,9 @@ RunCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::str
   transaction.stagedBackupPath = joinPath(projectFolder, TEMPORARY_BACKUP_FILE_NAME);
   transaction.olderBackupCopy.clear();
   transaction.failedCall.clear();
-  transaction.previousAtBackup = 0;
-  transaction.olderBackupKept = 0;
-  transaction.backupKnewMore = 0;
+  transaction.previousAtBackup = false;
+  transaction.olderBackupKept = false;
+  transaction.backupKnewMore = false;
 
   FileSystem& fs = fileSystem();
   // What an interrupted run left is never taken for a map tree; a missing one
@@ -211,7 +211,7 @@ RunCause rotate(MapTreeTransaction& transaction, bool keepOlderBackup) {
     return rolledBack(transaction,
                       notAFileAt(backup) ? CAUSE_BACKUP_IN_THE_WAY : CAUSE_BACKUP_NOT_POSSIBLE);
   }
-  transaction.previousAtBackup = 1;
+  transaction.previousAtBackup = true;
   // The map tree file is still in place on any failure from here: the run
   // stops with the previous file at both names.
   if (!fs.syncFolder(transaction.projectFolder)) {
@@ -262,7 +262,7 @@ RunCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplac
                                                                            : CAUSE_BACKUP_NOT_POSSIBLE);
       }
       cause = syncedFolder(transaction);
-      transaction.olderBackupKept = fileIsAt(transaction.backupPath) ? 1 : 0;
+      transaction.olderBackupKept = fileIsAt(transaction.backupPath);
       return cause;
     case REPLACE_KEEP_BACKUP:
       // The map tree file knows nothing that the backup lacks; the backup is
@@ -272,7 +272,7 @@ RunCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplac
         return rolledBack(transaction, CAUSE_WRITE_FAILED);
       }
       cause = syncedFolder(transaction);
-      transaction.backupKnewMore = fileIsAt(transaction.backupPath) ? 1 : 0;
+      transaction.backupKnewMore = fileIsAt(transaction.backupPath);
       return cause;
     case REPLACE_ROTATE:
     case REPLACE_ROTATE_KEEPING_BACKUP_COPY:
@@ -281,7 +281,7 @@ RunCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplac
   cause = rotate(transaction, replacement == REPLACE_ROTATE_KEEPING_BACKUP_COPY);
   // Said only once seen: the previous file lies at the backup path.
   if (transaction.previousAtBackup && !fileIsAt(transaction.backupPath)) {
-    transaction.previousAtBackup = 0;
+    transaction.previousAtBackup = false;
   }
   return cause;
 }

@@ -43,9 +43,9 @@ struct MapTreeTransaction {
   std::string temporaryPath;
   std::string stagedBackupPath;         // the backup-to-be, until it replaces the backup
   FileObject file;                      // the temporary file, open between begin and commit
-  std::uint8_t previousAtBackup = 0;    // 1 when the previous map tree file now lies at the backup path
-  std::uint8_t olderBackupKept = 0;     // 1 when a backup found without a map tree file was left in place
-  std::uint8_t backupKnewMore = 0;      // 1 when the backup was kept because the map tree file knew nothing it lacked
+  bool previousAtBackup = false;        // true when the previous map tree file now lies at the backup path
+  bool olderBackupKept = false;         // true when a backup found without a map tree file was left in place
+  bool backupKnewMore = false;          // true when the backup was kept: the map tree file knew nothing it lacked
   std::string olderBackupCopy;          // the name the older backup was kept under, when it was
   // The first call that failed: the operation, its path and the system's own
   // words ("replace /p/RPG_RT.lmt.tmp -> /p/RPG_RT.lmt: No space left on device").

@@ -87,7 +87,7 @@ TEST(MapTreeTransactionOnPosix, TwoBackupsThatDifferOnlyInCaseAreBothKept) {
     project.writeFile("rpg_rt.lmt.bak", c.stray);
 
     const RegenerationReport report = regenerateMapTreeWithReport(project.windowsPath());
-    ASSERT_EQ(report.result, REGEN_OK) << static_cast<int>(report.cause);
+    ASSERT_TRUE(report.ok) << static_cast<int>(report.cause);
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt"), plainTreeFile("Demo", {1, 2, 4, 200}));
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt.bak"), namedTree);
     // Each named tree knew something of its own: the older backup is kept beside them.

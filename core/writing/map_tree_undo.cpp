@@ -20,7 +20,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
       readWholeFile(joinPath(projectFolder, BACKUP_FILE_NAME), backup, MAP_TREE_READ_LIMIT, &backupFailure,
                     &report.systemSays);
   if (backupState == WHOLE_FILE_MISSING) {
-    report.nothingToUndo = 1;
+    report.nothingToUndo = true;
     return report;
   }
   if (backupState == WHOLE_FILE_UNREADABLE) {
@@ -40,7 +40,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
     return report;
   }
   if (currentState == WHOLE_FILE_READ && current == backup) {
-    report.nothingToUndo = 1;
+    report.nothingToUndo = true;
     return report;
   }
   // Both files are kept whatever either knows: the map tree file always

@@ -24,7 +24,7 @@ struct UndoReport {
   // CAUSE_MAP_TREE_UNREADABLE (the file it would replace cannot be kept
   // safe), or the transaction's cause (the files are then as it says).
   RunCause cause = CAUSE_NONE;
-  std::uint8_t nothingToUndo = 0;    // no backup, or it holds the map tree file's very bytes
+  bool nothingToUndo = false;        // no backup, or it holds the map tree file's very bytes
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // REPLACE_ROTATE_KEEPING_BACKUP_COPY, or REPLACE_NEW_FILE without a map tree file
   MapTreeReplacement replacement = REPLACE_NOTHING;
@@ -35,7 +35,7 @@ struct UndoReport {
   // The call that failed, its path and the system's own words (a refused lock,
   // a failed write); empty when none told more than the cause.
   std::string systemSays;
-  std::uint8_t previousAtBackup = 0;  // the file replaced was seen at the backup path afterwards
+  bool previousAtBackup = false;      // the file replaced was seen at the backup path afterwards
   std::int64_t restoredSize = 0;      // bytes put back at the map tree path
 };
 

@@ -1,57 +1,43 @@
 #include "core/writing/project_rescue.h"
 
-#include <optional>
 #include <utility>
 
 #include "core/project/map_scan.h"
 #include "core/tree/map_tree_writer.h"
 #include "core/rescue/rescue_choice.h"
-#include "core/writing/map_tree_transaction.h"
 #include "core/project/project_reading.h"
-#include "core/writing/regeneration.h"
+#include "core/writing/tree_run.h"
 #include "core/writing/tree_sighting.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 
 namespace {
 
-// Writes `bytes` as the new map tree file through the map tree transaction:
-// staged in a temporary file, then put in place as the backup rule says.
-RunCause writeMapTreeFile(const std::string& projectFolder, const std::string& bytes, RescueReport& report) {
-  MapTreeTransaction transaction;
-  const RunCause cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
-  report.backupKept = transaction.previousAtBackup;
-  report.olderBackupKept = transaction.olderBackupKept;
-  report.backupKnewMore = transaction.backupKnewMore;
-  report.olderBackupCopy = transaction.olderBackupCopy;
-  if (cause != CAUSE_NONE) report.systemSays = transaction.failedCall;
-  return cause;
-}
-
-// The rescue's plan from the one choice of what to rescue from. A preview
-// (the check's) leaves newTree empty where it would be a copy of a file read.
-RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, bool preview = false) {
+// The rescue's plan from the one choice of what to rescue from.
+RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) {
   RescueReport report;
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
-  auto failed = [&](RunCause cause) {
-    report.result = REGEN_FAILED;
+  RescuePlan& plan = report.plan;
+  plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING;
+  // says: the call that failed, its path and the system's words, when a file or the folder failed.
+  auto failed = [&](RunCause cause, const std::string& says) {
+    plan.ok = false;
+    plan.cause = cause;
+    plan.nothing = NOTHING_REFUSED;
+    plan.systemSays = says;
+    report.ok = false;
     report.cause = cause;
-    return report;
+    report.systemSays = says;
+    return std::move(report);
   };
-  if (reading.mapsCause != CAUSE_NONE) {
-    report.systemSays = reading.systemSays;
-    return failed(reading.mapsCause);
-  }
+  if (reading.mapsCause != CAUSE_NONE) return failed(reading.mapsCause, reading.systemSays);
   if (choice.cause != CAUSE_NONE) {
     const TreeFile* unreadable = choice.cause == CAUSE_SOURCE_UNREADABLE   ? choice.source
                                  : choice.cause == CAUSE_BACKUP_UNREADABLE ? &reading.backup
-                                                                                 : nullptr;
-    if (unreadable != nullptr) {
-      report.unreadableFailure = unreadable->failure;
-      report.systemSays = unreadable->systemSays;
-    }
-    return failed(choice.cause);
+                                                                           : nullptr;
+    if (unreadable != nullptr) plan.unreadableFailure = unreadable->failure;
+    return failed(choice.cause, unreadable != nullptr ? unreadable->systemSays : std::string());
   }
   const TreeFile& source = *choice.source;
   report.sourceFound = choice.sourceFound;
@@ -59,30 +45,31 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   report.backupRead = choice.backupRead;
   report.backupForeign = choice.backupForeign;
   const TreeRecord& input = rescueInput(choice);
-  if (rescueNeedsTitle(input) && reading.title.empty()) {
-    report.systemSays = reading.systemSays;
-    return failed(CAUSE_NO_TITLE_FOR_ROOT);
-  }
+  if (rescueNeedsTitle(input) && reading.title.empty()) return failed(CAUSE_NO_TITLE_FOR_ROOT, reading.systemSays);
 
   const std::vector<TreeFinding> findings =
       choice.merged || !choice.sourceFound ? checkMapTree(input, reading.mapIds) : std::move(choice.sourceFindings);
   report.rescue = rescueCheckedMapTree(input, reading.mapIds, reading.title, findings);
-  const std::string* newTree = &report.newTree;  // the bytes the rescue would write
+  // The plan every view renders, built once: the tree read stands for the tree written when it is kept.
+  plan = planOfRescue(input, report.rescue, choice.merge.fromBackup, choice.fromCopies,
+                      startTakenOf(choice.merge, choice.fromCopies));
+  std::string bytes;
   if (!report.rescue.unchanged) {
-    report.newTree = writeMapTree(report.rescue.tree);
+    bytes = writeMapTree(report.rescue.tree);
   } else if (choice.merge.wholeBackup) {
-    newTree = &reading.backup.bytes;
-    report.writtenAsRead = WRITTEN_BACKUP_AS_READ;
+    bytes = reading.backup.bytes;
+    plan.writtenAsRead = WRITTEN_BACKUP_AS_READ;
   } else if (!choice.merged && input.damage.empty()) {
     // A file read without damage writes back to the very bytes read.
-    newTree = &source.bytes;
-    report.writtenAsRead = WRITTEN_SOURCE_AS_READ;
+    bytes = source.bytes;
+    plan.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   } else {
-    report.newTree = writeMapTree(input);
+    bytes = writeMapTree(input);
   }
-  // The plan every view renders, built once: the tree read stands for the tree written when it is kept.
-  report.plan = planOfRescue(input, report.rescue, choice.merge.fromBackup, choice.fromCopies,
-                             startTakenOf(choice.merge, choice.fromCopies));
+  const std::size_t size = bytes.size();
+  plan.tree = {std::move(bytes), {size}};
+  // Sound: the rescue keeps the tree as read and takes nothing from another file.
+  plan.treeSound = report.rescue.unchanged && !choice.merged && choice.fromCopies.empty();
   report.merge = std::move(choice.merge);
   report.fromCopies = std::move(choice.fromCopies);
   report.foreignCopies = std::move(choice.foreignCopies);
@@ -93,18 +80,9 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
     report.unreadableCopies.push_back(copy.shownPath);
     report.unreadableCopiesSay.push_back(copy.file.systemSays);
   }
-  report.fileSize = static_cast<std::int64_t>(newTree->size());
-  report.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING ? 1 : 0;
-  report.replacement = chooseReplacement(reading.current, reading.backup, *newTree);
-  if (!preview && newTree != &report.newTree) report.newTree = *newTree;
-  if (report.replacement == REPLACE_REFUSED) {
-    const bool currentUnreadable = treeFileUnreadable(reading.current);
-    const TreeFile& unreadable = currentUnreadable ? reading.current : reading.backup;
-    report.unreadableFailure = unreadable.failure;
-    report.systemSays = unreadable.systemSays;
-    return failed(currentUnreadable ? CAUSE_SOURCE_UNREADABLE : CAUSE_BACKUP_UNREADABLE);
-  }
-  report.result = REGEN_OK;
+  decideWrite(plan, reading.current, reading.backup, CAUSE_SOURCE_UNREADABLE);
+  if (!plan.ok) return failed(plan.cause, plan.systemSays);
+  report.ok = true;
   return report;
 }
 
@@ -154,7 +132,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
     check.systemSays = tree.systemSays;
     return check;
   }
-  check.hasMapTreeFile = tree.state == WHOLE_FILE_READ ? 1 : 0;
+  check.hasMapTreeFile = tree.state == WHOLE_FILE_READ;
   check.fileSize = static_cast<std::int64_t>(tree.bytes.size());
   RescueChoice choice = chooseRescueSource(reading);
   check.findings = check.hasMapTreeFile ? choice.sourceFindings : checkMapTree(TreeRecord(), check.mapIds, check.title);
@@ -165,18 +143,9 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
     for (std::int32_t m : check.mapIds) check.findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
-  RescueReport plan = planFromChoice(reading, std::move(choice), true);
-  check.rescueCause = plan.result == REGEN_OK ? CAUSE_NONE : plan.cause;
-  check.rescueSystemSays = std::move(plan.systemSays);
-  check.rescue = std::move(plan.rescue);
-  check.rescuePlan = std::move(plan.plan);
-  check.backupHelps = mergeTookFromBackup(plan.merge) ? 1 : 0;
-  check.backupForeign = plan.backupForeign;
-  check.backupMerge = std::move(plan.merge);
-  check.rescueFromCopies = std::move(plan.fromCopies);
-  check.rescueForeignCopies = std::move(plan.foreignCopies);
-  check.rescueUnplacedTrees = std::move(plan.unplacedTrees);
-  if (ownTree) check.rescueReplacement = plan.replacement;
+  check.preview = planFromChoice(reading, std::move(choice));
+  check.preview.dryRun = true;
+  check.backupHelps = mergeTookFromBackup(check.preview.merge);
   return check;
 }
 
@@ -203,45 +172,31 @@ RescueReport planRescue(const ProjectReading& reading) {
   return planFromChoice(reading, chooseRescueSource(reading));
 }
 
+namespace {
+
+// The rescue's part of a run: it reads the project (and the copy to rescue from) and plans.
+class RescuePlanner {
+ public:
+  RescuePlanner(const std::string& sourcePath, RescueReport& report) : sourcePath_(sourcePath), report_(report) {}
+  ProjectReading read(const std::string& projectFolder) { return readProjectToRescue(projectFolder, sourcePath_); }
+  const TreeWrite& plan(const ProjectReading& reading) {
+    report_ = planRescue(reading);
+    return report_.plan;
+  }
+  void keep(ProjectReading&) {}
+
+ private:
+  const std::string& sourcePath_;
+  RescueReport& report_;
+};
+
+}  // namespace
+
 RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun) {
-  // One run at a time changes a project (a dry run changes nothing); where
-  // the system cannot tell another run, nothing is changed.
-  std::optional<FolderLockScope> oneRun;
-  if (!dryRun) oneRun.emplace(projectFolder);
   RescueReport report;
-  TreePrints prints;
-  bool transacted = false;
-  {
-    // The folder is read once for the whole run, the transaction's lookups included.
-    const FolderReadScope oneReading;
-    if (oneRun && lockCause(*oneRun) != CAUSE_NONE) {
-      report.cause = lockCause(*oneRun);
-      report.systemSays = oneRun->systemSays();  // empty but for a refused lock or something in its way
-    } else {
-      const ProjectReading reading = readProjectToRescue(projectFolder, sourcePath);
-      report = planRescue(reading);
-      // Only a run that changes files says where they are afterwards.
-      if (report.result == REGEN_OK && !dryRun && report.replacement != REPLACE_NOTHING) {
-        prints = treePrints(reading.current, reading.backup);
-      }
-    }
-    report.dryRun = dryRun ? 1 : 0;
-    report.sourcePath = sourcePath;
-    if (report.result != REGEN_OK || dryRun || report.replacement == REPLACE_NOTHING) return report;
-    const RunCause written = writeMapTreeFile(projectFolder, report.newTree, report);
-    transacted = true;
-    if (written != CAUSE_NONE) {
-      report.result = REGEN_FAILED;
-      report.cause = written;
-    }
-  }
-  if (transacted) {
-    // What the report says about the previous tree and the backup is what the disk shows now.
-    BackupSighting said;
-    said.olderBackupKept = report.olderBackupKept;
-    said.backupKnewMore = report.backupKnewMore;
-    said.olderBackupCopy = report.olderBackupCopy;
-    tellSighting(report, sightAfterRun(projectFolder, prints, report.result != REGEN_OK, report.replacement, said));
-  }
+  RescuePlanner planner(sourcePath, report);
+  runPlanned(projectFolder, planner, dryRun, report);
+  report.dryRun = dryRun;
+  report.sourcePath = sourcePath;
   return report;
 }

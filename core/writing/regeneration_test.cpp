@@ -69,7 +69,7 @@ TEST_F(RegenerationInFolder, DemoProjectGetsTheWorkedExampleAndAnOnlyBackupStays
   writeDemoProject();
   folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
   const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   ASSERT_TRUE(tree().has_value());
   EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
   EXPECT_EQ(tree()->size(), 209u);
@@ -86,7 +86,7 @@ TEST_F(RegenerationInFolder, OlderBackupGoesWhenAMapTreeFileTakesItsPlace) {
   folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
   folder.writeFile("RPG_RT.lmt.bak", OLD_BACKUP);
   const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
-  ASSERT_EQ(report.result, REGEN_OK);
+  ASSERT_TRUE(report.ok);
   EXPECT_BYTES(*tree(), bytesOf(DEMO_FILE_HEX));
   EXPECT_BYTES(*backup(), PREVIOUS_TREE);
   EXPECT_EQ(report.backupKept, 1);
@@ -128,8 +128,8 @@ TEST_F(RegenerationInFolder, SecondRunKeepsTheNamedTreeInTheBackup) {
   ASSERT_EQ(regenerate(), REGEN_OK);
   folder.writeFile("Map0003.lmu", "");
   const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
-  ASSERT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+  ASSERT_TRUE(report.ok);
+  EXPECT_EQ(report.plan.replacement, REPLACE_KEEP_BACKUP);
   EXPECT_EQ(report.backupKnewMore, 1);
   EXPECT_BYTES(*backup(), PREVIOUS_TREE);
   EXPECT_BYTES(*tree(), expectedTree("Demo", {1, 2, 3}));
@@ -159,7 +159,7 @@ TEST_F(RegenerationInFolder, FailuresBeforeAnyChangeLeaveTheFolderAsItWas) {
     const std::vector<std::string> before = project.names();
 
     const RegenerationReport report = regenerateMapTreeWithReport(project.windowsPath());
-    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.cause, c.cause);
     EXPECT_EQ(project.projectNames(), before);
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
@@ -184,7 +184,7 @@ TEST(RegenerationInAFolder, AFolderInTheWayIsNamedAndThePreviousTreeSeenInPlace)
     project.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
     project.makeFolder(c.folderAt);
     const RegenerationReport report = regenerateMapTreeWithReport(project.windowsPath());
-    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.cause, c.cause);
     EXPECT_EQ(report.previousTree, PREVIOUS_AT_MAP_TREE);
     EXPECT_BYTES(*project.readFile("RPG_RT.lmt"), PREVIOUS_TREE);
@@ -212,7 +212,7 @@ TEST_F(RegenerationInFolder, A2049thMapFileChangesNothing) {
   for (int m = 1; m <= 2048 + 1; ++m) folder.writeFile(mapFileName(m), "");
   folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
   const RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
-  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_FALSE(report.ok);
   EXPECT_EQ(report.cause, CAUSE_TOO_MANY_MAP_FILES);
   EXPECT_BYTES(*tree(), PREVIOUS_TREE);
   EXPECT_FALSE(folder.exists("RPG_RT.lmt.bak"));
@@ -241,22 +241,22 @@ TEST_F(RegenerationInFolder, LongTitleIsWrittenWithACompactLength) {
 TEST_F(RegenerationInFolder, ReportTellsTitleMapCountAndBackup) {
   writeDemoProject();
   RegenerationReport report = regenerateMapTreeWithReport(folder.windowsPath());
-  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_TRUE(report.ok);
   EXPECT_EQ(report.cause, CAUSE_NONE);
-  EXPECT_EQ(report.title, "Demo");
-  EXPECT_EQ(report.mapCount, 2);
+  EXPECT_EQ(report.plan.title, "Demo");
+  EXPECT_EQ(report.plan.mapIds.count, 2);
   EXPECT_EQ(report.backupKept, 0);
-  EXPECT_EQ(report.replacement, REPLACE_NEW_FILE);
+  EXPECT_EQ(report.plan.replacement, REPLACE_NEW_FILE);
   // The same bytes again: nothing is written, the backup slot is not turned over.
   report = regenerateMapTreeWithReport(folder.windowsPath());
-  EXPECT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.replacement, REPLACE_NOTHING);
+  EXPECT_TRUE(report.ok);
+  EXPECT_EQ(report.plan.replacement, REPLACE_NOTHING);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_FALSE(backup().has_value());
   folder.writeFile("RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Other\r\n");
   report = regenerateMapTreeWithReport(folder.windowsPath());
-  EXPECT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.replacement, REPLACE_ROTATE);
+  EXPECT_TRUE(report.ok);
+  EXPECT_EQ(report.plan.replacement, REPLACE_ROTATE);
   EXPECT_EQ(report.backupKept, 1);
 }
 
@@ -265,7 +265,7 @@ TEST_F(RegenerationInFolder, PlanTellsWhatARunWouldDoAndChangesNothing) {
   folder.writeFile("RPG_RT.lmt", PREVIOUS_TREE);
   const std::vector<std::string> before = folder.names();
   const RegenerationPlan plan = planPlainRun(folder.windowsPath());
-  EXPECT_EQ(plan.result, REGEN_OK);
+  EXPECT_TRUE(plan.ok);
   EXPECT_EQ(plan.title, "Demo");
   EXPECT_EQ(std::vector<std::int32_t>(plan.mapIds.begin(), plan.mapIds.end()), (std::vector<std::int32_t>{1, 2}));
   EXPECT_EQ(plan.fileSize, 209);
@@ -277,7 +277,7 @@ TEST_F(RegenerationInFolder, PlanTellsWhatARunWouldDoAndChangesNothing) {
 TEST_F(RegenerationInFolder, PlanOfAProjectThatCannotRunTellsTheCause) {
   folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
   const RegenerationPlan plan = planPlainRun(folder.windowsPath());
-  EXPECT_EQ(plan.result, REGEN_FAILED);
+  EXPECT_FALSE(plan.ok);
   EXPECT_EQ(plan.cause, CAUSE_NO_MAP_FILES);
   EXPECT_EQ(plan.mapIds.count, 0);
 }
@@ -313,13 +313,13 @@ TEST(Regeneration, ATreeNeverHoldsANumberTwice) {
   disk.addFile("C:\\Juego\\map01.lmu", "");
   ScopedFileSystem installed(disk);
   const RegenerationPlan plan = planPlainRun(FOLDER);
-  ASSERT_EQ(plan.result, REGEN_OK);
+  ASSERT_TRUE(plan.ok);
   EXPECT_EQ(std::vector<std::int32_t>(plan.mapIds.begin(), plan.mapIds.end()), (std::vector<std::int32_t>{2, 1}));
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-  ASSERT_EQ(report.result, REGEN_OK);
-  EXPECT_EQ(report.mapCount, 2);
+  ASSERT_TRUE(report.ok);
+  EXPECT_EQ(report.plan.mapIds.count, 2);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\rpg_rt.lmt"), expectedTree("Demo", {2, 1}));
-  for (const std::vector<LeftOutMapFile>* leftOut : {&plan.leftOutMapFiles, &report.leftOutMapFiles}) {
+  for (const std::vector<LeftOutMapFile>* leftOut : {&plan.leftOutMapFiles, &report.plan.leftOutMapFiles}) {
     ASSERT_EQ(leftOut->size(), 2u);
     // Map0002.lmu is the file the game opens: the name listed before it is left out.
     EXPECT_EQ((*leftOut)[0].name, "Map 002.lmu");
@@ -348,7 +348,7 @@ TEST(Regeneration, ReadOnlyBackupIsReplacedByThePreviousTree) {
   disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
   ScopedFileSystem installed(disk);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_TRUE(report.ok);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), PREVIOUS_TREE);
 }
 
@@ -363,7 +363,7 @@ TEST(Regeneration, MapTreeFileThatCannotBeMovedAsideIsLeftUntouched) {
   faulty.failNthCall(FileSystemCall::Replace, 1);
   ScopedFileSystem installed(faulty);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_FALSE(report.ok);
   EXPECT_EQ(report.cause, CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE + std::string(500, 'x'));
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
@@ -445,7 +445,7 @@ TEST(Regeneration, MapTreeFileThatCannotBeSeenIsNotWrittenOver) {
   BlindDisk blind(disk);
   ScopedFileSystem installed(blind);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_FALSE(report.ok);
   EXPECT_EQ(report.cause, CAUSE_BACKUP_NOT_POSSIBLE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
   EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
@@ -465,11 +465,11 @@ TEST(Regeneration, RunWhoseLockIsRefusedStopsAndTouchesNothing) {
   {
     ScopedFileSystem installed(disk);
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.cause, CAUSE_LOCK_REFUSED);
     EXPECT_EQ(report.previousTree, PREVIOUS_NOT_SAID);
     EXPECT_EQ(rescueProject(FOLDER, "", false).cause, CAUSE_LOCK_REFUSED);
-    EXPECT_EQ(rescueProject(FOLDER, "", true).result, REGEN_OK) << "a dry run changes nothing and needs no lock";
+    EXPECT_TRUE(rescueProject(FOLDER, "", true).ok) << "a dry run changes nothing and needs no lock";
   }
   EXPECT_EQ(disk.counts().write + disk.counts().rename + disk.counts().remove + disk.counts().link +
                 disk.counts().replace,
@@ -491,7 +491,7 @@ TEST(Regeneration, MissingMapTreeFileIsNoFailure) {
   disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", OLD_BACKUP, {.readOnly = true});
   ScopedFileSystem installed(disk);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-  EXPECT_EQ(report.result, REGEN_OK);
+  EXPECT_TRUE(report.ok);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
@@ -551,7 +551,7 @@ void checkFaultAt(const Project& project, FileSystemCall kind, int n, bool andLa
 
   const std::optional<std::string> tree = disk.fileContents("C:\\Juego\\rpg_rt.lmt");
   const std::optional<std::string> backup = disk.fileContents("C:\\Juego\\rpg_rt.lmt.bak");
-  if (report.result == REGEN_OK) {
+  if (report.ok) {
     ASSERT_TRUE(tree.has_value());
     EXPECT_BYTES(*tree, bytesOf(DEMO_FILE_HEX));
     if (project.previousTree) {
@@ -637,7 +637,7 @@ TEST(RegenerationFaults, EachStepReportsItsCause) {
     faulty.alsoFailNthCall(c.alsoKind, c.alsoN, true);
     ScopedFileSystem installed(faulty);
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-    EXPECT_EQ(report.result, REGEN_FAILED);
+    EXPECT_FALSE(report.ok);
     EXPECT_EQ(report.cause, c.cause);
     // Every failure keeps the call, its path and the system's own words, the
     // reading's (the settings file, the listing) as the transaction's.
@@ -657,7 +657,7 @@ TEST(RegenerationFaults, NewFileThatCannotBeOpenedRestoresThePreviousOne) {
   faulty.failNthCall(FileSystemCall::Open, 4, true);
   ScopedFileSystem installed(faulty);
   const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-  EXPECT_EQ(report.result, REGEN_FAILED);
+  EXPECT_FALSE(report.ok);
   EXPECT_EQ(report.cause, CAUSE_CANNOT_OPEN);
   EXPECT_EQ(report.backupKept, 0);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
@@ -695,7 +695,7 @@ TEST(RegenerationFaults, RealFolderKeepsItsMapTreeThroughEveryFailingCall) {
       report = regenerateMapTreeWithReport(folder.windowsPath());
     }
     EXPECT_EQ(fileTableFreeNumber(), 1);
-    if (report.result == REGEN_OK || report.backupKept) {
+    if (report.ok || report.backupKept) {
       // Done, or done but for the folder's flush: the new file is in place.
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt"), bytesOf(DEMO_FILE_HEX));
       EXPECT_BYTES(*folder.readFile("RPG_RT.lmt.bak"), PREVIOUS_TREE);
@@ -794,7 +794,7 @@ void walkCrashes(const CrashCase& c, CrashFigures& figures) {
     {
       ScopedFileSystem installed(disk);
       const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-      ASSERT_EQ(report.result, REGEN_OK);
+      ASSERT_TRUE(report.ok);
     }
     EXPECT_TRUE(disk.fileContents("C:\\Juego\\RPG_RT.lmt") == newTree);
     EXPECT_FALSE(disk.exists("C:\\Juego\\RPG_RT.lmt.tmp"));
@@ -886,7 +886,7 @@ void walkDoubleFaults(const Project& project) {
       // A run that put the new file in place is done; any other is run again,
       // also one that left the previous file only at the backup path.
       if (tree.has_value() && *tree != PREVIOUS_TREE) continue;
-      EXPECT_EQ(report.result, REGEN_FAILED);
+      EXPECT_FALSE(report.ok);
       {
         ScopedFileSystem installed(disk);
         ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);

@@ -85,7 +85,7 @@ BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints&
     seen.previousTree = PREVIOUS_GONE;
   }
   if (seen.previousTree != PREVIOUS_UNKNOWN) seen.previousTreeSays.clear();
-  seen.backupKept = seen.previousTree == PREVIOUS_AT_BACKUP ? 1 : 0;
+  seen.backupKept = seen.previousTree == PREVIOUS_AT_BACKUP;
   if (!said.olderBackupCopy.empty() &&
       seeFile(joinPath(projectFolder, said.olderBackupCopy), prints.earlierBackup) == Seen::Same) {
     seen.olderBackupCopy = said.olderBackupCopy;

@@ -51,14 +51,23 @@ TreePrints treePrints(const TreeFile& current, const TreeFile& backup);
 // What the report says about the previous map tree file and the backup.
 struct BackupSighting {
   PreviousTreePlace previousTree = PREVIOUS_NOT_SAID;
-  std::uint8_t backupKept = 0;       // the backup path holds the previous map tree file
-  std::uint8_t olderBackupKept = 0;  // no map tree file was there, and the backup is the one there was
-  std::uint8_t backupKnewMore = 0;   // the backup was kept as the file that knows more, and is still that file
+  bool backupKept = false;       // the backup path holds the previous map tree file
+  bool olderBackupKept = false;  // no map tree file was there, and the backup is the one there was
+  bool backupKnewMore = false;   // the backup was kept as the file that knows more, and is still that file
   // The name the older backup was kept under as a copy, when it holds the
   // earlier backup's bytes there; else empty.
   std::string olderBackupCopy;
   // PREVIOUS_UNKNOWN: the read that failed, its path and the system's words (failedCallText).
   std::string previousTreeSays;
+};
+
+// How a run ended, and what it says about the previous map tree file and the
+// backup (BackupSighting), as the disk showed them after the run; the plain
+// run's report and the rescue's are one each.
+struct RunOutcome : BackupSighting {
+  bool ok = false;              // the plan allowed the run and, when it wrote, the transaction went through
+  RunCause cause = CAUSE_NONE;  // why not: the lock's, the plan's or the transaction's
+  std::string systemSays;       // the call that failed, its path and the system's own words
 };
 
 // Looks at the map tree path and the backup path of `projectFolder` after a
@@ -68,15 +77,3 @@ struct BackupSighting {
 // files are looked at afresh.
 BackupSighting sightAfterRun(const std::string& projectFolder, const TreePrints& prints, bool failed,
                              MapTreeReplacement replacement, const BackupSighting& said);
-
-// Puts what the disk showed into a run's report (the plain run's or the rescue's).
-template <typename Report>
-void tellSighting(Report& report, const BackupSighting& seen) {
-  report.previousTree = seen.previousTree;
-  report.backupKept = seen.backupKept;
-  report.olderBackupKept = seen.olderBackupKept;
-  report.backupKnewMore = seen.backupKnewMore;
-  report.olderBackupCopy = seen.olderBackupCopy;
-  // A run that went well has no other words of the system to tell.
-  if (report.cause == CAUSE_NONE) report.systemSays = seen.previousTreeSays;
-}

@@ -125,7 +125,7 @@ void checkCases(Run run) {
       ScopedFileSystem installed(meddled);
       report = run();
     }
-    EXPECT_EQ(report.result, c.result);
+    EXPECT_EQ(report.ok, c.result == REGEN_OK);
     EXPECT_EQ(report.previousTree, c.previousTree);
     EXPECT_EQ(report.backupKept, c.backupKept);
     EXPECT_EQ(report.olderBackupKept, c.olderBackupKept);
@@ -158,8 +158,8 @@ TEST(TreeSighting, AKeptBackupIsClaimedOnlyWhileItIsThere) {
     if (meddle) meddled.meddleAt(FileSystemCall::SyncFolder, [&] { disk.addFile(BACKUP, "another"); });
     ScopedFileSystem installed(meddled);
     const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
-    ASSERT_EQ(report.result, REGEN_OK);
-    ASSERT_EQ(report.replacement, REPLACE_KEEP_BACKUP);
+    ASSERT_TRUE(report.ok);
+    ASSERT_EQ(report.plan.replacement, REPLACE_KEEP_BACKUP);
     EXPECT_EQ(report.backupKnewMore, meddle ? 0 : 1);
     EXPECT_EQ(report.previousTree, meddle ? PREVIOUS_GONE : PREVIOUS_NOT_SAID);
   }
