@@ -184,6 +184,7 @@ class RescuePlanner {
     return report_.plan;
   }
   void keep(ProjectReading&) {}
+  static constexpr bool looksAfterRun = true;
 
  private:
   const std::string& sourcePath_;

@@ -43,8 +43,26 @@ class PlainRunPlanner {
     report_.mapTreeAsRead = std::move(reading.current);
     report_.backupAsRead = std::move(reading.backup);
   }
+  static constexpr bool looksAfterRun = true;
+
  private:
   RegenerationReport& report_;
+};
+
+// The dialog's run: the outcome alone, which is all the dialog shows (it
+// keeps nothing of the reading and does not look at the disk afterwards).
+class OutcomePlanner {
+ public:
+  ProjectReading read(const std::string& projectFolder) { return readProject(projectFolder); }
+  const TreeWrite& plan(const ProjectReading& reading) {
+    plan_ = planPlainRun(reading);
+    return plan_;
+  }
+  void keep(ProjectReading&) {}
+  static constexpr bool looksAfterRun = false;
+
+ private:
+  RegenerationPlan plan_;
 };
 
 }  // namespace
@@ -57,5 +75,8 @@ RegenerationReport regenerateMapTreeWithReport(const std::string& projectFolder)
 }
 
 std::uint8_t regenerateMapTree(const std::string& projectFolder) {
-  return regenerateMapTreeWithReport(projectFolder).ok ? REGEN_OK : REGEN_FAILED;
+  RunOutcome outcome;
+  OutcomePlanner planner;
+  runPlanned(projectFolder, planner, false, outcome);
+  return outcome.ok ? REGEN_OK : REGEN_FAILED;
 }

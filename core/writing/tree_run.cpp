@@ -15,14 +15,14 @@ bool holdRun(std::optional<FolderLockScope>& oneRun, const std::string& projectF
   return false;
 }
 
-bool runWrites(const TreeWrite& write, const ProjectReading& reading, bool dryRun, TreePrints& prints,
+bool runWrites(const TreeWrite& write, const ProjectReading& reading, bool dryRun, TreePrints* prints,
                RunOutcome& outcome) {
   outcome.ok = write.ok;
   outcome.cause = write.cause;
   if (!write.ok) outcome.systemSays = write.systemSays;
   if (!write.ok || !writesTree(write) || dryRun) return false;
   // Only a run that changes files says where they are afterwards.
-  prints = treePrints(reading.current, reading.backup);
+  if (prints != nullptr) *prints = treePrints(reading.current, reading.backup);
   return true;
 }
 

@@ -10,6 +10,7 @@
 //     ProjectReading read(const std::string& projectFolder);  // within the run's one reading of the folder
 //     const TreeWrite& plan(const ProjectReading& reading);    // once; the plan stays the planner's
 //     void keep(ProjectReading& reading);                      // takes what the run keeps of the reading
+//     static constexpr bool looksAfterRun = true;  // false: the outcome alone, no look at the disk afterwards
 //   };
 //   runPlanned(projectFolder, planner, dryRun, report);  // the report is a RunOutcome
 //
@@ -30,8 +31,9 @@
 // Holds the project folder's lock (not for a dry run); false when the lock stops the run.
 bool holdRun(std::optional<FolderLockScope>& oneRun, const std::string& projectFolder, bool dryRun,
              RunOutcome& outcome);
-// Takes the plan's outcome; true when the run writes, and then prints the files as read.
-bool runWrites(const TreeWrite& write, const ProjectReading& reading, bool dryRun, TreePrints& prints,
+// Takes the plan's outcome; true when the run writes, and then prints the files as read (prints: null
+// when the run does not look at the disk afterwards).
+bool runWrites(const TreeWrite& write, const ProjectReading& reading, bool dryRun, TreePrints* prints,
                RunOutcome& outcome);
 // Writes the plan through the map tree transaction; `said`: what the transaction believed.
 void writePlan(const std::string& projectFolder, const TreeWrite& write, RunOutcome& outcome, BackupSighting& said);
@@ -55,11 +57,12 @@ void runPlanned(const std::string& projectFolder, Planner& planner, bool dryRun,
     {
       ProjectReading reading = planner.read(projectFolder);
       write = &planner.plan(reading);
-      writes = runWrites(*write, reading, dryRun, prints, outcome);
+      writes = runWrites(*write, reading, dryRun, Planner::looksAfterRun ? &prints : nullptr, outcome);
       planner.keep(reading);
     }
     if (!writes) return;
     writePlan(projectFolder, *write, outcome, said);
   }
-  sightRun(projectFolder, prints, *write, said, outcome);
+  // A program that tells the outcome alone (the dialog) links no look at the disk.
+  if constexpr (Planner::looksAfterRun) sightRun(projectFolder, prints, *write, said, outcome);
 }
