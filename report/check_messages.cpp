@@ -477,7 +477,7 @@ std::string rescueFailureText(const RescueReport& report) {
 
 std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   const TreeRescue& r = report.rescue;
-  const bool merged = report.backupRead && mergeTookFromBackup(report.merge);
+  const bool merged = report.tookFromBackup;
   std::string text;
   const std::string source = report.sourcePath.empty() ? std::string("RPG_RT.lmt") : report.sourcePath;
   const std::string read = merged ? tr("{1} y RPG_RT.lmt.bak", source) : source;
@@ -502,14 +502,9 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   }
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
-  // A map added with the name damage cut is told apart from one added with the plain run's name.
-  std::vector<std::int32_t> plainAdded;
-  for (const std::int32_t m : r.added) {
-    if (std::find(r.salvaged.begin(), r.salvaged.end(), m) == r.salvaged.end()) plainAdded.push_back(m);
-  }
   // The drawing names each map added, dropped or moved: the details do not repeat them.
   if (!treeDrawn) {
-    text += tr("Mapas añadidos con el nombre MapNNNN: {1}\n", countWithNumbers(plainAdded));
+    text += tr("Mapas añadidos con el nombre MapNNNN: {1}\n", countWithNumbers(r.plainAdded));
     if (!r.salvaged.empty()) {
       text += tr("Mapas añadidos con el nombre que el daño cortó: {1}\n", countWithNumbers(r.salvaged));
     }

@@ -160,6 +160,7 @@ TEST(CheckMessages, RescueOutcomes) {
   report.damageCount = 1;
   report.rescue.kept = {0, 1, 4};
   report.rescue.added = {7};
+  report.rescue.plainAdded = {7};
   report.rescue.dropped = {2};
   report.rescue.moved = {4};
   report.rescue.startKept = true;
@@ -222,6 +223,7 @@ TEST(CheckMessages, RescueTellsWhatItDroppedRepairedAndWarns) {
   report.rescue.rootName = "Otro\xF1o";  // a title in Windows-1252
   report.rescue.added = {4, 5};
   report.rescue.salvaged = {5};
+  report.rescue.plainAdded = {4};
   report.rescue.retyped = {1};
   report.rescue.oneCopyKept = {1};
   report.rescue.chunksDropped = 3;

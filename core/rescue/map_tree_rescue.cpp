@@ -443,7 +443,10 @@ class TreeRebuild {
       numbers_.insert(m);
       rescue_.added.push_back(static_cast<std::int32_t>(m));
       const TreeNode* cutNode = cut.get(m);
-      if (cutNode == nullptr) return;
+      if (cutNode == nullptr) {
+        rescue_.plainAdded.push_back(static_cast<std::int32_t>(m));
+        return;
+      }
       // What damage left whole of its source node: the name, and the parent.
       setNodeChunk(nodes_.back(), NODE_CHUNK_NAME, cutNode->name());
       if (cutDamagedName(nodes_.back(), static_cast<std::uint32_t>(m), title_)) {

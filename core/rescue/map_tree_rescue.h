@@ -75,6 +75,7 @@ struct TreeRescue {
   std::string namesAsRead;            // the names of droppedAsRead and movedFrom, one after another
   std::vector<std::int32_t> added;    // maps added, by number
   std::vector<std::int32_t> salvaged; // added maps that kept the name (and parent) of a node damage cut
+  std::vector<std::int32_t> plainAdded;  // added maps that got the plain run's name (added but not salvaged)
   std::vector<std::int32_t> retyped;  // kept nodes given the kind their number calls for
   std::vector<std::int32_t> namesCut;   // nodes whose name held a control byte: kept up to it, by number
   std::vector<std::int32_t> oneCopyKept;  // source nodes that held a chunk id more than once: one copy kept, in file order

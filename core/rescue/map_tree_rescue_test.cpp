@@ -570,6 +570,15 @@ void sweepOne(const SweepSource& source, const std::string& damaged,
     figures.digest.add(*told);
   }
   figures.digest.add(rescue.namesAsRead);
+  {
+    // Each map added is told once: with the plain run's name, or with the name damage cut.
+    Numbers told = rescue.plainAdded;
+    told.insert(told.end(), rescue.salvaged.begin(), rescue.salvaged.end());
+    Numbers added = rescue.added;
+    std::sort(told.begin(), told.end());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(told, added);
+  }
   figures.digest.addNumber(rescue.chunksDropped);
   figures.digest.addNumber(rescue.orderEntriesDropped);
   figures.digest.addNumber(rescue.startKept);

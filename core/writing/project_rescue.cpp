@@ -43,6 +43,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   report.sourceFound = choice.sourceFound;
   report.damageCount = choice.sourceFound ? source.record.damage.size() : 0;
   report.backupRead = choice.backupRead;
+  report.tookFromBackup = choice.backupRead && mergeTookFromBackup(choice.merge);
   report.backupForeign = choice.backupForeign;
   const TreeRecord& input = rescueInput(choice);
   if (rescueNeedsTitle(input) && reading.title.empty()) return failed(CAUSE_NO_TITLE_FOR_ROOT, reading.systemSays);
@@ -145,7 +146,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
   // The preview is the rescue's own plan (the title changes no finding's level).
   check.preview = planFromChoice(reading, std::move(choice));
   check.preview.dryRun = true;
-  check.backupHelps = mergeTookFromBackup(check.preview.merge);
+  check.backupHelps = check.preview.tookFromBackup;
   return check;
 }
 

@@ -40,6 +40,7 @@ struct RescueReport : RunOutcome {
   // Without --rescue-from, the rescue reads the backup too: how many nodes
   // (and which trailer parts) came from each file.
   bool backupRead = false;
+  bool tookFromBackup = false;        // read beside the tree, the backup gave nodes or trailer parts
   bool backupForeign = false;         // the backup seems another project's tree and was left out
   TreeMerge merge;
   std::vector<TreeCopyTaken> fromCopies;   // what other copies of this project's tree gave
