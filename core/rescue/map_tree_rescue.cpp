@@ -63,6 +63,8 @@ void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string&
 // regeneration's node of its kind) has a chunk of the dropped id, its value
 // takes the place. Returns how many were dropped.
 std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
+  // The reader found each chunk of most nodes fitting: nothing to look at.
+  if (node.chunkBytes.fitLayout() && !node.suspect) return 0;
   // Most nodes keep every chunk, and most chunks have a one-byte id and
   // length: those are walked here byte by byte, the rest below.
   const auto* bytes = reinterpret_cast<const unsigned char*>(node.chunkBytes.data());

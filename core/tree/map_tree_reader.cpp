@@ -521,6 +521,7 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
   node.depth = shape.depth;
   if (light_) return;
   record.nodes.showFileBytes(node, shape.chunksAt, shape.chunksEnd - shape.chunksAt);
+  if (!node.suspect) node.chunkBytes.sayFitLayout();  // no chunk broke its layout
   node.parent = shape.parent;
 }
 
