@@ -122,20 +122,26 @@ TEST(MapTreeReader, NodesLeavingTheRecordTakeTheirBytesAlong) {
   }
 }
 
-TEST(MapTreeReader, SaysANodesChunksFitOnlyOfTheBytesItLookedAt) {
-  // Node 2 has an area chunk of 3 bytes (an area takes 16): it breaks its layout.
+TEST(MapTreeReader, SaysANodesChunksSoundOnlyOfTheBytesItLookedAt) {
+  // Node 2 has an area chunk of 3 bytes (an area takes 16): it breaks its
+  // layout. Node 3 holds its depth chunk twice: its ids do not rise.
   TreeFileBuilder tree;
   tree.node(0, {chunk(1, "Demo"), chunk(4, number(0))});
   tree.node(1, mapChunks("Pueblo", 0, 1));
   std::vector<std::string> broken = mapChunks("Torre", 0, 1);
   broken.push_back(chunk(NODE_CHUNK_AREA, "abc"));
   tree.node(2, broken);
-  tree.order = {0, 1, 2};
+  std::vector<std::string> twice = mapChunks("Cueva", 0, 1);
+  twice.push_back(chunk(NODE_CHUNK_DEPTH, number(1)));
+  tree.node(3, twice);
+  tree.order = {0, 1, 2, 3};
   const TreeRecord record = readMapTree(tree.bytes());
-  ASSERT_EQ(record.nodes.size(), 3u);
-  EXPECT_TRUE(record.nodes[1].chunkBytes.fitLayout());
+  ASSERT_EQ(record.nodes.size(), 4u);
+  EXPECT_TRUE(record.nodes[1].chunkBytes.sound());
   EXPECT_TRUE(record.nodes[2].suspect);
-  EXPECT_FALSE(record.nodes[2].chunkBytes.fitLayout());
+  EXPECT_FALSE(record.nodes[2].chunkBytes.sound());
+  EXPECT_EQ(record.nodes[3].name(), "Cueva");
+  EXPECT_FALSE(record.nodes[3].chunkBytes.sound());
   const struct {
     const char* how;
     bool fits;
@@ -159,7 +165,7 @@ TEST(MapTreeReader, SaysANodesChunksFitOnlyOfTheBytesItLookedAt) {
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
-    EXPECT_EQ(way.take(record.nodes[1]).chunkBytes.fitLayout(), way.fits);
+    EXPECT_EQ(way.take(record.nodes[1]).chunkBytes.sound(), way.fits);
   }
 }
 
