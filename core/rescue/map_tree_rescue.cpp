@@ -63,6 +63,8 @@ void tellRootName(TreeRescue& rescue, const TreeRecord& tree, const std::string&
 // regeneration's node of its kind) has a chunk of the dropped id, its value
 // takes the place. Returns how many were dropped.
 std::uint32_t cleanChunks(TreeNode& node, const TreeNode& plain) {
+  // The reader found each chunk of most nodes fitting: nothing to look at.
+  if (node.chunkBytes.sound() && !node.suspect) return 0;
   // Most nodes keep every chunk, and most chunks have a one-byte id and
   // length: those are walked here byte by byte, the rest below.
   const auto* bytes = reinterpret_cast<const unsigned char*>(node.chunkBytes.data());
@@ -108,6 +110,7 @@ bool cutDamagedName(TreeNode& node, std::uint32_t number, const std::string& tit
 
 // Whether the node's chunk ids rise, so that none repeats (the usual shape).
 bool chunkIdsRise(const TreeNode& node) {
+  if (node.chunkBytes.sound()) return true;  // as the reader found them
   // Most chunks have a one-byte id and length: walked here byte by byte,
   // else by the chunk reader.
   const auto* bytes = reinterpret_cast<const unsigned char*>(node.chunkBytes.data());

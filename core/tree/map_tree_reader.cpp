@@ -497,16 +497,16 @@ bool Reader::holdsNode(const NodeShape& shape) const {
 
 // Adds the node at `pos` of the shape nodeAt has just found, and records
 // the chunks that break their layout (a node of the usual shape has none:
-// each of its chunks was found to fit).
+// each of its chunks was found to fit, their ids rising).
 void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& record) const {
   TreeNode& node = record.nodes.emplace_back();
   node.offset = static_cast<std::int64_t>(pos);
   node.number = shape.number;
   node.endPadding = shape.endPadding;
   node.kind = shape.kind;
+  bool rising = true;  // a node of the usual shape has rising ids
   if (!shape.typical) {
     std::uint32_t previousId = 0;
-    bool rising = true;
     anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
       if (!nodeChunkFitsAt(id, data_ + valueAt, length)) {
         record.chunkFaults.push_back({node.number.value, id, static_cast<std::int64_t>(chunkAt)});
@@ -521,6 +521,7 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
   node.depth = shape.depth;
   if (light_) return;
   record.nodes.showFileBytes(node, shape.chunksAt, shape.chunksEnd - shape.chunksAt);
+  if (!node.suspect && rising) node.chunkBytes.saySound();  // no chunk broke its layout, none repeats
   node.parent = shape.parent;
 }
 

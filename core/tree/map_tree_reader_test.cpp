@@ -122,6 +122,53 @@ TEST(MapTreeReader, NodesLeavingTheRecordTakeTheirBytesAlong) {
   }
 }
 
+TEST(MapTreeReader, SaysANodesChunksSoundOnlyOfTheBytesItLookedAt) {
+  // Node 2 has an area chunk of 3 bytes (an area takes 16): it breaks its
+  // layout. Node 3 holds its depth chunk twice: its ids do not rise.
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, "Demo"), chunk(4, number(0))});
+  tree.node(1, mapChunks("Pueblo", 0, 1));
+  std::vector<std::string> broken = mapChunks("Torre", 0, 1);
+  broken.push_back(chunk(NODE_CHUNK_AREA, "abc"));
+  tree.node(2, broken);
+  std::vector<std::string> twice = mapChunks("Cueva", 0, 1);
+  twice.push_back(chunk(NODE_CHUNK_DEPTH, number(1)));
+  tree.node(3, twice);
+  tree.order = {0, 1, 2, 3};
+  const TreeRecord record = readMapTree(tree.bytes());
+  ASSERT_EQ(record.nodes.size(), 4u);
+  EXPECT_TRUE(record.nodes[1].chunkBytes.sound());
+  EXPECT_TRUE(record.nodes[2].suspect);
+  EXPECT_FALSE(record.nodes[2].chunkBytes.sound());
+  EXPECT_EQ(record.nodes[3].name(), "Cueva");
+  EXPECT_FALSE(record.nodes[3].chunkBytes.sound());
+  const struct {
+    const char* how;
+    bool fits;
+    TreeNode (*take)(const TreeNode& read);
+  } ways[] = {
+      {"copied", true, [](const TreeNode& read) { return read; }},
+      {"copied, then moved", true, [](const TreeNode& read) {
+         TreeNode copy = read;
+         return TreeNode(std::move(copy));
+       }},
+      {"its name set", false, [](const TreeNode& read) {
+         TreeNode copy = read;
+         setNodeChunk(copy, NODE_CHUNK_NAME, "Otro");
+         return copy;
+       }},
+      {"its bytes set anew", false, [](const TreeNode& read) {
+         TreeNode copy = read;
+         copy.chunkBytes = std::string(read.chunkBytes.view());
+         return copy;
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    EXPECT_EQ(way.take(record.nodes[1]).chunkBytes.sound(), way.fits);
+  }
+}
+
 TEST(MapTreeReader, RedundantLeadingGroupsAreKeptForAnExactRoundTrip) {
   // Node count, node number, a chunk id, a length, an end byte, the order
   // list's count and entries, the selected node and the start block's end,

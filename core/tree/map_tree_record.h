@@ -76,11 +76,17 @@ class NodeChunkBytes {
  public:
   NodeChunkBytes() = default;
   NodeChunkBytes(std::string_view bytes) { hold(bytes); }  // implicit: a node's bytes are made from a string
-  NodeChunkBytes(const NodeChunkBytes& other) { hold(other.view()); }
+  NodeChunkBytes(const NodeChunkBytes& other) {
+    hold(other.view());
+    sound_ = other.sound_;
+  }
   NodeChunkBytes(NodeChunkBytes&& other) { take(other); }
   ~NodeChunkBytes() { release(); }
   NodeChunkBytes& operator=(const NodeChunkBytes& other) {
-    if (this != &other) hold(other.view());
+    if (this != &other) {
+      hold(other.view());
+      sound_ = other.sound_;
+    }
     return *this;
   }
   NodeChunkBytes& operator=(NodeChunkBytes&& other) {
@@ -98,6 +104,12 @@ class NodeChunkBytes {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   friend bool operator==(const NodeChunkBytes& bytes, std::string_view other) { return bytes.view() == other; }
+
+  // Whether the reader found the chunk ids of these bytes rising and every
+  // chunk fitting its layout (nodeChunkFits); copies and moves keep it,
+  // bytes set anew lose it.
+  bool sound() const { return sound_; }
+  void saySound() { sound_ = true; }  // the reader's, on the bytes it has looked at
 
  private:
   friend class TreeNodeList;  // alone lets a node show the list's copy of the file
@@ -123,21 +135,25 @@ class NodeChunkBytes {
   void take(NodeChunkBytes& other) {
     if (!other.owned_) {
       hold(other.view());
+      sound_ = other.sound_;
       return;
     }
     release();
     data_ = other.data_;
     size_ = other.size_;
     owned_ = true;
+    sound_ = other.sound_;
     other.data_ = nullptr;
     other.size_ = 0;
     other.owned_ = false;
+    other.sound_ = false;
   }
   void release() {
     if (owned_) delete[] data_;
     data_ = nullptr;
     size_ = 0;
     owned_ = false;
+    sound_ = false;
   }
 
   // Its own bytes (owned_), or the record's copy of the file: one pointer, so
@@ -145,6 +161,7 @@ class NodeChunkBytes {
   const char* data_ = nullptr;
   std::uint32_t size_ = 0;
   bool owned_ = false;
+  bool sound_ = false;
 };
 
 struct TreeNode {
