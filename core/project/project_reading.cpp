@@ -49,6 +49,29 @@ bool listProjectFolder(const std::string& projectFolder, std::vector<std::string
   });
 }
 
+// One listing of the whole folder, for a reading that serves several
+// purposes with it: the names, their map numbers, and the system's words
+// kept at once when it failed (the title's file is read before that is told).
+struct FolderListing {
+  explicit FolderListing(const std::string& projectFolder)
+      : folder(projectFolder), listed(listProjectFolder(projectFolder, names)),
+        says(listed ? std::string() : failedCallText("list", projectFolder)), numbers(mapNumbersOfNames(names)) {}
+
+  // readProject's reading, its map list taken from this listing.
+  ProjectReading read(const std::string& copyPath) const {
+    const auto scan = [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
+      return scanMapFileNames(names, numbers, listed, mapIds, leftOut);
+    };
+    return readProjectWith(folder, copyPath, scan, &says);
+  }
+
+  const std::string& folder;
+  std::vector<std::string> names;
+  bool listed;
+  std::string says;
+  std::vector<std::int32_t> numbers;
+};
+
 // readProjectFiles with the folder's names listed (listProjectFolder) and their map numbers (mapNumbersOfNames).
 void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::string>& names,
                            const std::vector<std::int32_t>& numbers, bool listed) {
@@ -106,23 +129,23 @@ void readProjectFiles(ProjectReading& reading) {
 
 ProjectReading readProjectToRescue(const std::string& projectFolder, const std::string& copyPath) {
   const FolderReadScope oneReading;
-  ProjectReading reading = readProject(projectFolder, copyPath);
-  if (copyPath.empty()) reading.treeCopies = findTreeCopies(projectFolder);
+  if (!copyPath.empty()) return readProject(projectFolder, copyPath);
+  // One listing serves the map list and the copies.
+  const FolderListing listing(projectFolder);
+  ProjectReading reading = listing.read(copyPath);
+  std::vector<std::string> others;
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    if (listing.numbers[i] < 0) others.push_back(listing.names[i]);
+  }
+  reading.treeCopies = findTreeCopiesAmong(projectFolder, others);
   return reading;
 }
 
 ProjectReading readWholeProject(const std::string& projectFolder, const std::string& copyPath) {
   const FolderReadScope oneReading;
   // One listing serves the map list, the map files and the copies.
-  std::vector<std::string> names;
-  const bool listed = listProjectFolder(projectFolder, names);
-  // Kept now: the title's file is read before the listing's failure is told.
-  const std::string listingSays = listed ? std::string() : failedCallText("list", projectFolder);
-  const std::vector<std::int32_t> numbers = mapNumbersOfNames(names);
-  const auto scan = [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
-    return scanMapFileNames(names, numbers, listed, mapIds, leftOut);
-  };
-  ProjectReading reading = readProjectWith(projectFolder, copyPath, scan, &listingSays);
-  readProjectFilesAmong(reading, names, numbers, listed);
+  const FolderListing listing(projectFolder);
+  ProjectReading reading = listing.read(copyPath);
+  readProjectFilesAmong(reading, listing.names, listing.numbers, listing.listed);
   return reading;
 }
