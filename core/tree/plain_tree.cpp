@@ -1,6 +1,7 @@
 #include "core/tree/plain_tree.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "core/tree/map_tree_format.h"
 
@@ -43,16 +44,28 @@ bool isPlainTreeFile(const std::string& bytes) {
   const std::string header = buildHeaderBlock(bytes.substr(pos, nameLength), static_cast<std::int32_t>(nodeCount) - 1);
   if (!bytesAt(bytes, 0, header)) return false;
   pos = header.size();
+  // Each map's record: the end byte, its number in the shortest form, the
+  // name chunk "MapNNNN" of that number and the chunks every map's record
+  // shares, taken once from the record of map 1.
+  const std::string firstRecord = buildMapRecord(1);
+  constexpr std::size_t NAME_CHUNK_SIZE = 9;  // id, length, "MapNNNN"
+  const std::string_view tail = std::string_view(firstRecord).substr(1 + 1 + NAME_CHUNK_SIZE);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::uint32_t k = 1; k < nodeCount; ++k) {
     std::size_t at = pos + 1;
     std::uint32_t mapNumber = 0;
     if (pos >= bytes.size() || bytes[pos] != '\x00' || !shortestNumberAt(bytes, at, mapNumber) || mapNumber < 1 ||
-        mapNumber > TREE_NODE_NUMBER_LIMIT) {
+        mapNumber > TREE_NODE_NUMBER_LIMIT || bytes.size() - at < NAME_CHUNK_SIZE + tail.size()) {
       return false;
     }
-    std::size_t size = 0;
-    if (!mapRecordAt(bytes, pos, static_cast<std::int32_t>(mapNumber), size)) return false;
-    pos += size;
+    const unsigned char* p = data + at;
+    const auto digit = [p](std::size_t i) { return static_cast<std::uint32_t>(p[i]) - '0'; };
+    if (p[0] != 0x01 || p[1] != 0x07 || p[2] != 'M' || p[3] != 'a' || p[4] != 'p' || digit(5) > 9 || digit(6) > 9 ||
+        digit(7) > 9 || digit(8) > 9 || ((digit(5) * 10 + digit(6)) * 10 + digit(7)) * 10 + digit(8) != mapNumber ||
+        std::memcmp(p + NAME_CHUNK_SIZE, tail.data(), tail.size()) != 0) {
+      return false;
+    }
+    pos = at + NAME_CHUNK_SIZE + tail.size();
   }
   return pos + TREE_TRAILER.size() == bytes.size();  // the trailer, as the file's end holds it
 }

@@ -117,6 +117,13 @@ TEST(TreeKnowledge, OnlyWhatThePlainRunWouldWriteAgainKnowsNothing) {
   }
   EXPECT_TRUE(isPlainTreeFile(plain));
   EXPECT_FALSE(isPlainTreeFile(plain + "x"));
+  // Any byte of the maps' records changed (number, name, digits, the chunks
+  // after the name) makes a file that is not the plain run's.
+  for (std::size_t at = plain.find("Map0001") - 4; at < plain.size(); ++at) {
+    std::string changed = plain;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    EXPECT_FALSE(isPlainTreeFile(changed)) << "byte " << at;
+  }
 }
 
 // What a plain run leaves at RPG_RT.lmt and RPG_RT.lmt.bak for each pair of
