@@ -275,10 +275,12 @@ void sortByName(FolderReading& reading) {
   if (maps.size() < 64) {
     std::sort(maps.begin(), maps.end(), byName);
   } else {
-    constexpr std::size_t NUMBERS = 10000;
-    std::vector<std::uint32_t> starts(NUMBERS + 1, 0);
+    // Counted up to the highest number listed, not to the highest there may be.
+    std::size_t numbers = 0;
+    for (const SortKey& key : maps) numbers = std::max(numbers, static_cast<std::size_t>(key.mapNumber) + 1);
+    std::vector<std::uint32_t> starts(numbers + 1, 0);
     for (const SortKey& key : maps) ++starts[static_cast<std::size_t>(key.mapNumber) + 1];
-    for (std::size_t n = 1; n <= NUMBERS; ++n) starts[n] += starts[n - 1];
+    for (std::size_t n = 1; n <= numbers; ++n) starts[n] += starts[n - 1];
     std::vector<SortKey> counted(maps.size());
     for (const SortKey& key : maps) counted[starts[static_cast<std::size_t>(key.mapNumber)]++] = key;
     maps.swap(counted);
