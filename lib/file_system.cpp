@@ -1,8 +1,17 @@
 #include "lib/file_system.h"
 
+#include "lib/file_names.h"
+
 FileSystem& fileSystem() {
   FileSystem* const installed = FileSystemSlot::current();
   return installed ? *installed : realFileSystem();
+}
+
+bool FileSystem::listFolderNames(const std::string& folder, std::vector<std::string>& names) {
+  return listFolder(joinPath(folder, "*"), [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
 }
 
 std::string failedCallText(const char* operation, const std::string& path) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lib/scoped_override.h"
 
@@ -129,6 +130,10 @@ class FileSystem {
   // not be told): the names given so far are then not the folder's all.
   virtual bool listFolder(const std::string& pattern,
                           const std::function<bool(const std::string& name)>& onName) = 0;
+
+  // Every name listFolder gives for the pattern "*" in `folder`, appended to
+  // `names` in its order; the same outcome as that listing.
+  virtual bool listFolderNames(const std::string& folder, std::vector<std::string>& names);
 
   // What is at `path` (following symbolic links), its last name matched
   // without regard to case like open's; a trailing separator names the

@@ -641,6 +641,30 @@ class PosixFileSystem : public StdioFileSystem {
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
     const PathParts parts = splitPosixPath(pattern);
+    // The names are copied out first, so that onName may change the folder.
+    std::vector<std::string> names;
+    if (!namesListed(parts, names)) return false;
+    for (const std::string& name : names) {
+      if (!onName(name)) break;
+    }
+    return true;
+  }
+
+  // The names copied out once, and moved to the caller when it has none yet.
+  bool listFolderNames(const std::string& folder, std::vector<std::string>& names) override {
+    const PathParts parts = splitPosixPath(joinPath(folder, "*"));
+    if (!names.empty()) {
+      std::vector<std::string> listed;
+      if (!namesListed(parts, listed)) return false;
+      names.insert(names.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+      return true;
+    }
+    return namesListed(parts, names);
+  }
+
+  // The names of the listing of `parts` in `names` (empty), or false when
+  // the folder cannot be listed whole (`names` then holds none).
+  bool namesListed(const PathParts& parts, std::vector<std::string>& names) {
     FolderReading& reading = readingOf(parts.folder);
     if (!reading.complete) {
       // The reading may be the run's, made calls ago: its failure is told again.
@@ -661,19 +685,17 @@ class PosixFileSystem : public StdioFileSystem {
       for (to = from; sameName(reading, to, wanted); ++to) {
       }
     }
-    // The names are copied out first, so that onName may change the folder.
-    std::vector<std::string> names;
     names.reserve(to - from);
     for (std::size_t at = from; at < to; ++at) {
       FolderEntry& entry = reading.entries[reading.byName[at].index];
       if (entry.gone || entry.name[0] == '.' || (!everyName && !wildcardMatch(parts.name, entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
-      if (kind == EntryKind::Unknown) return false;  // the listing would be incomplete
+      if (kind == EntryKind::Unknown) {  // the listing would be incomplete
+        names.clear();
+        return false;
+      }
       if (kind != EntryKind::File) continue;
       names.push_back(entry.name);
-    }
-    for (const std::string& name : names) {
-      if (!onName(name)) break;
     }
     return true;
   }

@@ -162,6 +162,18 @@ TEST_F(PosixFileSystem, ListingKeepsRegularVisibleMatchesInCaseFreeOrder) {
   EXPECT_EQ(listedNames(disk(), joinPath(folder.windowsPath(), "map????.lmu")),
             (std::vector<std::string>{"map.lmu", "Map0001.lmu", "map0002.lmu", "map0005.lmu", "MAP0010.LMU",
                                       "map12.lmu"}));
+  // The folder's names as a whole are the listing of "*", appended after
+  // any names already held; a missing folder gives none and fails.
+  for (const std::vector<std::string>& before : {std::vector<std::string>{}, std::vector<std::string>{"held"}}) {
+    std::vector<std::string> names = before;
+    EXPECT_TRUE(disk().listFolderNames(folder.windowsPath(), names));
+    std::vector<std::string> expected = before;
+    for (const std::string& name : listedNames(disk(), joinPath(folder.windowsPath(), "*"))) expected.push_back(name);
+    EXPECT_EQ(names, expected);
+  }
+  std::vector<std::string> none;
+  EXPECT_FALSE(disk().listFolderNames(folder.pathOf("nothing"), none));
+  EXPECT_TRUE(none.empty());
 }
 
 // A folder of thousands of map files is ordered and looked up in another way

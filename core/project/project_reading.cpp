@@ -43,10 +43,7 @@ ProjectReading readProjectWith(const std::string& projectFolder, const std::stri
 
 // Every plain, visible file of the folder, in listing order; false when the folder could not be listed whole.
 bool listProjectFolder(const std::string& projectFolder, std::vector<std::string>& names) {
-  return fileSystem().listFolder(joinPath(projectFolder, "*"), [&](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
+  return fileSystem().listFolderNames(projectFolder, names);
 }
 
 // One listing of the whole folder, for a reading that serves several
