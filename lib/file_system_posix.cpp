@@ -49,7 +49,8 @@ struct SortKey {
 
 // Eight bytes of `name` from `from` (zeros past its end), folded as
 // foldAsciiCase folds them, the first the highest: all eight at once.
-std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
+// Made in place where it is called, twice for each name listed or opened.
+inline __attribute__((always_inline)) std::uint64_t foldedBytes(std::string_view name, std::size_t from) {
   if (from >= name.size()) return 0;
   const std::size_t count = std::min<std::size_t>(8, name.size() - from);
   // One load of eight bytes, the first made the highest: those from `from`,
