@@ -396,6 +396,20 @@ class TreeRebuild {
   // The root (made when there is none), then the kept nodes in file order,
   // each cleaned and given the kind its number calls for.
   void takeKeptNodes(const TreeNode& plainRoot, const TreeNode& plainMap) {
+    // The kept nodes' bytes in one block that the list holds and the nodes
+    // show: one allocation for the tree rather than one a node. A node
+    // changed later gets bytes of its own.
+    std::size_t keptSize = 0;
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
+      if (keep_[i]) keptSize += sourceNode(i).chunkBytes.size();
+    }
+    std::string kept;
+    kept.reserve(keptSize);
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
+      if (keep_[i]) kept.append(sourceNode(i).chunkBytes.view());
+    }
+    nodes_.holdFile(kept);
+    std::size_t keptAt = 0;
     // Room for every node at once: nodes that grow their list copy their bytes.
     nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);
     if (rescueNeedsTitle(source_)) {
@@ -409,8 +423,8 @@ class TreeRebuild {
         rescue_.droppedAsRead.push_back(asRead(sourceNode(i), numberAt(i)));
         continue;
       }
-      nodes_.push_back(sourceNode(i));
-      TreeNode& node = nodes_.back();
+      TreeNode& node = nodes_.emplace_back();
+      showKeptNode(node, sourceNode(i), keptAt);
       const bool isRoot = numberAt(i) == 0;
       if (isRoot && node.number.value != 0) {
         node.number = TreeNumber();  // a root whose number was damaged
@@ -432,6 +446,21 @@ class TreeRebuild {
       }
     }
     for (const TreeNode& node : nodes_) numbers_.insert(node.number.value);
+  }
+
+  // Makes `node`, one of nodes_, the kept `source`, its bytes shown from the
+  // block nodes_ holds at `keptAt`, which moves past them.
+  void showKeptNode(TreeNode& node, const TreeNode& source, std::size_t& keptAt) {
+    node.number = source.number;
+    node.offset = source.offset;
+    node.parent = source.parent;
+    node.depth = source.depth;
+    node.kind = source.kind;
+    node.endPadding = source.endPadding;
+    node.suspect = source.suspect;
+    nodes_.showFileBytes(node, keptAt, source.chunkBytes.size());
+    if (source.chunkBytes.sound()) node.chunkBytes.saySound();
+    keptAt += source.chunkBytes.size();
   }
 
   // A map file with no node gets the plain regeneration's node under the
@@ -669,7 +698,7 @@ class TreeRebuild {
   NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
   std::uint32_t walk_ = 0;
   NumberTable<std::int64_t> newParent_{NONE, denseSize_};
-  std::vector<TreeNode> nodes_;
+  TreeNodeList nodes_;
   std::size_t mapCount_ = 0;
   NodeNumberSet numbers_;  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
