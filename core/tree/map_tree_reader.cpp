@@ -243,8 +243,14 @@ class Reader {
       const std::size_t chunkAt = p;
       TreeNumber id;
       TreeNumber length;
-      readNumber(p, id);
-      readNumber(p, length);
+      if (size_ - p >= 2 && (data_[p] | data_[p + 1]) < 0x80) {
+        id.value = data_[p];  // most chunks: a one-byte id and a one-byte length
+        length.value = data_[p + 1];
+        p += 2;
+      } else {
+        readNumber(p, id);
+        readNumber(p, length);
+      }
       if (found(chunkAt, id.value, p, length.value)) return true;
       p += length.value;
     }
