@@ -485,9 +485,11 @@ bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
   };
   if (!shape.typical) return lookFrom(shape.chunksAt, shape.chunksEnd);
   return anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
+    // Most chunks are too short to hold a node: their length is looked at first.
+    if (length < NODE_BYTES_LEAST) return false;
     const bool anyBytes = id == NODE_CHUNK_NAME || chunkClass(id) == CHUNK_ANY;
     // From its length on: a damaged length may be the swallowed node's number.
-    return anyBytes && length >= NODE_BYTES_LEAST && lookFrom(chunkAt + 1, valueAt + length);
+    return anyBytes && lookFrom(chunkAt + 1, valueAt + length);
   });
 }
 
