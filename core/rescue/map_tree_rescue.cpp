@@ -193,22 +193,21 @@ bool isHealthy(const TreeRecord& source, const std::vector<TreeFinding>& finding
   return !source.nodes.empty() && !rescueRebuilds(findings);
 }
 
-bool isHealthy(const TreeRecord& source, const MapIdList& mapIds) {
-  return isHealthy(source, checkMapTree(source, mapIds));
-}
-
 // A rescue that builds a new tree, in phases that each read what the
 // earlier ones decided.
 class TreeRebuild {
  public:
-  TreeRebuild(const TreeRecord& source, const MapIdList& mapIds, const std::string& title)
+  // `namesChecked`: the check found no name with a control byte and no
+  // number that two nodes have, so each node read as it is has a sound name.
+  TreeRebuild(const TreeRecord& source, const MapIdList& mapIds, const std::string& title, bool namesChecked)
       : source_(source),
         mapIds_(mapIds),
         title_(title),
         root_(rootIndex(source)),
         denseSize_(denseSizeFor(source, mapIds)),
         first_(source.nodes.size(), 0),
-        keep_(source.nodes.size(), 0) {
+        keep_(source.nodes.size(), 0),
+        namesChecked_(namesChecked) {
     for (const std::int32_t m : mapIds) files_.insert(m);
     mapCount_ = static_cast<std::size_t>(mapIds.count);
   }
@@ -430,8 +429,11 @@ class TreeRebuild {
         node.number = TreeNumber();  // a root whose number was damaged
         rescue_.retyped.push_back(0);
       }
-      rescue_.chunksDropped += cleanChunks(node, isRoot ? plainRoot : plainMap);
-      if (cutDamagedName(node, node.number.value, title_)) {
+      const std::uint32_t chunksDropped = cleanChunks(node, isRoot ? plainRoot : plainMap);
+      rescue_.chunksDropped += chunksDropped;
+      // A node whose bytes are as read, when the check found every name sound, needs no look at its name.
+      const bool nameAsChecked = namesChecked_ && chunksDropped == 0 && (settledAt_.empty() || settledAt_[i] < 0);
+      if (!nameAsChecked && cutDamagedName(node, node.number.value, title_)) {
         rescue_.namesCut.push_back(static_cast<std::int32_t>(node.number.value));
       }
       // The kind the number calls for: the root's 0, a map file's 1. A node
@@ -693,6 +695,7 @@ class TreeRebuild {
   NumberTable<std::int64_t> indexOf_{-1, denseSize_};  // the node kept of each number
   std::vector<std::uint8_t> first_;         // by source node: the one of its number
   std::vector<std::uint8_t> keep_;          // by source node
+  const bool namesChecked_;
   NodeNumberSet keptAreas_;
   NumberTable<std::int64_t> keptAbove_{NONE, denseSize_};  // of dropped nodes
   NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
@@ -709,21 +712,31 @@ class TreeRebuild {
   TreeRescue rescue_;
 };
 
-TreeRescue rebuildTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title) {
-  return TreeRebuild(source, mapIds, title).run();
+// `findings`, when given, are checkMapTree's for `source` and `mapIds`.
+TreeRescue rebuildTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title,
+                       const std::vector<TreeFinding>* findings = nullptr) {
+  const bool namesChecked = findings != nullptr && std::none_of(findings->begin(), findings->end(), [](const TreeFinding& f) {
+    return f.kind == FINDING_NAME_DAMAGED || f.kind == FINDING_REPEATED_NUMBER;
+  });
+  return TreeRebuild(source, mapIds, title, namesChecked).run();
 }
 
 }  // namespace
 
 TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title) {
-  return isHealthy(source, mapIds) ? keepHealthyTree(source, mapIds, title) : rebuildTree(source, mapIds, title);
+  const std::vector<TreeFinding> findings = checkMapTree(source, mapIds);
+  return isHealthy(source, findings) ? keepHealthyTree(source, mapIds, title)
+                                     : rebuildTree(source, mapIds, title, &findings);
 }
 
 TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapIds, const std::string& title) {
-  return isHealthy(source, mapIds) ? keepHealthyTree(std::move(source), mapIds, title) : rebuildTree(source, mapIds, title);
+  const std::vector<TreeFinding> findings = checkMapTree(source, mapIds);
+  return isHealthy(source, findings) ? keepHealthyTree(std::move(source), mapIds, title)
+                                     : rebuildTree(source, mapIds, title, &findings);
 }
 
 TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title,
                                 const std::vector<TreeFinding>& findings) {
-  return isHealthy(source, findings) ? tellHealthyTreeKept(source, mapIds, title) : rebuildTree(source, mapIds, title);
+  return isHealthy(source, findings) ? tellHealthyTreeKept(source, mapIds, title)
+                                     : rebuildTree(source, mapIds, title, &findings);
 }
