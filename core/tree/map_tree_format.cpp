@@ -219,6 +219,15 @@ MapTreeBlocks composeMapTree(const std::string& title, const MapIdList& mapIds) 
 std::string mapName(std::int64_t mapNumber) {
   // "Map", then the number in decimal (a minus sign first below zero), with
   // zeros in front up to four characters; written from the end, made once.
+  if (mapNumber >= 0 && mapNumber <= 9999) {  // most names: four digits
+    const auto number = static_cast<std::uint32_t>(mapNumber);
+    std::string name = "Map0000";
+    name[3] = static_cast<char>('0' + number / 1000);
+    name[4] = static_cast<char>('0' + number / 100 % 10);
+    name[5] = static_cast<char>('0' + number / 10 % 10);
+    name[6] = static_cast<char>('0' + number % 10);
+    return name;
+  }
   char text[32];
   char* const end = text + sizeof text;
   char* at = end;
