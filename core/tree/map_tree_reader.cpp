@@ -239,13 +239,16 @@ class Reader {
   // returns true; returns whether one did.
   template <typename Found>
   bool anyChunk(const NodeShape& shape, Found found) const {
-    for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
+    const unsigned char* const data = data_;
+    const std::size_t size = size_;
+    const std::size_t chunksEnd = shape.chunksEnd;
+    for (std::size_t p = shape.chunksAt; p < chunksEnd;) {
       const std::size_t chunkAt = p;
       TreeNumber id;
       TreeNumber length;
-      if (size_ - p >= 2 && (data_[p] | data_[p + 1]) < 0x80) {
-        id.value = data_[p];  // most chunks: a one-byte id and a one-byte length
-        length.value = data_[p + 1];
+      if (size - p >= 2 && (data[p] | data[p + 1]) < 0x80) {
+        id.value = data[p];  // most chunks: a one-byte id and a one-byte length
+        length.value = data[p + 1];
         p += 2;
       } else {
         readNumber(p, id);
