@@ -1,7 +1,10 @@
 #include "core/rescue/map_tree_rescue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "core/tree/map_tree_check.h"
@@ -402,12 +405,15 @@ class TreeRebuild {
     for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
       if (keep_[i]) keptSize += sourceNode(i).chunkBytes.size();
     }
-    std::string kept;
-    kept.reserve(keptSize);
+    const auto kept = std::make_unique_for_overwrite<char[]>(keptSize);
+    char* keptEnd = kept.get();
     for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
-      if (keep_[i]) kept.append(sourceNode(i).chunkBytes.view());
+      if (!keep_[i]) continue;
+      const NodeChunkBytes& bytes = sourceNode(i).chunkBytes;
+      if (!bytes.empty()) std::memcpy(keptEnd, bytes.data(), bytes.size());
+      keptEnd += bytes.size();
     }
-    nodes_.holdFile(kept);
+    nodes_.holdFile(std::string_view(kept.get(), keptSize));
     std::size_t keptAt = 0;
     // Room for every node at once: nodes that grow their list copy their bytes.
     nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);
