@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -279,6 +281,26 @@ class Reader {
   bool mayBeginNode(std::size_t pos) const {
     return data_[pos] >= 0x80 || pos + 1 >= size_ || data_[pos + 1] == NODE_CHUNK_NAME || data_[pos + 1] >= 0x80;
   }
+  // Whether no node may begin anywhere from `from` up to `to` (mayBeginNode
+  // false at each): so when no byte from `from` to `to`, both included, is
+  // the name's id 1 or has its high bit. Looked at eight bytes at a time, the
+  // last eight overlapping; false (look at each place) for a short stretch
+  // or one that reaches the end of the file.
+  bool noNodeMayBeginIn(std::size_t from, std::size_t to) const {
+    if (to >= size_ || to - from < 8) return false;
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
+    const auto mayBeginAround = [this](std::size_t at) {
+      std::uint64_t word;
+      std::memcpy(&word, data_ + at, 8);
+      const std::uint64_t ones = word ^ ONES;  // a byte 1 is 0 here
+      return ((word | ((ones - ONES) & ~ones)) & HIGH) != 0;
+    };
+    for (std::size_t at = from; at + 8 <= to; at += 8) {
+      if (mayBeginAround(at)) return false;
+    }
+    return !mayBeginAround(to - 7);
+  }
   bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
   template <typename OnNode>
@@ -481,6 +503,7 @@ template <typename OnNode>
 bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
   NodeShape inner;
   auto lookFrom = [&](std::size_t from, std::size_t to) {
+    if (noNodeMayBeginIn(from, to)) return false;
     for (std::size_t q = from; q < to; ++q) {
       if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
     }
