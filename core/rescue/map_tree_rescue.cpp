@@ -1,7 +1,10 @@
 #include "core/rescue/map_tree_rescue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "core/tree/map_tree_check.h"
@@ -193,22 +196,21 @@ bool isHealthy(const TreeRecord& source, const std::vector<TreeFinding>& finding
   return !source.nodes.empty() && !rescueRebuilds(findings);
 }
 
-bool isHealthy(const TreeRecord& source, const MapIdList& mapIds) {
-  return isHealthy(source, checkMapTree(source, mapIds));
-}
-
 // A rescue that builds a new tree, in phases that each read what the
 // earlier ones decided.
 class TreeRebuild {
  public:
-  TreeRebuild(const TreeRecord& source, const MapIdList& mapIds, const std::string& title)
+  // `namesChecked`: the check found no name with a control byte and no
+  // number that two nodes have, so each node read as it is has a sound name.
+  TreeRebuild(const TreeRecord& source, const MapIdList& mapIds, const std::string& title, bool namesChecked)
       : source_(source),
         mapIds_(mapIds),
         title_(title),
         root_(rootIndex(source)),
         denseSize_(denseSizeFor(source, mapIds)),
         first_(source.nodes.size(), 0),
-        keep_(source.nodes.size(), 0) {
+        keep_(source.nodes.size(), 0),
+        namesChecked_(namesChecked) {
     for (const std::int32_t m : mapIds) files_.insert(m);
     mapCount_ = static_cast<std::size_t>(mapIds.count);
   }
@@ -396,6 +398,23 @@ class TreeRebuild {
   // The root (made when there is none), then the kept nodes in file order,
   // each cleaned and given the kind its number calls for.
   void takeKeptNodes(const TreeNode& plainRoot, const TreeNode& plainMap) {
+    // The kept nodes' bytes in one block that the list holds and the nodes
+    // show: one allocation for the tree rather than one a node. A node
+    // changed later gets bytes of its own.
+    std::size_t keptSize = 0;
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
+      if (keep_[i]) keptSize += sourceNode(i).chunkBytes.size();
+    }
+    const auto kept = std::make_unique_for_overwrite<char[]>(keptSize);
+    char* keptEnd = kept.get();
+    for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
+      if (!keep_[i]) continue;
+      const NodeChunkBytes& bytes = sourceNode(i).chunkBytes;
+      if (!bytes.empty()) std::memcpy(keptEnd, bytes.data(), bytes.size());
+      keptEnd += bytes.size();
+    }
+    nodes_.holdFile(std::string_view(kept.get(), keptSize));
+    std::size_t keptAt = 0;
     // Room for every node at once: nodes that grow their list copy their bytes.
     nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);
     if (rescueNeedsTitle(source_)) {
@@ -409,15 +428,18 @@ class TreeRebuild {
         rescue_.droppedAsRead.push_back(asRead(sourceNode(i), numberAt(i)));
         continue;
       }
-      nodes_.push_back(sourceNode(i));
-      TreeNode& node = nodes_.back();
+      TreeNode& node = nodes_.emplace_back();
+      showKeptNode(node, sourceNode(i), keptAt);
       const bool isRoot = numberAt(i) == 0;
       if (isRoot && node.number.value != 0) {
         node.number = TreeNumber();  // a root whose number was damaged
         rescue_.retyped.push_back(0);
       }
-      rescue_.chunksDropped += cleanChunks(node, isRoot ? plainRoot : plainMap);
-      if (cutDamagedName(node, node.number.value, title_)) {
+      const std::uint32_t chunksDropped = cleanChunks(node, isRoot ? plainRoot : plainMap);
+      rescue_.chunksDropped += chunksDropped;
+      // A node whose bytes are as read, when the check found every name sound, needs no look at its name.
+      const bool nameAsChecked = namesChecked_ && chunksDropped == 0 && (settledAt_.empty() || settledAt_[i] < 0);
+      if (!nameAsChecked && cutDamagedName(node, node.number.value, title_)) {
         rescue_.namesCut.push_back(static_cast<std::int32_t>(node.number.value));
       }
       // The kind the number calls for: the root's 0, a map file's 1. A node
@@ -432,6 +454,21 @@ class TreeRebuild {
       }
     }
     for (const TreeNode& node : nodes_) numbers_.insert(node.number.value);
+  }
+
+  // Makes `node`, one of nodes_, the kept `source`, its bytes shown from the
+  // block nodes_ holds at `keptAt`, which moves past them.
+  void showKeptNode(TreeNode& node, const TreeNode& source, std::size_t& keptAt) {
+    node.number = source.number;
+    node.offset = source.offset;
+    node.parent = source.parent;
+    node.depth = source.depth;
+    node.kind = source.kind;
+    node.endPadding = source.endPadding;
+    node.suspect = source.suspect;
+    nodes_.showFileBytes(node, keptAt, source.chunkBytes.size());
+    if (source.chunkBytes.sound()) node.chunkBytes.saySound();
+    keptAt += source.chunkBytes.size();
   }
 
   // A map file with no node gets the plain regeneration's node under the
@@ -664,12 +701,13 @@ class TreeRebuild {
   NumberTable<std::int64_t> indexOf_{-1, denseSize_};  // the node kept of each number
   std::vector<std::uint8_t> first_;         // by source node: the one of its number
   std::vector<std::uint8_t> keep_;          // by source node
+  const bool namesChecked_;
   NodeNumberSet keptAreas_;
   NumberTable<std::int64_t> keptAbove_{NONE, denseSize_};  // of dropped nodes
   NumberTable<std::uint32_t> onWalk_{0, denseSize_};       // the walk up that last passed each node
   std::uint32_t walk_ = 0;
   NumberTable<std::int64_t> newParent_{NONE, denseSize_};
-  std::vector<TreeNode> nodes_;
+  TreeNodeList nodes_;
   std::size_t mapCount_ = 0;
   NodeNumberSet numbers_;  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
@@ -680,21 +718,31 @@ class TreeRebuild {
   TreeRescue rescue_;
 };
 
-TreeRescue rebuildTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title) {
-  return TreeRebuild(source, mapIds, title).run();
+// `findings`, when given, are checkMapTree's for `source` and `mapIds`.
+TreeRescue rebuildTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title,
+                       const std::vector<TreeFinding>* findings = nullptr) {
+  const bool namesChecked = findings != nullptr && std::none_of(findings->begin(), findings->end(), [](const TreeFinding& f) {
+    return f.kind == FINDING_NAME_DAMAGED || f.kind == FINDING_REPEATED_NUMBER;
+  });
+  return TreeRebuild(source, mapIds, title, namesChecked).run();
 }
 
 }  // namespace
 
 TreeRescue rescueMapTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title) {
-  return isHealthy(source, mapIds) ? keepHealthyTree(source, mapIds, title) : rebuildTree(source, mapIds, title);
+  const std::vector<TreeFinding> findings = checkMapTree(source, mapIds);
+  return isHealthy(source, findings) ? keepHealthyTree(source, mapIds, title)
+                                     : rebuildTree(source, mapIds, title, &findings);
 }
 
 TreeRescue rescueMapTree(TreeRecord&& source, const MapIdList& mapIds, const std::string& title) {
-  return isHealthy(source, mapIds) ? keepHealthyTree(std::move(source), mapIds, title) : rebuildTree(source, mapIds, title);
+  const std::vector<TreeFinding> findings = checkMapTree(source, mapIds);
+  return isHealthy(source, findings) ? keepHealthyTree(std::move(source), mapIds, title)
+                                     : rebuildTree(source, mapIds, title, &findings);
 }
 
 TreeRescue rescueCheckedMapTree(const TreeRecord& source, const MapIdList& mapIds, const std::string& title,
                                 const std::vector<TreeFinding>& findings) {
-  return isHealthy(source, findings) ? tellHealthyTreeKept(source, mapIds, title) : rebuildTree(source, mapIds, title);
+  return isHealthy(source, findings) ? tellHealthyTreeKept(source, mapIds, title)
+                                     : rebuildTree(source, mapIds, title, &findings);
 }

@@ -217,9 +217,30 @@ MapTreeBlocks composeMapTree(const std::string& title, const MapIdList& mapIds) 
 }
 
 std::string mapName(std::int64_t mapNumber) {
-  std::string digits = std::to_string(mapNumber);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-  return "Map" + digits;
+  // "Map", then the number in decimal (a minus sign first below zero), with
+  // zeros in front up to four characters; written from the end, made once.
+  if (mapNumber >= 0 && mapNumber <= 9999) {  // most names: four digits
+    const auto number = static_cast<std::uint32_t>(mapNumber);
+    std::string name = "Map0000";
+    name[3] = static_cast<char>('0' + number / 1000);
+    name[4] = static_cast<char>('0' + number / 100 % 10);
+    name[5] = static_cast<char>('0' + number / 10 % 10);
+    name[6] = static_cast<char>('0' + number % 10);
+    return name;
+  }
+  char text[32];
+  char* const end = text + sizeof text;
+  char* at = end;
+  std::uint64_t rest = mapNumber < 0 ? 0 - static_cast<std::uint64_t>(mapNumber) : static_cast<std::uint64_t>(mapNumber);
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (mapNumber < 0) *--at = '-';
+  while (end - at < 4) *--at = '0';
+  at -= 3;
+  std::memcpy(at, "Map", 3);
+  return std::string(at, end);
 }
 
 std::size_t nameDamageAt(std::string_view name) {

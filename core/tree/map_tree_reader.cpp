@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -239,12 +241,21 @@ class Reader {
   // returns true; returns whether one did.
   template <typename Found>
   bool anyChunk(const NodeShape& shape, Found found) const {
-    for (std::size_t p = shape.chunksAt; p < shape.chunksEnd;) {
+    const unsigned char* const data = data_;
+    const std::size_t size = size_;
+    const std::size_t chunksEnd = shape.chunksEnd;
+    for (std::size_t p = shape.chunksAt; p < chunksEnd;) {
       const std::size_t chunkAt = p;
       TreeNumber id;
       TreeNumber length;
-      readNumber(p, id);
-      readNumber(p, length);
+      if (size - p >= 2 && (data[p] | data[p + 1]) < 0x80) {
+        id.value = data[p];  // most chunks: a one-byte id and a one-byte length
+        length.value = data[p + 1];
+        p += 2;
+      } else {
+        readNumber(p, id);
+        readNumber(p, length);
+      }
       if (found(chunkAt, id.value, p, length.value)) return true;
       p += length.value;
     }
@@ -269,6 +280,26 @@ class Reader {
   // Most bytes fail this at once, so looking costs little where none begins.
   bool mayBeginNode(std::size_t pos) const {
     return data_[pos] >= 0x80 || pos + 1 >= size_ || data_[pos + 1] == NODE_CHUNK_NAME || data_[pos + 1] >= 0x80;
+  }
+  // Whether no node may begin anywhere from `from` up to `to` (mayBeginNode
+  // false at each): so when no byte from `from` to `to`, both included, is
+  // the name's id 1 or has its high bit. Looked at eight bytes at a time, the
+  // last eight overlapping; false (look at each place) for a short stretch
+  // or one that reaches the end of the file.
+  bool noNodeMayBeginIn(std::size_t from, std::size_t to) const {
+    if (to >= size_ || to - from < 8) return false;
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGH = 0x8080808080808080ULL;
+    const auto mayBeginAround = [this](std::size_t at) {
+      std::uint64_t word;
+      std::memcpy(&word, data_ + at, 8);
+      const std::uint64_t ones = word ^ ONES;  // a byte 1 is 0 here
+      return ((word | ((ones - ONES) & ~ones)) & HIGH) != 0;
+    };
+    for (std::size_t at = from; at + 8 <= to; at += 8) {
+      if (mayBeginAround(at)) return false;
+    }
+    return !mayBeginAround(to - 7);
   }
   bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
@@ -472,6 +503,7 @@ template <typename OnNode>
 bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
   NodeShape inner;
   auto lookFrom = [&](std::size_t from, std::size_t to) {
+    if (noNodeMayBeginIn(from, to)) return false;
     for (std::size_t q = from; q < to; ++q) {
       if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
     }
@@ -479,9 +511,11 @@ bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
   };
   if (!shape.typical) return lookFrom(shape.chunksAt, shape.chunksEnd);
   return anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
+    // Most chunks are too short to hold a node: their length is looked at first.
+    if (length < NODE_BYTES_LEAST) return false;
     const bool anyBytes = id == NODE_CHUNK_NAME || chunkClass(id) == CHUNK_ANY;
     // From its length on: a damaged length may be the swallowed node's number.
-    return anyBytes && length >= NODE_BYTES_LEAST && lookFrom(chunkAt + 1, valueAt + length);
+    return anyBytes && lookFrom(chunkAt + 1, valueAt + length);
   });
 }
 

@@ -39,20 +39,37 @@ PreviousTreePlace previousPlace(const std::string& mapTree, const std::string& b
 }  // namespace
 
 BytesPrint bytesPrint(const std::string& bytes) {
-  // A multiply-and-mix hash, eight bytes at a time: two different files of
-  // one length share it only by a rare accident, and a large file costs
-  // under one instruction a byte.
-  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  // A multiply-and-rotate hash in four lanes, thirty-two bytes at a time, the
+  // lanes mixed together at the end: two different files of one length share
+  // it only by a rare accident, and a large file costs about half an
+  // instruction a byte.
+  constexpr std::uint64_t MULTIPLIER = 0xBF58476D1CE4E5B9ULL;
+  const auto rotated = [](std::uint64_t word) { return (word << 29) | (word >> 35); };
+  const auto wordAt = [](const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+  };
+  std::uint64_t first = 0x9E3779B97F4A7C15ULL ^ bytes.size(), second = 0xC2B2AE3D27D4EB4FULL,
+                third = 0x165667B19E3779F9ULL, fourth = 0x85EBCA77C2B2AE63ULL;
+  const char* const start = bytes.data();
+  const char* const end = start + bytes.size() / 32 * 32;
+  for (const char* at = start; at != end; at += 32) {
+    first = rotated((first ^ wordAt(at)) * MULTIPLIER);
+    second = rotated((second ^ wordAt(at + 8)) * MULTIPLIER);
+    third = rotated((third ^ wordAt(at + 16)) * MULTIPLIER);
+    fourth = rotated((fourth ^ wordAt(at + 24)) * MULTIPLIER);
+  }
+  std::size_t at = bytes.size() / 32 * 32;
+  std::uint64_t hash = first;
   const auto mix = [&hash](std::uint64_t word) {
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ word) * MULTIPLIER;
     hash ^= hash >> 32;
   };
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    mix(word);
-  }
+  mix(second);
+  mix(third);
+  mix(fourth);
+  for (; at + 8 <= bytes.size(); at += 8) mix(wordAt(bytes.data() + at));
   std::uint64_t tail = 0;
   std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
   mix(tail);
