@@ -514,6 +514,13 @@ class TreeRebuild {
     return children_[static_cast<std::size_t>(at)];
   }
 
+  // The children of `parent` when it has any, without making room for a node that has none (most are leaves).
+  const std::vector<std::int64_t>& childrenFound(std::int64_t parent) const {
+    static const std::vector<std::int64_t> none;
+    const std::int64_t at = childrenAt_.get(parent);
+    return at < 0 ? none : children_[static_cast<std::size_t>(at)];
+  }
+
   // Whether following parents up from `number` comes back to it.
   bool onParentLoop(std::int64_t number) const {
     std::int64_t at = number;
@@ -537,7 +544,7 @@ class TreeRebuild {
         const std::int64_t at = stack.back();
         stack.pop_back();
         if (!reached.insert(at)) continue;
-        for (std::int64_t child : childrenOf(at)) stack.push_back(child);
+        for (std::int64_t child : childrenFound(at)) stack.push_back(child);
       }
     };
     reach(0);
@@ -596,7 +603,7 @@ class TreeRebuild {
       const std::int64_t entry = sourceEntryAt_.get(at);
       rescue_.tree.order.push_back(entry >= 0 ? source_.order[static_cast<std::size_t>(entry)]
                                               : TreeNumber{static_cast<std::uint32_t>(at), 0});
-      const std::vector<std::int64_t>& below = childrenOf(at);
+      const std::vector<std::int64_t>& below = childrenFound(at);
       for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back({*it, d + 1});
     }
   }
