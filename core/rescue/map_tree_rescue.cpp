@@ -537,6 +537,7 @@ class TreeRebuild {
   // what damage left of its node, then at a node read in a damaged stretch.
   void breakParentLoops() {
     gatherChildren();
+    childrenGathered_ = true;
     NodeNumberSet reached;
     auto reach = [&](std::int64_t from) {
       std::vector<std::int64_t> stack{from};
@@ -550,6 +551,7 @@ class TreeRebuild {
     reach(0);
     auto moveUp = [&](std::int64_t number) {
       newParent_.set(number, 0);
+      childrenGathered_ = false;
       reach(number);
     };
     for (const std::int32_t m : rescue_.salvaged) {
@@ -582,7 +584,8 @@ class TreeRebuild {
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       rank.setFirst(nodes_[i].number.value, afterList + static_cast<std::int64_t>(i));
     }
-    gatherChildren();
+    // Gathered again only when a loop was broken: else the children stand as breakParentLoops found them.
+    if (!childrenGathered_) gatherChildren();
     for (std::vector<std::int64_t>& below : children_) {
       // Children whose ranks already rise strictly (the usual tree) are in
       // the one order the sort gives them.
@@ -718,6 +721,7 @@ class TreeRebuild {
   std::size_t mapCount_ = 0;
   NodeNumberSet numbers_;  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
+  bool childrenGathered_ = false;  // children_ holds newParent_'s children as they stand
   NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
   NumberTable<std::int64_t> sourceEntryAt_{-1, denseSize_};  // the source order list's first entry of each number
   NumberTable<std::int32_t> depth_{std::numeric_limits<std::int32_t>::min(), denseSize_};
