@@ -62,12 +62,12 @@ int checkThenOfferRescue(const std::string& projectFolder, RunCause refused) {
     print(stdout, tr("No se ha cambiado nada.\n"));
     return EXIT_DONE;
   }
-  const RescueReport rescue = rescueProject(projectFolder, "", false);
+  RescueReport rescue = rescueProject(projectFolder, "", false);
   if (!rescue.ok) {
     print(stderr, rescueFailureText(rescue));
     return EXIT_TROUBLE;
   }
-  print(stdout, dropRescueDoneText(rescueDoneReport(rescue, projectFolder)));
+  print(stdout, dropRescueDoneText(rescueDoneReport(std::move(rescue), projectFolder)));
   return EXIT_DONE;
 }
 
@@ -144,12 +144,12 @@ int run(const std::vector<std::string>& arguments) {
     }
     case CLI_RESCUE: {
       if (refused != CAUSE_NONE) return refusedFolder(refused);
-      const RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
+      RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
       if (!report.ok) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
       }
-      print(stdout, reportText(rescueDoneReport(report, options.projectFolder), foldTree(options)));
+      print(stdout, reportText(rescueDoneReport(std::move(report), options.projectFolder), foldTree(options)));
       return EXIT_DONE;
     }
     case CLI_UNDO: {

@@ -367,7 +367,10 @@ std::string verdictSentence(const ProjectReport& r) {
 
 }  // namespace
 
-ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& projectFolder) {
+namespace {
+
+// A rescue done, all but its drawing.
+ProjectReport rescueDoneBesidesDrawing(const RescueReport& rescue, const std::string& projectFolder) {
   ProjectReport report;
   report.command = REPORT_RESCUE;
   report.projectFolder = projectFolder;
@@ -375,13 +378,25 @@ ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& pr
   report.hasMapTreeFile = rescue.plan.hasMapTreeFile;
   report.replacement = rescue.plan.replacement;
   report.rescueUnchanged = rescue.plan.treeSound;
-  // After a merge its tree is the tree read; else the written tree stands for it (the rescue
-  // keeps what it moved and dropped as read).
-  // A tree kept as it was is not drawn again after the run.
-  if (!report.rescueUnchanged) report.drawing = rescue.plan;
   report.details = rescueDetailsText(rescue, true);
   report.undo = undoText(rescue.plan.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
                          projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
+  return report;
+}
+
+}  // namespace
+
+// After a merge its tree is the tree read; else the written tree stands for it (the rescue
+// keeps what it moved and dropped as read). A tree kept as it was is not drawn again after the run.
+ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& projectFolder) {
+  ProjectReport report = rescueDoneBesidesDrawing(rescue, projectFolder);
+  if (!report.rescueUnchanged) report.drawing = rescue.plan;
+  return report;
+}
+
+ProjectReport rescueDoneReport(RescueReport&& rescue, const std::string& projectFolder) {
+  ProjectReport report = rescueDoneBesidesDrawing(rescue, projectFolder);
+  if (!report.rescueUnchanged) report.drawing = std::move(rescue.plan);
   return report;
 }
 

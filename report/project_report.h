@@ -85,6 +85,8 @@ ProjectReport rescueReport(const ProjectCheck& check, const RescueReport& rescue
 // A rescue done, told from its report alone (the run read the project once,
 // inside its lock): the tree it wrote with the fates the rescue gives.
 ProjectReport rescueDoneReport(const RescueReport& rescue, const std::string& projectFolder);
+// The same, taking the rescue's plan (its lines and the whole file's bytes) rather than copying it.
+ProjectReport rescueDoneReport(RescueReport&& rescue, const std::string& projectFolder);
 
 // The first sentence alone.
 std::string reportSummary(const ProjectReport& report);

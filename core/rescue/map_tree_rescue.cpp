@@ -514,6 +514,13 @@ class TreeRebuild {
     return children_[static_cast<std::size_t>(at)];
   }
 
+  // The children of `parent` when it has any, without making room for a node that has none (most are leaves).
+  const std::vector<std::int64_t>& childrenFound(std::int64_t parent) const {
+    static const std::vector<std::int64_t> none;
+    const std::int64_t at = childrenAt_.get(parent);
+    return at < 0 ? none : children_[static_cast<std::size_t>(at)];
+  }
+
   // Whether following parents up from `number` comes back to it.
   bool onParentLoop(std::int64_t number) const {
     std::int64_t at = number;
@@ -530,6 +537,7 @@ class TreeRebuild {
   // what damage left of its node, then at a node read in a damaged stretch.
   void breakParentLoops() {
     gatherChildren();
+    childrenGathered_ = true;
     NodeNumberSet reached;
     auto reach = [&](std::int64_t from) {
       std::vector<std::int64_t> stack{from};
@@ -537,12 +545,13 @@ class TreeRebuild {
         const std::int64_t at = stack.back();
         stack.pop_back();
         if (!reached.insert(at)) continue;
-        for (std::int64_t child : childrenOf(at)) stack.push_back(child);
+        for (std::int64_t child : childrenFound(at)) stack.push_back(child);
       }
     };
     reach(0);
     auto moveUp = [&](std::int64_t number) {
       newParent_.set(number, 0);
+      childrenGathered_ = false;
       reach(number);
     };
     for (const std::int32_t m : rescue_.salvaged) {
@@ -575,7 +584,8 @@ class TreeRebuild {
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       rank.setFirst(nodes_[i].number.value, afterList + static_cast<std::int64_t>(i));
     }
-    gatherChildren();
+    // Gathered again only when a loop was broken: else the children stand as breakParentLoops found them.
+    if (!childrenGathered_) gatherChildren();
     for (std::vector<std::int64_t>& below : children_) {
       // Children whose ranks already rise strictly (the usual tree) are in
       // the one order the sort gives them.
@@ -596,7 +606,7 @@ class TreeRebuild {
       const std::int64_t entry = sourceEntryAt_.get(at);
       rescue_.tree.order.push_back(entry >= 0 ? source_.order[static_cast<std::size_t>(entry)]
                                               : TreeNumber{static_cast<std::uint32_t>(at), 0});
-      const std::vector<std::int64_t>& below = childrenOf(at);
+      const std::vector<std::int64_t>& below = childrenFound(at);
       for (auto it = below.rbegin(); it != below.rend(); ++it) stack.push_back({*it, d + 1});
     }
   }
@@ -711,6 +721,7 @@ class TreeRebuild {
   std::size_t mapCount_ = 0;
   NodeNumberSet numbers_;  // of nodes_
   std::vector<std::vector<std::int64_t>> children_;
+  bool childrenGathered_ = false;  // children_ holds newParent_'s children as they stand
   NumberTable<std::int64_t> childrenAt_{-1, denseSize_};  // where in children_ a parent's children are
   NumberTable<std::int64_t> sourceEntryAt_{-1, denseSize_};  // the source order list's first entry of each number
   NumberTable<std::int32_t> depth_{std::numeric_limits<std::int32_t>::min(), denseSize_};

@@ -25,13 +25,35 @@ std::uint32_t parentShown(const TreeNode& node) {
   return node.parent > 0 ? static_cast<std::uint32_t>(node.parent) : 0;
 }
 
-// The index in the tree's nodes of the first node of each number.
-NumberIndex firstOfEachNumber(const TreeRecord& tree) {
-  NumberIndex first;
-  for (std::size_t i = 0; i < tree.nodes.size(); ++i) first.add(tree.nodes[i].number.value, i);
-  first.seal();
-  return first;
-}
+// The index in the tree's nodes of the first node of each number: a table by
+// number when the numbers are few enough for one (a tree's numbers mostly run
+// from 1 to about its count), else a sorted index.
+class FirstOfEachNumber {
+ public:
+  explicit FirstOfEachNumber(const TreeRecord& tree) {
+    std::uint32_t top = 0;
+    for (const TreeNode& node : tree.nodes) top = std::max(top, node.number.value);
+    if (top <= 4 * tree.nodes.size() + 4096) {
+      table_.assign(static_cast<std::size_t>(top) + 1, SIZE_MAX);
+      for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        std::size_t& first = table_[tree.nodes[i].number.value];
+        if (first == SIZE_MAX) first = i;
+      }
+      return;
+    }
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) index_.add(tree.nodes[i].number.value, i);
+    index_.seal();
+  }
+  // The first node of `number`, or SIZE_MAX.
+  std::size_t find(std::uint32_t number) const {
+    if (table_.empty()) return index_.find(number);
+    return number < table_.size() ? table_[number] : SIZE_MAX;
+  }
+
+ private:
+  std::vector<std::size_t> table_;
+  NumberIndex index_;
+};
 
 template <typename Number>
 NumberIndex indexOf(const std::vector<Number>& numbers) {
@@ -99,10 +121,10 @@ TreeCounts countsOf(const RescuePlan& plan) {
 // planOfTree without its counts, which the caller makes.
 RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
   RescuePlan drawing;
-  const NumberIndex first = firstOfEachNumber(tree);
+  const FirstOfEachNumber first(tree);
   // For each node: whether it is the first of its number, and that number's first place in the order list.
   std::vector<char> isFirst(tree.nodes.size(), 0);
-  first.forEach([&](std::uint32_t, std::size_t node) { isFirst[node] = 1; });
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) isFirst[i] = first.find(tree.nodes[i].number.value) == i;
   std::vector<std::size_t> orderPlace(tree.nodes.size(), SIZE_MAX);
   for (std::size_t i = 0; i < tree.order.size(); ++i) {
     const std::size_t node = first.find(tree.order[i].value);
