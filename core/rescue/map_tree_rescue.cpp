@@ -557,8 +557,13 @@ class TreeRebuild {
     for (const std::int32_t m : rescue_.salvaged) {
       if (!reached.contains(m) && onParentLoop(m)) moveUp(m);
     }
+    // An area is never the place to break a loop: under the root it would
+    // stand off a map. The loop's map is moved up below instead.
     for (const TreeNode& node : nodes_) {
-      if (node.suspect && !reached.contains(node.number.value) && onParentLoop(node.number.value)) moveUp(node.number.value);
+      if (node.suspect && !reached.contains(node.number.value) && !keptAreas_.contains(node.number.value) &&
+          onParentLoop(node.number.value)) {
+        moveUp(node.number.value);
+      }
     }
     // Maps first: an area is reached through its map once the map is.
     for (const bool areas : {false, true}) {

@@ -857,3 +857,40 @@ TEST(MapTreeRescue, EveryFaultTheCheckSaysTheRescueMendsIsMended) {
   EXPECT_FALSE(findings.empty());
   EXPECT_FALSE(rescueRebuilds(findings));
 }
+
+// Found by the fuzzer: a map salvaged from a cut node and an area read in a
+// damaged stretch stand on one parent loop (the map under the area, the area
+// under the map). The loop is broken at the map, never at the area, which
+// under the root would stand off a map: the strict reader accepts the rescue.
+TEST(MapTreeRescue, AParentLoopThroughAnAreaIsBrokenAtItsMap) {
+  const std::string damaged = bytesOf(
+      "0A 4C 63 66 4D 61 70 54 72 65 65 0A 00 01 09 44 65 6D 6F 20 47 61 6D 65 02 01 00 03 01 00 04 01 "
+      "00 07 01 01 0B 01 00 0C 14 01 05 28 4F 46 46 29 02 01 00 03 01 64 04 01 64 05 01 31 00 15 01 00 "
+      "16 00 1F 01 00 20 01 00 21 01 00 29 01 00 2C 01 19 00 01 01 07 4D 41 50 30 30 30 31 02 01 00 03 "
+      "01 01 04 01 01 05 01 01 01 01 06 01 00 07 07 01 01 0B 01 00 0C 08 01 05 28 4F 46 46 29 00 00 01 "
+      "01 06 50 75 65 62 6C 6F 03 01 01 04 01 01 05 01 03 0B 01 02 0C 0D 01 04 54 6F 77 6E 02 01 00 03 "
+      "01 64 00 29 0B 02 01 01 01 07 00 02 01 01 09 00 2C 01 19 4D 07 75 6E 6B 6E 6F 77 6E 00 02 01 04 "
+      "43 61 73 61 02 01 01 03 01 02 04 01 01 00 03 01 05 50 6C 61 7A 61 02 01 01 03 01 02 04 01 02 33 "
+      "10 01 00 00 00 02 00 00 00 05 00 00 00 06 00 00 00 00 04 01 05 43 02 76 65 75 01 61 02 03 01 03 "
+      "04 01 01 00 81 72 65 65 02 00 01 01 54 02 01 00 03 01 00 04 01 00 00 01 01 03 4F 6E 65 02 01 00 "
+      "03 01 01 04 01 01 01 04 5A 6F 6E 65 02 01 09 04 01 02 33 10 00 00 00 00 00 00 00 00 05 00 00 00 "
+      "05 00 75 00 00 02 00 01 01 01 01 01 02 01 01 03 01 01 00 02 01 00 03 01 64 04 01 64 05 01 32 00 "
+      "15 01 00 16 00 1F 01 00 20 01 00 21 01 00 29 01 00 2C 01 19 00 07 01 06 43 61 73 74 6C 65 00 FF "
+      "F9 FC FE FD FB FE 01 05 01 01 06 01 00 07 01 00 0B 01 00 0C 14 01 05 28 4F 46 46 29 02 01 00 03 "
+      "01 64 04 01 64 05 01 32 00 15 01 00 16 00 1F 01 00 20 01 00 21 01 00 29 01 00 2C 01 19 00 08 01 "
+      "05 54 6F 77 65 72 02 01 07 03 01 03 04 01 01 05 01 01 06 01 00 07 01 00 0B 01 00 0C 14 01 05 28 "
+      "4F 46 46 29 02 01 00 03 01 64 04 01 64 05 01 32 00 15 01 00 16 00 1E 01 00 20 01 00 21 01 00 29 "
+      "01 00 2C 01 19 00 09 01 09 41 72 65 61 20 54 65 73 74 02 01 03 03 01 02 04 01 02 05 01 00 06 01 "
+      "00 07 01 00 33 10 02 00 01 00 03 00 00 00 06 00 00 00 07 00 00 00 00 0A 00 01 02 03 04 09 05 06 "
+      "07 08 03 01 01 03 02 01 09 03 01 07 00");
+  const TreeRecord record = readMapTree(damaged);
+  MapIdList maps;
+  for (const std::int32_t m : {1, 2, 590}) mapIdListAppend(maps, m);
+  const TreeRescue rescue = rescueMapTree(record, maps, "Fuzz");
+  const StrictTree strict = strictReadMapTree(writeMapTree(rescue.tree));
+  EXPECT_TRUE(strict.accepted) << strict.reason;
+  const TreeNode* area = nodeNumbered(rescue.tree, 3);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->kind, NODE_KIND_AREA);
+  EXPECT_EQ(area->parent, 1);
+}
