@@ -111,9 +111,10 @@ bool causeFromTheSystem(RunCause cause) {
 }
 
 // The system's own words for the error code of a failed call; empty for none,
-// and for a cause that no system call gave (a missing title, no map files).
-std::string systemErrorText(RunCause cause, DWORD error) {
-  if (error == 0 || !causeFromTheSystem(cause)) return std::string();
+// for a cause that no system call gave (a missing title, no map files), and
+// when the core already told the failing call's words (coreSays).
+std::string systemErrorText(RunCause cause, DWORD error, const std::string& coreSays) {
+  if (!coreSays.empty() || error == 0 || !causeFromTheSystem(cause)) return std::string();
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                           FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -318,8 +319,7 @@ RescueView currentPlan(const std::string& before) {
     const ProjectCheck check = checkReading(readProjectToRescue(w.folder, ""));
     const RescueReport& plan = check.preview;
     view = plan.ok ? plannedView(check, plan)
-                   : failedView(rescueFailureText(plan) +
-                                (plan.systemSays.empty() ? systemErrorText(plan.cause, GetLastError()) : std::string()));
+                   : failedView(rescueFailureText(plan) + systemErrorText(plan.cause, GetLastError(), plan.systemSays));
   }
   view.summary = before + view.summary;
   return view;
@@ -360,8 +360,7 @@ void rescueNow() {
     // Nothing (or only what the text says) changed: the plan as it now stands, the failure first.
     // The core's own words of the failing call come first; the error code
     // read after it only when the core carried none.
-    show(currentPlan(rescueFailureText(done) +
-                     (done.systemSays.empty() ? systemErrorText(done.cause, error) : std::string()) + "\n"));
+    show(currentPlan(rescueFailureText(done) + systemErrorText(done.cause, error, done.systemSays) + "\n"));
     return;
   }
   show(rescuedView(done, w.folder));
@@ -373,8 +372,7 @@ void undoNow() {
   const UndoReport undone = undoLastWrite(w.folder);
   const DWORD error = GetLastError();
   if (undone.cause != CAUSE_NONE) {
-    show(currentPlan(undoFailureText(undone) +
-                     (undone.systemSays.empty() ? systemErrorText(undone.cause, error) : std::string()) + "\n"));
+    show(currentPlan(undoFailureText(undone) + systemErrorText(undone.cause, error, undone.systemSays) + "\n"));
     return;
   }
   show(currentPlan(undoneText(undone) + "\n"));
