@@ -81,7 +81,9 @@ class TreeCheck {
       if (!byNumber_.setFirst(node.number.value, &node)) repeated.insert(node.number.value);
     }
     byNumber_.forEach([&](std::int64_t number, const TreeNode* node) { firsts_.push_back({number, node}); });
-    if (!record_.nodes.empty() && !byNumber_.has(0)) add(FINDING_NO_ROOT, 0);
+    // A file read whole that holds no node at all lacks its root too; one whose
+    // damage came before any node is told by that damage.
+    if (!byNumber_.has(0) && (!record_.nodes.empty() || record_.damage.empty())) add(FINDING_NO_ROOT, 0);
     repeatedNumbers_ = std::move(repeated);
   }
 

@@ -134,6 +134,13 @@ TEST(MapTreeCheck, EachFaultIsToldWithItsWeight) {
          t.nodes[3] = number(3) + chunk(1, "Plaza") + chunk(3, number(1)) + chunk(4, number(2)) + std::string(1, '\0');
        },
        {{FINDING_AREA_PARENT, 3}, {FINDING_AREA_WITH_MAP_FILE, 2}}, true},
+      {"a tree of no node at all, read without damage",
+       [](TreeFileBuilder& t, std::vector<std::int32_t>& maps) {
+         t.nodes.clear();
+         t.order.clear();
+         maps.clear();
+       },
+       {{FINDING_NO_ROOT, 0}, {FINDING_START_MAP_MISSING, 1}}, true},
       {"a selected node and a start map that do not exist",
        [](TreeFileBuilder& t, std::vector<std::int32_t>&) {
          t.selected = 77;

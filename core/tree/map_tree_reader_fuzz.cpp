@@ -133,12 +133,14 @@ int main(int argc, char** argv) {
   const std::string parentZeroThenCut = bytesOf(
       "0a4c63664d617054726565030001015402010003010004010000010107536576656e37370201000301010401010b01020c"
       "130104536f6e670201000301640401640501320000020104426574610201010301");
+  // A file of no node at all, read without damage: no root, so never healthy.
+  const std::string noNode = std::string(TREE_BANNER, TREE_BANNER_SIZE) + bytesOf("000000060000");
   const std::string editor = editorTree().bytes();
   const std::vector<std::string> starters{plainTreeFile("Demo", {1, 2}),
                                           plainTreeFile("Diez", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
                                           plainTreeFile("Lejos", {127, 128, 200, 9999}), nested,
                                           nested.substr(0, nested.size() / 2), startOutOfOrder,
-                                          chunkTwice, parentZeroThenCut, editor,
+                                          chunkTwice, parentZeroThenCut, noNode, editor,
                                           editor.substr(0, editor.size() * 6 / 10)};
   for (std::size_t i = 0; i < starters.size(); ++i) {
     exercise(starters[i]);
