@@ -37,10 +37,13 @@ void print(std::FILE* stream, const std::string& text) {
   consoleWrite(stream, consoleIsTerminal(stream) ? wrapText(text, consoleWidth(stream)) : text);
 }
 
-// Tells why a check or a rescue cannot start on a refused project path.
-int refusedFolder(RunCause refused) {
-  print(stderr, tr("Causa: {1}\n", translated(causeMessage(refused))));
-  return EXIT_TROUBLE;
+// A check of a refused project path: one that could not be made, told as any other.
+ProjectCheck checkOrRefuse(const std::string& projectFolder, RunCause refused) {
+  if (refused == CAUSE_NONE) return checkProject(projectFolder);
+  ProjectCheck check;
+  check.cause = refused;
+  check.projectFolder = projectFolder;
+  return check;
 }
 
 // Whether the action reads a project folder.
@@ -53,8 +56,7 @@ bool takesProject(CliAction action) {
 // what the tree still holds is what a user who drops a project wants; the plain
 // regeneration stays one option away on the command line.
 int checkThenOfferRescue(const std::string& projectFolder, RunCause refused) {
-  if (refused != CAUSE_NONE) return refusedFolder(refused);
-  const ProjectCheck check = checkProject(projectFolder);
+  const ProjectCheck check = checkOrRefuse(projectFolder, refused);
   const ProjectReport report = dropReport(check);
   print(stdout, dropWindowText(report));
   if (!rescueOffered(report)) return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
@@ -120,8 +122,7 @@ int run(const std::vector<std::string>& arguments) {
     }
     case CLI_CHECK:
     case CLI_TREE: {
-      if (refused != CAUSE_NONE) return refusedFolder(refused);
-      ProjectCheck check = checkProject(options.projectFolder);
+      ProjectCheck check = checkOrRefuse(options.projectFolder, refused);
       const bool trouble = checkFoundTrouble(check);
       const ProjectReport report =
           checkReport(std::move(check), options.action == CLI_TREE ? REPORT_TREE : REPORT_CHECK);
@@ -130,9 +131,11 @@ int run(const std::vector<std::string>& arguments) {
       return trouble ? EXIT_TROUBLE : EXIT_DONE;
     }
     case CLI_RESCUE_DRY_RUN: {
-      if (refused != CAUSE_NONE) return refusedFolder(refused);
       // One reading, one plan: the check's preview is the rescue that the dry run tells.
-      const ProjectCheck check = checkReading(readProjectToRescue(options.projectFolder, options.rescueSource));
+      ProjectCheck check;
+      check.preview.cause = refused;
+      check.preview.dryRun = true;
+      if (refused == CAUSE_NONE) check = checkReading(readProjectToRescue(options.projectFolder, options.rescueSource));
       const RescueReport& report = check.preview;
       if (!report.ok) {
         print(stderr, rescueFailureText(report));
@@ -143,8 +146,9 @@ int run(const std::vector<std::string>& arguments) {
       return EXIT_DONE;
     }
     case CLI_RESCUE: {
-      if (refused != CAUSE_NONE) return refusedFolder(refused);
-      RescueReport report = rescueProject(options.projectFolder, options.rescueSource, false);
+      RescueReport report;
+      report.cause = refused;
+      if (refused == CAUSE_NONE) report = rescueProject(options.projectFolder, options.rescueSource, false);
       if (!report.ok) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
@@ -153,8 +157,9 @@ int run(const std::vector<std::string>& arguments) {
       return EXIT_DONE;
     }
     case CLI_UNDO: {
-      if (refused != CAUSE_NONE) return refusedFolder(refused);
-      const UndoReport undone = undoLastWrite(options.projectFolder);
+      UndoReport undone;
+      undone.cause = refused;
+      if (refused == CAUSE_NONE) undone = undoLastWrite(options.projectFolder);
       print(undone.cause == CAUSE_NONE ? stdout : stderr, undoOutcomeText(undone));
       return undone.cause == CAUSE_NONE ? EXIT_DONE : EXIT_TROUBLE;
     }

@@ -139,18 +139,36 @@ TEST(QuorvelTool, TellsAMissingFolderAndAPathThatIsNoProject) {
 }
 
 // A folder without RPG_RT.ini and without map files is no project on every
-// command, rather than a project without a title or a damaged map tree.
+// command, rather than a project without a title or a damaged map tree. Each
+// command says first what it could not do; the check tells it as a check that
+// could not be made, in its JSON too.
 TEST(QuorvelTool, AFolderWithoutSettingsOrMapsIsNotAProjectFolderOnEveryCommand) {
   TemporaryFolder place;
   place.writeFile("notas.txt", "");
-  for (const char* command : {"", "--dry-run", "--check", "--tree", "--rescue", "--rescue --dry-run"}) {
-    const ToolRun run = runQuorvel(std::string(command) + " " + quoted(place.path()));
-    EXPECT_EQ(run.exitCode, 1) << command;
-    EXPECT_EQ(run.out, "") << command;
-    EXPECT_NE(run.err.find("Causa: Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa"),
-              std::string::npos)
-        << command << ": " << run.err;
+  const std::string cause = "Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa (Map0001.lmu...).";
+  struct Case {
+    const char* command;
+    bool onStdout;
+    std::string said;
+  } cases[] = {
+      {"", false, "No se ha podido regenerar el árbol de mapas.\nCausa: " + cause + "\n"},
+      {"--dry-run", false, "No se puede regenerar el mapa.\nCausa: " + cause + "\n"},
+      {"--check", true, "No se puede comprobar el árbol de mapas: " + cause + "\n"},
+      {"--tree", true, "No se puede comprobar el árbol de mapas: " + cause + "\n"},
+      {"--rescue", false, "No se ha podido rescatar el árbol de mapas.\nCausa: " + cause + "\n"},
+      {"--rescue --dry-run", false, "No se puede rescatar el árbol de mapas.\nCausa: " + cause + "\n"},
+      {"--undo", false, "No se ha podido deshacer.\nCausa: " + cause + "\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = runQuorvel(std::string(c.command) + " " + quoted(place.path()));
+    EXPECT_EQ(run.exitCode, 1) << c.command;
+    EXPECT_EQ(c.onStdout ? run.out : run.err, c.said) << c.command;
+    EXPECT_EQ(c.onStdout ? run.err : run.out, "") << c.command;
   }
+  const ToolRun json = runQuorvel("--check --json " + quoted(place.pathOf("falta")));
+  EXPECT_EQ(json.exitCode, 1);
+  EXPECT_NE(json.out.find("\"verdict\": \"cannot-check\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"cause\": \"La carpeta del proyecto no existe.\""), std::string::npos) << json.out;
   EXPECT_EQ(place.names(), std::vector<std::string>{"notas.txt"});
 }
 

@@ -437,8 +437,7 @@ std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
 }
 
 std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool asked) {
-  if (check.cause == CAUSE_SOURCE_UNREADABLE || check.cause == CAUSE_TOO_MANY_MAP_FILES ||
-      check.cause == CAUSE_LISTING_FAILED) {
+  if (checkCouldNotBeMade(check)) {
     return systemSaysText(check.systemSays) + projectFilesText(check, asked);
   }
   std::string text = tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));

@@ -217,8 +217,7 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   report.findings = check.findings;
   report.replacement = check.preview.plan.replacement;
   report.rescueUnchanged = check.preview.plan.treeSound;
-  const bool unreadable = check.cause == CAUSE_SOURCE_UNREADABLE || check.cause == CAUSE_TOO_MANY_MAP_FILES ||
-                          check.cause == CAUSE_LISTING_FAILED;
+  const bool unreadable = checkCouldNotBeMade(check);
   if (unreadable) {
     report.verdict = VERDICT_CANNOT_CHECK;
   } else if (!check.hasMapTreeFile && report.interruptedRun) {

@@ -104,6 +104,19 @@ bool databaseDamaged(const ProjectCheck& check) {
   return check.projectFilesChecked && check.database.state == FRAMING_DAMAGED;
 }
 
+bool checkCouldNotBeMade(const ProjectCheck& check) {
+  switch (check.cause) {
+    case CAUSE_SOURCE_UNREADABLE:
+    case CAUSE_TOO_MANY_MAP_FILES:
+    case CAUSE_LISTING_FAILED:
+    case CAUSE_FOLDER_MISSING:
+    case CAUSE_NOT_A_PROJECT:
+    case CAUSE_NOT_A_PROJECT_FOLDER:
+    case CAUSE_PATH_TOO_LONG: return true;
+    default: return false;
+  }
+}
+
 bool databaseMissing(const ProjectCheck& check) {
   return check.projectFilesChecked && check.database.state == FRAMING_MISSING;
 }

@@ -84,6 +84,9 @@ struct ProjectCheck {
 // Fills the check's view of the rest of the project from the reading. Pure.
 void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check);
 
+// Whether the check could not be made at all: the path is no project folder,
+// the folder could not be listed, or the map tree file could not be read.
+bool checkCouldNotBeMade(const ProjectCheck& check);
 // Whether RPG_RT.ldb is damaged: the project will not open, whatever the map tree holds.
 bool databaseDamaged(const ProjectCheck& check);
 // Whether there is no RPG_RT.ldb: the project will not open either.
