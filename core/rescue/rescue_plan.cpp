@@ -6,7 +6,7 @@
 #include "core/rescue/number_index.h"
 #include "core/tree/map_tree_reader.h"
 
-bool isPlainName(const std::string& name, std::uint32_t number) {
+bool isPlainName(std::string_view name, std::uint32_t number) {
   if (number > 9999 || name.size() != 7 || name[0] != 'M' || name[1] != 'a' || name[2] != 'p') return false;
   std::uint32_t written = 0;
   for (std::size_t i = 3; i < 7; ++i) {
@@ -16,7 +16,6 @@ bool isPlainName(const std::string& name, std::uint32_t number) {
   }
   return written == number;
 }
-
 
 namespace {
 
@@ -65,11 +64,12 @@ NumberIndex indexOf(const std::vector<Number>& numbers) {
 
 // Fills `line`, as made, with a node of the tree at `depth`.
 void putLineOf(TreeLine& line, const TreeNode& node, std::uint32_t depth) {
+  const std::string_view name = node.name();
   line.number = node.number.value;
-  line.name = node.name();
+  line.name = name;
   line.depth = depth;
   line.area = node.number.value != 0 && node.kind == NODE_KIND_AREA;
-  line.plainName = isPlainName(line.name, line.number);
+  line.plainName = isPlainName(name, line.number);
 }
 
 

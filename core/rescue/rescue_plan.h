@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/rescue/map_tree_rescue.h"
@@ -102,7 +103,7 @@ struct RescuePlan : TreeWrite {
 };
 
 // Whether `name` is the plain run's name of map `number` (Map0007).
-bool isPlainName(const std::string& name, std::uint32_t number);
+bool isPlainName(std::string_view name, std::uint32_t number);
 
 // The tree as it is: every node once, nothing happening to it.
 RescuePlan planOfTree(const TreeRecord& tree);
