@@ -176,18 +176,17 @@ void readFolder(const std::string& folder, FolderReading& reading) {
   closedir(dir);
   // Each entry with its name's folded key, and that key sorted with the map
   // files apart (sortByName).
-  reading.entries.resize(ends.size());
+  reading.entries.reserve(ends.size());
   std::vector<SortKey> maps;
   std::vector<SortKey> others;
   maps.reserve(ends.size());
   std::size_t from = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) {
-    FolderEntry& entry = reading.entries[i];
-    entry.name = std::string_view(names.data() + from, ends[i].first - from);
-    entry.type = ends[i].second;
-    entry.head = foldedBytes(entry.name, 0);
-    entry.tail = foldedBytes(entry.name, 8);
-    const SortKey key{entry.head, entry.tail, static_cast<std::uint32_t>(i), mapNumberOfKey(entry.head, entry.tail)};
+    const std::string_view name(names.data() + from, ends[i].first - from);
+    const std::uint64_t head = foldedBytes(name, 0);
+    const std::uint64_t tail = foldedBytes(name, 8);
+    reading.entries.push_back({name, head, tail, ends[i].second});
+    const SortKey key{head, tail, static_cast<std::uint32_t>(i), mapNumberOfKey(head, tail)};
     (key.mapNumber < 0 ? others : maps).push_back(key);
     from = ends[i].first;
   }
@@ -277,10 +276,12 @@ int mapNumberOfKey(std::uint64_t head, std::uint64_t tail) {
                                     (std::uint64_t{'p'} << 40) | std::uint64_t{'.'};
   constexpr std::uint64_t LMU = (std::uint64_t{'l'} << 56) | (std::uint64_t{'m'} << 48) | (std::uint64_t{'u'} << 40);
   if ((head & FRAME) != MAP_DOT || tail != LMU) return -1;
-  const auto digit = [head](int shift) { return static_cast<int>((head >> shift) & 0xFF) - '0'; };
-  const int d1 = digit(32), d2 = digit(24), d3 = digit(16), d4 = digit(8);
-  if ((d1 | d2 | d3 | d4) < 0 || d1 > 9 || d2 > 9 || d3 > 9 || d4 > 9) return -1;
-  return ((d1 * 10 + d2) * 10 + d3) * 10 + d4;
+  // The four digits' values, a byte each: a byte below '0' turns its high
+  // bit on, and adding 0x76 turns it on in a byte above 9.
+  const auto digits = static_cast<std::uint32_t>(head >> 8) - 0x30303030u;
+  if (((digits | (digits + 0x76767676u)) & 0x80808080u) != 0) return -1;
+  const auto digit = [digits](int shift) { return static_cast<int>((digits >> shift) & 0xFF); };
+  return ((digit(24) * 10 + digit(16)) * 10 + digit(8)) * 10 + digit(0);
 }
 
 // The case-free order (lessIgnoringAsciiCase) of two names.

@@ -146,16 +146,36 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
   return scan.finish(listed);
 }
 
+namespace {
+
+// The number of a name of eleven bytes spelled "map", four digits and ".lmu"
+// in any case (the editor's names, nearly every name of a project folder),
+// told at once; -1 for any other name, which isMapFileName then tells.
+inline std::int32_t editorMapNumber(const std::string& name) {
+  if (name.size() != 11) return -1;
+  // A byte with the 0x20 bit set is the small letter it names when it is that letter in either case.
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  if ((p[0] | 0x20) != 'm' || (p[1] | 0x20) != 'a' || (p[2] | 0x20) != 'p' || p[7] != '.' ||
+      (p[8] | 0x20) != 'l' || (p[9] | 0x20) != 'm' || (p[10] | 0x20) != 'u') {
+    return -1;
+  }
+  const unsigned d1 = p[3] - 0x30u, d2 = p[4] - 0x30u, d3 = p[5] - 0x30u, d4 = p[6] - 0x30u;
+  if (d1 > 9 || d2 > 9 || d3 > 9 || d4 > 9) return -1;
+  return static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4);
+}
+
+}  // namespace
+
 std::vector<std::int32_t> mapNumbersOfNames(const std::vector<std::string>& names) {
-  std::vector<std::int32_t> numbers(names.size(), -1);
+  std::vector<std::int32_t> numbers(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    if (!isMapFileName(name)) continue;
-    // Four digits, as the editor names its maps, are read at once.
-    const auto digit = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(name[at])) - '0'; };
-    const unsigned d1 = digit(3), d2 = digit(4), d3 = digit(5), d4 = digit(6);
-    const bool fourDigits = d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9;
-    numbers[i] = fourDigits ? static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4) : mapNumberOfName(name);
+    const std::int32_t number = editorMapNumber(name);
+    if (number >= 0) {
+      numbers[i] = number;
+      continue;
+    }
+    numbers[i] = isMapFileName(name) ? mapNumberOfName(name) : -1;
   }
   return numbers;
 }

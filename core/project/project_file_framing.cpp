@@ -257,8 +257,9 @@ FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
   return FramingWalk<decltype(fetch)>(static_cast<std::int64_t>(bytes.size()), kind, fetch).run();
 }
 
-FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
-  FileSystem& fs = fileSystem();
+FileFraming frameFile(const std::string& path, ProjectFileKind kind) { return frameFile(fileSystem(), path, kind); }
+
+FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind kind) {
   FileFraming framing;
   ReadHandle file;
   if (!fs.openToRead(path, file)) {

@@ -75,7 +75,8 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
   reading.projectFilesRead = true;
   reading.mapFilesFramed = 0;
   reading.mapFileTrouble.clear();
-  reading.database = frameFile(joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
+  FileSystem& fs = fileSystem();
+  reading.database = frameFile(fs, joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
   reading.framingBytesRead = reading.database.bytesRead;
   reading.framingReads = reading.database.reads;
   // The map files are framed; the other names may be copies of the map tree.
@@ -98,7 +99,7 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
     if (!listed || reading.mapsCause == CAUSE_LISTING_FAILED || number == 0) continue;
     path.resize(folderEnd);
     path += name;
-    const FileFraming framing = frameFile(path, PROJECT_FILE_MAP);
+    const FileFraming framing = frameFile(fs, path, PROJECT_FILE_MAP);
     ++reading.mapFilesFramed;
     reading.framingBytesRead += framing.bytesRead;
     reading.framingReads += framing.reads;
