@@ -153,12 +153,19 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
     return;
   }
-  // The names are gathered first, one after another, so that the entries
-  // point into them once the block no longer grows.
+  // Each entry is made as it is read, with its name's folded key, and that
+  // key kept with the map files' or the others' (sortByName). The names go
+  // one after another into one block, and the entries point into it once it
+  // no longer grows (until then each entry's name starts at `starts`).
   std::vector<char>& names = reading.names;
-  std::vector<std::pair<std::uint32_t, unsigned char>> ends;  // where each name ends in `names`, and its type
+  std::vector<FolderEntry>& entries = reading.entries;
+  std::vector<std::uint32_t> starts;
+  std::vector<SortKey> maps;
+  std::vector<SortKey> others;
   names.reserve(16384);
-  ends.reserve(256);
+  entries.reserve(1024);
+  starts.reserve(1024);
+  maps.reserve(1024);
   for (;;) {
     // readdir tells the end of the folder from a read error only by errno.
     errno = 0;
@@ -169,26 +176,19 @@ void readFolder(const std::string& folder, FolderReading& reading) {
       break;
     }
     if (isDotOrDotDot(entry->d_name)) continue;
-    const std::size_t length = std::strlen(entry->d_name);
-    names.insert(names.end(), entry->d_name, entry->d_name + length);
-    ends.emplace_back(static_cast<std::uint32_t>(names.size()), entry->d_type);
-  }
-  closedir(dir);
-  // Each entry with its name's folded key, and that key sorted with the map
-  // files apart (sortByName).
-  reading.entries.reserve(ends.size());
-  std::vector<SortKey> maps;
-  std::vector<SortKey> others;
-  maps.reserve(ends.size());
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < ends.size(); ++i) {
-    const std::string_view name(names.data() + from, ends[i].first - from);
+    const std::string_view name(entry->d_name, std::strlen(entry->d_name));
     const std::uint64_t head = foldedBytes(name, 0);
     const std::uint64_t tail = foldedBytes(name, 8);
-    reading.entries.push_back({name, head, tail, ends[i].second});
-    const SortKey key{head, tail, static_cast<std::uint32_t>(i), mapNumberOfKey(head, tail)};
+    const SortKey key{head, tail, static_cast<std::uint32_t>(entries.size()), mapNumberOfKey(head, tail)};
     (key.mapNumber < 0 ? others : maps).push_back(key);
-    from = ends[i].first;
+    entries.push_back({std::string_view(), head, tail, entry->d_type});
+    starts.push_back(static_cast<std::uint32_t>(names.size()));
+    names.insert(names.end(), name.begin(), name.end());
+  }
+  closedir(dir);
+  starts.push_back(static_cast<std::uint32_t>(names.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].name = std::string_view(names.data() + starts[i], starts[i + 1] - starts[i]);
   }
   sortByName(reading, maps, others);
 }
@@ -290,6 +290,28 @@ bool lessFolded(std::string_view a, std::string_view b) {
   return order != 0 ? order < 0 : a < b;
 }
 
+// Puts the keys of map files in the order of their numbers, each in its
+// number's place in a table up to the highest number listed: true when no
+// two share a number (twins in case, which the names' own order sorts),
+// false, with `maps` as it was, otherwise.
+bool placedByNumber(std::vector<SortKey>& maps) {
+  std::size_t highest = 0;
+  for (const SortKey& key : maps) highest = std::max(highest, static_cast<std::size_t>(key.mapNumber));
+  std::vector<std::uint32_t> places(highest + 1, 0);  // the key's index in `maps` plus one; 0: none
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    std::uint32_t& place = places[static_cast<std::size_t>(maps[i].mapNumber)];
+    if (place != 0) return false;
+    place = static_cast<std::uint32_t>(i + 1);
+  }
+  std::vector<SortKey> ordered;
+  ordered.reserve(maps.size());
+  for (const std::uint32_t place : places) {
+    if (place != 0) ordered.push_back(maps[place - 1]);
+  }
+  maps.swap(ordered);
+  return true;
+}
+
 // Orders the keys of a reading, the map files' (`maps`) apart from the
 // others' (`others`), into reading.byName.
 void sortByName(FolderReading& reading, std::vector<SortKey>& maps, std::vector<SortKey>& others) {
@@ -300,34 +322,23 @@ void sortByName(FolderReading& reading, std::vector<SortKey>& maps, std::vector<
     return lessFolded(entries[a.index].name, entries[b.index].name);
   };
   // The map files, thousands in a large project, go in the order of their
-  // numbers (by counting, when there are many); the other names are sorted,
-  // and the two merged.
-  if (maps.size() < 64) {
-    std::sort(maps.begin(), maps.end(), byName);
-  } else {
-    // Counted up to the highest number listed, not to the highest there may be.
-    std::size_t numbers = 0;
-    for (const SortKey& key : maps) numbers = std::max(numbers, static_cast<std::size_t>(key.mapNumber) + 1);
-    std::vector<std::uint32_t> starts(numbers + 1, 0);
-    for (const SortKey& key : maps) ++starts[static_cast<std::size_t>(key.mapNumber) + 1];
-    for (std::size_t n = 1; n <= numbers; ++n) starts[n] += starts[n - 1];
-    std::vector<SortKey> counted(maps.size());
-    for (const SortKey& key : maps) counted[starts[static_cast<std::size_t>(key.mapNumber)]++] = key;
-    maps.swap(counted);
-    // Twins in case share a number: their order is the names' own.
-    for (std::size_t from = 0; from < maps.size();) {
-      std::size_t to = from + 1;
-      while (to < maps.size() && maps[to].head == maps[from].head) ++to;
-      if (to - from > 1) {
-        std::sort(maps.begin() + static_cast<std::ptrdiff_t>(from), maps.begin() + static_cast<std::ptrdiff_t>(to),
-                  byName);
-      }
-      from = to;
-    }
-  }
+  // numbers (each in its number's place, when there are many); the other
+  // names are sorted, and the two merged.
+  if (maps.size() < 64 || !placedByNumber(maps)) std::sort(maps.begin(), maps.end(), byName);
   std::sort(others.begin(), others.end(), byName);
-  reading.byName.resize(maps.size() + others.size());
-  std::merge(maps.begin(), maps.end(), others.begin(), others.end(), reading.byName.begin(), byName);
+  // The others, few in a project folder, each put in its place among the map
+  // files; of names alike in case-free order, the map file's goes first.
+  std::vector<SortKey>& ordered = reading.byName;
+  ordered.clear();
+  ordered.reserve(maps.size() + others.size());
+  auto from = maps.begin();
+  for (const SortKey& other : others) {
+    const auto to = std::upper_bound(from, maps.end(), other, byName);
+    ordered.insert(ordered.end(), from, to);
+    ordered.push_back(other);
+    from = to;
+  }
+  ordered.insert(ordered.end(), from, maps.end());
 }
 
 bool keyBefore(const SortKey& a, const SortKey& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; }
