@@ -1,5 +1,8 @@
 #include "core/project/project_reading.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "core/project/map_scan.h"
 #include "core/project/project_title.h"
 #include "lib/ascii_case.h"
@@ -97,8 +100,12 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
       continue;
     }
     if (!listed || reading.mapsCause == CAUSE_LISTING_FAILED || number == 0) continue;
-    path.resize(folderEnd);
-    path += name;
+    if (path.size() == folderEnd + name.size()) {
+      std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(folderEnd));  // names of one length
+    } else {
+      path.resize(folderEnd);
+      path += name;
+    }
     const FileFraming framing = frameFile(fs, path, PROJECT_FILE_MAP);
     ++reading.mapFilesFramed;
     reading.framingBytesRead += framing.bytesRead;
