@@ -759,11 +759,11 @@ class PosixFileSystem : public StdioFileSystem {
       }
     }
     names.reserve(to - from);
+    std::string matched;  // each name matched against a pattern, in one buffer
     for (std::size_t at = from; at < to; ++at) {
       FolderEntry& entry = reading.entries[reading.byName[at].index];
-      if (entry.gone || entry.name[0] == '.' || (!everyName && !wildcardMatch(parts.name, std::string(entry.name)))) {
-        continue;
-      }
+      if (entry.gone || entry.name[0] == '.') continue;
+      if (!everyName && !wildcardMatch(parts.name, matched.assign(entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
       if (kind == EntryKind::Unknown) {  // the listing would be incomplete
         names.clear();
