@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -82,7 +83,7 @@ inline __attribute__((always_inline)) std::uint64_t foldedBytes(std::string_view
 // symbolic link, or an entry whose type the listing does not give, is looked
 // up with stat only when the listing needs its kind.
 struct FolderEntry {
-  std::string name;
+  std::string_view name;   // held by its reading (names, added)
   std::uint64_t head = 0;  // the name's first sixteen bytes folded (foldedBytes)
   std::uint64_t tail = 0;
   unsigned char type = DT_UNKNOWN;
@@ -96,11 +97,22 @@ struct FolderEntry {
 // listing yields and in which a name is looked up. An entry removed stays
 // (gone) so that the indexes hold.
 struct FolderReading {
+  FolderReading() = default;
+  FolderReading(FolderReading&&) = default;
+  FolderReading& operator=(FolderReading&&) = default;
+  FolderReading(const FolderReading&) = delete;
+  FolderReading& operator=(const FolderReading&) = delete;
+
   std::string folder;       // as the paths name it ("" for the current folder)
   bool complete = false;    // every entry was read
   bool missing = false;     // there is no such folder
   int error = 0;            // the errno of the call that failed when not complete
   std::vector<FolderEntry> entries;
+  // The entries' names: those read, one after another in one block that
+  // never moves once they are all there (a vector keeps its block when it
+  // is moved), and those this process made since, each where it stays.
+  std::vector<char> names;
+  std::deque<std::string> added;
   std::vector<SortKey> byName;
   // The entries by their folded first sixteen bytes, for a name looked up:
   // open addressing, each slot an entry's index plus one (0: empty), at most
@@ -108,22 +120,32 @@ struct FolderReading {
   // (a check opens every map file; a plain run, few files).
   std::vector<std::uint32_t> slots;
   std::uint32_t lookups = 0;
+  // Where in byName the entry after the last one soleHeldEntry found stands:
+  // a check opens the files in the listing's order, each found there at once.
+  std::size_t next = 0;
 };
 
 bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-void sortByName(FolderReading& reading);
+void sortByName(FolderReading& reading, std::vector<SortKey>& maps, std::vector<SortKey>& others);
+
+// The number of a name spelled "map", four digits and ".lmu" in any case,
+// told from its folded key; -1 for any other name.
+int mapNumberOfKey(std::uint64_t head, std::uint64_t tail);
 
 void readFolder(const std::string& folder, FolderReading& reading) {
   reading.folder = folder;
   reading.complete = false;
   reading.missing = false;
   reading.entries.clear();
+  reading.names.clear();
+  reading.added.clear();
   reading.byName.clear();
   reading.slots.clear();
   reading.lookups = 0;
+  reading.next = 0;
   reading.error = 0;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) {
@@ -131,12 +153,19 @@ void readFolder(const std::string& folder, FolderReading& reading) {
     reading.missing = errno == ENOENT || errno == ENOTDIR;
     return;
   }
-  // The names are gathered first, one after another, so that the entries
-  // are made once in a vector of their number, never moved as it grows.
-  std::string names;
-  std::vector<std::pair<std::uint32_t, unsigned char>> ends;  // where each name ends in `names`, and its type
-  names.reserve(4096);
-  ends.reserve(256);
+  // Each entry is made as it is read, with its name's folded key, and that
+  // key kept with the map files' or the others' (sortByName). The names go
+  // one after another into one block, and the entries point into it once it
+  // no longer grows (until then each entry's name starts at `starts`).
+  std::vector<char>& names = reading.names;
+  std::vector<FolderEntry>& entries = reading.entries;
+  std::vector<std::uint32_t> starts;
+  std::vector<SortKey> maps;
+  std::vector<SortKey> others;
+  names.reserve(16384);
+  entries.reserve(1024);
+  starts.reserve(1024);
+  maps.reserve(1024);
   for (;;) {
     // readdir tells the end of the folder from a read error only by errno.
     errno = 0;
@@ -147,20 +176,21 @@ void readFolder(const std::string& folder, FolderReading& reading) {
       break;
     }
     if (isDotOrDotDot(entry->d_name)) continue;
-    names += entry->d_name;
-    ends.emplace_back(static_cast<std::uint32_t>(names.size()), entry->d_type);
+    const std::string_view name(entry->d_name, std::strlen(entry->d_name));
+    const std::uint64_t head = foldedBytes(name, 0);
+    const std::uint64_t tail = foldedBytes(name, 8);
+    const SortKey key{head, tail, static_cast<std::uint32_t>(entries.size()), mapNumberOfKey(head, tail)};
+    (key.mapNumber < 0 ? others : maps).push_back(key);
+    entries.push_back({std::string_view(), head, tail, entry->d_type});
+    starts.push_back(static_cast<std::uint32_t>(names.size()));
+    names.insert(names.end(), name.begin(), name.end());
   }
   closedir(dir);
-  // Room for the few files a run makes in the folder (noteAdded), without moving the entries.
-  reading.entries.reserve(ends.size() + 8);
-  reading.entries.resize(ends.size());
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < ends.size(); ++i) {
-    reading.entries[i].name.assign(names, from, ends[i].first - from);
-    reading.entries[i].type = ends[i].second;
-    from = ends[i].first;
+  starts.push_back(static_cast<std::uint32_t>(names.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].name = std::string_view(names.data() + starts[i], starts[i + 1] - starts[i]);
   }
-  sortByName(reading);
+  sortByName(reading, maps, others);
 }
 
 EntryKind kindOfMode(mode_t mode) {
@@ -184,7 +214,7 @@ EntryKind kindOf(const std::string& folder, FolderEntry& entry) {
       case DT_REG: entry.kind = EntryKind::File; break;
       case DT_DIR: entry.kind = EntryKind::Folder; break;
       case DT_LNK:
-      case DT_UNKNOWN: entry.kind = statKind(joinPosixPath(folder, entry.name)); break;
+      case DT_UNKNOWN: entry.kind = statKind(joinPosixPath(folder, std::string(entry.name))); break;
       default: entry.kind = EntryKind::Other; break;
     }
     entry.kindKnown = entry.kind != EntryKind::Unknown;
@@ -246,60 +276,69 @@ int mapNumberOfKey(std::uint64_t head, std::uint64_t tail) {
                                     (std::uint64_t{'p'} << 40) | std::uint64_t{'.'};
   constexpr std::uint64_t LMU = (std::uint64_t{'l'} << 56) | (std::uint64_t{'m'} << 48) | (std::uint64_t{'u'} << 40);
   if ((head & FRAME) != MAP_DOT || tail != LMU) return -1;
-  const auto digit = [head](int shift) { return static_cast<int>((head >> shift) & 0xFF) - '0'; };
-  const int d1 = digit(32), d2 = digit(24), d3 = digit(16), d4 = digit(8);
-  if ((d1 | d2 | d3 | d4) < 0 || d1 > 9 || d2 > 9 || d3 > 9 || d4 > 9) return -1;
-  return ((d1 * 10 + d2) * 10 + d3) * 10 + d4;
+  // The four digits' values, a byte each: a byte below '0' turns its high
+  // bit on, and adding 0x76 turns it on in a byte above 9.
+  const auto digits = static_cast<std::uint32_t>(head >> 8) - 0x30303030u;
+  if (((digits | (digits + 0x76767676u)) & 0x80808080u) != 0) return -1;
+  const auto digit = [digits](int shift) { return static_cast<int>((digits >> shift) & 0xFF); };
+  return ((digit(24) * 10 + digit(16)) * 10 + digit(8)) * 10 + digit(0);
 }
 
-void sortByName(FolderReading& reading) {
-  std::vector<FolderEntry>& entries = reading.entries;
-  std::vector<SortKey> keys;
-  keys.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    FolderEntry& entry = entries[i];
-    entry.head = foldedBytes(entry.name, 0);
-    entry.tail = foldedBytes(entry.name, 8);
-    keys.push_back({entry.head, entry.tail, static_cast<std::uint32_t>(i), mapNumberOfKey(entry.head, entry.tail)});
+// The case-free order (lessIgnoringAsciiCase) of two names.
+bool lessFolded(std::string_view a, std::string_view b) {
+  const int order = compareFolded(a, b);
+  return order != 0 ? order < 0 : a < b;
+}
+
+// Puts the keys of map files in the order of their numbers, each in its
+// number's place in a table up to the highest number listed: true when no
+// two share a number (twins in case, which the names' own order sorts),
+// false, with `maps` as it was, otherwise.
+bool placedByNumber(std::vector<SortKey>& maps) {
+  std::size_t highest = 0;
+  for (const SortKey& key : maps) highest = std::max(highest, static_cast<std::size_t>(key.mapNumber));
+  std::vector<std::uint32_t> places(highest + 1, 0);  // the key's index in `maps` plus one; 0: none
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    std::uint32_t& place = places[static_cast<std::size_t>(maps[i].mapNumber)];
+    if (place != 0) return false;
+    place = static_cast<std::uint32_t>(i + 1);
   }
+  std::vector<SortKey> ordered;
+  ordered.reserve(maps.size());
+  for (const std::uint32_t place : places) {
+    if (place != 0) ordered.push_back(maps[place - 1]);
+  }
+  maps.swap(ordered);
+  return true;
+}
+
+// Orders the keys of a reading, the map files' (`maps`) apart from the
+// others' (`others`), into reading.byName.
+void sortByName(FolderReading& reading, std::vector<SortKey>& maps, std::vector<SortKey>& others) {
+  const std::vector<FolderEntry>& entries = reading.entries;
   const auto byName = [&](const SortKey& a, const SortKey& b) {
     if (a.head != b.head) return a.head < b.head;
     if (a.tail != b.tail) return a.tail < b.tail;
-    return lessIgnoringAsciiCase(entries[a.index].name, entries[b.index].name);
+    return lessFolded(entries[a.index].name, entries[b.index].name);
   };
   // The map files, thousands in a large project, go in the order of their
-  // numbers (by counting, when there are many); the other names are sorted,
-  // and the two merged.
-  std::vector<SortKey> maps;
-  std::vector<SortKey> others;
-  for (const SortKey& key : keys) (key.mapNumber < 0 ? others : maps).push_back(key);
-  if (maps.size() < 64) {
-    std::sort(maps.begin(), maps.end(), byName);
-  } else {
-    // Counted up to the highest number listed, not to the highest there may be.
-    std::size_t numbers = 0;
-    for (const SortKey& key : maps) numbers = std::max(numbers, static_cast<std::size_t>(key.mapNumber) + 1);
-    std::vector<std::uint32_t> starts(numbers + 1, 0);
-    for (const SortKey& key : maps) ++starts[static_cast<std::size_t>(key.mapNumber) + 1];
-    for (std::size_t n = 1; n <= numbers; ++n) starts[n] += starts[n - 1];
-    std::vector<SortKey> counted(maps.size());
-    for (const SortKey& key : maps) counted[starts[static_cast<std::size_t>(key.mapNumber)]++] = key;
-    maps.swap(counted);
-    // Twins in case share a number: their order is the names' own.
-    for (std::size_t from = 0; from < maps.size();) {
-      std::size_t to = from + 1;
-      while (to < maps.size() && maps[to].head == maps[from].head) ++to;
-      if (to - from > 1) {
-        std::sort(maps.begin() + static_cast<std::ptrdiff_t>(from), maps.begin() + static_cast<std::ptrdiff_t>(to),
-                  byName);
-      }
-      from = to;
-    }
-  }
+  // numbers (each in its number's place, when there are many); the other
+  // names are sorted, and the two merged.
+  if (maps.size() < 64 || !placedByNumber(maps)) std::sort(maps.begin(), maps.end(), byName);
   std::sort(others.begin(), others.end(), byName);
-  keys.clear();
-  std::merge(maps.begin(), maps.end(), others.begin(), others.end(), std::back_inserter(keys), byName);
-  reading.byName = std::move(keys);
+  // The others, few in a project folder, each put in its place among the map
+  // files; of names alike in case-free order, the map file's goes first.
+  std::vector<SortKey>& ordered = reading.byName;
+  ordered.clear();
+  ordered.reserve(maps.size() + others.size());
+  auto from = maps.begin();
+  for (const SortKey& other : others) {
+    const auto to = std::upper_bound(from, maps.end(), other, byName);
+    ordered.insert(ordered.end(), from, to);
+    ordered.push_back(other);
+    from = to;
+  }
+  ordered.insert(ordered.end(), from, maps.end());
 }
 
 bool keyBefore(const SortKey& a, const SortKey& b) { return a.head != b.head ? a.head < b.head : a.tail < b.tail; }
@@ -348,6 +387,39 @@ const FolderEntry* entryNamed(const FolderReading& reading, std::string_view nam
     if (first == nullptr) first = &entry;
   }
   return first;
+}
+
+// The entry at `reading.next` in case-free order when it is spelled `name`
+// exactly, is not gone and has no twin in case (its neighbours in that order
+// are other names): the entry soleHeldEntry would find, found without a
+// look-up. The next one is tried after it. nullptr otherwise.
+const FolderEntry* soleEntryAtNext(FolderReading& reading, std::string_view name) {
+  const std::size_t at = reading.next;
+  if (at >= reading.byName.size()) return nullptr;
+  const SortKey& key = reading.byName[at];
+  const FolderEntry& entry = reading.entries[key.index];
+  if (entry.gone || entry.name != name) return nullptr;
+  const auto twin = [&](std::size_t other) {
+    const SortKey& near = reading.byName[other];
+    return near.head == key.head && near.tail == key.tail &&
+           (name.size() < 16 || compareFolded(reading.entries[near.index].name, name) == 0);
+  };
+  if ((at > 0 && twin(at - 1)) || (at + 1 < reading.byName.size() && twin(at + 1))) return nullptr;
+  reading.next = at + 1;
+  return &entry;
+}
+
+// `found` (nullptr or the entry of `wanted` that a look-up found), the next
+// look-up to try the entry after it first (soleEntryAtNext).
+const FolderEntry* resumedAfter(FolderReading& reading, const NameLookup& wanted, const FolderEntry* found) {
+  if (found == nullptr) return nullptr;
+  for (std::size_t at = firstOfName(reading, wanted); sameName(reading, at, wanted); ++at) {
+    if (&reading.entries[reading.byName[at].index] == found) {
+      reading.next = at + 1;
+      break;
+    }
+  }
+  return found;
 }
 
 enum class Presence { Found, Absent, Unknown };
@@ -687,16 +759,18 @@ class PosixFileSystem : public StdioFileSystem {
       }
     }
     names.reserve(to - from);
+    std::string matched;  // each name matched against a pattern, in one buffer
     for (std::size_t at = from; at < to; ++at) {
       FolderEntry& entry = reading.entries[reading.byName[at].index];
-      if (entry.gone || entry.name[0] == '.' || (!everyName && !wildcardMatch(parts.name, entry.name))) continue;
+      if (entry.gone || entry.name[0] == '.') continue;
+      if (!everyName && !wildcardMatch(parts.name, matched.assign(entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
       if (kind == EntryKind::Unknown) {  // the listing would be incomplete
         names.clear();
         return false;
       }
       if (kind != EntryKind::File) continue;
-      names.push_back(entry.name);
+      names.emplace_back(entry.name);
     }
     return true;
   }
@@ -758,21 +832,17 @@ class PosixFileSystem : public StdioFileSystem {
   // without making a string. nullptr for every other case, which resolve decides.
   const FolderEntry* soleHeldEntry(const std::string& path) {
     if (runs_ == 0) return nullptr;
-    const std::string_view whole(path);
+    // The folder before the path's last slash ("/" for a path at the root,
+    // "" for none), whose held reading answers; any other path is resolve's.
+    const auto* last = static_cast<const char*>(memrchr(path.data(), '/', path.size()));
+    const std::size_t slash = last == nullptr ? 0 : static_cast<std::size_t>(last - path.data());
+    const std::string_view folder(path.data(), last == nullptr ? 0 : slash == 0 ? 1 : slash);
+    const std::string_view name = last == nullptr ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    if (name.empty()) return nullptr;
     for (FolderReading& reading : readings_) {
-      // The reading of the folder before the path's last slash ("/" for a
-      // path at the root, "" for none); any other path is resolve's.
-      const std::string& folder = reading.folder;
-      std::size_t nameAt = 0;
-      if (!folder.empty()) {
-        nameAt = folder.size() + (folder == "/" ? 0 : 1);
-        if (whole.size() <= nameAt || whole[nameAt - 1] != '/' || whole.compare(0, folder.size(), folder) != 0) {
-          continue;
-        }
-      }
-      const std::string_view name = whole.substr(nameAt);
-      if (name.empty() || std::memchr(name.data(), '/', name.size()) != nullptr) continue;
+      if (reading.folder != folder) continue;
       if (!reading.complete) return nullptr;
+      if (const FolderEntry* entry = soleEntryAtNext(reading, name)) return entry;
       const FolderEntry* found = nullptr;
       const NameLookup wanted = lookupOf(name);
       if (reading.slots.empty() && ++reading.lookups <= 16) {
@@ -782,7 +852,7 @@ class PosixFileSystem : public StdioFileSystem {
           if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
           found = &entry;
         }
-        return found != nullptr && found->name == name ? found : nullptr;
+        return resumedAfter(reading, wanted, found != nullptr && found->name == name ? found : nullptr);
       }
       if (reading.slots.empty()) makeSlots(reading);
       const std::size_t mask = reading.slots.size() - 1;
@@ -794,7 +864,7 @@ class PosixFileSystem : public StdioFileSystem {
         if (found != nullptr) return nullptr;  // twins in case: the full rule chooses
         found = &entry;
       }
-      return found != nullptr && found->name == name ? found : nullptr;
+      return resumedAfter(reading, wanted, found != nullptr && found->name == name ? found : nullptr);
     }
     return nullptr;
   }
@@ -825,7 +895,7 @@ class PosixFileSystem : public StdioFileSystem {
       if (const FolderEntry* entry = entryNamed(reading, parts.name, conventional)) {
         if (entry->name != conventional) {
           result.name = entry->name;
-          result.path = joinPosixPath(parts.folder, entry->name);
+          result.path = joinPosixPath(parts.folder, result.name);
         }
         result.presence = Presence::Found;
         result.type = entry->type;
@@ -848,7 +918,7 @@ class PosixFileSystem : public StdioFileSystem {
     }
     if (const FolderEntry* entry = entryNamed(reading, parts.name, conventional)) {
       result.name = entry->name;
-      result.path = joinPosixPath(parts.folder, entry->name);
+      result.path = joinPosixPath(parts.folder, result.name);
       result.presence = Presence::Found;
       result.type = entry->type;
     }
@@ -883,7 +953,7 @@ class PosixFileSystem : public StdioFileSystem {
     if (reading == nullptr) return;
     const auto index = static_cast<std::uint32_t>(reading->entries.size());
     FolderEntry& added = reading->entries.emplace_back();
-    added.name = target.name;
+    added.name = reading->added.emplace_back(target.name);
     added.type = type;
     added.head = foldedBytes(added.name, 0);
     added.tail = foldedBytes(added.name, 8);
@@ -892,8 +962,8 @@ class PosixFileSystem : public StdioFileSystem {
                                         [&](const SortKey& a, const SortKey& b) {
                                           if (keyBefore(a, b)) return true;
                                           if (keyBefore(b, a)) return false;
-                                          return lessIgnoringAsciiCase(reading->entries[a.index].name,
-                                                                       reading->entries[b.index].name);
+                                          return lessFolded(reading->entries[a.index].name,
+                                                            reading->entries[b.index].name);
                                         });
     reading->byName.insert(place, key);
     indexEntry(*reading, index);

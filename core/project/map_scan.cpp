@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -146,16 +147,52 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
   return scan.finish(listed);
 }
 
+namespace {
+
+// The first bytes from `p`, as many as a Word holds, as one number, the first byte the lowest.
+template <typename Word>
+inline Word firstBytesLow(const char* p) {
+  Word word = 0;
+  std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = sizeof word == 8 ? static_cast<Word>(__builtin_bswap64(word)) : static_cast<Word>(__builtin_bswap32(word));
+#endif
+  return word;
+}
+
+// The number of a name of eleven bytes spelled "map", four digits and ".lmu"
+// in any case (the editor's names, nearly every name of a project folder),
+// told at once from two loads; -1 for any other name, which isMapFileName
+// then tells.
+inline std::int32_t editorMapNumber(const std::string& name) {
+  if (name.size() != 11) return -1;
+  // "map", four bytes, "." in the first eight, ".lmu" in the last four: a
+  // letter's byte with the 0x20 bit set is the small letter in either case.
+  const auto head = firstBytesLow<std::uint64_t>(name.data());
+  const auto tail = firstBytesLow<std::uint32_t>(name.data() + 7);
+  if (((head | 0x202020u) & 0xFF00000000FFFFFFu) != 0x2E0000000070616Du || (tail | 0x20202000u) != 0x756D6C2Eu) {
+    return -1;
+  }
+  // The four digits' values, a byte each: a byte below '0' turns its high
+  // bit on, and adding 0x76 turns it on in a byte above 9.
+  const auto digits = static_cast<std::uint32_t>(head >> 24) - 0x30303030u;
+  if (((digits | (digits + 0x76767676u)) & 0x80808080u) != 0) return -1;
+  const auto digit = [digits](int shift) { return static_cast<std::int32_t>((digits >> shift) & 0xFF); };
+  return ((digit(0) * 10 + digit(8)) * 10 + digit(16)) * 10 + digit(24);
+}
+
+}  // namespace
+
 std::vector<std::int32_t> mapNumbersOfNames(const std::vector<std::string>& names) {
-  std::vector<std::int32_t> numbers(names.size(), -1);
+  std::vector<std::int32_t> numbers(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    if (!isMapFileName(name)) continue;
-    // Four digits, as the editor names its maps, are read at once.
-    const auto digit = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(name[at])) - '0'; };
-    const unsigned d1 = digit(3), d2 = digit(4), d3 = digit(5), d4 = digit(6);
-    const bool fourDigits = d1 <= 9 && d2 <= 9 && d3 <= 9 && d4 <= 9;
-    numbers[i] = fourDigits ? static_cast<std::int32_t>(((d1 * 10 + d2) * 10 + d3) * 10 + d4) : mapNumberOfName(name);
+    const std::int32_t number = editorMapNumber(name);
+    if (number >= 0) {
+      numbers[i] = number;
+      continue;
+    }
+    numbers[i] = isMapFileName(name) ? mapNumberOfName(name) : -1;
   }
   return numbers;
 }

@@ -195,34 +195,54 @@ class FramingWalk {
   std::size_t windowSize_ = 0;
 };
 
+// A compact number at `pos` (< size) of a whole file at hand: readCompactNumber's
+// value and end for at most five bytes, without the padding it tells (a sound
+// file needs none told), one byte read and one test for the common number.
+inline bool quickNumber(const unsigned char* bytes, std::size_t size, std::size_t& pos, std::uint64_t& value) {
+  unsigned byte = bytes[pos];
+  if (byte < 0x80) {
+    value = byte;
+    ++pos;
+    return true;
+  }
+  std::uint64_t result = byte & 0x7Fu;
+  const std::size_t last = std::min(size, pos + COMPACT_NUMBER_BYTES);
+  for (std::size_t p = pos + 1; p < last; ++p) {
+    byte = bytes[p];
+    result = (result << 7) | (byte & 0x7Fu);
+    if (byte < 0x80) {
+      value = result;
+      pos = p + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
 // A whole map file at hand that is sound: its banner, chunk headers that each
 // read within the file, and the end byte last. Counts its chunks and returns
 // true; false for anything else, which the walk then tells (the same walk's
 // outcome for a sound file, without its window at each header).
 bool soundMapFile(const unsigned char* bytes, std::size_t size, std::uint32_t& chunks) {
   const std::string_view text = bannerText(PROJECT_FILE_MAP);
-  if (size <= text.size() || bytes[0] != text.size() || std::memcmp(bytes + 1, text.data(), text.size()) != 0) {
+  if (size <= text.size() + 1 || bytes[0] != text.size() || std::memcmp(bytes + 1, text.data(), text.size()) != 0) {
     return false;
   }
   std::size_t pos = 1 + text.size();
   std::uint32_t count = 0;
-  while (pos < size) {
-    std::uint64_t id = 0;
-    std::uint64_t length = 0;
-    std::uint8_t padding = 0;
-    if (!readCompactNumber(bytes, size, pos, COMPACT_NUMBER_BYTES, id, padding)) return false;
-    if (id == 0) {
-      if (pos != size) return false;
-      chunks = count;
-      return true;
-    }
-    if (!readCompactNumber(bytes, size, pos, COMPACT_NUMBER_BYTES, length, padding) || length > size - pos) {
-      return false;
-    }
+  std::uint64_t id = 0;
+  std::uint64_t length = 0;
+  for (;;) {
+    if (!quickNumber(bytes, size, pos, id)) return false;
+    if (id == 0) break;
+    if (pos == size || !quickNumber(bytes, size, pos, length) || length > size - pos) return false;
     pos += static_cast<std::size_t>(length);
     ++count;
+    if (pos == size) return false;
   }
-  return false;
+  if (pos != size) return false;
+  chunks = count;
+  return true;
 }
 
 }  // namespace
@@ -237,8 +257,9 @@ FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
   return FramingWalk<decltype(fetch)>(static_cast<std::int64_t>(bytes.size()), kind, fetch).run();
 }
 
-FileFraming frameFile(const std::string& path, ProjectFileKind kind) {
-  FileSystem& fs = fileSystem();
+FileFraming frameFile(const std::string& path, ProjectFileKind kind) { return frameFile(fileSystem(), path, kind); }
+
+FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind kind) {
   FileFraming framing;
   ReadHandle file;
   if (!fs.openToRead(path, file)) {

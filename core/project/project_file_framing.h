@@ -62,3 +62,8 @@ FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind);
 // (openToRead): one read of up to 64 KiB from its start, and for a longer file
 // its size and a small window at each chunk header beyond.
 FileFraming frameFile(const std::string& path, ProjectFileKind kind);
+
+// The same through `fs`, for a caller that frames many files (fileSystem()
+// asked for once).
+class FileSystem;
+FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind kind);

@@ -1,5 +1,8 @@
 #include "core/project/project_reading.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "core/project/map_scan.h"
 #include "core/project/project_title.h"
 #include "lib/ascii_case.h"
@@ -75,7 +78,8 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
   reading.projectFilesRead = true;
   reading.mapFilesFramed = 0;
   reading.mapFileTrouble.clear();
-  reading.database = frameFile(joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
+  FileSystem& fs = fileSystem();
+  reading.database = frameFile(fs, joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
   reading.framingBytesRead = reading.database.bytesRead;
   reading.framingReads = reading.database.reads;
   // The map files are framed; the other names may be copies of the map tree.
@@ -96,9 +100,13 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
       continue;
     }
     if (!listed || reading.mapsCause == CAUSE_LISTING_FAILED || number == 0) continue;
-    path.resize(folderEnd);
-    path += name;
-    const FileFraming framing = frameFile(path, PROJECT_FILE_MAP);
+    if (path.size() == folderEnd + name.size()) {
+      std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(folderEnd));  // names of one length
+    } else {
+      path.resize(folderEnd);
+      path += name;
+    }
+    const FileFraming framing = frameFile(fs, path, PROJECT_FILE_MAP);
     ++reading.mapFilesFramed;
     reading.framingBytesRead += framing.bytesRead;
     reading.framingReads += framing.reads;
