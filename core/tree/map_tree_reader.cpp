@@ -198,6 +198,15 @@ bool placed(std::int32_t kind, std::int32_t depth) { return kind != NODE_FIELD_A
 // The fewest bytes of a node: its number, a name chunk, a kind chunk, the end byte.
 constexpr std::uint32_t NODE_BYTES_LEAST = 7;
 
+// Whether, in a node of the usual shape, a chunk may hold a swallowed node:
+// one of any bytes (a name, an id of no known layout) long enough for one
+// (most chunks are too short: their length is looked at first). It is
+// looked through from its length on, as a damaged length may be the
+// swallowed node's number.
+inline bool mayHoldNode(std::uint32_t id, std::uint32_t length) {
+  return length >= NODE_BYTES_LEAST && (id == NODE_CHUNK_NAME || chunkClass(id) == CHUNK_ANY);
+}
+
 // Which nodes a reading takes where the file's structure puts one.
 enum class NodeRule : std::uint8_t {
   TAKE_WHAT_PARSES,   // every node that parses whole
@@ -226,6 +235,7 @@ class Reader {
   // refusing swallowers would have refused any node it took, and so read the
   // file otherwise.
   bool refusingSwallowersWouldDiffer(const TreeRecord& record) const;
+  bool sameChunksPastName(std::size_t walkedAt, const TreeNode& walked, std::size_t at, const TreeNode& node) const;
 
  private:
   // A compact number at `pos`; on success `pos` moves past it.
@@ -302,7 +312,10 @@ class Reader {
     return !mayBeginAround(to - 7);
   }
   bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
+  bool sameShapeAsLastScanned(std::size_t pos, NodeShape& shape) const;
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
+  template <typename OnNode>
+  bool usualNodeIn(std::size_t from, std::size_t to, OnNode found) const;
   template <typename OnNode>
   bool usualNodeInside(const NodeShape& shape, OnNode found) const;
   bool holdsNode(const NodeShape& shape) const;
@@ -355,6 +368,11 @@ class Reader {
   std::size_t plainMapNodeSize_ = 0;       // in the plain run's file, the bytes of the first map node
   mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
 
+  // The last node a scan not strict walked through, whose shape a node of the
+  // same bytes past its name shares (see sameShapeAsLastScanned).
+  mutable NodeShape lastScanned_;
+  mutable bool lastScannedKept_ = false;
+
   // The reading under way.
   TreeRecord record_;
   std::size_t pos_ = 0;                   // where the next node or the trailer is read
@@ -375,6 +393,7 @@ class Reader {
 // it cannot; otherwise `shape.typical` tells whether the node would have
 // passed that too.
 bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
+  if (!strict && sameShapeAsLastScanned(pos, shape)) return true;
   std::size_t at = pos;
   if (!readNumber(at, shape.number) || shape.number.value > TREE_NODE_NUMBER_LIMIT) return false;
   shape.chunksAt = at;
@@ -470,6 +489,43 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
   shape.saysWhatItIs = kindFits;
   shape.opaque = opaque;
   shape.end = static_cast<std::size_t>(p - data_);
+  if (!strict) {
+    lastScanned_ = shape;
+    lastScannedKept_ = true;
+  }
+  return true;
+}
+
+// Most nodes of a tree share one layout (every map node of the plain run's
+// file): the same chunks, but for their number and the value of their name.
+// A node whose name chunk, a one-byte id and length, has the length of the
+// last node scanned (not strictly), and whose bytes past the name up to its
+// end are that node's, reads the same way: the scan looks at a name's length
+// only, and at its number only for its limit and whether it is 0. So it has
+// that node's shape at its own place, found without walking its chunks.
+bool Reader::sameShapeAsLastScanned(std::size_t pos, NodeShape& shape) const {
+  if (!lastScannedKept_) return false;
+  const NodeShape& last = lastScanned_;
+  std::size_t at = pos;
+  TreeNumber number;
+  if (!readNumber(at, number) || number.value > TREE_NODE_NUMBER_LIMIT ||
+      (number.value == 0) != (last.number.value == 0)) {
+    return false;
+  }
+  const std::size_t size = last.end - last.chunksAt;  // the chunks, the end byte
+  const unsigned char* const was = data_ + last.chunksAt;
+  const unsigned char* const now = data_ + at;
+  // A name first, of a one-byte id and length, lies whole within the node scanned.
+  if (size_ - at < size || was[0] != NODE_CHUNK_NAME || was[1] >= 0x80 || now[0] != was[0] || now[1] != was[1]) {
+    return false;
+  }
+  const std::size_t nameEnd = 2 + static_cast<std::size_t>(was[1]);
+  if (std::memcmp(was + nameEnd, now + nameEnd, size - nameEnd) != 0) return false;
+  shape = last;
+  shape.number = number;
+  shape.chunksAt = at;
+  shape.chunksEnd = at + (last.chunksEnd - last.chunksAt);
+  shape.end = at + size;
   return true;
 }
 
@@ -501,22 +557,22 @@ bool Reader::nodeAt(std::size_t pos, NodeShape& shape) const {
 // own, but it is the node's own chunks).
 template <typename OnNode>
 bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
-  NodeShape inner;
-  auto lookFrom = [&](std::size_t from, std::size_t to) {
-    if (noNodeMayBeginIn(from, to)) return false;
-    for (std::size_t q = from; q < to; ++q) {
-      if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
-    }
-    return false;
-  };
-  if (!shape.typical) return lookFrom(shape.chunksAt, shape.chunksEnd);
+  if (!shape.typical) return usualNodeIn(shape.chunksAt, shape.chunksEnd, found);
   return anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
-    // Most chunks are too short to hold a node: their length is looked at first.
-    if (length < NODE_BYTES_LEAST) return false;
-    const bool anyBytes = id == NODE_CHUNK_NAME || chunkClass(id) == CHUNK_ANY;
-    // From its length on: a damaged length may be the swallowed node's number.
-    return anyBytes && lookFrom(chunkAt + 1, valueAt + length);
+    return mayHoldNode(id, length) && usualNodeIn(chunkAt + 1, valueAt + length, found);
   });
+}
+
+// Calls found(q, inner) for each node of the usual shape that begins from
+// `from` up to `to`, until it returns true; returns whether it did.
+template <typename OnNode>
+bool Reader::usualNodeIn(std::size_t from, std::size_t to, OnNode found) const {
+  if (noNodeMayBeginIn(from, to)) return false;
+  NodeShape inner;
+  for (std::size_t q = from; q < to; ++q) {
+    if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
+  }
+  return false;
 }
 
 // Whether a node of the usual shape lies inside the node of `shape`; or, the
@@ -954,15 +1010,62 @@ bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
   if (nodesTakenApart_ || refusableTaken_) return true;
   NodeShape shape;
   shape.typical = shape.saysWhatItIs = true;
+  const auto holds = [&shape](std::size_t, const NodeShape& inner) { return inner.end <= shape.end; };  // as holdsNode
+  // The chunks that may hold a node in the last node walked through, from its
+  // chunks' start: a sound node of the same chunk bytes past its name (most
+  // nodes of a tree) has them at the same places (see sameChunksPastName).
+  struct MayHold {
+    std::size_t from;
+    std::size_t to;
+  };
+  constexpr std::size_t MAY_HOLD_KEPT = 4;
+  std::array<MayHold, MAY_HOLD_KEPT> mayHold{};
+  std::size_t mayHoldCount = 0;
+  const TreeNode* walked = nullptr;
+  std::size_t walkedAt = 0;
   for (const TreeNode& node : record.nodes) {
     std::size_t at = static_cast<std::size_t>(node.offset) + node.number.padding + 1;  // past its number
     for (std::uint32_t rest = node.number.value >> 7; rest != 0; rest >>= 7) ++at;
     shape.chunksAt = at;
     shape.chunksEnd = at + node.chunkBytes.size();
     shape.end = shape.chunksEnd + node.endPadding + 1;
-    if (holdsNode(shape)) return true;
+    if (walked != nullptr && sameChunksPastName(walkedAt, *walked, at, node)) {
+      for (std::size_t k = 0; k < mayHoldCount; ++k) {
+        if (usualNodeIn(at + mayHold[k].from, at + mayHold[k].to, holds)) return true;
+      }
+      continue;
+    }
+    bool kept = node.chunkBytes.sound();
+    mayHoldCount = 0;
+    const bool found = anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
+      if (!mayHoldNode(id, length)) return false;
+      if (mayHoldCount < MAY_HOLD_KEPT) {
+        mayHold[mayHoldCount++] = {chunkAt + 1 - at, valueAt + length - at};
+      } else {
+        kept = false;
+      }
+      return usualNodeIn(chunkAt + 1, valueAt + length, holds);
+    });
+    if (found) return true;
+    walked = kept ? &node : nullptr;
+    walkedAt = at;
   }
   return false;
+}
+
+// Whether the sound node `node`, its chunks at `at`, has the chunk bytes of
+// the sound node `walked`, its chunks at `walkedAt`, but for the value of
+// its name, first, of a one-byte id and length, and as long. Sound, each
+// chunk of both lies whole within its bytes, so walking their chunks finds
+// them at the same places, the name's value not looked at.
+bool Reader::sameChunksPastName(std::size_t walkedAt, const TreeNode& walked, std::size_t at, const TreeNode& node) const {
+  const std::size_t size = walked.chunkBytes.size();
+  if (!node.chunkBytes.sound() || node.chunkBytes.size() != size || size < 2) return false;
+  const unsigned char* const was = data_ + walkedAt;
+  const unsigned char* const now = data_ + at;
+  if (was[0] != NODE_CHUNK_NAME || was[1] >= 0x80 || now[0] != was[0] || now[1] != was[1]) return false;
+  const std::size_t nameEnd = 2 + static_cast<std::size_t>(was[1]);
+  return nameEnd <= size && std::memcmp(was + nameEnd, now + nameEnd, size - nameEnd) == 0;
 }
 
 // Answers a damaged length in one of the last nodes before the damage (of an
