@@ -235,7 +235,6 @@ class Reader {
   // refusing swallowers would have refused any node it took, and so read the
   // file otherwise.
   bool refusingSwallowersWouldDiffer(const TreeRecord& record) const;
-  bool sameChunksPastName(std::size_t walkedAt, const TreeNode& walked, std::size_t at, const TreeNode& node) const;
 
  private:
   // A compact number at `pos`; on success `pos` moves past it.
@@ -312,7 +311,7 @@ class Reader {
     return !mayBeginAround(to - 7);
   }
   bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
-  bool sameShapeAsLastScanned(std::size_t pos, NodeShape& shape) const;
+  bool sameShapeAsLastScanned(std::size_t at, NodeShape& shape) const;
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
   template <typename OnNode>
   bool usualNodeIn(std::size_t from, std::size_t to, OnNode found) const;
@@ -371,7 +370,6 @@ class Reader {
   // The last node a scan not strict walked through, whose shape a node of the
   // same bytes past its name shares (see sameShapeAsLastScanned).
   mutable NodeShape lastScanned_;
-  mutable bool lastScannedKept_ = false;
 
   // The reading under way.
   TreeRecord record_;
@@ -393,9 +391,9 @@ class Reader {
 // it cannot; otherwise `shape.typical` tells whether the node would have
 // passed that too.
 bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
-  if (!strict && sameShapeAsLastScanned(pos, shape)) return true;
   std::size_t at = pos;
   if (!readNumber(at, shape.number) || shape.number.value > TREE_NODE_NUMBER_LIMIT) return false;
+  if (!strict && sameShapeAsLastScanned(at, shape)) return true;
   shape.chunksAt = at;
   // parent, depth and kind, by chunk id less 2
   std::int32_t fields[3] = {NODE_FIELD_ABSENT, NODE_FIELD_ABSENT, NODE_FIELD_ABSENT};
@@ -489,10 +487,7 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
   shape.saysWhatItIs = kindFits;
   shape.opaque = opaque;
   shape.end = static_cast<std::size_t>(p - data_);
-  if (!strict) {
-    lastScanned_ = shape;
-    lastScannedKept_ = true;
-  }
+  if (!strict) lastScanned_ = shape;
   return true;
 }
 
@@ -501,26 +496,22 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
 // A node whose name chunk, a one-byte id and length, has the length of the
 // last node scanned (not strictly), and whose bytes past the name up to its
 // end are that node's, reads the same way: the scan looks at a name's length
-// only, and at its number only for its limit and whether it is 0. So it has
-// that node's shape at its own place, found without walking its chunks.
-bool Reader::sameShapeAsLastScanned(std::size_t pos, NodeShape& shape) const {
-  if (!lastScannedKept_) return false;
+// only, and at its number only for its limit and whether it is 0. So the node
+// whose number `shape` holds, its chunks at `at`, has that node's shape at its
+// own place, found without walking its chunks.
+bool Reader::sameShapeAsLastScanned(std::size_t at, NodeShape& shape) const {
   const NodeShape& last = lastScanned_;
-  std::size_t at = pos;
-  TreeNumber number;
-  if (!readNumber(at, number) || number.value > TREE_NODE_NUMBER_LIMIT ||
-      (number.value == 0) != (last.number.value == 0)) {
-    return false;
-  }
-  const std::size_t size = last.end - last.chunksAt;  // the chunks, the end byte
+  const std::size_t size = last.end - last.chunksAt;  // the chunks, the end byte; 0 before any scan
   const unsigned char* const was = data_ + last.chunksAt;
   const unsigned char* const now = data_ + at;
   // A name first, of a one-byte id and length, lies whole within the node scanned.
-  if (size_ - at < size || was[0] != NODE_CHUNK_NAME || was[1] >= 0x80 || now[0] != was[0] || now[1] != was[1]) {
+  if (size == 0 || (shape.number.value == 0) != (last.number.value == 0) || size_ - at < size ||
+      was[0] != NODE_CHUNK_NAME || was[1] >= 0x80 || now[0] != was[0] || now[1] != was[1]) {
     return false;
   }
   const std::size_t nameEnd = 2 + static_cast<std::size_t>(was[1]);
   if (std::memcmp(was + nameEnd, now + nameEnd, size - nameEnd) != 0) return false;
+  const TreeNumber number = shape.number;
   shape = last;
   shape.number = number;
   shape.chunksAt = at;
@@ -618,24 +609,22 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
 // Records each chunk id that the node of `shape` holds again (its ids do not
 // rise, so they may repeat).
 void Reader::findChunkRepeats(const NodeShape& shape, TreeRecord& record) const {
-  struct Seen {
-    std::uint32_t id;
-    std::size_t offset;
-  };
-  std::vector<Seen> chunks;
+  // A node has a few chunks: each is looked for among those before it, in
+  // file order, walking the node again up to it.
   anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t, std::uint32_t) {
-    chunks.push_back({id, chunkAt});
+    std::size_t firstAt = chunkAt;
+    anyChunk(shape, [&](std::size_t earlierAt, std::uint32_t earlierId, std::size_t, std::uint32_t) {
+      if (earlierAt == chunkAt) return true;
+      if (earlierId != id) return false;
+      firstAt = earlierAt;
+      return true;
+    });
+    if (firstAt != chunkAt) {
+      record.chunkRepeats.push_back(
+          {shape.number.value, id, static_cast<std::int64_t>(firstAt), static_cast<std::int64_t>(chunkAt)});
+    }
     return false;
   });
-  // A node has a few chunks: each is looked for among those before it, in file order.
-  for (std::size_t k = 1; k < chunks.size(); ++k) {
-    for (std::size_t first = 0; first < k; ++first) {
-      if (chunks[first].id != chunks[k].id) continue;
-      record.chunkRepeats.push_back({shape.number.value, chunks[k].id, static_cast<std::int64_t>(chunks[first].offset),
-                                     static_cast<std::int64_t>(chunks[k].offset)});
-      break;
-    }
-  }
 }
 
 // In the plain run's file, the map node at `pos`, made from the first map
@@ -1010,62 +999,15 @@ bool Reader::refusingSwallowersWouldDiffer(const TreeRecord& record) const {
   if (nodesTakenApart_ || refusableTaken_) return true;
   NodeShape shape;
   shape.typical = shape.saysWhatItIs = true;
-  const auto holds = [&shape](std::size_t, const NodeShape& inner) { return inner.end <= shape.end; };  // as holdsNode
-  // The chunks that may hold a node in the last node walked through, from its
-  // chunks' start: a sound node of the same chunk bytes past its name (most
-  // nodes of a tree) has them at the same places (see sameChunksPastName).
-  struct MayHold {
-    std::size_t from;
-    std::size_t to;
-  };
-  constexpr std::size_t MAY_HOLD_KEPT = 4;
-  std::array<MayHold, MAY_HOLD_KEPT> mayHold{};
-  std::size_t mayHoldCount = 0;
-  const TreeNode* walked = nullptr;
-  std::size_t walkedAt = 0;
   for (const TreeNode& node : record.nodes) {
     std::size_t at = static_cast<std::size_t>(node.offset) + node.number.padding + 1;  // past its number
     for (std::uint32_t rest = node.number.value >> 7; rest != 0; rest >>= 7) ++at;
     shape.chunksAt = at;
     shape.chunksEnd = at + node.chunkBytes.size();
     shape.end = shape.chunksEnd + node.endPadding + 1;
-    if (walked != nullptr && sameChunksPastName(walkedAt, *walked, at, node)) {
-      for (std::size_t k = 0; k < mayHoldCount; ++k) {
-        if (usualNodeIn(at + mayHold[k].from, at + mayHold[k].to, holds)) return true;
-      }
-      continue;
-    }
-    bool kept = node.chunkBytes.sound();
-    mayHoldCount = 0;
-    const bool found = anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
-      if (!mayHoldNode(id, length)) return false;
-      if (mayHoldCount < MAY_HOLD_KEPT) {
-        mayHold[mayHoldCount++] = {chunkAt + 1 - at, valueAt + length - at};
-      } else {
-        kept = false;
-      }
-      return usualNodeIn(chunkAt + 1, valueAt + length, holds);
-    });
-    if (found) return true;
-    walked = kept ? &node : nullptr;
-    walkedAt = at;
+    if (holdsNode(shape)) return true;
   }
   return false;
-}
-
-// Whether the sound node `node`, its chunks at `at`, has the chunk bytes of
-// the sound node `walked`, its chunks at `walkedAt`, but for the value of
-// its name, first, of a one-byte id and length, and as long. Sound, each
-// chunk of both lies whole within its bytes, so walking their chunks finds
-// them at the same places, the name's value not looked at.
-bool Reader::sameChunksPastName(std::size_t walkedAt, const TreeNode& walked, std::size_t at, const TreeNode& node) const {
-  const std::size_t size = walked.chunkBytes.size();
-  if (!node.chunkBytes.sound() || node.chunkBytes.size() != size || size < 2) return false;
-  const unsigned char* const was = data_ + walkedAt;
-  const unsigned char* const now = data_ + at;
-  if (was[0] != NODE_CHUNK_NAME || was[1] >= 0x80 || now[0] != was[0] || now[1] != was[1]) return false;
-  const std::size_t nameEnd = 2 + static_cast<std::size_t>(was[1]);
-  return nameEnd <= size && std::memcmp(was + nameEnd, now + nameEnd, size - nameEnd) == 0;
 }
 
 // Answers a damaged length in one of the last nodes before the damage (of an
