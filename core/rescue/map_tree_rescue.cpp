@@ -405,7 +405,7 @@ class TreeRebuild {
     for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
       if (keep_[i]) keptSize += sourceNode(i).chunkBytes.size();
     }
-    const auto kept = std::make_unique_for_overwrite<char[]>(keptSize);
+    auto kept = std::make_unique_for_overwrite<char[]>(keptSize);
     char* keptEnd = kept.get();
     for (std::size_t i = 0; i < source_.nodes.size(); ++i) {
       if (!keep_[i]) continue;
@@ -413,7 +413,7 @@ class TreeRebuild {
       if (!bytes.empty()) std::memcpy(keptEnd, bytes.data(), bytes.size());
       keptEnd += bytes.size();
     }
-    nodes_.holdFile(std::string_view(kept.get(), keptSize));
+    nodes_.takeFile(std::move(kept), keptSize);
     std::size_t keptAt = 0;
     // Room for every node at once: nodes that grow their list copy their bytes.
     nodes_.reserve(static_cast<std::size_t>(std::count(keep_.begin(), keep_.end(), 1)) + mapCount_ + 1);

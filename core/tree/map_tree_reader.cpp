@@ -198,6 +198,15 @@ bool placed(std::int32_t kind, std::int32_t depth) { return kind != NODE_FIELD_A
 // The fewest bytes of a node: its number, a name chunk, a kind chunk, the end byte.
 constexpr std::uint32_t NODE_BYTES_LEAST = 7;
 
+// Whether, in a node of the usual shape, a chunk may hold a swallowed node:
+// one of any bytes (a name, an id of no known layout) long enough for one
+// (most chunks are too short: their length is looked at first). It is
+// looked through from its length on, as a damaged length may be the
+// swallowed node's number.
+inline bool mayHoldNode(std::uint32_t id, std::uint32_t length) {
+  return length >= NODE_BYTES_LEAST && (id == NODE_CHUNK_NAME || chunkClass(id) == CHUNK_ANY);
+}
+
 // Which nodes a reading takes where the file's structure puts one.
 enum class NodeRule : std::uint8_t {
   TAKE_WHAT_PARSES,   // every node that parses whole
@@ -302,7 +311,10 @@ class Reader {
     return !mayBeginAround(to - 7);
   }
   bool scanNode(std::size_t pos, bool strict, NodeShape& shape) const;
+  bool sameShapeAsLastScanned(std::size_t at, NodeShape& shape) const;
   bool nodeAt(std::size_t pos, NodeShape& shape) const;
+  template <typename OnNode>
+  bool usualNodeIn(std::size_t from, std::size_t to, OnNode found) const;
   template <typename OnNode>
   bool usualNodeInside(const NodeShape& shape, OnNode found) const;
   bool holdsNode(const NodeShape& shape) const;
@@ -355,6 +367,10 @@ class Reader {
   std::size_t plainMapNodeSize_ = 0;       // in the plain run's file, the bytes of the first map node
   mutable std::size_t parsedStartAt_ = NO_OFFSET;  // where parseTrailer found the start block
 
+  // The last node a scan not strict walked through, whose shape a node of the
+  // same bytes past its name shares (see sameShapeAsLastScanned).
+  mutable NodeShape lastScanned_;
+
   // The reading under way.
   TreeRecord record_;
   std::size_t pos_ = 0;                   // where the next node or the trailer is read
@@ -377,6 +393,7 @@ class Reader {
 bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
   std::size_t at = pos;
   if (!readNumber(at, shape.number) || shape.number.value > TREE_NODE_NUMBER_LIMIT) return false;
+  if (!strict && sameShapeAsLastScanned(at, shape)) return true;
   shape.chunksAt = at;
   // parent, depth and kind, by chunk id less 2
   std::int32_t fields[3] = {NODE_FIELD_ABSENT, NODE_FIELD_ABSENT, NODE_FIELD_ABSENT};
@@ -470,6 +487,36 @@ bool Reader::scanNode(std::size_t pos, bool strict, NodeShape& shape) const {
   shape.saysWhatItIs = kindFits;
   shape.opaque = opaque;
   shape.end = static_cast<std::size_t>(p - data_);
+  if (!strict) lastScanned_ = shape;
+  return true;
+}
+
+// Most nodes of a tree share one layout (every map node of the plain run's
+// file): the same chunks, but for their number and the value of their name.
+// A node whose name chunk, a one-byte id and length, has the length of the
+// last node scanned (not strictly), and whose bytes past the name up to its
+// end are that node's, reads the same way: the scan looks at a name's length
+// only, and at its number only for its limit and whether it is 0. So the node
+// whose number `shape` holds, its chunks at `at`, has that node's shape at its
+// own place, found without walking its chunks.
+bool Reader::sameShapeAsLastScanned(std::size_t at, NodeShape& shape) const {
+  const NodeShape& last = lastScanned_;
+  const std::size_t size = last.end - last.chunksAt;  // the chunks, the end byte; 0 before any scan
+  const unsigned char* const was = data_ + last.chunksAt;
+  const unsigned char* const now = data_ + at;
+  // A name first, of a one-byte id and length, lies whole within the node scanned.
+  if (size == 0 || (shape.number.value == 0) != (last.number.value == 0) || size_ - at < size ||
+      was[0] != NODE_CHUNK_NAME || was[1] >= 0x80 || now[0] != was[0] || now[1] != was[1]) {
+    return false;
+  }
+  const std::size_t nameEnd = 2 + static_cast<std::size_t>(was[1]);
+  if (std::memcmp(was + nameEnd, now + nameEnd, size - nameEnd) != 0) return false;
+  const TreeNumber number = shape.number;
+  shape = last;
+  shape.number = number;
+  shape.chunksAt = at;
+  shape.chunksEnd = at + (last.chunksEnd - last.chunksAt);
+  shape.end = at + size;
   return true;
 }
 
@@ -501,22 +548,22 @@ bool Reader::nodeAt(std::size_t pos, NodeShape& shape) const {
 // own, but it is the node's own chunks).
 template <typename OnNode>
 bool Reader::usualNodeInside(const NodeShape& shape, OnNode found) const {
-  NodeShape inner;
-  auto lookFrom = [&](std::size_t from, std::size_t to) {
-    if (noNodeMayBeginIn(from, to)) return false;
-    for (std::size_t q = from; q < to; ++q) {
-      if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
-    }
-    return false;
-  };
-  if (!shape.typical) return lookFrom(shape.chunksAt, shape.chunksEnd);
+  if (!shape.typical) return usualNodeIn(shape.chunksAt, shape.chunksEnd, found);
   return anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t valueAt, std::uint32_t length) {
-    // Most chunks are too short to hold a node: their length is looked at first.
-    if (length < NODE_BYTES_LEAST) return false;
-    const bool anyBytes = id == NODE_CHUNK_NAME || chunkClass(id) == CHUNK_ANY;
-    // From its length on: a damaged length may be the swallowed node's number.
-    return anyBytes && lookFrom(chunkAt + 1, valueAt + length);
+    return mayHoldNode(id, length) && usualNodeIn(chunkAt + 1, valueAt + length, found);
   });
+}
+
+// Calls found(q, inner) for each node of the usual shape that begins from
+// `from` up to `to`, until it returns true; returns whether it did.
+template <typename OnNode>
+bool Reader::usualNodeIn(std::size_t from, std::size_t to, OnNode found) const {
+  if (noNodeMayBeginIn(from, to)) return false;
+  NodeShape inner;
+  for (std::size_t q = from; q < to; ++q) {
+    if (mayBeginNode(q) && scanNode(q, true, inner) && found(q, inner)) return true;
+  }
+  return false;
 }
 
 // Whether a node of the usual shape lies inside the node of `shape`; or, the
@@ -562,24 +609,22 @@ void Reader::buildNode(std::size_t pos, const NodeShape& shape, TreeRecord& reco
 // Records each chunk id that the node of `shape` holds again (its ids do not
 // rise, so they may repeat).
 void Reader::findChunkRepeats(const NodeShape& shape, TreeRecord& record) const {
-  struct Seen {
-    std::uint32_t id;
-    std::size_t offset;
-  };
-  std::vector<Seen> chunks;
+  // A node has a few chunks: each is looked for among those before it, in
+  // file order, walking the node again up to it.
   anyChunk(shape, [&](std::size_t chunkAt, std::uint32_t id, std::size_t, std::uint32_t) {
-    chunks.push_back({id, chunkAt});
+    std::size_t firstAt = chunkAt;
+    anyChunk(shape, [&](std::size_t earlierAt, std::uint32_t earlierId, std::size_t, std::uint32_t) {
+      if (earlierAt == chunkAt) return true;
+      if (earlierId != id) return false;
+      firstAt = earlierAt;
+      return true;
+    });
+    if (firstAt != chunkAt) {
+      record.chunkRepeats.push_back(
+          {shape.number.value, id, static_cast<std::int64_t>(firstAt), static_cast<std::int64_t>(chunkAt)});
+    }
     return false;
   });
-  // A node has a few chunks: each is looked for among those before it, in file order.
-  for (std::size_t k = 1; k < chunks.size(); ++k) {
-    for (std::size_t first = 0; first < k; ++first) {
-      if (chunks[first].id != chunks[k].id) continue;
-      record.chunkRepeats.push_back({shape.number.value, chunks[k].id, static_cast<std::int64_t>(chunks[first].offset),
-                                     static_cast<std::int64_t>(chunks[k].offset)});
-      break;
-    }
-  }
 }
 
 // In the plain run's file, the map node at `pos`, made from the first map

@@ -169,6 +169,85 @@ TEST(MapTreeReader, SaysANodesChunksSoundOnlyOfTheBytesItLookedAt) {
   }
 }
 
+// Most nodes of a tree share one layout, and a node is read quickly when its
+// bytes past its name are those of the node before: a node that differs from
+// the one before anywhere else, however little, is read from its own bytes.
+TEST(MapTreeReader, NodesOfOneLayoutAreEachReadFromTheirOwnBytes) {
+  const std::string area(16, '\0');
+  const auto mapNode = [&](const std::string& name) {
+    return std::vector<std::string>{chunk(1, name), chunk(3, number(1)), chunk(4, number(1)), chunk(11, number(1)),
+                                    chunk(NODE_CHUNK_AREA, area)};
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> third;  // the chunks of the third map node
+    std::string end;                 // its end byte
+    std::int32_t kind;
+    std::int32_t depth;
+    std::string name;
+    bool fault;  // a chunk of it breaks its layout
+  } cases[] = {
+      {"the same layout", mapNode("Map0003"), std::string(1, '\0'), 1, 1, "Map0003", false},
+      {"a name of another length", mapNode("Cueva"), std::string(1, '\0'), 1, 1, "Cueva", false},
+      {"its kind an area",
+       {chunk(1, "Map0003"), chunk(3, number(1)), chunk(4, number(2)), chunk(11, number(1)), chunk(NODE_CHUNK_AREA, area)},
+       std::string(1, '\0'), 2, 1, "Map0003", false},
+      {"a depth of two bytes",
+       {chunk(1, "Map0003"), chunk(3, number(300)), chunk(4, number(1)), chunk(11, number(1)), chunk(NODE_CHUNK_AREA, area)},
+       std::string(1, '\0'), 1, 300, "Map0003", false},
+      {"a number chunk of two numbers",
+       {chunk(1, "Map0003"), chunk(3, number(1)), chunk(4, number(1)), chunk(11, "\x01\x01"), chunk(NODE_CHUNK_AREA, area)},
+       std::string(1, '\0'), 1, 1, "Map0003", true},
+      {"an area of other bytes",
+       {chunk(1, "Map0003"), chunk(3, number(1)), chunk(4, number(1)), chunk(11, number(1)),
+        chunk(NODE_CHUNK_AREA, std::string(15, '\0') + '\x01')},
+       std::string(1, '\0'), 1, 1, "Map0003", false},
+      {"a chunk more", [&] {
+         std::vector<std::string> more = mapNode("Map0003");
+         more.push_back(chunk(60, "x"));
+         return more;
+       }(),
+       std::string(1, '\0'), 1, 1, "Map0003", false},
+      {"a padded end byte", mapNode("Map0003"), std::string("\x80\x00", 2), 1, 1, "Map0003", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeFileBuilder tree;
+    tree.node(0, {chunk(1, "Demo"), chunk(4, number(0))});
+    for (std::uint32_t m = 1; m <= 4; ++m) {
+      if (m != 3) {
+        tree.node(m, mapNode(mapName(m)));
+        continue;
+      }
+      std::string node = number(3);
+      for (const std::string& each : c.third) node += each;
+      tree.nodes.push_back(node + c.end);
+    }
+    tree.order = {0, 1, 2, 3, 4};
+    const std::string file = tree.bytes();
+    const TreeRecord record = readMapTree(file);
+    EXPECT_TRUE(record.damage.empty());
+    ASSERT_EQ(record.nodes.size(), 5u);
+    for (std::uint32_t m = 1; m <= 4; ++m) {
+      SCOPED_TRACE("map node " + std::to_string(m));
+      const TreeNode& node = record.nodes[m];
+      const bool third = m == 3;
+      EXPECT_EQ(node.number.value, m);
+      EXPECT_EQ(node.name(), third ? c.name : mapName(m));
+      EXPECT_EQ(node.kind, third ? c.kind : 1);
+      EXPECT_EQ(node.depth, third ? c.depth : 1);
+      EXPECT_EQ(node.endPadding, third ? c.end.size() - 1 : 0u);
+      EXPECT_EQ(node.suspect, third && c.fault);
+      EXPECT_EQ(node.chunkBytes.sound(), !(third && c.fault));
+    }
+    ASSERT_EQ(record.chunkFaults.size(), c.fault ? 1u : 0u);
+    if (c.fault) {
+      EXPECT_EQ(record.chunkFaults[0].node, 3);
+    }
+    EXPECT_BYTES(writeMapTree(record), file);
+  }
+}
+
 TEST(MapTreeReader, RedundantLeadingGroupsAreKeptForAnExactRoundTrip) {
   // Node count, node number, a chunk id, a length, an end byte, the order
   // list's count and entries, the selected node and the start block's end,

@@ -250,6 +250,12 @@ class TreeNodeList {
     std::copy(bytes.begin(), bytes.end(), file_.get());
     fileSize_ = bytes.size();
   }
+  // The same for bytes made for the list, which it takes rather than copies.
+  void takeFile(std::unique_ptr<char[]> bytes, std::size_t size) {
+    nodes_.clear();
+    file_ = std::move(bytes);
+    fileSize_ = size;
+  }
   // Lets `node`, one of this list's, show `size` bytes of the file held from
   // `offset` (any other node gets a copy of them).
   void showFileBytes(TreeNode& node, std::size_t offset, std::size_t size);

@@ -7,16 +7,6 @@
 
 namespace {
 
-char* putChunk(char* out, const TreeChunk& chunk) {
-  out = putCompactNumber(out, chunk.id.value, chunk.id.padding);
-  out = putCompactNumber(out, static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding);
-  std::memcpy(out, chunk.bytes.data(), chunk.bytes.size());
-  return out + chunk.bytes.size();
-}
-
-// An upper bound of the bytes of a chunk: a number takes at most five bytes and its padding.
-std::size_t chunkSizeBound(const TreeChunk& chunk) { return 10 + chunk.id.padding + chunk.lengthPadding + chunk.bytes.size(); }
-
 std::size_t fileSizeBound(const TreeRecord& record) {
   std::size_t size = TREE_BANNER_SIZE + 20 + record.nodeCount.padding + record.orderCount.padding;
   for (const TreeNode& node : record.nodes) {
@@ -24,31 +14,70 @@ std::size_t fileSizeBound(const TreeRecord& record) {
   }
   for (const TreeNumber& entry : record.order) size += 5 + entry.padding;
   size += 10 + record.selected.padding + record.startEndPadding;
-  for (const TreeChunk& chunk : record.startChunks) size += chunkSizeBound(chunk);
+  for (const TreeChunk& chunk : record.startChunks) size += 10 + chunk.id.padding + chunk.lengthPadding + chunk.bytes.size();
   return size;
 }
+
+// The file as it is written: bytes composed in a small buffer and added to
+// the file a stretch at a time, so the file is never filled with zeros first.
+class TreeOut {
+ public:
+  explicit TreeOut(std::string& file) : file_(file) {}
+  ~TreeOut() { flush(); }
+
+  void number(std::uint32_t value, std::uint8_t padding = 0) {
+    room(5 + std::size_t{padding});
+    at_ = putCompactNumber(at_, value, padding);
+  }
+  void bytes(const char* data, std::size_t size) {
+    if (size > sizeof buffer_ / 2) {  // a long stretch goes in at once
+      flush();
+      file_.append(data, size);
+      return;
+    }
+    room(size);
+    std::memcpy(at_, data, size);
+    at_ += size;
+  }
+
+ private:
+  void room(std::size_t size) {
+    if (size > static_cast<std::size_t>(buffer_ + sizeof buffer_ - at_)) flush();
+  }
+  void flush() {
+    file_.append(buffer_, static_cast<std::size_t>(at_ - buffer_));
+    at_ = buffer_;
+  }
+
+  std::string& file_;
+  char buffer_[1024];  // room for any number and its padding (5 + 255 bytes)
+  char* at_ = buffer_;
+};
 
 }  // namespace
 
 std::string writeMapTree(const TreeRecord& record) {
-  // Written into room for the largest file the record can make, then cut to size.
-  std::string file(fileSizeBound(record), '\0');
-  char* out = file.data();
-  std::memcpy(out, TREE_BANNER, TREE_BANNER_SIZE);
-  out += TREE_BANNER_SIZE;
-  out = putCompactNumber(out, static_cast<std::uint32_t>(record.nodes.size()), record.nodeCount.padding);
-  for (const TreeNode& node : record.nodes) {
-    out = putCompactNumber(out, node.number.value, node.number.padding);
-    std::memcpy(out, node.chunkBytes.data(), node.chunkBytes.size());
-    out += node.chunkBytes.size();
-    out = putCompactNumber(out, 0, node.endPadding);
+  std::string file;
+  file.reserve(fileSizeBound(record));
+  {
+    TreeOut out(file);
+    out.bytes(TREE_BANNER, TREE_BANNER_SIZE);
+    out.number(static_cast<std::uint32_t>(record.nodes.size()), record.nodeCount.padding);
+    for (const TreeNode& node : record.nodes) {
+      out.number(node.number.value, node.number.padding);
+      out.bytes(node.chunkBytes.data(), node.chunkBytes.size());
+      out.number(0, node.endPadding);
+    }
+    out.number(static_cast<std::uint32_t>(record.order.size()), record.orderCount.padding);
+    for (const TreeNumber& entry : record.order) out.number(entry.value, entry.padding);
+    out.number(record.selected.value, record.selected.padding);
+    for (const TreeChunk& chunk : record.startChunks) {
+      out.number(chunk.id.value, chunk.id.padding);
+      out.number(static_cast<std::uint32_t>(chunk.bytes.size()), chunk.lengthPadding);
+      out.bytes(chunk.bytes.data(), chunk.bytes.size());
+    }
+    out.number(0, record.startEndPadding);
   }
-  out = putCompactNumber(out, static_cast<std::uint32_t>(record.order.size()), record.orderCount.padding);
-  for (const TreeNumber& entry : record.order) out = putCompactNumber(out, entry.value, entry.padding);
-  out = putCompactNumber(out, record.selected.value, record.selected.padding);
-  for (const TreeChunk& chunk : record.startChunks) out = putChunk(out, chunk);
-  out = putCompactNumber(out, 0, record.startEndPadding);
-  file.resize(static_cast<std::size_t>(out - file.data()));
   return file;
 }
 

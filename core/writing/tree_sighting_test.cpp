@@ -180,4 +180,40 @@ TEST(TreeSighting, PrintsTellFilesApart) {
   EXPECT_FALSE(bytesPrint(unreadable).known);
 }
 
+// A file larger than the stretch it is read in is told by the print of all
+// its bytes: the same file, one that differs in a byte of a later stretch or
+// of the last bytes, and one a byte longer or shorter.
+TEST(TreeSighting, ALargeFileIsToldByEveryByte) {
+  const std::size_t stretch = 32 * 1024;
+  for (const std::size_t size : {stretch, 2 * stretch + 5, 3 * stretch - 3, std::size_t{70001}}) {
+    std::string previous(size, '\0');
+    for (std::size_t k = 0; k < size; ++k) previous[k] = static_cast<char>(k * 131 % 251);
+    std::string lastByte = previous;
+    lastByte.back() = static_cast<char>(lastByte.back() ^ 1);
+    std::string laterStretch = previous;
+    laterStretch[size - stretch / 2] = static_cast<char>(laterStretch[size - stretch / 2] ^ 0x40);
+    const struct {
+      const char* what;
+      std::string atBackup;
+      PreviousTreePlace seen;
+    } cases[] = {
+        {"the same bytes", previous, PREVIOUS_AT_BACKUP},
+        {"its last byte changed", lastByte, PREVIOUS_GONE},
+        {"a byte of a later stretch changed", laterStretch, PREVIOUS_GONE},
+        {"a byte longer", previous + 'x', PREVIOUS_GONE},
+        {"a byte shorter", previous.substr(0, size - 1), PREVIOUS_GONE},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, " + c.what);
+      MemoryFileSystem disk;
+      disk.addFile(BACKUP, c.atBackup);
+      ScopedFileSystem installed(disk);
+      const TreePrints prints{WHOLE_FILE_READ, bytesPrint(previous), BytesPrint()};
+      const BackupSighting seen = sightAfterRun(FOLDER, prints, false, REPLACE_ROTATE, BackupSighting());
+      EXPECT_EQ(seen.previousTree, c.seen);
+      EXPECT_EQ(seen.backupKept, c.seen == PREVIOUS_AT_BACKUP);
+    }
+  }
+}
+
 }  // namespace
