@@ -1,6 +1,9 @@
 #include "core/tree/map_tree_check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "core/tree/map_tree_format.h"
 #include "core/tree/map_tree_numbers.h"
@@ -12,6 +15,40 @@ namespace {
 bool isMapNode(const TreeNode& node) { return node.number.value != 0 && node.kind != NODE_KIND_AREA; }
 
 std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_ABSENT ? 0 : node.parent; }
+
+// Whether some byte of `word` is a control byte (below 0x20, or 0x7F); exact
+// for the word as a whole (it does not tell which byte).
+bool holdsControlByte(std::uint64_t word) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t HIGHS = ONES * 0x80;
+  const std::uint64_t del = word ^ (ONES * 0x7F);  // 0 where a byte is 0x7F
+  return ((((word - ONES * 0x20) & ~word) | ((del - ONES) & ~del)) & HIGHS) != 0;
+}
+
+// Whether no byte of `name` is a control byte: most names, told eight bytes
+// at a time (the last eight overlapping), a short one in two overlapping
+// halves, before nameDamageAt says where a name stops being text.
+bool isAllText(std::string_view name) {
+  const char* const bytes = name.data();
+  const std::size_t size = name.size();
+  std::uint64_t word = 0;
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&word, bytes + at, 8);
+      if (holdsControlByte(word)) return false;
+    }
+    std::memcpy(&word, bytes + size - 8, 8);
+    return !holdsControlByte(word);
+  }
+  if (size >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + size - 4, 4);
+    return !holdsControlByte(low | std::uint64_t{high} << 32);
+  }
+  return nameDamageAt(name) == size;
+}
 
 // What every phase of the check reads, and the findings it adds to.
 class TreeCheck {
@@ -125,10 +162,7 @@ class TreeCheck {
         }
       }
       const std::string_view name = node->name();
-      // Most names are text throughout: looked at here before nameDamageAt says where one stops.
-      unsigned char text = 1;
-      for (const char c : name) text &= static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
-      const std::size_t damageAt = text != 0 ? name.size() : nameDamageAt(name);
+      const std::size_t damageAt = isAllText(name) ? name.size() : nameDamageAt(name);
       if (damageAt < name.size()) {
         findings_.push_back({.kind = FINDING_NAME_DAMAGED, .node = number, .nameDamageAt = damageAt});
       }
