@@ -1,6 +1,7 @@
 #include "core/rescue/rescue_plan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/rescue/number_index.h"
@@ -8,13 +9,13 @@
 
 bool isPlainName(std::string_view name, std::uint32_t number) {
   if (number > 9999 || name.size() != 7 || name[0] != 'M' || name[1] != 'a' || name[2] != 'p') return false;
-  std::uint32_t written = 0;
-  for (std::size_t i = 3; i < 7; ++i) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) - '0';
-    if (digit > 9) return false;
-    written = written * 10 + digit;
-  }
-  return written == number;
+  // The four digits at once: each byte less '0' must be 0 to 9.
+  std::uint32_t digits = 0;
+  std::memcpy(&digits, name.data() + 3, 4);
+  digits -= 0x30303030U;  // a byte below '0' borrows, and its high bit or the one above shows it
+  if (((digits | (digits + 0x76767676U)) & 0x80808080U) != 0) return false;
+  const auto digit = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[3 + i])) - '0'; };
+  return ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 10 + digit(3) == number;
 }
 
 namespace {
