@@ -85,8 +85,8 @@ class NodeNumberSet {
 
   // Adds `key`; true when it was not in the set.
   bool insert(std::int64_t key) {
-    if (!isNodeNumber(key)) return insertOther(key);
-    if (bits_.empty()) makeBits();
+    if (!isNodeNumber(key)) return others_.insert(key).second;
+    if (bits_.empty()) bits_.assign((TREE_NODE_NUMBER_LIMIT + 64) / 64, 0);
     const auto k = static_cast<std::size_t>(key);
     const std::uint64_t bit = std::uint64_t{1} << (k % 64);
     if ((bits_[k / 64] & bit) != 0) return false;
@@ -100,10 +100,10 @@ class NodeNumberSet {
     for (; first != last; ++first) {
       const std::int64_t key = *first;
       if (!isNodeNumber(key)) {
-        insertOther(key);
+        others_.insert(key);
         continue;
       }
-      if (bits_.empty()) makeBits();
+      if (bits_.empty()) bits_.assign((TREE_NODE_NUMBER_LIMIT + 64) / 64, 0);
       const auto k = static_cast<std::size_t>(key);
       bits_[k / 64] |= std::uint64_t{1} << (k % 64);
     }
@@ -133,9 +133,6 @@ class NodeNumberSet {
 
  private:
   static bool isNodeNumber(std::int64_t key) { return key >= 0 && key <= TREE_NODE_NUMBER_LIMIT; }
-  // The rare paths, apart.
-  bool insertOther(std::int64_t key) { return others_.insert(key).second; }
-  void makeBits() { bits_.assign((TREE_NODE_NUMBER_LIMIT + 64) / 64, 0); }
 
   std::vector<std::uint64_t> bits_;
   std::set<std::int64_t> others_;
