@@ -245,11 +245,14 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
   const bool anyFromCopies = !fromCopies.empty();
   const bool anyNamesCut = !rescue.namesCut.empty();
   const bool anyMoved = !rescue.moved.empty() && !rescue.movedFrom.empty();
+  const bool anyTaken = anySalvaged || anyAdded || anyFromBackup || anyFromCopies;
   for (TreeLine& line : drawn.lines) {
     if (anyDropped) inTree.add(line.number, 0);
     if (line.number == 0 && rescue.rootMade) {
       line.fate = FATE_NEW_ROOT;
       line.source = SOURCE_MAP_FILES;
+    } else if (!anyTaken) {
+      line.fate = FATE_KEPT;
     } else if (anySalvaged && salvaged.has(line.number)) {
       line.fate = FATE_SALVAGED;
     } else if (anyAdded && added.has(line.number)) {
@@ -265,7 +268,7 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
     } else {
       line.fate = FATE_KEPT;
     }
-    line.nameCut = anyNamesCut && namesCut.has(line.number);
+    if (anyNamesCut) line.nameCut = namesCut.has(line.number);
     if (!anyMoved) continue;
     const std::size_t was = movedFrom.find(line.number);
     if (was != SIZE_MAX) {
