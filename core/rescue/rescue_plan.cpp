@@ -1,6 +1,7 @@
 #include "core/rescue/rescue_plan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "core/rescue/number_index.h"
@@ -8,13 +9,13 @@
 
 bool isPlainName(std::string_view name, std::uint32_t number) {
   if (number > 9999 || name.size() != 7 || name[0] != 'M' || name[1] != 'a' || name[2] != 'p') return false;
-  std::uint32_t written = 0;
-  for (std::size_t i = 3; i < 7; ++i) {
-    const auto digit = static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) - '0';
-    if (digit > 9) return false;
-    written = written * 10 + digit;
-  }
-  return written == number;
+  // The four digits at once: each byte less '0' must be 0 to 9.
+  std::uint32_t digits = 0;
+  std::memcpy(&digits, name.data() + 3, 4);
+  digits -= 0x30303030U;  // a byte below '0' borrows, and its high bit or the one above shows it
+  if (((digits | (digits + 0x76767676U)) & 0x80808080U) != 0) return false;
+  const auto digit = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[3 + i])) - '0'; };
+  return ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 10 + digit(3) == number;
 }
 
 namespace {
@@ -163,16 +164,17 @@ RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
     const auto [from, to] = childRange[index];
     return std::make_pair(children.begin() + from, children.begin() + to);
   };
-  std::vector<bool> visited(tree.nodes.size(), false);
+  std::vector<char> visited(tree.nodes.size(), 0);
   // Depth first without recursion: a deep chain of parents must not overflow the stack.
   std::vector<std::pair<std::size_t, std::uint32_t>> stack;
+  stack.reserve(children.size() + 1);  // each node is pushed at most once as a child, and the top once
   auto walk = [&](std::size_t top, std::uint32_t depth) {
     stack.assign(1, {top, depth});
     while (!stack.empty()) {
       const auto [index, at] = stack.back();
       stack.pop_back();
-      if (visited[index]) continue;
-      visited[index] = true;
+      if (visited[index] != 0) continue;
+      visited[index] = 1;
       const TreeNode& node = tree.nodes[index];
       putLineOf(drawing.lines.emplace_back(), node, at);
       const auto [begin, end] = childrenOf(index);
@@ -194,7 +196,7 @@ RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
   }
   // Nodes whose parents lead nowhere or loop: at the top level.
   for (const std::size_t node : shown) {
-    if (!visited[node]) walk(node, 1);
+    if (visited[node] == 0) walk(node, 1);
   }
   drawing.startMap = startPartyMap(tree);
   if (drawing.startMap > 0) {
@@ -236,27 +238,38 @@ RescuePlan planOfRescue(const TreeRecord& source, const TreeRescue& rescue,
   // The numbers in the tree, for the nodes left out (most rescues leave none).
   NumberIndex inTree;
   const bool anyDropped = !rescue.droppedAsRead.empty();
+  // Most rescues keep every node: the lookups of an empty list are left out.
+  const bool anySalvaged = !rescue.salvaged.empty();
+  const bool anyAdded = !rescue.added.empty();
+  const bool anyFromBackup = !fromBackup.empty();
+  const bool anyFromCopies = !fromCopies.empty();
+  const bool anyNamesCut = !rescue.namesCut.empty();
+  const bool anyMoved = !rescue.moved.empty() && !rescue.movedFrom.empty();
+  const bool anyTaken = anySalvaged || anyAdded || anyFromBackup || anyFromCopies;
   for (TreeLine& line : drawn.lines) {
     if (anyDropped) inTree.add(line.number, 0);
     if (line.number == 0 && rescue.rootMade) {
       line.fate = FATE_NEW_ROOT;
       line.source = SOURCE_MAP_FILES;
-    } else if (salvaged.has(line.number)) {
+    } else if (!anyTaken) {
+      line.fate = FATE_KEPT;
+    } else if (anySalvaged && salvaged.has(line.number)) {
       line.fate = FATE_SALVAGED;
-    } else if (added.has(line.number)) {
+    } else if (anyAdded && added.has(line.number)) {
       line.fate = FATE_ADDED;
       line.source = SOURCE_MAP_FILES;
-    } else if (backup.has(line.number)) {
+    } else if (anyFromBackup && backup.has(line.number)) {
       line.fate = FATE_FROM_BACKUP;
       line.source = SOURCE_BACKUP;
-    } else if (const std::string* copy = copyOf(line.number)) {
+    } else if (const std::string* copy = anyFromCopies ? copyOf(line.number) : nullptr) {
       line.fate = FATE_FROM_COPY;
       line.source = SOURCE_COPY;
       line.takenFrom = *copy;
     } else {
       line.fate = FATE_KEPT;
     }
-    line.nameCut = namesCut.has(line.number);
+    if (anyNamesCut) line.nameCut = namesCut.has(line.number);
+    if (!anyMoved) continue;
     const std::size_t was = movedFrom.find(line.number);
     if (was != SIZE_MAX) {
       const NodeAsRead& parent = rescue.movedFrom[was];

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,35 @@ struct Fate {
 };
 
 }  // namespace
+
+TEST(RescuePlan, APlainNameIsMapAndTheFourDigitsOfItsOwnNumber) {
+  struct Case {
+    std::string name;
+    std::uint32_t number;
+    bool plain;
+  } cases[] = {
+      {"Map0001", 1, true},       {"Map0007", 7, true},        {"Map0100", 100, true},
+      {"Map2048", 2048, true},    {"Map9999", 9999, true},     {"Map0000", 0, true},
+      {"Map0007", 8, false},      {"Map0007", 70, false},      {"Map7000", 7, false},
+      {"Map0001", 10001, false},  {"Map001", 1, false},        {"Map00001", 1, false},
+      {"map0001", 1, false},      {"MAP0001", 1, false},       {"Mapa001", 1, false},
+      {"Map 001", 1, false},      {"Map000:", 10, false},      {"Map/001", 1, false},
+      {"Map00/1", 1, false},      {"Map000\xB0", 1, false},    {"Map:001", 1, false},
+      {"Map\x000001", 1, false},  {std::string("Map\0" "001", 7), 1, false},
+      {"", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.number));
+    EXPECT_EQ(isPlainName(c.name, c.number), c.plain);
+  }
+  // Every digit in every place.
+  for (std::uint32_t number = 0; number <= 9999; ++number) {
+    char name[8];
+    std::snprintf(name, sizeof name, "Map%04u", static_cast<unsigned>(number));
+    ASSERT_TRUE(isPlainName(name, number)) << name;
+    ASSERT_FALSE(isPlainName(name, (number + 1) % 10000)) << name;
+  }
+}
 
 TEST(RescuePlan, EachNodeAndTheStartBlockTellTheirSourceAndTheCountsAddUp) {
   const std::string copyName = "RPG_RT - copia.lmt";

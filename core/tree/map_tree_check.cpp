@@ -1,6 +1,9 @@
 #include "core/tree/map_tree_check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "core/tree/map_tree_format.h"
 #include "core/tree/map_tree_numbers.h"
@@ -13,6 +16,40 @@ bool isMapNode(const TreeNode& node) { return node.number.value != 0 && node.kin
 
 std::int64_t parentOf(const TreeNode& node) { return node.parent == NODE_FIELD_ABSENT ? 0 : node.parent; }
 
+// Whether some byte of `word` is a control byte (below 0x20, or 0x7F); exact
+// for the word as a whole (it does not tell which byte).
+bool holdsControlByte(std::uint64_t word) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t HIGHS = ONES * 0x80;
+  const std::uint64_t del = word ^ (ONES * 0x7F);  // 0 where a byte is 0x7F
+  return ((((word - ONES * 0x20) & ~word) | ((del - ONES) & ~del)) & HIGHS) != 0;
+}
+
+// Whether no byte of `name` is a control byte: most names, told eight bytes
+// at a time (the last eight overlapping), a short one in two overlapping
+// halves, before nameDamageAt says where a name stops being text.
+bool isAllText(std::string_view name) {
+  const char* const bytes = name.data();
+  const std::size_t size = name.size();
+  std::uint64_t word = 0;
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&word, bytes + at, 8);
+      if (holdsControlByte(word)) return false;
+    }
+    std::memcpy(&word, bytes + size - 8, 8);
+    return !holdsControlByte(word);
+  }
+  if (size >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + size - 4, 4);
+    return !holdsControlByte(low | std::uint64_t{high} << 32);
+  }
+  return nameDamageAt(name) == size;
+}
+
 // What every phase of the check reads, and the findings it adds to.
 class TreeCheck {
  public:
@@ -20,13 +57,13 @@ class TreeCheck {
       : record_(record),
         denseSize_(denseSizeFor(record, mapIds)),
         byNumber_(nullptr, denseSize_) {
-    for (const std::int32_t m : mapIds) files_.insert(m);
+    files_.insertAll(mapIds.begin(), mapIds.end());
   }
 
   std::vector<TreeFinding> run(const std::string& title) {
     findDamage();
     indexNodes();
-    findMapsAndNodesApart();
+    findMapsWithoutNodes();
     for (const TreeChunkFault& fault : record_.chunkFaults) {
       findings_.push_back({.kind = FINDING_BROKEN_CHUNK, .node = fault.node, .offset = fault.offset, .chunkId = fault.id});
     }
@@ -34,9 +71,7 @@ class TreeCheck {
       findings_.push_back({.kind = FINDING_REPEATED_CHUNK, .node = repeat.node, .chunkId = repeat.id,
                            .firstOffset = repeat.firstOffset, .laterOffset = repeat.offset});
     }
-    findKindMisfits();
-    findDamagedNames();
-    findParentsLoopsAndDepths();
+    findNodeFaults();
     if (record_.orderListRead) findOrderListFaults();
     findTrailerFaults();
     const TreeNode* root = byNumber_.get(0);
@@ -80,6 +115,7 @@ class TreeCheck {
     for (const TreeNode& node : record_.nodes) {
       if (!byNumber_.setFirst(node.number.value, &node)) repeated.insert(node.number.value);
     }
+    firsts_.reserve(record_.nodes.size());
     byNumber_.forEach([&](std::int64_t number, const TreeNode* node) { firsts_.push_back({number, node}); });
     // A file read whole that holds no node at all lacks its root too; one whose
     // damage came before any node is told by that damage.
@@ -87,45 +123,23 @@ class TreeCheck {
     repeatedNumbers_ = std::move(repeated);
   }
 
-  // Map files without a node, map nodes without a file, repeated numbers.
-  void findMapsAndNodesApart() {
+  // Map files without a node, and repeated numbers.
+  void findMapsWithoutNodes() {
     files_.forEach([&](std::int64_t m) {
       if (!byNumber_.has(m)) add(FINDING_MAP_WITHOUT_NODE, m);
     });
-    for (const auto& [number, node] : firsts_) {
-      if (isMapNode(*node) && !files_.contains(number)) add(FINDING_NODE_WITHOUT_MAP, number);
-    }
     repeatedNumbers_.forEach([&](std::int64_t number) { add(FINDING_REPEATED_NUMBER, number); });
   }
 
-  // Kinds: 0 is the root's alone; an area lies on a map, and its number is no map file's.
-  void findKindMisfits() {
-    for (const auto& [number, node] : firsts_) {
-      if (node->kind == NODE_FIELD_ABSENT) continue;
-      if ((number == 0) != (node->kind == NODE_KIND_ROOT)) {
-        findings_.push_back({.kind = FINDING_KIND_MISFIT, .node = number, .nodeKind = node->kind});
-      }
-      if (number == 0 || node->kind != NODE_KIND_AREA) continue;
-      const std::int64_t parent = parentOf(*node);
-      const TreeNode* parentNode = byNumber_.get(parent);
-      if (parentNode != nullptr && !isMapNode(*parentNode)) addWithParent(FINDING_AREA_PARENT, number, parent);
-      if (files_.contains(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
-    }
-  }
-
-  // A name that holds a control byte is damage, however whole its chunk reads.
-  void findDamagedNames() {
-    for (const auto& [number, node] : firsts_) {
-      const std::string_view name = node->name();
-      const std::size_t at = nameDamageAt(name);
-      if (at < name.size()) findings_.push_back({.kind = FINDING_NAME_DAMAGED, .node = number, .nameDamageAt = at});
-    }
-  }
-
-  // Parents, loops and depths, from the first node of each number. Each
-  // node's distance from the root is found once: walking up stops at a node
-  // already known, so a long chain or a loop costs its length only once.
-  void findParentsLoopsAndDepths() {
+  // What each number's first node shows alone, in one pass by rising number
+  // (run sorts the findings by kind, keeping each kind's by number):
+  // - a map node without a map file;
+  // - kinds: 0 is the root's alone; an area lies on a map, and its number is no map file's;
+  // - a name that holds a control byte is damage, however whole its chunk reads;
+  // - a parent that no node is; and each node's distance from the root, found
+  //   once: walking up stops at a node already known, so a long chain or a
+  //   loop costs its length only once. Then loops and depths, from those distances.
+  void findNodeFaults() {
     constexpr std::int64_t UNKNOWN = -3;
     constexpr std::int64_t NO_ROOT = -1;  // a missing parent above
     constexpr std::int64_t IN_LOOP = -2;  // in a loop, or below one
@@ -135,9 +149,32 @@ class TreeCheck {
     std::uint32_t walk = 0;
     std::vector<std::int64_t> chain;
     for (const auto& [number, node] : firsts_) {
+      if (isMapNode(*node) && !files_.contains(number)) add(FINDING_NODE_WITHOUT_MAP, number);
+      if (node->kind != NODE_FIELD_ABSENT) {
+        if ((number == 0) != (node->kind == NODE_KIND_ROOT)) {
+          findings_.push_back({.kind = FINDING_KIND_MISFIT, .node = number, .nodeKind = node->kind});
+        }
+        if (number != 0 && node->kind == NODE_KIND_AREA) {
+          const std::int64_t parent = parentOf(*node);
+          const TreeNode* parentNode = byNumber_.get(parent);
+          if (parentNode != nullptr && !isMapNode(*parentNode)) addWithParent(FINDING_AREA_PARENT, number, parent);
+          if (files_.contains(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
+        }
+      }
+      const std::string_view name = node->name();
+      const std::size_t damageAt = isAllText(name) ? name.size() : nameDamageAt(name);
+      if (damageAt < name.size()) {
+        findings_.push_back({.kind = FINDING_NAME_DAMAGED, .node = number, .nameDamageAt = damageAt});
+      }
       if (number == 0) continue;
       const std::int64_t parent = parentOf(*node);
       if (!byNumber_.has(parent)) addWithParent(FINDING_MISSING_PARENT, number, parent);
+      if (rootDistance.get(number) != UNKNOWN) continue;  // found on an earlier walk
+      const std::int64_t above = rootDistance.get(parent);
+      if (above >= 0 && parent != number) {
+        rootDistance.set(number, above + 1);  // most nodes: the parent's distance is known
+        continue;
+      }
       ++walk;
       chain.clear();
       std::int64_t at = number;

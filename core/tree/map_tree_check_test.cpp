@@ -176,6 +176,50 @@ TEST(MapTreeCheck, AChunkIdTwiceIsToldWithWhereBothCopiesBegin) {
   EXPECT_EQ(repeat->laterOffset, static_cast<std::int64_t>(houseAt + 1 + 6 + 3 + 3 + 3));
 }
 
+TEST(MapTreeCheck, ANameIsDamagedFromItsFirstControlByteWhateverItsLengthAndPlace) {
+  // Map 1 named `name`, under a root named "Demo".
+  auto findingsOf = [](const std::string& name) {
+    TreeRecord record;
+    TreeNode root;
+    root.number.value = 0;
+    root.chunkBytes = chunk(1, "Demo") + chunk(4, number(0));
+    root.kind = NODE_KIND_ROOT;
+    TreeNode map;
+    map.number.value = 1;
+    map.chunkBytes = chunk(1, name) + chunk(3, number(1)) + chunk(4, number(1));
+    map.depth = 1;
+    map.kind = NODE_KIND_MAP;
+    record.nodes.push_back(root);
+    record.nodes.push_back(map);
+    std::vector<std::size_t> damagedAt;
+    for (const TreeFinding& f : checkMapTree(record, mapIdListOf({1}))) {
+      if (f.kind == FINDING_NAME_DAMAGED && f.node == 1) damagedAt.push_back(f.nameDamageAt);
+    }
+    return damagedAt;
+  };
+  for (std::size_t length = 1; length < 20; ++length) {
+    // Text at its edges (a space, a tilde, bytes with the high bit) is no damage.
+    for (const char text : {'\x20', '\x7E', '\x80', '\xFF', 'M'}) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", text " + std::to_string(static_cast<unsigned char>(text)));
+      EXPECT_EQ(findingsOf(std::string(length, text)), std::vector<std::size_t>{});
+    }
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char control : {'\x00', '\x01', '\x1F', '\x7F'}) {
+        SCOPED_TRACE("length " + std::to_string(length) + ", byte " +
+                     std::to_string(static_cast<unsigned char>(control)) + " at " + std::to_string(at));
+        std::string name(length, 'a');
+        name[at] = control;
+        EXPECT_EQ(findingsOf(name), std::vector<std::size_t>{at});
+        // A later control byte changes nothing: the name stops at the first.
+        if (at + 1 < length) {
+          name[length - 1] = '\x02';
+          EXPECT_EQ(findingsOf(name), std::vector<std::size_t>{at});
+        }
+      }
+    }
+  }
+}
+
 TEST(MapTreeCheck, DamageAndLostNodesAreSerious) {
   const std::string file = nestedTree().bytes();
   const std::vector<TreeFinding> findings = checkMapTree(readMapTree(file.substr(0, 150)), mapIdListOf(NESTED_MAPS));

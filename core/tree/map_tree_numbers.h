@@ -94,6 +94,21 @@ class NodeNumberSet {
     return true;
   }
 
+  // Adds every key from `first` to `last`: one call for a whole list of keys.
+  template <typename It>
+  void insertAll(It first, It last) {
+    for (; first != last; ++first) {
+      const std::int64_t key = *first;
+      if (!isNodeNumber(key)) {
+        others_.insert(key);
+        continue;
+      }
+      if (bits_.empty()) bits_.assign((TREE_NODE_NUMBER_LIMIT + 64) / 64, 0);
+      const auto k = static_cast<std::size_t>(key);
+      bits_[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+  }
+
   // Removes `key`; true when it was in the set.
   bool erase(std::int64_t key) {
     if (!isNodeNumber(key)) return others_.erase(key) != 0;
