@@ -5,18 +5,20 @@
 
 #include "core/project/map_scan.h"
 #include "core/project/project_title.h"
+#include "core/tree/plain_tree_reading.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 
 namespace {
 
-// The reading of readProject, the map list made by `scan(mapIds, leftOut)`.
+// The reading of readProject, the map list made by `scan(mapIds, leftOut)`,
+// each map tree file read by `readTree(path)` (readTreeFile's result).
 // listingSays: the system's words of a listing made before, when it failed
 // (null: the scan lists, and its words are the last call's).
-template <typename Scan>
+template <typename Scan, typename ReadTree>
 ProjectReading readProjectWith(const std::string& projectFolder, const std::string& copyPath, Scan scan,
-                               const std::string* listingSays = nullptr) {
+                               ReadTree readTree, const std::string* listingSays = nullptr) {
   ProjectReading reading;
   reading.folder = projectFolder;
   // The folder is read once for the whole reading.
@@ -32,14 +34,14 @@ ProjectReading readProjectWith(const std::string& projectFolder, const std::stri
   }
   if (count == 0) reading.mapsCause = CAUSE_NO_MAP_FILES;
   if (reading.mapsCause != CAUSE_NONE) reading.mapIds.count = 0;
-  reading.current = readTreeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME));
-  reading.backup = readTreeFile(joinPath(projectFolder, BACKUP_FILE_NAME));
+  reading.current = readTree(joinPath(projectFolder, MAP_TREE_FILE_NAME));
+  reading.backup = readTree(joinPath(projectFolder, BACKUP_FILE_NAME));
   reading.copyPath = copyPath;
   if (!copyPath.empty()) {
     // A copy named on purpose is opened only when it is a file: a pipe would wait for ever.
     const EntryKind kind = fileSystem().entryKind(copyPath);
     reading.copyIsNotAFile = kind == EntryKind::Folder || kind == EntryKind::Other;
-    if (!reading.copyIsNotAFile) reading.copy = readTreeFile(copyPath);
+    if (!reading.copyIsNotAFile) reading.copy = readTree(copyPath);
   }
   return reading;
 }
@@ -57,12 +59,15 @@ struct FolderListing {
       : folder(projectFolder), listed(listProjectFolder(projectFolder, names)),
         says(listed ? std::string() : failedCallText("list", projectFolder)), numbers(mapNumbersOfNames(names)) {}
 
-  // readProject's reading, its map list taken from this listing.
+  // readProject's reading, its map list taken from this listing. Only the
+  // check and the rescue read so, never the dialog: the plain run's map tree
+  // file, which they meet most, is read in one pass (plain_tree_reading.h).
   ProjectReading read(const std::string& copyPath) const {
     const auto scan = [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
       return scanMapFileNames(names, numbers, listed, mapIds, leftOut);
     };
-    return readProjectWith(folder, copyPath, scan, &says);
+    const auto readTree = [](const std::string& path) { return readTreeFilePlainFirst(path); };
+    return readProjectWith(folder, copyPath, scan, readTree, &says);
   }
 
   const std::string& folder;
@@ -118,9 +123,10 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
 }  // namespace
 
 ProjectReading readProject(const std::string& projectFolder, const std::string& copyPath) {
-  return readProjectWith(projectFolder, copyPath, [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) {
-    return scanMapFiles(projectFolder, mapIds, leftOut);
-  });
+  return readProjectWith(
+      projectFolder, copyPath,
+      [&](MapIdList& mapIds, std::vector<LeftOutMapFile>* leftOut) { return scanMapFiles(projectFolder, mapIds, leftOut); },
+      [](const std::string& path) { return readTreeFile(path); });
 }
 
 void readProjectFiles(ProjectReading& reading) {

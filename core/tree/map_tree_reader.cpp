@@ -1179,6 +1179,8 @@ std::uint64_t readCount = 0;
 
 std::uint64_t mapTreeReadCount() { return readCount; }
 
+void countMapTreeRead() { ++readCount; }
+
 TreeRecord readMapTree(const std::string& bytes) {
   ++readCount;
   if (isPlainTreeFile(bytes)) {

@@ -61,6 +61,9 @@ TreeRecord readMapTree(const std::string& bytes);
 // How many files readMapTree has read in this process: a run decodes each map
 // tree file once, and a test holds it to that.
 std::uint64_t mapTreeReadCount();
+// Counts a file decoded without readMapTree, to the record it would give (the
+// plain run's file read in one pass, core/tree/plain_tree_reading.h).
+void countMapTreeRead();
 
 // Whether the node says what it is: a kind, 0 for the root (number 0) alone.
 bool nodeSaysWhatItIs(const TreeNode& node);
