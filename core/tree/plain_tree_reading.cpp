@@ -1,6 +1,8 @@
 #include "core/tree/plain_tree_reading.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -25,28 +27,47 @@ bool shortestNumberAt(const unsigned char* data, std::size_t size, std::size_t& 
   return true;
 }
 
-// The id and length of a map's name chunk, then "Map": the first five bytes
-// of the chunks of every map node of the plain run's file.
-constexpr unsigned char NAME_CHUNK_START[] = {0x01, 0x07, 'M', 'a', 'p'};
-constexpr std::size_t NAME_CHUNK_SIZE = 9;  // and four digits
+// The digits "00" to "99", two by two: a map's name ends in two of them.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
-// Whether the four bytes at `p` are the digits of `number` (below 10000).
-bool digitsOf(const unsigned char* p, std::uint32_t number) {
-  const std::uint32_t d0 = p[0] - static_cast<std::uint32_t>('0');
-  const std::uint32_t d1 = p[1] - static_cast<std::uint32_t>('0');
-  const std::uint32_t d2 = p[2] - static_cast<std::uint32_t>('0');
-  const std::uint32_t d3 = p[3] - static_cast<std::uint32_t>('0');
-  return d0 <= 9 && d1 <= 9 && d2 <= 9 && d3 <= 9 &&
-         ((d0 * 10 + d1) * 10 + d2) * 10 + d3 == number;
+// The name chunk of a map: its id and length, "Map", then four digits.
+constexpr std::size_t NAME_CHUNK_SIZE = 9;
+constexpr std::size_t NAME_DIGITS_AT = 5;
+
+std::uint32_t load4(const void* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+
+std::uint16_t load2(const void* at) {
+  std::uint16_t word;
+  std::memcpy(&word, at, 2);
+  return word;
+}
+
+// The four digits of `number` (at most 9999) as the four bytes at their place
+// read by load4.
+std::uint32_t digitsWord(std::uint32_t number) {
+  const std::uint32_t high = number / 100;
+  const std::uint32_t first = load2(DIGIT_PAIRS.data() + 2 * high);
+  const std::uint32_t last = load2(DIGIT_PAIRS.data() + 2 * (number - high * 100));
+  return std::endian::native == std::endian::little ? first | last << 16 : first << 16 | last;
 }
 
 }  // namespace
 
-// The same file isPlainTreeFile accepts (each rule below is one of its own),
-// read into the record readMapTree makes of it: the root and the first map
-// node read whole and found sound, each map node after them made from the
-// first's fields, every node looking into the bytes held; the trailer's
-// fixed values.
+// The files isPlainTreeFile accepts, read into the record readMapTree makes
+// of them: the root and the first map node read whole and found sound, each
+// map node after them made from the first's fields, every node looking into
+// the bytes held; the trailer's fixed values.
 bool readPlainTreeFile(std::unique_ptr<char[]> owned, std::size_t size, TreeRecord& record) {
   const auto* const data = reinterpret_cast<const unsigned char*>(owned.get());
   const std::size_t trailerSize = TREE_TRAILER.size();
@@ -72,12 +93,18 @@ bool readPlainTreeFile(std::unique_ptr<char[]> owned, std::size_t size, TreeReco
     return false;
   }
   pos = rootAt + 1 + rootChunks;  // the root's end byte
-  // Every map node's chunks but its name's digits are those of map 1's; each
-  // record, its end byte and number first, takes at least this many bytes.
+  // Every map node's chunks but its name's digits are those of map 1's.
   const TreeNode model = plainNode(1);
+  const std::size_t chunksSize = model.chunkBytes.size();
+  // A record: the end byte before the node, its number, the name chunk's id,
+  // its length and "Map", four digits, the tail.
   const std::string_view tail = model.chunkBytes.view().substr(NAME_CHUNK_SIZE);
-  const std::size_t leastRecord = 1 + 1 + NAME_CHUNK_SIZE + tail.size();
+  const std::uint32_t namePrefix = load4("\x07Map");
+  const std::size_t leastRecord = 1 + 1 + chunksSize;
   if ((nodesEnd - pos) / leastRecord < nodeCount - 1) return false;
+  const std::int32_t parent = model.parent;
+  const std::int32_t depth = model.depth;
+  const std::int32_t kind = model.kind;
 
   TreeNodeList& nodes = record.nodes;
   nodes.takeFile(std::move(owned), size);
@@ -89,22 +116,23 @@ bool readPlainTreeFile(std::unique_ptr<char[]> owned, std::size_t size, TreeReco
   first.parent = root.parent;
   first.depth = root.depth;
   first.kind = root.kind;
-  const std::size_t chunksSize = NAME_CHUNK_SIZE + tail.size();
   for (std::uint32_t k = 1; k < nodeCount; ++k) {
     // The end byte before, the number in its shortest form (a map number
-    // takes at most two bytes), the name chunk of that number, the tail.
-    std::size_t at = pos + 2;
-    if (nodesEnd - pos < 2 + chunksSize || data[pos] != 0x00) return false;
+    // takes one or two bytes), the name chunk of that number, map 1's other
+    // chunks: the record the plain run writes for the number read.
+    if (nodesEnd - pos < leastRecord || data[pos] != 0x00) return false;
     std::uint32_t number = data[pos + 1];
+    std::size_t at = pos + 2;  // the name chunk
     if (number >= 0x80) {
+      // A number of more bytes has its second byte above 0x7F; a padded one its first 0x80.
       const std::uint32_t low = data[pos + 2];
-      if (number == 0x80 || low >= 0x80 || nodesEnd - pos < 3 + chunksSize) return false;
+      if (number == 0x80 || low >= 0x80 || nodesEnd - pos < leastRecord + 1) return false;
       number = ((number & 0x7F) << 7) | low;
       ++at;
     }
     const unsigned char* const p = data + at;
-    if (number < 1 || number > TREE_NODE_NUMBER_LIMIT || std::memcmp(p, NAME_CHUNK_START, sizeof NAME_CHUNK_START) != 0 ||
-        !digitsOf(p + sizeof NAME_CHUNK_START, number) ||
+    if (number < 1 || number > TREE_NODE_NUMBER_LIMIT || p[0] != NODE_CHUNK_NAME || load4(p + 1) != namePrefix ||
+        load4(p + NAME_DIGITS_AT) != digitsWord(number) ||
         std::memcmp(p + NAME_CHUNK_SIZE, tail.data(), tail.size()) != 0) {
       return false;
     }
@@ -113,9 +141,9 @@ bool readPlainTreeFile(std::unique_ptr<char[]> owned, std::size_t size, TreeReco
     node.offset = static_cast<std::int64_t>(pos + 1);
     nodes.showFileBytes(node, at, chunksSize);
     if (k == 1) node.chunkBytes.saySound();  // the first map node alone is read whole, as readMapTree reads it
-    node.parent = model.parent;
-    node.depth = model.depth;
-    node.kind = model.kind;
+    node.parent = parent;
+    node.depth = depth;
+    node.kind = kind;
     pos = at + chunksSize;
   }
   if (pos != nodesEnd) return false;

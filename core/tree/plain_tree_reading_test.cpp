@@ -122,6 +122,7 @@ std::vector<Case> treeFiles() {
   const std::string demo = plainTreeFile("Demo", mapsFromTo(1, 12));
   const std::size_t map5 = demo.find("Map0005");
   const std::size_t map5Number = map5 - 3;  // the number before the name chunk's id and length
+  const std::string twoBytes = plainTreeFile("Demo", {1, 300, 2});
   const std::string longTitle(200, 'x');  // a name length of two bytes
   const std::string manyNodes = [] {
     std::string file = buildHeaderBlock("Todos", 9999);
@@ -148,6 +149,9 @@ std::vector<Case> treeFiles() {
       {"a number changed", withByte(demo, map5Number, '\x06')},
       {"a number padded", inserted(demo, map5Number, "\x80")},
       {"a number of map 0", plainTreeFile("Demo", {1, 0, 2})},
+      {"a number of two bytes padded", inserted(twoBytes, twoBytes.find("Map0300") - 4, "\x80")},
+      {"a number of three bytes", inserted(twoBytes, twoBytes.find("Map0300") - 4, "\x82")},
+      {"a number above 9999", plainTreeFile("Demo", {1, 10000})},
       {"the node count padded", inserted(demo, TREE_BANNER_SIZE, "\x80")},
       {"the node count one lower", withByte(demo, TREE_BANNER_SIZE, '\x0C')},
       {"the node count one higher", withByte(demo, TREE_BANNER_SIZE, '\x0E')},
