@@ -152,6 +152,11 @@ class FileSystem {
   virtual std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) = 0;
   virtual std::int64_t sizeOf(ReadHandle& file) = 0;
   virtual bool closeToRead(ReadHandle& file) = 0;
+  // openToRead of joinPath(folder, name), for a name that listFolderNames
+  // gave for `folder` in this run: a file system that holds the listing may
+  // open the name it found there without making, splitting or looking up the
+  // path again. Every other name is opened as openToRead opens it.
+  virtual bool openListedToRead(const std::string& folder, const std::string& name, ReadHandle& file);
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }
