@@ -14,10 +14,6 @@ bool FileSystem::listFolderNames(const std::string& folder, std::vector<std::str
   });
 }
 
-bool FileSystem::openListedToRead(const std::string& folder, const std::string& name, ReadHandle& file) {
-  return openToRead(joinPath(folder, name), file);
-}
-
 std::string failedCallText(const char* operation, const std::string& path) {
   const std::string why = fileSystem().lastFailureText();
   std::string text = operation;

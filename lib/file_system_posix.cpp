@@ -643,7 +643,7 @@ class PosixFileSystem : public StdioFileSystem {
   // A name of the run's listing of the folder, spelled as listed, without a
   // twin in case and a regular file as listed, is the entry after the last
   // one opened: it is opened by the folder's descriptor. Any other is openToRead's.
-  bool openListedToRead(const std::string& folder, const std::string& name, ReadHandle& file) override {
+  ListedOpen openListedToRead(const std::string& folder, const std::string& name, ReadHandle& file) override {
     // The folder as a path joined from it names it ("/" for "", the root).
     const std::string_view held = folder.empty() ? std::string_view("/") : std::string_view(folder);
     for (FolderReading& reading : readings_) {
@@ -651,9 +651,9 @@ class PosixFileSystem : public StdioFileSystem {
       if (reading.open == nullptr || !soleAtNext(reading, name)) break;
       const int descriptor = openat(dirfd(reading.open.get()), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       file.system = descriptor;
-      return descriptor >= 0;
+      return descriptor >= 0 ? ListedOpen::Opened : ListedOpen::Failed;
     }
-    return openToRead(joinPath(folder, name), file);
+    return ListedOpen::NotHeld;
   }
 
   bool openDescriptor(const std::string& path, ReadHandle& file) {

@@ -279,9 +279,13 @@ FileFraming frameAt(FileSystem& fs, const std::string& path, const std::string* 
   const auto pathOf = [&] { return name == nullptr ? path : joinPath(path, *name); };
   FileFraming framing;
   ReadHandle file;
-  if (name == nullptr ? !fs.openToRead(path, file) : !fs.openListedToRead(path, *name, file)) {
-    return unopened(fs, pathOf());
+  FileSystem::ListedOpen opened = FileSystem::ListedOpen::NotHeld;
+  if (name != nullptr) opened = fs.openListedToRead(path, *name, file);
+  if (opened == FileSystem::ListedOpen::NotHeld) {
+    const bool done = name == nullptr ? fs.openToRead(path, file) : fs.openToRead(joinPath(path, *name), file);
+    opened = done ? FileSystem::ListedOpen::Opened : FileSystem::ListedOpen::Failed;
   }
+  if (opened == FileSystem::ListedOpen::Failed) return unopened(fs, pathOf());
   // One read from the start; only a file that fills it is asked for its size
   // and walked on by its chunk headers.
   unsigned char first[FIRST_READ_SIZE];
