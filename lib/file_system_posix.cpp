@@ -116,9 +116,9 @@ struct FolderReading {
   int error = 0;            // the errno of the call that failed when not complete
   std::vector<FolderEntry> entries;
   // The entries' names: those read, one after another in one block that
-  // never moves once they are all there (a vector keeps its block when it
-  // is moved), and those this process made since, each where it stays.
-  std::vector<char> names;
+  // never moves once they are all there (the reading holds it by a pointer
+  // that a move hands on), and those this process made since, each where it stays.
+  std::unique_ptr<char[]> names;
   std::deque<std::string> added;
   std::vector<SortKey> byName;
   // The entries by their folded first sixteen bytes, for a name looked up:
@@ -192,7 +192,7 @@ void readFolder(const std::string& folder, FolderReading& reading, bool keepOpen
   reading.complete = false;
   reading.missing = false;
   reading.entries.clear();
-  reading.names.clear();
+  reading.names.reset();
   reading.added.clear();
   reading.byName.clear();
   reading.slots.clear();
@@ -209,13 +209,21 @@ void readFolder(const std::string& folder, FolderReading& reading, bool keepOpen
   // key kept with the map files' or the others' (sortByName). The names go
   // one after another into one block, and the entries point into it once it
   // no longer grows (until then each entry's name starts at `starts`).
-  std::vector<char>& names = reading.names;
+  // The block grows ahead of the names, its bytes not set until a name is copied in.
+  std::size_t used = 0;
+  std::size_t room = 16384;
+  std::unique_ptr<char[]> names(new char[room]);
+  const auto makeRoom = [&](std::size_t wanted) {
+    if (room - used >= wanted) return;
+    room = 2 * room + wanted;
+    std::unique_ptr<char[]> larger(new char[room]);
+    std::memcpy(larger.get(), names.get(), used);
+    names = std::move(larger);
+  };
   std::vector<FolderEntry>& entries = reading.entries;
   std::vector<std::uint32_t> starts;
   std::vector<SortKey> maps;
   std::vector<SortKey> others;
-  std::size_t used = 0;  // of `names`, which grows ahead of the names
-  names.resize(16384);
   entries.reserve(1024);
   starts.reserve(1024);
   maps.reserve(1024);
@@ -234,30 +242,30 @@ void readFolder(const std::string& folder, FolderReading& reading, bool keepOpen
     starts.push_back(static_cast<std::uint32_t>(used));
     if (editorMapName(*entry, key)) {
       // Its twelve bytes with the end at once; the end is written over by the next name.
-      if (names.size() - used < EDITOR_MAP_NAME_SIZE + 1) names.resize(2 * names.size());
-      std::memcpy(names.data() + used, entry->d_name, EDITOR_MAP_NAME_SIZE + 1);
+      makeRoom(EDITOR_MAP_NAME_SIZE + 1);
+      std::memcpy(names.get() + used, entry->d_name, EDITOR_MAP_NAME_SIZE + 1);
       used += EDITOR_MAP_NAME_SIZE;
     } else {
       name = std::string_view(entry->d_name, std::strlen(entry->d_name));
       key.head = foldedBytes(name, 0);
       key.tail = foldedBytes(name, 8);
       key.mapNumber = mapNumberOfKey(key.head, key.tail);
-      if (names.size() - used < name.size()) names.resize(2 * names.size() + name.size());
-      std::memcpy(names.data() + used, name.data(), name.size());
+      makeRoom(name.size());
+      std::memcpy(names.get() + used, name.data(), name.size());
       used += name.size();
     }
     (key.mapNumber < 0 ? others : maps).push_back(key);
     entries.push_back({std::string_view(), key.head, key.tail, entry->d_type});
   }
-  names.resize(used);
   if (keepOpen && reading.complete) {
     reading.open.reset(dir);
   } else {
     closedir(dir);
   }
   starts.push_back(static_cast<std::uint32_t>(used));
+  reading.names = std::move(names);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].name = std::string_view(names.data() + starts[i], starts[i + 1] - starts[i]);
+    entries[i].name = std::string_view(reading.names.get() + starts[i], starts[i + 1] - starts[i]);
   }
   sortByName(reading, maps, others);
 }
@@ -488,8 +496,19 @@ inline __attribute__((always_inline)) bool soleAtNext(FolderReading& reading, co
   if (at >= count || name.size() >= 16) return false;
   const SortKey* key = reading.byName.data() + at;
   const FolderEntry& entry = reading.entries[key->index];
-  if (entry.gone || entry.type != DT_REG || entry.name.size() != name.size() ||
-      std::memcmp(entry.name.data(), name.data(), name.size()) != 0) {
+  if (entry.gone || entry.type != DT_REG || entry.name.size() != name.size()) return false;
+  if (name.size() >= 8) {
+    // Its first eight bytes and its last eight, which hold all of a name of eight to fifteen.
+    const auto word = [](const char* p) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p, 8);
+      return w;
+    };
+    const std::size_t last = name.size() - 8;
+    if (word(entry.name.data()) != word(name.data()) || word(entry.name.data() + last) != word(name.data() + last)) {
+      return false;
+    }
+  } else if (std::memcmp(entry.name.data(), name.data(), name.size()) != 0) {
     return false;
   }
   // Names shorter than sixteen bytes are alike in case only where their keys are.
