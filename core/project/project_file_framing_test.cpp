@@ -232,13 +232,15 @@ TEST(ProjectFileFraming, AFileThatCannotBeReadIsNeverCalledDamaged) {
 }
 
 // A name of the folder's listing, framed as the listing found it, frames as
-// its path does: sound, damaged, empty, twins in case, and gone since the listing.
+// its path does: sound, damaged, empty, and gone since the listing (twins in
+// case, which only a system that tells case apart holds, are the POSIX file
+// system's test's).
 TEST(ProjectFileFraming, AListedNameFramesAsItsPath) {
   TemporaryFolder folder;
   const std::string map = mapFileLayout(2 * 1024).bytes;
   const std::vector<std::pair<const char*, std::string>> files = {
       {"Map0001.lmu", map}, {"Map0002.lmu", map.substr(0, map.size() - 10)}, {"Map0003.lmu", ""},
-      {"Map0004.lmu", map}, {"map0004.lmu", "x"}, {"Map0005.lmu", map}, {"Map0006.lmu", map}};
+      {"Map0004.lmu", map}, {"Map0005.lmu", map}, {"Map0006.lmu", map}};
   for (const auto& [name, bytes] : files) folder.writeFile(name, bytes);
   FileSystem& fs = fileSystem();
   const std::string path = folder.windowsPath();
