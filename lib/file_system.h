@@ -152,6 +152,19 @@ class FileSystem {
   virtual std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) = 0;
   virtual std::int64_t sizeOf(ReadHandle& file) = 0;
   virtual bool closeToRead(ReadHandle& file) = 0;
+  // For a name that listFolderNames gave for `folder` in this run, a file
+  // system that holds that listing may open the name as it found it there,
+  // without making, splitting or looking up its path again: Opened or Failed
+  // as openToRead of joinPath(folder, name) would be. NotHeld (every other
+  // case, and a file system without a listing of its own) asks the caller to
+  // open joinPath(folder, name) with openToRead.
+  enum class ListedOpen : std::uint8_t { Opened, Failed, NotHeld };
+  virtual ListedOpen openListedToRead(const std::string& folder, const std::string& name, ReadHandle& file) {
+    (void)folder;
+    (void)name;
+    (void)file;
+    return ListedOpen::NotHeld;
+  }
 
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }

@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -92,6 +94,11 @@ struct FolderEntry {
   EntryKind kind = EntryKind::Unknown;
 };
 
+// Closes a folder held open by its reading.
+struct FolderCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
 // A folder read once: its entries in the order the system gave them, and
 // that order's indexes in the case-free order of the names, which the
 // listing yields and in which a name is looked up. An entry removed stays
@@ -109,9 +116,9 @@ struct FolderReading {
   int error = 0;            // the errno of the call that failed when not complete
   std::vector<FolderEntry> entries;
   // The entries' names: those read, one after another in one block that
-  // never moves once they are all there (a vector keeps its block when it
-  // is moved), and those this process made since, each where it stays.
-  std::vector<char> names;
+  // never moves once they are all there (the reading holds it by a pointer
+  // that a move hands on), and those this process made since, each where it stays.
+  std::unique_ptr<char[]> names;
   std::deque<std::string> added;
   std::vector<SortKey> byName;
   // The entries by their folded first sixteen bytes, for a name looked up:
@@ -123,6 +130,9 @@ struct FolderReading {
   // Where in byName the entry after the last one soleHeldEntry found stands:
   // a check opens the files in the listing's order, each found there at once.
   std::size_t next = 0;
+  // A run's reading keeps its folder open until the run ends, so that a name
+  // found in it is opened by the folder's descriptor (openat).
+  std::unique_ptr<DIR, FolderCloser> open;
 };
 
 bool isDotOrDotDot(const char* name) {
@@ -135,12 +145,54 @@ void sortByName(FolderReading& reading, std::vector<SortKey>& maps, std::vector<
 // told from its folded key; -1 for any other name.
 int mapNumberOfKey(std::uint64_t head, std::uint64_t tail);
 
-void readFolder(const std::string& folder, FolderReading& reading) {
+// "Map", four digits, ".lmu": the editor's name of a map file.
+constexpr std::size_t EDITOR_MAP_NAME_SIZE = 11;
+
+// The first bytes from `p`, as many as a Word holds, as one number, the first byte the lowest.
+template <typename Word>
+inline Word lowFirst(const char* p) {
+  Word word = 0;
+  std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = sizeof word == 8 ? static_cast<Word>(__builtin_bswap64(word)) : static_cast<Word>(__builtin_bswap32(word));
+#endif
+  return word;
+}
+
+// Whether the entry's name is spelled exactly as the editor names a map
+// file, nearly every name of a project folder; if so, `key` takes its folded
+// key and its number (mapNumberOfKey's), told from two loads without folding.
+inline __attribute__((always_inline)) bool editorMapName(const dirent& entry, SortKey& key) {
+  const char* name = entry.d_name;
+#ifdef __linux__
+  // The twelve bytes (with the name's end) are read only where the entry's
+  // record holds them: a shorter name is no editor's name.
+  if (entry.d_reclen < offsetof(dirent, d_name) + EDITOR_MAP_NAME_SIZE + 1) return false;
+#endif
+  // "Map", four bytes, "." in the first eight; "lmu" and the end in the last four.
+  const auto head = lowFirst<std::uint64_t>(name);
+  const auto tail = lowFirst<std::uint32_t>(name + 8);
+  if ((head & 0xFF00000000FFFFFFu) != 0x2E0000000070614Du || tail != 0x00756D6Cu) return false;
+  // The four digits' values, a byte each: a byte below '0' turns its high
+  // bit on, and adding 0x76 turns it on in a byte above 9.
+  const auto digits = static_cast<std::uint32_t>(head >> 24) - 0x30303030u;
+  if (((digits | (digits + 0x76767676u)) & 0x80808080u) != 0) return false;
+  const auto digit = [digits](int shift) { return static_cast<int>((digits >> shift) & 0xFF); };
+  constexpr std::uint64_t LMU = (std::uint64_t{'l'} << 56) | (std::uint64_t{'m'} << 48) | (std::uint64_t{'u'} << 40);
+  key.head = __builtin_bswap64(head) | (std::uint64_t{0x20} << 56);  // the eight bytes, the first the highest; 'M' folded
+  key.tail = LMU;
+  key.mapNumber = ((digit(0) * 10 + digit(8)) * 10 + digit(16)) * 10 + digit(24);
+  return true;
+}
+
+// Reads `folder` into `reading`; a run's reading (keepOpen) keeps the folder open.
+void readFolder(const std::string& folder, FolderReading& reading, bool keepOpen) {
+  reading.open.reset();
   reading.folder = folder;
   reading.complete = false;
   reading.missing = false;
   reading.entries.clear();
-  reading.names.clear();
+  reading.names.reset();
   reading.added.clear();
   reading.byName.clear();
   reading.slots.clear();
@@ -157,12 +209,21 @@ void readFolder(const std::string& folder, FolderReading& reading) {
   // key kept with the map files' or the others' (sortByName). The names go
   // one after another into one block, and the entries point into it once it
   // no longer grows (until then each entry's name starts at `starts`).
-  std::vector<char>& names = reading.names;
+  // The block grows ahead of the names, its bytes not set until a name is copied in.
+  std::size_t used = 0;
+  std::size_t room = 16384;
+  std::unique_ptr<char[]> names(new char[room]);
+  const auto makeRoom = [&](std::size_t wanted) {
+    if (room - used >= wanted) return;
+    room = 2 * room + wanted;
+    std::unique_ptr<char[]> larger(new char[room]);
+    std::memcpy(larger.get(), names.get(), used);
+    names = std::move(larger);
+  };
   std::vector<FolderEntry>& entries = reading.entries;
   std::vector<std::uint32_t> starts;
   std::vector<SortKey> maps;
   std::vector<SortKey> others;
-  names.reserve(16384);
   entries.reserve(1024);
   starts.reserve(1024);
   maps.reserve(1024);
@@ -176,19 +237,35 @@ void readFolder(const std::string& folder, FolderReading& reading) {
       break;
     }
     if (isDotOrDotDot(entry->d_name)) continue;
-    const std::string_view name(entry->d_name, std::strlen(entry->d_name));
-    const std::uint64_t head = foldedBytes(name, 0);
-    const std::uint64_t tail = foldedBytes(name, 8);
-    const SortKey key{head, tail, static_cast<std::uint32_t>(entries.size()), mapNumberOfKey(head, tail)};
+    std::string_view name;
+    SortKey key{0, 0, static_cast<std::uint32_t>(entries.size()), -1};
+    starts.push_back(static_cast<std::uint32_t>(used));
+    if (editorMapName(*entry, key)) {
+      // Its twelve bytes with the end at once; the end is written over by the next name.
+      makeRoom(EDITOR_MAP_NAME_SIZE + 1);
+      std::memcpy(names.get() + used, entry->d_name, EDITOR_MAP_NAME_SIZE + 1);
+      used += EDITOR_MAP_NAME_SIZE;
+    } else {
+      name = std::string_view(entry->d_name, std::strlen(entry->d_name));
+      key.head = foldedBytes(name, 0);
+      key.tail = foldedBytes(name, 8);
+      key.mapNumber = mapNumberOfKey(key.head, key.tail);
+      makeRoom(name.size());
+      std::memcpy(names.get() + used, name.data(), name.size());
+      used += name.size();
+    }
     (key.mapNumber < 0 ? others : maps).push_back(key);
-    entries.push_back({std::string_view(), head, tail, entry->d_type});
-    starts.push_back(static_cast<std::uint32_t>(names.size()));
-    names.insert(names.end(), name.begin(), name.end());
+    entries.push_back({std::string_view(), key.head, key.tail, entry->d_type});
   }
-  closedir(dir);
-  starts.push_back(static_cast<std::uint32_t>(names.size()));
+  if (keepOpen && reading.complete) {
+    reading.open.reset(dir);
+  } else {
+    closedir(dir);
+  }
+  starts.push_back(static_cast<std::uint32_t>(used));
+  reading.names = std::move(names);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].name = std::string_view(names.data() + starts[i], starts[i + 1] - starts[i]);
+    entries[i].name = std::string_view(reading.names.get() + starts[i], starts[i + 1] - starts[i]);
   }
   sortByName(reading, maps, others);
 }
@@ -409,6 +486,40 @@ const FolderEntry* soleEntryAtNext(FolderReading& reading, std::string_view name
   return &entry;
 }
 
+// Whether the entry at `reading.next` in case-free order is a regular file
+// as listed, spelled `name` exactly, not gone and without a twin in case:
+// soleEntryAtNext's test for a name of fewer than sixteen bytes, made in
+// place. The next one is tried after it.
+inline __attribute__((always_inline)) bool soleAtNext(FolderReading& reading, const std::string& name) {
+  const std::size_t at = reading.next;
+  const std::size_t count = reading.byName.size();
+  if (at >= count || name.size() >= 16) return false;
+  const SortKey* key = reading.byName.data() + at;
+  const FolderEntry& entry = reading.entries[key->index];
+  if (entry.gone || entry.type != DT_REG || entry.name.size() != name.size()) return false;
+  if (name.size() >= 8) {
+    // Its first eight bytes and its last eight, which hold all of a name of eight to fifteen.
+    const auto word = [](const char* p) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, p, 8);
+      return w;
+    };
+    const std::size_t last = name.size() - 8;
+    if (word(entry.name.data()) != word(name.data()) || word(entry.name.data() + last) != word(name.data() + last)) {
+      return false;
+    }
+  } else if (std::memcmp(entry.name.data(), name.data(), name.size()) != 0) {
+    return false;
+  }
+  // Names shorter than sixteen bytes are alike in case only where their keys are.
+  if ((at > 0 && key[-1].head == key->head && key[-1].tail == key->tail) ||
+      (at + 1 < count && key[1].head == key->head && key[1].tail == key->tail)) {
+    return false;
+  }
+  reading.next = at + 1;
+  return true;
+}
+
 // `found` (nullptr or the entry of `wanted` that a look-up found), the next
 // look-up to try the entry after it first (soleEntryAtNext).
 const FolderEntry* resumedAfter(FolderReading& reading, const NameLookup& wanted, const FolderEntry* found) {
@@ -546,6 +657,22 @@ class PosixFileSystem : public StdioFileSystem {
     }
     if (target.type != DT_REG && statKind(target.path) != EntryKind::File) return false;
     return openDescriptor(target.path, file);
+  }
+
+  // A name of the run's listing of the folder, spelled as listed, without a
+  // twin in case and a regular file as listed, is the entry after the last
+  // one opened: it is opened by the folder's descriptor. Any other is openToRead's.
+  ListedOpen openListedToRead(const std::string& folder, const std::string& name, ReadHandle& file) override {
+    // The folder as a path joined from it names it ("/" for "", the root).
+    const std::string_view held = folder.empty() ? std::string_view("/") : std::string_view(folder);
+    for (FolderReading& reading : readings_) {
+      if (reading.folder != held) continue;
+      if (reading.open == nullptr || !soleAtNext(reading, name)) break;
+      const int descriptor = openat(dirfd(reading.open.get()), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      file.system = descriptor;
+      return descriptor >= 0 ? ListedOpen::Opened : ListedOpen::Failed;
+    }
+    return ListedOpen::NotHeld;
   }
 
   bool openDescriptor(const std::string& path, ReadHandle& file) {
@@ -928,13 +1055,13 @@ class PosixFileSystem : public StdioFileSystem {
   // The folder's reading: the run's own when a run holds one, else a fresh one.
   FolderReading& readingOf(const std::string& folder) {
     if (runs_ == 0) {
-      readFolder(folder, scratch_);
+      readFolder(folder, scratch_, false);
       return scratch_;
     }
     for (FolderReading& reading : readings_) {
       if (reading.folder == folder) return reading;
     }
-    readFolder(folder, readings_.emplace_back());
+    readFolder(folder, readings_.emplace_back(), true);
     return readings_.back();
   }
 

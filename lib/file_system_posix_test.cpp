@@ -209,6 +209,57 @@ TEST_F(PosixFileSystem, ALargeFolderListsInCaseFreeOrderAndReachesEachFile) {
   }
 }
 
+// Within a run, a name of the folder's listing opens as the listing found
+// it; twins in case, a symbolic link and a name of sixteen bytes or more are
+// left to openToRead of the joined path (NotHeld), as is every name outside a
+// run. Opened by either way, each name reaches the bytes openToRead reaches.
+TEST_F(PosixFileSystem, ListedNamesOpenAsTheListingFoundThem) {
+  TemporaryFolder folder;
+  for (const char* name : {"Map0001.lmu", "Map0002.lmu", "Map0004.lmu", "map0004.lmu", "Map0005.lmu", "Map0007.lmu",
+                           "a name longer than sixteen bytes"}) {
+    folder.writeFile(name, name);
+  }
+  const std::string path = folder.windowsPath();
+  ASSERT_EQ(symlink("Map0001.lmu", joinPath(path, "Map0003.lmu").c_str()), 0);
+  const auto bytesOf = [&](ReadHandle& file) {
+    std::string bytes(64, '\0');
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, disk().readAt(file, 0, bytes.data(), bytes.size()))));
+    EXPECT_TRUE(disk().closeToRead(file));
+    return bytes;
+  };
+  // The outcome, and the bytes reached as a caller reaches them (NotHeld: by openToRead).
+  const auto open = [&](const std::string& name) {
+    ReadHandle file;
+    const FileSystem::ListedOpen outcome = disk().openListedToRead(path, name, file);
+    if (outcome == FileSystem::ListedOpen::Opened) return std::make_pair(std::string("opened"), bytesOf(file));
+    if (outcome == FileSystem::ListedOpen::Failed) return std::make_pair(std::string("failed"), std::string());
+    if (!disk().openToRead(joinPath(path, name), file)) return std::make_pair(std::string("not held"), std::string());
+    return std::make_pair(std::string("not held"), bytesOf(file));
+  };
+  EXPECT_EQ(open("Map0001.lmu").first, "not held") << "outside a run";
+  const FolderReadScope oneReading;
+  std::vector<std::string> names;
+  ASSERT_TRUE(disk().listFolderNames(path, names));
+  ASSERT_EQ(unlink(joinPath(path, "Map0007.lmu").c_str()), 0);  // gone since the listing
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> expected = {
+      {"a name longer than sixteen bytes", {"not held", "a name longer than sixteen bytes"}},
+      {"Map0001.lmu", {"opened", "Map0001.lmu"}},
+      {"Map0002.lmu", {"opened", "Map0002.lmu"}},
+      {"Map0003.lmu", {"not held", "Map0001.lmu"}},  // the link, followed
+      {"Map0004.lmu", {"not held", "Map0004.lmu"}},
+      {"map0004.lmu", {"not held", "map0004.lmu"}},  // each twin spelled as asked
+      {"Map0005.lmu", {"not held", "Map0005.lmu"}},  // found by a look-up after the twins
+      {"Map0007.lmu", {"failed", ""}},
+  };
+  ASSERT_EQ(names.size(), expected.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i], expected[i].first);
+    EXPECT_EQ(open(names[i]), expected[i].second) << names[i];
+  }
+  EXPECT_EQ(open("Map0009.lmu").first, "not held") << "a name not listed";
+  EXPECT_EQ(open("MAP0002.LMU"), std::make_pair(std::string("not held"), std::string("Map0002.lmu")));
+}
+
 TEST_F(PosixFileSystem, ListingStopsWhenAskedAndMissingFoldersYieldNothing) {
   TemporaryFolder folder;
   folder.writeFile("map0001.lmu", "");

@@ -68,16 +68,19 @@ class MapScan {
   }
 
   // Takes a name matching "map????.lmu"; false when the list is full and the scan stops.
-  bool take(const std::string& name) { return take(name, mapNumberOfName(name)); }
-
-  // The same, the name's number told.
-  bool take(const std::string& name, std::int32_t number) {
-    if (number == 0) return true;
-    const auto at = static_cast<std::size_t>(number);
-    // Spelled as the editor writes it (the common case, told at once), or exact in another case.
+  bool take(const std::string& name) {
+    // Spelled as the editor writes it (the common case, told at once)?
     const bool editorSpelled = name.size() == 11 && name[0] == 'M' && name[1] == 'a' && name[2] == 'p' &&
                                name[7] == '.' && name[8] == 'l' && name[9] == 'm' && name[10] == 'u' &&
                                fourDigitsAt(name, 3);
+    return take(name, mapNumberOfName(name), editorSpelled);
+  }
+
+  // The same, the name's number told, and whether it is spelled as the editor writes it.
+  bool take(const std::string& name, std::int32_t number, bool editorSpelled) {
+    if (number == 0) return true;
+    const auto at = static_cast<std::size_t>(number);
+    // Spelled as the editor writes it, or exact in another case.
     const bool isExact = editorSpelled || isExactMapFileName(name);
     if (seen_[at]) {
       if (leftOut_ == nullptr) return true;
@@ -181,6 +184,17 @@ inline std::int32_t editorMapNumber(const std::string& name) {
   return ((digit(0) * 10 + digit(8)) * 10 + digit(16)) * 10 + digit(24);
 }
 
+// Whether `name` is spelled "Map", four digits and ".lmu", as the editor
+// names a map file: told from the same two loads.
+inline bool editorSpelledMapName(const std::string& name) {
+  if (name.size() != 11) return false;
+  const auto head = firstBytesLow<std::uint64_t>(name.data());
+  const auto tail = firstBytesLow<std::uint32_t>(name.data() + 7);
+  if ((head & 0xFF00000000FFFFFFu) != 0x2E0000000070614Du || tail != 0x756D6C2Eu) return false;
+  const auto digits = static_cast<std::uint32_t>(head >> 24) - 0x30303030u;
+  return ((digits | (digits + 0x76767676u)) & 0x80808080u) == 0;
+}
+
 }  // namespace
 
 std::vector<std::int32_t> mapNumbersOfNames(const std::vector<std::string>& names) {
@@ -202,7 +216,7 @@ std::int32_t scanMapFileNames(const std::vector<std::string>& names, const std::
   MapScan scan(mapIds, leftOut);
   if (listed) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (numbers[i] >= 0 && !scan.take(names[i], numbers[i])) break;
+      if (numbers[i] >= 0 && !scan.take(names[i], numbers[i], editorSpelledMapName(names[i]))) break;
     }
   }
   return scan.finish(listed);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/tree/map_tree_format.h"
+#include "lib/file_names.h"
 #include "lib/file_system.h"
 
 namespace {
@@ -259,16 +260,32 @@ FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
 
 FileFraming frameFile(const std::string& path, ProjectFileKind kind) { return frameFile(fileSystem(), path, kind); }
 
-FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind kind) {
+namespace {
+
+// The framing of a file that could not be opened at `path`: missing, or unreadable with the system's words.
+FileFraming unopened(FileSystem& fs, const std::string& path) {
+  FileFraming framing;
+  std::string said = failedCallText("open", path);  // before the look below changes the system's last error
+  const EntryKind there = fs.entryKind(path);
+  framing.state = there == EntryKind::Missing ? FRAMING_MISSING : FRAMING_UNREADABLE;
+  if (framing.state == FRAMING_UNREADABLE) framing.systemSays = std::move(said);
+  return framing;
+}
+
+// The framing of the file at `path`, or (`name` not null) of `name` of the
+// folder `path` as its listing found it (openListedToRead), whose path is
+// made only for the words of a failure.
+FileFraming frameAt(FileSystem& fs, const std::string& path, const std::string* name, ProjectFileKind kind) {
+  const auto pathOf = [&] { return name == nullptr ? path : joinPath(path, *name); };
   FileFraming framing;
   ReadHandle file;
-  if (!fs.openToRead(path, file)) {
-    std::string said = failedCallText("open", path);  // before the look below changes the system's last error
-    const EntryKind there = fs.entryKind(path);
-    framing.state = there == EntryKind::Missing ? FRAMING_MISSING : FRAMING_UNREADABLE;
-    if (framing.state == FRAMING_UNREADABLE) framing.systemSays = std::move(said);
-    return framing;
+  FileSystem::ListedOpen opened = FileSystem::ListedOpen::NotHeld;
+  if (name != nullptr) opened = fs.openListedToRead(path, *name, file);
+  if (opened == FileSystem::ListedOpen::NotHeld) {
+    const bool done = name == nullptr ? fs.openToRead(path, file) : fs.openToRead(joinPath(path, *name), file);
+    opened = done ? FileSystem::ListedOpen::Opened : FileSystem::ListedOpen::Failed;
   }
+  if (opened == FileSystem::ListedOpen::Failed) return unopened(fs, pathOf());
   // One read from the start; only a file that fills it is asked for its size
   // and walked on by its chunk headers.
   unsigned char first[FIRST_READ_SIZE];
@@ -276,7 +293,7 @@ FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind k
   std::int64_t size = got;
   if (got == static_cast<std::int64_t>(sizeof first)) size = fs.sizeOf(file);
   if (got < 0 || size < got) {
-    framing.systemSays = failedCallText(got < 0 ? "read" : "fstat", path);
+    framing.systemSays = failedCallText(got < 0 ? "read" : "fstat", pathOf());
     fs.closeToRead(file);
     framing.state = FRAMING_UNREADABLE;
     return framing;
@@ -286,7 +303,7 @@ FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind k
   if (kind == PROJECT_FILE_MAP && got < static_cast<std::int64_t>(sizeof first) &&
       soundMapFile(first, static_cast<std::size_t>(got), chunks)) {
     framing.state = fs.closeToRead(file) ? FRAMING_SOUND : FRAMING_UNREADABLE;
-    if (framing.state == FRAMING_UNREADABLE) framing.systemSays = failedCallText("close", path);
+    if (framing.state == FRAMING_UNREADABLE) framing.systemSays = failedCallText("close", pathOf());
     framing.size = size;
     framing.chunks = chunks;
     framing.reads = 1;
@@ -308,7 +325,7 @@ FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind k
     const auto count = static_cast<std::size_t>(std::min<std::int64_t>(WINDOW_SIZE, size - offset));
     ++reads;
     if (fs.readAt(file, offset, window, count) != static_cast<std::int64_t>(count)) {
-      failedRead = failedCallText("read", path);
+      failedRead = failedCallText("read", pathOf());
       return false;
     }
     bytesRead += count;
@@ -321,8 +338,19 @@ FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind k
   framing.bytesRead = bytesRead;
   if (framing.state == FRAMING_UNREADABLE) framing.systemSays = std::move(failedRead);
   if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
-    if (framing.state != FRAMING_UNREADABLE) framing.systemSays = failedCallText("close", path);
+    if (framing.state != FRAMING_UNREADABLE) framing.systemSays = failedCallText("close", pathOf());
     framing.state = FRAMING_UNREADABLE;
   }
   return framing;
+}
+
+}  // namespace
+
+FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind kind) {
+  return frameAt(fs, path, nullptr, kind);
+}
+
+FileFraming frameListedFile(FileSystem& fs, const std::string& folder, const std::string& name,
+                            ProjectFileKind kind) {
+  return frameAt(fs, folder, &name, kind);
 }

@@ -67,3 +67,9 @@ FileFraming frameFile(const std::string& path, ProjectFileKind kind);
 // asked for once).
 class FileSystem;
 FileFraming frameFile(FileSystem& fs, const std::string& path, ProjectFileKind kind);
+
+// The same for `name`, a name that the folder's listing gave in this run
+// (listFolderNames), opened as the listing found it (openListedToRead): the
+// path joinPath(folder, name) is made only for the words of a failure.
+FileFraming frameListedFile(FileSystem& fs, const std::string& folder, const std::string& name,
+                            ProjectFileKind kind);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "testing/project_file_test_builder.h"
 #include "testing/faulting_file_system.h"
 #include "testing/memory_file_system.h"
+#include "testing/temporary_folder.h"
+#include "lib/file_names.h"
+#include "lib/file_system.h"
 
 namespace {
 
@@ -225,6 +229,40 @@ TEST(ProjectFileFraming, AFileThatCannotBeReadIsNeverCalledDamaged) {
   MemoryFileSystem disk;
   const ScopedFileSystem installed(disk);
   EXPECT_EQ(frameFile(path, PROJECT_FILE_DATABASE).state, FRAMING_MISSING);
+}
+
+// A name of the folder's listing, framed as the listing found it, frames as
+// its path does: sound, damaged, empty, and gone since the listing (twins in
+// case, which only a system that tells case apart holds, are the POSIX file
+// system's test's).
+TEST(ProjectFileFraming, AListedNameFramesAsItsPath) {
+  TemporaryFolder folder;
+  const std::string map = mapFileLayout(2 * 1024).bytes;
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"Map0001.lmu", map}, {"Map0002.lmu", map.substr(0, map.size() - 10)}, {"Map0003.lmu", ""},
+      {"Map0004.lmu", map}, {"Map0005.lmu", map}, {"Map0006.lmu", map}};
+  for (const auto& [name, bytes] : files) folder.writeFile(name, bytes);
+  FileSystem& fs = fileSystem();
+  const std::string path = folder.windowsPath();
+  const FolderReadScope oneReading;
+  std::vector<std::string> names;
+  ASSERT_TRUE(fs.listFolderNames(path, names));
+  ASSERT_EQ(names.size(), files.size());
+  ASSERT_EQ(std::remove(folder.pathOf("Map0006.lmu").c_str()), 0);  // outside the seam
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const FileFraming listed = frameListedFile(fs, path, name, PROJECT_FILE_MAP);
+    const FileFraming byPath = frameFile(fs, joinPath(path, name), PROJECT_FILE_MAP);
+    EXPECT_EQ(listed.state, byPath.state);
+    EXPECT_EQ(listed.broken, byPath.broken);
+    EXPECT_EQ(listed.brokenAt, byPath.brokenAt);
+    EXPECT_EQ(listed.size, byPath.size);
+    EXPECT_EQ(listed.chunks, byPath.chunks);
+    EXPECT_EQ(listed.systemSays, byPath.systemSays);
+  }
+  EXPECT_EQ(frameListedFile(fs, path, "Map0001.lmu", PROJECT_FILE_MAP).state, FRAMING_SOUND);
+  EXPECT_EQ(frameListedFile(fs, path, "Map0002.lmu", PROJECT_FILE_MAP).state, FRAMING_DAMAGED);
+  EXPECT_NE(frameListedFile(fs, path, "Map0006.lmu", PROJECT_FILE_MAP).state, FRAMING_SOUND);
 }
 
 }  // namespace

@@ -87,12 +87,10 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
   reading.database = frameFile(fs, joinPath(reading.folder, DATABASE_FILE_NAME), PROJECT_FILE_DATABASE);
   reading.framingBytesRead = reading.database.bytesRead;
   reading.framingReads = reading.database.reads;
-  // The map files are framed; the other names may be copies of the map tree.
-  // One path is made for them all: the folder's, then each name in turn.
+  // The map files are framed, each opened as the listing found it; the other
+  // names may be copies of the map tree.
   std::vector<std::string> others;
   reading.runLeftovers.clear();
-  std::string path = joinPath(reading.folder, "");
-  const std::size_t folderEnd = path.size();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     const std::int32_t number = numbers[i];
@@ -105,13 +103,7 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
       continue;
     }
     if (!listed || reading.mapsCause == CAUSE_LISTING_FAILED || number == 0) continue;
-    if (path.size() == folderEnd + name.size()) {
-      std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(folderEnd));  // names of one length
-    } else {
-      path.resize(folderEnd);
-      path += name;
-    }
-    const FileFraming framing = frameFile(fs, path, PROJECT_FILE_MAP);
+    const FileFraming framing = frameListedFile(fs, reading.folder, name, PROJECT_FILE_MAP);
     ++reading.mapFilesFramed;
     reading.framingBytesRead += framing.bytesRead;
     reading.framingReads += framing.reads;
