@@ -13,8 +13,11 @@
 
 namespace {
 
-// The rescue's plan from the one choice of what to rescue from.
-RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) {
+// The rescue's plan from the one choice of what to rescue from. `own`, when
+// given, is `reading` itself, the caller's own and done with but for its
+// records: the bytes of the map tree file, when the plan writes them as read,
+// move into the plan rather than being copied.
+RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, ProjectReading* own = nullptr) {
   RescueReport report;
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
@@ -55,6 +58,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
   plan = planOfRescue(input, report.rescue, choice.merge.fromBackup, choice.fromCopies,
                       startTakenOf(choice.merge, choice.fromCopies));
   std::string bytes;
+  bool currentMovedIn = false;
   if (!report.rescue.unchanged) {
     bytes = writeMapTree(report.rescue.tree);
   } else if (choice.merge.wholeBackup) {
@@ -62,7 +66,12 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
     plan.writtenAsRead = WRITTEN_BACKUP_AS_READ;
   } else if (!choice.merged && input.damage.empty()) {
     // A file read without damage writes back to the very bytes read.
-    bytes = source.bytes;
+    currentMovedIn = own != nullptr && &source == &own->current && own->current.state == WHOLE_FILE_READ;
+    if (currentMovedIn) {
+      bytes = std::move(own->current.bytes);
+    } else {
+      bytes = source.bytes;
+    }
     plan.writtenAsRead = WRITTEN_SOURCE_AS_READ;
   } else {
     bytes = writeMapTree(input);
@@ -81,7 +90,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice) 
     report.unreadableCopies.push_back(copy.shownPath);
     report.unreadableCopiesSay.push_back(copy.file.systemSays);
   }
-  decideWrite(plan, reading.current, reading.backup, CAUSE_SOURCE_UNREADABLE);
+  decideWrite(plan, reading.current, reading.backup, CAUSE_SOURCE_UNREADABLE, currentMovedIn);
   if (!plan.ok) return failed(plan.cause, plan.systemSays);
   report.ok = true;
   return report;
@@ -130,8 +139,8 @@ std::size_t damagedMapFileCount(const ProjectCheck& check) {
 namespace {
 
 // The check of a reading, all but the record of the tree checked, which the
-// caller copies or (from a reading of its own) moves in.
-ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
+// caller copies or (from a reading of its own, `own`) moves in.
+ProjectCheck checkWithoutRecord(const ProjectReading& reading, ProjectReading* own = nullptr) {
   ProjectCheck check;
   check.projectFolder = reading.folder;
   check.title = reading.title;
@@ -157,7 +166,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading) {
     for (std::int32_t m : check.mapIds) check.findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
-  check.preview = planFromChoice(reading, std::move(choice));
+  check.preview = planFromChoice(reading, std::move(choice), own);
   check.preview.dryRun = true;
   check.backupHelps = check.preview.tookFromBackup;
   return check;
@@ -176,7 +185,7 @@ ProjectCheck checkReading(const ProjectReading& reading) {
 
 ProjectCheck checkProject(const std::string& projectFolder, const std::string& treePath) {
   ProjectReading reading = readWholeProject(projectFolder, treePath);
-  ProjectCheck check = checkWithoutRecord(reading);
+  ProjectCheck check = checkWithoutRecord(reading, &reading);
   // The reading is this call's own: its record moves into the check rather than being copied.
   if (check.hasMapTreeFile) check.record = std::move(checkedTree(reading).record);
   return check;

@@ -1,9 +1,10 @@
 #include "core/writing/tree_write.h"
 
-void decideWrite(TreeWrite& write, const TreeFile& current, const TreeFile& backup, RunCause mapTreeUnreadable) {
+void decideWrite(TreeWrite& write, const TreeFile& current, const TreeFile& backup, RunCause mapTreeUnreadable,
+                 bool currentMovedIn) {
   write.fileSize = static_cast<std::int64_t>(write.tree.bytes.size());
   write.hasMapTreeFile = current.state != WHOLE_FILE_MISSING;
-  write.replacement = chooseReplacement(current, backup, write.tree.bytes);
+  write.replacement = currentMovedIn ? REPLACE_NOTHING : chooseReplacement(current, backup, write.tree.bytes);
   if (write.replacement == REPLACE_REFUSED) {
     // A file that cannot be read may hold the only named tree: nothing moves on a guess.
     const bool currentUnreadable = treeFileUnreadable(current);

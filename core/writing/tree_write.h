@@ -57,4 +57,7 @@ inline bool writesTree(const TreeWrite& write) { return write.nothing == NOTHING
 // Ends a plan whose bytes are chosen: sets the size, the replacement as the
 // backup rule says, and why nothing is written (or the refusal, with the
 // unreadable file's cause: `mapTreeUnreadable` names the map tree file's).
-void decideWrite(TreeWrite& write, const TreeFile& current, const TreeFile& backup, RunCause mapTreeUnreadable);
+// `currentMovedIn`: the bytes are `current`'s own, read whole and moved into
+// the plan, so the two are the same without comparing them.
+void decideWrite(TreeWrite& write, const TreeFile& current, const TreeFile& backup, RunCause mapTreeUnreadable,
+                 bool currentMovedIn = false);
