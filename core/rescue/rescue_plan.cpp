@@ -34,10 +34,10 @@ class FirstOfEachNumber {
     std::uint32_t top = 0;
     for (const TreeNode& node : tree.nodes) top = std::max(top, node.number.value);
     if (top <= 4 * tree.nodes.size() + 4096) {
-      table_.assign(static_cast<std::size_t>(top) + 1, SIZE_MAX);
+      table_.assign(static_cast<std::size_t>(top) + 1, NONE);
       for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        std::size_t& first = table_[tree.nodes[i].number.value];
-        if (first == SIZE_MAX) first = i;
+        std::uint32_t& first = table_[tree.nodes[i].number.value];
+        if (first == NONE) first = static_cast<std::uint32_t>(i);
       }
       return;
     }
@@ -47,11 +47,12 @@ class FirstOfEachNumber {
   // The first node of `number`, or SIZE_MAX.
   std::size_t find(std::uint32_t number) const {
     if (table_.empty()) return index_.find(number);
-    return number < table_.size() ? table_[number] : SIZE_MAX;
+    return number < table_.size() && table_[number] != NONE ? table_[number] : SIZE_MAX;
   }
 
  private:
-  std::vector<std::size_t> table_;
+  static constexpr std::uint32_t NONE = UINT32_MAX;
+  std::vector<std::uint32_t> table_;  // node indices: a file of at most 16 MiB holds fewer than 2^32 nodes
   NumberIndex index_;
 };
 
@@ -63,14 +64,15 @@ NumberIndex indexOf(const std::vector<Number>& numbers) {
   return index;
 }
 
-// Fills `line`, as made, with a node of the tree at `depth`.
-void putLineOf(TreeLine& line, const TreeNode& node, std::uint32_t depth) {
+// Fills `line`, as made, with a node of the tree at `depth`. `plainFile`:
+// the tree is the plain run's file read as such, whose maps are named MapNNNN.
+void putLineOf(TreeLine& line, const TreeNode& node, std::uint32_t depth, bool plainFile) {
   const std::string_view name = node.name();
   line.number = node.number.value;
   line.name = name;
   line.depth = depth;
   line.area = node.number.value != 0 && node.kind == NODE_KIND_AREA;
-  line.plainName = isPlainName(name, line.number);
+  line.plainName = (plainFile && line.number != 0) || isPlainName(name, line.number);
 }
 
 
@@ -78,6 +80,14 @@ void putLineOf(TreeLine& line, const TreeNode& node, std::uint32_t depth) {
 TreeCounts countsOf(const RescuePlan& plan) {
   TreeCounts counts;
   for (const TreeLine& line : plan.lines) {
+    // Most lines: a map kept as the tree holds it, told in a few steps.
+    if (line.fate == FATE_KEPT && line.movedFrom == -1 && !line.nameCut && !line.area && line.number != 0) {
+      ++counts.maps;
+      ++counts.kept;
+      if (line.depth >= 2) ++counts.nested;
+      if (!line.plainName) ++counts.named;
+      continue;
+    }
     if (lineIsChanged(line)) ++counts.changed;
     if (line.movedFrom != -1) ++counts.moved;
     if (line.fate == FATE_DROPPED) {
@@ -126,16 +136,16 @@ RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
   // For each node: whether it is the first of its number, and that number's first place in the order list.
   std::vector<char> isFirst(tree.nodes.size(), 0);
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) isFirst[i] = first.find(tree.nodes[i].number.value) == i;
-  std::vector<std::size_t> orderPlace(tree.nodes.size(), SIZE_MAX);
+  std::vector<std::uint32_t> orderPlace(tree.nodes.size(), UINT32_MAX);
   for (std::size_t i = 0; i < tree.order.size(); ++i) {
     const std::size_t node = first.find(tree.order[i].value);
-    if (node != SIZE_MAX && orderPlace[node] == SIZE_MAX) orderPlace[node] = i;
+    if (node != SIZE_MAX && orderPlace[node] == UINT32_MAX) orderPlace[node] = static_cast<std::uint32_t>(i);
   }
   // The first node of each number, grouped by parent: the order list's first, then the rest in file order.
   struct Shown {
     std::uint32_t parent;
-    std::size_t place;  // in the order list; SIZE_MAX when it misses the node
-    std::size_t node;   // in file order
+    std::uint32_t place;  // in the order list; UINT32_MAX when it misses the node
+    std::uint32_t node;   // in file order
   };
   std::vector<Shown> children;
   std::vector<std::size_t> shown;  // first of each number, in file order
@@ -145,7 +155,7 @@ RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
     const TreeNode& node = tree.nodes[i];
     if (!isFirst[i]) continue;
     shown.push_back(i);
-    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace[i], i});
+    if (node.number.value != 0) children.push_back({parentShown(node), orderPlace[i], static_cast<std::uint32_t>(i)});
   }
   const auto byParent = [](const Shown& a, const Shown& b) {
     return a.parent != b.parent ? a.parent < b.parent : a.place != b.place ? a.place < b.place : a.node < b.node;
@@ -176,7 +186,7 @@ RescuePlan planOfTreeUncounted(const TreeRecord& tree) {
       if (visited[index] != 0) continue;
       visited[index] = 1;
       const TreeNode& node = tree.nodes[index];
-      putLineOf(drawing.lines.emplace_back(), node, at);
+      putLineOf(drawing.lines.emplace_back(), node, at, tree.plainFileRead);
       const auto [begin, end] = childrenOf(index);
       for (auto it = end; it != begin;) stack.push_back({(--it)->node, at + 1});
     }

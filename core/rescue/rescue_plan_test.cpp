@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tree/map_tree_reader.h"
 #include "core/writing/project_rescue.h"
 #include "testing/map_tree_test_builder.h"
 #include "testing/memory_file_system.h"
@@ -74,6 +75,26 @@ TEST(RescuePlan, APlainNameIsMapAndTheFourDigitsOfItsOwnNumber) {
     std::snprintf(name, sizeof name, "Map%04u", static_cast<unsigned>(number));
     ASSERT_TRUE(isPlainName(name, number)) << name;
     ASSERT_FALSE(isPlainName(name, (number + 1) % 10000)) << name;
+  }
+}
+
+// The plain run's file read as such has maps named MapNNNN: its plan takes
+// that for known and draws exactly the lines of the same nodes read otherwise.
+TEST(RescuePlan, ThePlainRunsFileReadAsSuchIsDrawnAsAnyOther) {
+  for (const std::string& title : {std::string("Demo"), std::string("Map0000")}) {
+    const TreeRecord plain = readMapTree(plainTreeFile(title, {3, 1, 2048, 3}));
+    ASSERT_TRUE(plain.plainFileRead);
+    TreeRecord other = plain;
+    other.plainFileRead = false;
+    const RescuePlan told = planOfTree(plain);
+    const RescuePlan expected = planOfTree(other);
+    ASSERT_EQ(told.lines.size(), expected.lines.size());
+    for (std::size_t i = 0; i < told.lines.size(); ++i) {
+      EXPECT_EQ(told.lines[i].number, expected.lines[i].number);
+      EXPECT_EQ(told.lines[i].name, expected.lines[i].name);
+      EXPECT_EQ(told.lines[i].plainName, expected.lines[i].plainName) << told.lines[i].name;
+    }
+    EXPECT_EQ(told.counts.named, expected.counts.named);
   }
 }
 

@@ -161,10 +161,13 @@ class TreeCheck {
           if (files_.contains(number)) add(FINDING_AREA_WITH_MAP_FILE, number);
         }
       }
-      const std::string_view name = node->name();
-      const std::size_t damageAt = isAllText(name) ? name.size() : nameDamageAt(name);
-      if (damageAt < name.size()) {
-        findings_.push_back({.kind = FINDING_NAME_DAMAGED, .node = number, .nameDamageAt = damageAt});
+      // A map of the plain run's file read as such is named MapNNNN: text throughout.
+      if (number == 0 || !record_.plainFileRead) {
+        const std::string_view name = node->name();
+        const std::size_t damageAt = isAllText(name) ? name.size() : nameDamageAt(name);
+        if (damageAt < name.size()) {
+          findings_.push_back({.kind = FINDING_NAME_DAMAGED, .node = number, .nameDamageAt = damageAt});
+        }
       }
       if (number == 0) continue;
       const std::int64_t parent = parentOf(*node);

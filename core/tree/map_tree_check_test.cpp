@@ -48,6 +48,33 @@ TEST(MapTreeCheck, HealthyNestedTreeHasNoFinding) {
   EXPECT_EQ(kindsAndNumbers(checkMapTree(readMapTree(nestedTree().bytes()), mapIdListOf(NESTED_MAPS))), Found{});
 }
 
+// The plain run's file read as such has maps named MapNNNN: the check takes
+// that for known and tells exactly what it tells of the same nodes read otherwise.
+TEST(MapTreeCheck, ThePlainRunsFileReadAsSuchIsToldAsAnyOther) {
+  struct Case {
+    std::string title;
+    std::vector<std::int32_t> maps;   // in the file
+    std::vector<std::int32_t> files;  // in the folder
+  } cases[] = {
+      {"Demo", {1, 2, 3}, {1, 2, 3}},
+      {std::string("De\x01mo"), {1, 2}, {1, 2}},  // a title with a control byte: the root's name is damaged
+      {"Lejos", {9999, 5, 5}, {5, 77}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const TreeRecord plain = readMapTree(plainTreeFile(c.title, c.maps));
+    ASSERT_TRUE(plain.plainFileRead);
+    TreeRecord other = plain;
+    other.plainFileRead = false;
+    const std::vector<TreeFinding> told = checkMapTree(plain, mapIdListOf(c.files));
+    const std::vector<TreeFinding> expected = checkMapTree(other, mapIdListOf(c.files));
+    EXPECT_EQ(kindsAndNumbers(told), kindsAndNumbers(expected));
+    for (std::size_t i = 0; i < told.size() && i < expected.size(); ++i) {
+      EXPECT_EQ(told[i].nameDamageAt, expected[i].nameDamageAt);
+    }
+  }
+}
+
 TEST(MapTreeCheck, ARootNamedOtherThanTheTitleIsAWarning) {
   const TreeRecord record = readMapTree(nestedTree().bytes());
   EXPECT_EQ(kindsAndNumbers(checkMapTree(record, mapIdListOf(NESTED_MAPS), "Demo")), Found{});

@@ -76,13 +76,7 @@ void appendCompactNumber(std::string& out, std::uint32_t value, std::uint8_t pad
   out.append(bytes, static_cast<std::size_t>(putCompactNumber(bytes, value, padding) - bytes));
 }
 
-std::string_view TreeNode::name() const {
-  // Most nodes: the name first, with a one-byte id and length.
-  const std::string_view bytes = chunkBytes;
-  if (bytes.size() >= 2 && bytes[0] == NODE_CHUNK_NAME && static_cast<unsigned char>(bytes[1]) < 0x80 &&
-      static_cast<unsigned char>(bytes[1]) <= bytes.size() - 2) {
-    return bytes.substr(2, static_cast<unsigned char>(bytes[1]));
-  }
+std::string_view TreeNode::nameAmongChunks() const {
   for (const TreeChunkView& chunk : nodeChunks(*this)) {
     if (chunk.id.value == NODE_CHUNK_NAME) return chunk.bytes;
   }

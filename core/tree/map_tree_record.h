@@ -175,6 +175,8 @@ struct TreeNode {
 
   // The value of the first name chunk (empty when none), seen in chunkBytes.
   std::string_view name() const;
+  // name() where the name chunk is not the first with a one-byte id and length.
+  std::string_view nameAmongChunks() const;
 
   // Decoded from the chunks by the reader (and kept in step by setNodeChunk).
   std::int32_t parent = NODE_FIELD_ABSENT;  // absent: under the root
@@ -187,6 +189,17 @@ struct TreeNode {
   // keeps only the chunks it knows from such a node.
   bool suspect = false;
 };
+
+// Most nodes hold their name first, with a one-byte id and length: seen here
+// without a call.
+inline std::string_view TreeNode::name() const {
+  const std::string_view bytes = chunkBytes;
+  if (bytes.size() >= 2 && bytes[0] == NODE_CHUNK_NAME && static_cast<unsigned char>(bytes[1]) < 0x80 &&
+      static_cast<unsigned char>(bytes[1]) <= bytes.size() - 2) {
+    return bytes.substr(2, static_cast<unsigned char>(bytes[1]));
+  }
+  return nameAmongChunks();
+}
 
 // The nodes of a tree and the copy of the file that the nodes read look
 // into, which go together: moving the list moves the bytes with the nodes,
