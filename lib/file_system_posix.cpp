@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "lib/ascii_case.h"
+#include "lib/byte_words.h"
 #include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
 #include "lib/wildcard_match.h"
@@ -148,16 +149,6 @@ int mapNumberOfKey(std::uint64_t head, std::uint64_t tail);
 // "Map", four digits, ".lmu": the editor's name of a map file.
 constexpr std::size_t EDITOR_MAP_NAME_SIZE = 11;
 
-// The first bytes from `p`, as many as a Word holds, as one number, the first byte the lowest.
-template <typename Word>
-inline Word lowFirst(const char* p) {
-  Word word = 0;
-  std::memcpy(&word, p, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = sizeof word == 8 ? static_cast<Word>(__builtin_bswap64(word)) : static_cast<Word>(__builtin_bswap32(word));
-#endif
-  return word;
-}
 
 // Whether the entry's name is spelled exactly as the editor names a map
 // file, nearly every name of a project folder; if so, `key` takes its folded

@@ -8,6 +8,7 @@
 
 #include "core/project/map_tree_copies.h"
 #include "lib/ascii_case.h"
+#include "lib/byte_words.h"
 
 #include "lib/file_names.h"
 #include "lib/file_system.h"
@@ -152,16 +153,6 @@ std::int32_t scanMapFiles(const std::string& projectFolder, MapIdList& mapIds, s
 
 namespace {
 
-// The first bytes from `p`, as many as a Word holds, as one number, the first byte the lowest.
-template <typename Word>
-inline Word firstBytesLow(const char* p) {
-  Word word = 0;
-  std::memcpy(&word, p, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = sizeof word == 8 ? static_cast<Word>(__builtin_bswap64(word)) : static_cast<Word>(__builtin_bswap32(word));
-#endif
-  return word;
-}
 
 // The number of a name of eleven bytes spelled "map", four digits and ".lmu"
 // in any case (the editor's names, nearly every name of a project folder),
@@ -171,8 +162,8 @@ inline std::int32_t editorMapNumber(const std::string& name) {
   if (name.size() != 11) return -1;
   // "map", four bytes, "." in the first eight, ".lmu" in the last four: a
   // letter's byte with the 0x20 bit set is the small letter in either case.
-  const auto head = firstBytesLow<std::uint64_t>(name.data());
-  const auto tail = firstBytesLow<std::uint32_t>(name.data() + 7);
+  const auto head = lowFirst<std::uint64_t>(name.data());
+  const auto tail = lowFirst<std::uint32_t>(name.data() + 7);
   if (((head | 0x202020u) & 0xFF00000000FFFFFFu) != 0x2E0000000070616Du || (tail | 0x20202000u) != 0x756D6C2Eu) {
     return -1;
   }
@@ -188,8 +179,8 @@ inline std::int32_t editorMapNumber(const std::string& name) {
 // names a map file: told from the same two loads.
 inline bool editorSpelledMapName(const std::string& name) {
   if (name.size() != 11) return false;
-  const auto head = firstBytesLow<std::uint64_t>(name.data());
-  const auto tail = firstBytesLow<std::uint32_t>(name.data() + 7);
+  const auto head = lowFirst<std::uint64_t>(name.data());
+  const auto tail = lowFirst<std::uint32_t>(name.data() + 7);
   if ((head & 0xFF00000000FFFFFFu) != 0x2E0000000070614Du || tail != 0x756D6C2Eu) return false;
   const auto digits = static_cast<std::uint32_t>(head >> 24) - 0x30303030u;
   return ((digits | (digits + 0x76767676u)) & 0x80808080u) == 0;
