@@ -166,49 +166,19 @@ bool readPlainTreeFile(std::unique_ptr<char[]> owned, std::size_t size, TreeReco
 }
 
 TreeFile readTreeFilePlainFirst(const std::string& path) {
-  // readWholeFile's calls, read into memory that is not filled first and
-  // that the record can take.
   TreeFile file;
-  FileSystem& fs = fileSystem();
-  FileFailure failure = FileFailure::Unknown;
-  std::string said;
-  auto failedCall = [&](const char* operation) {
-    failure = fs.lastFailure();
-    said = failedCallText(operation, path);
-  };
-  auto unreadable = [&] {
-    file.state = WHOLE_FILE_UNREADABLE;
-    file.failure = failure;
-    file.systemSays = std::move(said);
-  };
-  ReadHandle handle;
-  if (!fs.openToRead(path, handle)) {
-    failedCall("open");
-    if (fileIsAt(path)) {
-      unreadable();
-    } else {
-      file.state = WHOLE_FILE_MISSING;
-    }
-    return file;
-  }
-  const std::int64_t fileSize = fs.sizeOf(handle);
-  if (fileSize < 0) {
-    failedCall("fstat");
-    fs.closeToRead(handle);
-    unreadable();
-    return file;
-  }
-  const std::size_t size =
-      static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(fileSize), MAP_TREE_READ_LIMIT));
-  auto bytes = std::make_unique_for_overwrite<char[]>(size == 0 ? 1 : size);
-  const bool whole = size == 0 || fs.readAt(handle, 0, bytes.get(), size) == static_cast<std::int64_t>(size);
-  if (!whole) failedCall("read");
-  fs.closeToRead(handle);
-  if (!whole) {
-    unreadable();
-    return file;
-  }
-  file.state = WHOLE_FILE_READ;
+  // Read into memory that is not filled first and that the record can take.
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  file.state = readWholeFileInto(
+      path, MAP_TREE_READ_LIMIT,
+      [&](std::size_t wanted) {
+        size = wanted;
+        bytes = std::make_unique_for_overwrite<char[]>(wanted == 0 ? 1 : wanted);
+        return bytes.get();
+      },
+      &file.failure, &file.systemSays);
+  if (file.state != WHOLE_FILE_READ) return file;
   file.bytes.assign(bytes.get(), size);
   if (readPlainTreeFile(std::move(bytes), size, file.record)) {
     countMapTreeRead();
