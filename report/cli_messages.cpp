@@ -10,14 +10,16 @@
 namespace {
 
 // One line per map file left out of the tree, saying why.
-std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
+std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut, const ProjectCodePage& codePage) {
   std::string text;
   for (const LeftOutMapFile& file : leftOut) {
+    const std::string name = fileNameText(file.name, codePage);
+    const std::string mapName = fileNameText(file.mapName, codePage);
     text += isExactMapFileName(file.mapName)
                 ? tr("Omitido: {1} (el mapa {2} es {3}, el archivo que abre el juego; un árbol no repite un número)\n",
-                     file.name, file.number, file.mapName)
-                : tr("Omitido: {1} (el mapa {2} ya lo da {3}; un árbol no repite un número)\n", file.name,
-                     file.number, file.mapName);
+                     name, file.number, mapName)
+                : tr("Omitido: {1} (el mapa {2} ya lo da {3}; un árbol no repite un número)\n", name, file.number,
+                     mapName);
   }
   return text;
 }
@@ -170,9 +172,9 @@ std::string regenerationText(const RegenerationReport& report, const std::string
     text += causeText(report.cause, report.plan.unreadableFailure, report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
-  text += tr("Título: {1}\n", readableText(report.plan.title));
+  text += tr("Título: {1}\n", projectText(report.plan.title, report.plan.codePage));
   text += tr("Mapas: {1}\n", report.plan.mapIds.count);
-  text += leftOutText(report.plan.leftOutMapFiles);
+  text += leftOutText(report.plan.leftOutMapFiles, report.plan.codePage);
   text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                             report.previousTree) +
           systemSaysText(report.systemSays);
@@ -187,10 +189,10 @@ std::string planText(const RegenerationPlan& plan, const std::string& replaced) 
     return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure, plan.systemSays);
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;
-  text += tr("Título: {1}\n", readableText(plan.title));
+  text += tr("Título: {1}\n", projectText(plan.title, plan.codePage));
   text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
-  text += leftOutText(plan.leftOutMapFiles);
+  text += leftOutText(plan.leftOutMapFiles, plan.codePage);
   text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", plan.fileSize);
   return text + backupPlanText(plan.hasMapTreeFile ? plan.replacement : REPLACE_NEW_FILE);
 }
@@ -234,6 +236,12 @@ std::string helpText() {
             "  --version               muestra la versión\n"
             "  --lang IDIOMA           idioma de los mensajes: {1}; sin esta opción, el del\n"
             "                          sistema\n"
+            "  --encoding PÁGINA       lee el título y los nombres de los mapas en esa página\n"
+            "                          de códigos: 932 (japonés), 936 (chino simplificado),\n"
+            "                          950 (chino tradicional), 949 (coreano), 874, 1250 a\n"
+            "                          1258, 65001, o su nombre (shift_jis, gbk, big5,\n"
+            "                          cp949, cp1251...); sin esta opción, se deduce de\n"
+            "                          ellos, o se toma la del sistema\n"
             "\n"
             "Salida:\n"
             "  0  hecho (o se haría, con --dry-run); con --check, el archivo del árbol\n"

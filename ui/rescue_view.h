@@ -42,7 +42,7 @@ struct RescueItem {
 RescueIcon iconOfLine(const TreeLine& line);
 
 // The short word of a line's fate ("added", "left out: Map0003.lmu is gone").
-std::string fateWord(const TreeLine& line);
+std::string fateWord(const TreeLine& line, const ProjectCodePage& codePage);
 
 // How many alike lines in a row (core/rescue/folded_runs.h) are folded under
 // one item.

@@ -47,16 +47,16 @@ TEST(RescueIcon, EachFateHasItsOwnIcon) {
 }
 
 TEST(RescueWord, SaysTheFateAndWhyANodeIsLeftOut) {
-  EXPECT_EQ(fateWord(lineOf(1, "Pueblo", 1, FATE_KEPT)), "se conserva");
-  EXPECT_EQ(fateWord(lineOf(7, "Map0007", 1, FATE_ADDED)), "añadido");
-  EXPECT_EQ(fateWord(lineOf(3, "Cueva", 1, FATE_FROM_BACKUP)), "de RPG_RT.lmt.bak");
-  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED)), "se quita: Map0009.lmu ya no está");
+  EXPECT_EQ(fateWord(lineOf(1, "Pueblo", 1, FATE_KEPT), ProjectCodePage()), "se conserva");
+  EXPECT_EQ(fateWord(lineOf(7, "Map0007", 1, FATE_ADDED), ProjectCodePage()), "añadido");
+  EXPECT_EQ(fateWord(lineOf(3, "Cueva", 1, FATE_FROM_BACKUP), ProjectCodePage()), "de RPG_RT.lmt.bak");
+  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), ProjectCodePage()), "se quita: Map0009.lmu ya no está");
   TreeLine twice = lineOf(9, "Ruinas", 1, FATE_DROPPED);
   twice.dropReason = DROP_NUMBER_IN_TREE;
-  EXPECT_EQ(fateWord(twice), "se quita: otro mapa del árbol tiene su número");
+  EXPECT_EQ(fateWord(twice, ProjectCodePage()), "se quita: otro mapa del árbol tiene su número");
   TreeLine moved = lineOf(4, "Torre", 2, FATE_KEPT, 2);
   moved.movedFromName = "Casa";
-  EXPECT_EQ(fateWord(moved), "movido: estaba bajo Casa");
+  EXPECT_EQ(fateWord(moved, ProjectCodePage()), "movido: estaba bajo Casa");
 }
 
 TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {
