@@ -447,6 +447,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   if (check.preview.rescue.rootNameDiffers) {
     text += tr("Nombre del nodo raíz: {1}\n", projectText(check.preview.rescue.rootName, check.codePage));
   }
+  text += codePageText(check.codePage);
   text += tr("Mapas: {1}\n", n(check.mapIds.count));
   if (check.cause != CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
   if (check.hasMapTreeFile) {
@@ -502,6 +503,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
                fileNameText(report.unreadableCopies[i], report.plan.codePage));
     if (i < report.unreadableCopiesSay.size()) text += systemSaysText(report.unreadableCopiesSay[i]);
   }
+  text += codePageText(report.plan.codePage);
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
   // The drawing names each map added, dropped or moved: the details do not repeat them.

@@ -173,6 +173,7 @@ std::string regenerationText(const RegenerationReport& report, const std::string
     return text + previousTreeText(report.previousTree);
   }
   text += tr("Título: {1}\n", projectText(report.plan.title, report.plan.codePage));
+  text += codePageText(report.plan.codePage);
   text += tr("Mapas: {1}\n", report.plan.mapIds.count);
   text += leftOutText(report.plan.leftOutMapFiles, report.plan.codePage);
   text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
@@ -190,6 +191,7 @@ std::string planText(const RegenerationPlan& plan, const std::string& replaced) 
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;
   text += tr("Título: {1}\n", projectText(plan.title, plan.codePage));
+  text += codePageText(plan.codePage);
   text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
   text += leftOutText(plan.leftOutMapFiles, plan.codePage);
@@ -251,6 +253,43 @@ std::string helpText() {
             "     jugará como antes\n"
             "  2  la orden es incorrecta\n",
             languageList());
+}
+
+std::string codePageLabel(CodePage codePage) {
+  const char* language = nullptr;
+  switch (codePage) {
+    case 932: language = N_("japonés"); break;
+    case 936: language = N_("chino simplificado"); break;
+    case 949: language = N_("coreano"); break;
+    case 950: language = N_("chino tradicional"); break;
+    case 874: language = N_("tailandés"); break;
+    case 1250: language = N_("Europa central"); break;
+    case 1251: language = N_("cirílico"); break;
+    case 1252: language = N_("Europa occidental"); break;
+    case 1253: language = N_("griego"); break;
+    case 1254: language = N_("turco"); break;
+    case 1255: language = N_("hebreo"); break;
+    case 1256: language = N_("árabe"); break;
+    case 1257: language = N_("báltico"); break;
+    case 1258: language = N_("vietnamita"); break;
+    default: break;
+  }
+  std::string label = std::to_string(codePage) + " (" + codePageEncodingName(codePage);
+  if (language != nullptr) label += std::string(", ") + translated(language);
+  return label + ")";
+}
+
+std::string codePageText(const ProjectCodePage& codePage) {
+  const std::string label = codePageLabel(codePage.codePage);
+  switch (codePage.source) {
+    case CODE_PAGE_CHOSEN: return tr("Página de códigos del título y los nombres: {1}, la elegida.\n", label);
+    case CODE_PAGE_DETECTED:
+      return tr("Página de códigos del título y los nombres: {1}, deducida de sus bytes.\n", label);
+    case CODE_PAGE_FROM_SYSTEM: break;
+  }
+  if (!codePage.beyondAscii) return "";
+  return tr("Página de códigos del título y los nombres: {1}, la del sistema: sus bytes no bastan para deducirla.\n",
+            label);
 }
 
 const char* const TOOL_COMMAND = QUORVEL_TOOL_COMMAND;

@@ -66,6 +66,14 @@ extern const char* const TOOL_COMMAND;
 std::string causeText(RunCause cause, FileFailure failure = FileFailure::Unknown,
                       const std::string& systemSays = std::string());
 
+// A code page as people know it: "950 (Big5, chino tradicional)", "65001 (UTF-8)".
+std::string codePageLabel(CodePage codePage);
+
+// Which code page the project's title and names are shown in and how it was
+// decided, one line; empty when they are plain ASCII (any code page shows
+// them alike) and none was chosen.
+std::string codePageText(const ProjectCodePage& codePage);
+
 std::string helpText();
 std::string versionText();
 std::string usageErrorText(const std::string& error);

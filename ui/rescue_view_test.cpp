@@ -59,6 +59,22 @@ TEST(RescueWord, SaysTheFateAndWhyANodeIsLeftOut) {
   EXPECT_EQ(fateWord(moved, ProjectCodePage()), "movido: estaba bajo Casa");
 }
 
+// The window shows the names in the project's code page, whatever the system's.
+TEST(RescueItems, ShowTheNamesInTheProjectsCodePage) {
+  TreeDrawing drawing;
+  drawing.lines = {lineOf(0, "\xB5\xB4\xA5N", 0, FATE_KEPT),                 // 絕代, Big5
+                   lineOf(1, "\xA5@\xAC\xC9\xA6" "a\xB9\xCF", 1, FATE_KEPT),  // 世界地圖
+                   lineOf(2, "\xB4\xCB\xAAL", 2, FATE_KEPT, 9)};                // 森林, moved from 客棧
+  drawing.lines[2].movedFromName = "\xAB\xC8\xB4\xCC";
+  drawing.startMap = 1;
+  drawing.codePage = {950, CODE_PAGE_DETECTED, true};
+  const std::vector<RescueItem> items = rescueItems(drawing);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].text, "絕代 — se conserva");
+  EXPECT_EQ(items[1].text, "世界地圖 (Map0001) — se conserva — aquí empieza «Nueva partida»");
+  EXPECT_EQ(items[2].text, "森林 (Map0002) — movido: estaba bajo 客棧");
+}
+
 TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {
   TreeDrawing drawing;
   drawing.lines.push_back(lineOf(0, "Demo", 0, FATE_KEPT));
