@@ -104,6 +104,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   view.summary = reportSummary(shown);
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
+  view.codePage = shown.codePage;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) view.whyNot = tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
   return view;
@@ -128,8 +129,21 @@ RescueView rescuedView(const RescueReport& done, const std::string& projectFolde
   }
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
+  view.codePage = shown.codePage;
   view.whyNot = tr("Rescatado. «Deshacer» lo revierte.");
   return view;
+}
+
+std::vector<std::string> codePageChoices(const ProjectCodePage* shown) {
+  std::vector<std::string> choices;
+  choices.push_back(shown == nullptr ? tr("Página de códigos automática")
+                                     : tr("Automática: {1}", codePageLabel(shown->codePage)));
+  for (std::size_t i = 0; i < KNOWN_CODE_PAGE_COUNT; ++i) choices.push_back(codePageLabel(KNOWN_CODE_PAGES[i]));
+  return choices;
+}
+
+CodePage codePageOfChoice(std::size_t entry) {
+  return entry == 0 || entry > KNOWN_CODE_PAGE_COUNT ? CODE_PAGE_NONE : KNOWN_CODE_PAGES[entry - 1];
 }
 
 std::string undoneText(const UndoReport& undone) {

@@ -62,7 +62,15 @@ struct RescueView {
   std::string details;          // folded until asked for
   bool canRescue = false;
   std::string whyNot;           // when it cannot: why, in words
+  ProjectCodePage codePage;     // the one the names are shown in
 };
+
+// The entries of the window's choice of code page: first the automatic one
+// (with the code page it gave the project shown, `shown`, when one is open),
+// then each known code page as people know it.
+std::vector<std::string> codePageChoices(const ProjectCodePage* shown);
+// The code page an entry of codePageChoices stands for; CODE_PAGE_NONE for the automatic one.
+CodePage codePageOfChoice(std::size_t entry);
 
 // Before a rescue: the plan of --rescue --dry-run. `plan` as planRescue gave
 // it (dryRun set), `check` the check of the same reading.

@@ -75,6 +75,18 @@ TEST(RescueItems, ShowTheNamesInTheProjectsCodePage) {
   EXPECT_EQ(items[2].text, "森林 (Map0002) — movido: estaba bajo 客棧");
 }
 
+TEST(RescueCodePage, TheChoiceOffersAutomaticThenEachKnownCodePage) {
+  const std::vector<std::string> before = codePageChoices(nullptr);
+  ASSERT_EQ(before.size(), KNOWN_CODE_PAGE_COUNT + 1);
+  EXPECT_EQ(before[0], "Página de códigos automática");
+  EXPECT_EQ(codePageOfChoice(0), CODE_PAGE_NONE);
+  for (std::size_t i = 1; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].rfind(std::to_string(codePageOfChoice(i)) + " (", 0), 0u) << before[i];
+  }
+  const ProjectCodePage big5{950, CODE_PAGE_DETECTED, true};
+  EXPECT_EQ(codePageChoices(&big5)[0], "Automática: 950 (Big5, chino tradicional)");
+}
+
 TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {
   TreeDrawing drawing;
   drawing.lines.push_back(lineOf(0, "Demo", 0, FATE_KEPT));
