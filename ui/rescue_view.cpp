@@ -137,7 +137,8 @@ RescueView rescuedView(const RescueReport& done, const std::string& projectFolde
 std::vector<std::string> codePageChoices(const ProjectCodePage* shown) {
   std::vector<std::string> choices;
   choices.push_back(shown == nullptr ? tr("Página de códigos automática")
-                                     : tr("Automática: {1}", codePageLabel(shown->codePage)));
+                                     : tr("Automática: {1}", std::to_string(shown->codePage) + " (" +
+                                                                 codePageEncodingName(shown->codePage) + ")"));
   for (std::size_t i = 0; i < KNOWN_CODE_PAGE_COUNT; ++i) choices.push_back(codePageLabel(KNOWN_CODE_PAGES[i]));
   return choices;
 }

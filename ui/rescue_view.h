@@ -66,8 +66,8 @@ struct RescueView {
 };
 
 // The entries of the window's choice of code page: first the automatic one
-// (with the code page it gave the project shown, `shown`, when one is open),
-// then each known code page as people know it.
+// (with the code page it gave the project shown, `shown`, when there is one
+// whose names it changes), then each known code page as people know it.
 std::vector<std::string> codePageChoices(const ProjectCodePage* shown);
 // The code page an entry of codePageChoices stands for; CODE_PAGE_NONE for the automatic one.
 CodePage codePageOfChoice(std::size_t entry);

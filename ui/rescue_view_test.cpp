@@ -84,7 +84,7 @@ TEST(RescueCodePage, TheChoiceOffersAutomaticThenEachKnownCodePage) {
     EXPECT_EQ(before[i].rfind(std::to_string(codePageOfChoice(i)) + " (", 0), 0u) << before[i];
   }
   const ProjectCodePage big5{950, CODE_PAGE_DETECTED, true};
-  EXPECT_EQ(codePageChoices(&big5)[0], "Automática: 950 (Big5, chino tradicional)");
+  EXPECT_EQ(codePageChoices(&big5)[0], "Automática: 950 (Big5)");
 }
 
 TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {

@@ -316,8 +316,8 @@ void show(const RescueView& view) {
   showTree(view.items);
   setText(w.detailsText, view.details);
   setText(w.reason, view.canRescue ? std::string() : view.whyNot);
-  // The automatic entry names what it gave; a choice made shows itself.
-  const bool told = !view.items.empty() && view.codePage.source != CODE_PAGE_CHOSEN;
+  // The automatic entry names what it gave to names it changes; a choice made shows itself.
+  const bool told = !view.items.empty() && view.codePage.beyondAscii && view.codePage.source != CODE_PAGE_CHOSEN;
   fillCodePageChoices(told ? &view.codePage : nullptr);
   EnableWindow(w.rescue, view.canRescue ? TRUE : FALSE);
   EnableWindow(w.undo, backupIsThere() ? TRUE : FALSE);
