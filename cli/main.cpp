@@ -105,23 +105,24 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationPlan plan;
       plan.cause = refused;
       ProjectReading reading;
+      ProjectCodePage codePage;
       if (refused == CAUSE_NONE) {
         reading = readProject(options.projectFolder);
         plan = planPlainRun(reading);
-        plan.codePage = projectCodePage(reading);
+        codePage = projectCodePage(reading);
       }
       if (!plan.ok) {
         print(stderr, planText(plan));
         return EXIT_TROUBLE;
       }
       // What the tree has now that the plain run's will not: its names, hierarchy and start, drawn.
-      const TreeHoldings now = holdingsOf(reading.current, plan.codePage);
-      const TreeHoldings backup = holdingsOf(reading.backup, plan.codePage);
+      const TreeHoldings now = holdingsOf(reading.current, codePage);
+      const TreeHoldings backup = holdingsOf(reading.backup, codePage);
       std::string lost = plainRunLossText(now, backup, plan.replacement, options.projectFolder, true);
       if (now.knowsMore) {
         lost += tr("Lo que tiene ahora RPG_RT.lmt y el nuevo no tendrá:\n") + treeText(now.drawing, foldTree(options));
       }
-      print(stdout, planText(plan, lost));
+      print(stdout, planText(plan, lost, codePage));
       return EXIT_DONE;
     }
     case CLI_CHECK:
@@ -172,7 +173,7 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationReport report;
       report.cause = refused;
       if (refused == CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
-      report.plan.codePage = projectCodePage(report.plan.title, report.mapTreeAsRead, report.backupAsRead);
+      const ProjectCodePage codePage = projectCodePage(report.plan.title, report.mapTreeAsRead, report.backupAsRead);
       if (!report.ok) {
         print(stderr, regenerationText(report));
         return EXIT_TROUBLE;
@@ -180,12 +181,11 @@ int run(const std::vector<std::string>& arguments) {
       // What the files held as the run read them: what it replaced. A file the
       // run found already holding its bytes knows nothing more; a backup matters
       // only when the replaced file knew nothing more.
-      const ProjectCodePage& codePage = report.plan.codePage;
       const TreeHoldings now =
           report.plan.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead, codePage);
       const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.backupAsRead, codePage);
       const std::string replaced = plainRunLossText(now, backup, report.plan.replacement, options.projectFolder, false);
-      print(stdout, regenerationText(report, replaced, options.projectFolder));
+      print(stdout, regenerationText(report, replaced, options.projectFolder, codePage));
       return EXIT_DONE;
     }
   }

@@ -164,7 +164,7 @@ std::string causeText(RunCause cause, FileFailure failure, const std::string& sy
 }
 
 std::string regenerationText(const RegenerationReport& report, const std::string& replaced,
-                             const std::string& projectFolder) {
+                             const std::string& projectFolder, const ProjectCodePage& codePage) {
   std::string text = report.ok
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
@@ -172,10 +172,10 @@ std::string regenerationText(const RegenerationReport& report, const std::string
     text += causeText(report.cause, report.plan.unreadableFailure, report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
-  text += tr("Título: {1}\n", projectText(report.plan.title, report.plan.codePage));
-  text += codePageText(report.plan.codePage);
+  text += tr("Título: {1}\n", projectText(report.plan.title, codePage));
+  text += codePageText(codePage);
   text += tr("Mapas: {1}\n", report.plan.mapIds.count);
-  text += leftOutText(report.plan.leftOutMapFiles, report.plan.codePage);
+  text += leftOutText(report.plan.leftOutMapFiles, codePage);
   text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                             report.previousTree) +
           systemSaysText(report.systemSays);
@@ -185,16 +185,16 @@ std::string regenerationText(const RegenerationReport& report, const std::string
                          projectFolder);
 }
 
-std::string planText(const RegenerationPlan& plan, const std::string& replaced) {
+std::string planText(const RegenerationPlan& plan, const std::string& replaced, const ProjectCodePage& codePage) {
   if (!plan.ok) {
     return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure, plan.systemSays);
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;
-  text += tr("Título: {1}\n", projectText(plan.title, plan.codePage));
-  text += codePageText(plan.codePage);
+  text += tr("Título: {1}\n", projectText(plan.title, codePage));
+  text += codePageText(codePage);
   text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
-  text += leftOutText(plan.leftOutMapFiles, plan.codePage);
+  text += leftOutText(plan.leftOutMapFiles, codePage);
   text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", plan.fileSize);
   return text + backupPlanText(plan.hasMapTreeFile ? plan.replacement : REPLACE_NEW_FILE);
 }

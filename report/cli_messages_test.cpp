@@ -184,8 +184,7 @@ TEST(CliMessages, PlanShowsTheTitleInTheProjectsCodePageAndSaysWhichItIs) {
   plan.ok = true;
   plan.title = "\x83h\x83\x89\x83S\x83\x93";  // ドラゴン in Shift-JIS
   mapIdListAppend(plan.mapIds, 1);
-  plan.codePage = {932, CODE_PAGE_DETECTED, true};
-  const std::string text = planText(plan);
+  const std::string text = planText(plan, "", {932, CODE_PAGE_DETECTED, true});
   EXPECT_NE(text.find("Título: ドラゴン\n"
                       "Página de códigos del título y los nombres: 932 (Shift-JIS, japonés), deducida de sus bytes.\n"),
             std::string::npos)

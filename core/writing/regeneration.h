@@ -8,7 +8,6 @@
 
 #include "core/writing/backup_rule.h"
 #include "core/project/map_scan.h"
-#include "core/project/project_code_page.h"
 #include "core/tree/map_tree_format.h"
 #include "core/project/project_files.h"
 #include "core/writing/tree_sighting.h"
@@ -28,9 +27,6 @@ std::uint8_t regenerateMapTree(const std::string& projectFolder);
 // how it is put in place.
 struct RegenerationPlan : TreeWrite {
   std::string title;
-  // The code page the title is shown in, for a caller that shows it
-  // (projectCodePage); the plain run itself leaves it as it is.
-  ProjectCodePage codePage;
   MapIdList mapIds;                    // in listing order, as they would be written
   std::vector<LeftOutMapFile> leftOutMapFiles;  // map files whose number an earlier one gave
 };
