@@ -62,6 +62,8 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   bool missingSource = false;
   std::string language;
   bool missingLanguage = false;
+  std::string encoding;
+  bool missingEncoding = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--check") {
@@ -88,6 +90,12 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
         language = arguments[++i];
       } else {
         missingLanguage = true;
+      }
+    } else if (!optionsEnded && argument == "--encoding") {
+      if (i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+        encoding = arguments[++i];
+      } else {
+        missingEncoding = true;
       }
     } else if (!optionsEnded && argument == "--") {
       optionsEnded = true;
@@ -124,6 +132,13 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
     std::string list;
     for (const std::string& each : available) list += (list.empty() ? "" : ", ") + each;
     return usageError(options, tr("idioma desconocido: {1} (se puede elegir {2})", language, list));
+  }
+  if (missingEncoding) return usageError(options, tr("falta la página de códigos tras --encoding"));
+  options.codePage = encoding.empty() ? CODE_PAGE_NONE : codePageOfName(encoding);
+  if (!encoding.empty() && options.codePage == CODE_PAGE_NONE) {
+    return usageError(options, tr("página de códigos desconocida: {1} (se puede elegir 932, 936, 949, 950, 874, 1250 a "
+                                  "1258, 65001, o shift_jis, gbk, big5, cp949, cp1251...)",
+                                  encoding));
   }
   if (projects.empty()) return usageError(options, tr("falta la carpeta del proyecto"));
   if (projects.size() > 1) return usageError(options, tr("sobra un argumento: {1}", projects[1]));

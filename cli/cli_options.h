@@ -1,12 +1,14 @@
 #pragma once
 // The command line of quorvel: quorvel [--dry-run] PROJECT, --help, --version,
 // --check PROJECT, --rescue [--dry-run] PROJECT, --rescue-from FILE [--dry-run] PROJECT,
-// --tree PROJECT, --undo PROJECT; --lang LANGUAGE with any of them, --all with those that draw the
-// tree, --json with --check, --tree and --rescue --dry-run.
+// --tree PROJECT, --undo PROJECT; --lang LANGUAGE and --encoding CODEPAGE with any of them, --all
+// with those that draw the tree, --json with --check, --tree and --rescue --dry-run.
 // Parsing is pure, so every form is tested without running anything.
 
 #include <string>
 #include <vector>
+
+#include "lib/code_page.h"
 
 enum CliAction {
   CLI_REGENERATE,
@@ -27,6 +29,7 @@ struct CliOptions {
   std::string error;          // for CLI_USAGE_ERROR, in the installed language (report/translation.h)
   std::string rescueSource;   // --rescue-from FILE; empty for the project's own map tree file
   std::string language;       // --lang LANGUAGE when it names an available language (whatever the action); else empty
+  CodePage codePage = CODE_PAGE_NONE;  // --encoding CODEPAGE: the project's texts are read in it; else told from them
   bool showAll = false;       // --all: the whole tree, even on a terminal
   bool json = false;          // --json: one JSON document instead of the text
 };

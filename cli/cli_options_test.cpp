@@ -159,6 +159,39 @@ TEST(CliOptions, LangNamesTheLanguageWithAnyAction) {
   }
 }
 
+TEST(CliOptions, EncodingNamesTheCodePageWithAnyAction) {
+  struct Case {
+    std::vector<std::string> arguments;
+    CliAction action;
+    CodePage codePage;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--encoding", "932", "/p"}, CLI_REGENERATE, 932, ""},
+      {{"--tree", "/p", "--encoding", "shift_jis"}, CLI_TREE, 932, ""},
+      {{"--check", "--encoding", "big5", "/p"}, CLI_CHECK, 950, ""},
+      {{"--rescue", "--dry-run", "--encoding", "GBK", "/p"}, CLI_RESCUE_DRY_RUN, 936, ""},
+      {{"--encoding", "cp949", "--rescue", "/p"}, CLI_RESCUE, 949, ""},
+      {{"--encoding", "windows-1251", "--dry-run", "/p"}, CLI_DRY_RUN, 1251, ""},
+      {{"--encoding", "utf-8", "--undo", "/p"}, CLI_UNDO, CODE_PAGE_UTF8, ""},
+      {{"--encoding", "1250", "--encoding", "1257", "/p"}, CLI_REGENERATE, 1257, ""},
+      {{"/p"}, CLI_REGENERATE, CODE_PAGE_NONE, ""},
+      {{"/p", "--encoding"}, CLI_USAGE_ERROR, CODE_PAGE_NONE, "falta la página de códigos tras --encoding"},
+      {{"--encoding", "koi8-r", "/p"},
+       CLI_USAGE_ERROR,
+       CODE_PAGE_NONE,
+       "página de códigos desconocida: koi8-r (se puede elegir 932, 936, 949, 950, 874, 1250 a 1258, 65001, o "
+       "shift_jis, gbk, big5, cp949, cp1251...)"},
+  };
+  for (const Case& c : cases) {
+    const CliOptions options = parseCliOptions(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(options.action, c.action);
+    EXPECT_EQ(options.codePage, c.codePage);
+    EXPECT_EQ(options.error, c.error);
+  }
+}
+
 TEST(CliOptions, UsageErrorsComeInTheInstalledLanguage) {
   const ScopedLanguage english{catalogOfLanguage("en")};
   EXPECT_EQ(parseCliOptions({"--force", "/p"}).error, "unknown option: --force");

@@ -19,6 +19,7 @@
 #include "report/project_report.h"
 #include "report/translation.h"
 #include "core/project/project_file_names.h"
+#include "core/project/project_code_page.h"
 #include "core/project/project_reading.h"
 #include "core/writing/map_tree_undo.h"
 #include "core/writing/regeneration.h"
@@ -85,6 +86,8 @@ std::string chosenLanguage(const std::vector<std::string>& arguments) {
 
 int run(const std::vector<std::string>& arguments) {
   const CliOptions options = parseCliOptions(arguments);
+  // The project's texts are read in the code page asked for, else in the one core tells from them.
+  const ScopedCodePageChoice codePage{CodePageChoice{options.codePage}};
   // A missing folder, or a path that is no project, is found here once, before anything is read.
   const RunCause refused =
       takesProject(options.action) ? projectFolderProblem(options.projectFolder) : CAUSE_NONE;
@@ -102,22 +105,24 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationPlan plan;
       plan.cause = refused;
       ProjectReading reading;
+      ProjectCodePage codePage;
       if (refused == CAUSE_NONE) {
         reading = readProject(options.projectFolder);
         plan = planPlainRun(reading);
+        codePage = projectCodePage(reading);
       }
       if (!plan.ok) {
         print(stderr, planText(plan));
         return EXIT_TROUBLE;
       }
       // What the tree has now that the plain run's will not: its names, hierarchy and start, drawn.
-      const TreeHoldings now = holdingsOf(reading.current);
-      const TreeHoldings backup = holdingsOf(reading.backup);
+      const TreeHoldings now = holdingsOf(reading.current, codePage);
+      const TreeHoldings backup = holdingsOf(reading.backup, codePage);
       std::string lost = plainRunLossText(now, backup, plan.replacement, options.projectFolder, true);
       if (now.knowsMore) {
         lost += tr("Lo que tiene ahora RPG_RT.lmt y el nuevo no tendrá:\n") + treeText(now.drawing, foldTree(options));
       }
-      print(stdout, planText(plan, lost));
+      print(stdout, planText(plan, lost, codePage));
       return EXIT_DONE;
     }
     case CLI_CHECK:
@@ -168,6 +173,7 @@ int run(const std::vector<std::string>& arguments) {
       RegenerationReport report;
       report.cause = refused;
       if (refused == CAUSE_NONE) report = regenerateMapTreeWithReport(options.projectFolder);
+      const ProjectCodePage codePage = projectCodePage(report.plan.title, report.mapTreeAsRead, report.backupAsRead);
       if (!report.ok) {
         print(stderr, regenerationText(report));
         return EXIT_TROUBLE;
@@ -175,10 +181,11 @@ int run(const std::vector<std::string>& arguments) {
       // What the files held as the run read them: what it replaced. A file the
       // run found already holding its bytes knows nothing more; a backup matters
       // only when the replaced file knew nothing more.
-      const TreeHoldings now = report.plan.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead);
-      const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.backupAsRead);
+      const TreeHoldings now =
+          report.plan.replacement == REPLACE_NOTHING ? TreeHoldings() : holdingsOf(report.mapTreeAsRead, codePage);
+      const TreeHoldings backup = now.knowsMore ? TreeHoldings() : holdingsOf(report.backupAsRead, codePage);
       const std::string replaced = plainRunLossText(now, backup, report.plan.replacement, options.projectFolder, false);
-      print(stdout, regenerationText(report, replaced, options.projectFolder));
+      print(stdout, regenerationText(report, replaced, options.projectFolder, codePage));
       return EXIT_DONE;
     }
   }

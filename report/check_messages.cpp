@@ -171,8 +171,8 @@ std::string indentedSystemSays(const std::string& systemSays) {
 }
 
 // What a copy of the map tree knows, or why it was not read.
-std::string copyLine(const TreeCopyFinding& copy, bool asked) {
-  std::string line = "  - " + readableText(copy.shownPath) + " (" + utcTimeText(copy.modified) + "): ";
+std::string copyLine(const TreeCopyFinding& copy, bool asked, const ProjectCodePage& codePage) {
+  std::string line = "  - " + fileNameText(copy.shownPath, codePage) + " (" + utcTimeText(copy.modified) + "): ";
   switch (copy.reason) {
     case TREE_COPY_SYMBOLIC_LINK: return line + tr("no se lee: es un enlace simbólico.\n");
     case TREE_COPY_NOT_A_FILE: return line + tr("no se lee: no es un archivo normal (una tubería, un dispositivo...).\n");
@@ -194,17 +194,18 @@ std::string copyLine(const TreeCopyFinding& copy, bool asked) {
 
 // What the rescue takes (or would take) from the other copies of the map tree.
 std::string copiesTakenText(const std::vector<TreeCopyTaken>& taken, const std::vector<std::string>& foreign,
-                            bool wouldTake, bool asked = false) {
+                            bool wouldTake, const ProjectCodePage& codePage, bool asked = false) {
   std::string text;
   for (const TreeCopyTaken& copy : taken) {
     const std::vector<std::int32_t> numbers(copy.numbers.begin(), copy.numbers.end());
-    text += wouldTake && asked
-                ? tr("El rescate tomaría de {1}: nodos {2}\n", readableText(copy.shownPath), countWithNumbers(numbers))
-            : wouldTake ? tr("Con --rescue se tomarían de {1}: nodos {2}\n", readableText(copy.shownPath), countWithNumbers(numbers))
-                      : tr("Nodos tomados de {1}: {2}\n", readableText(copy.shownPath), countWithNumbers(numbers));
+    const std::string shown = fileNameText(copy.shownPath, codePage);
+    text += wouldTake && asked ? tr("El rescate tomaría de {1}: nodos {2}\n", shown, countWithNumbers(numbers))
+            : wouldTake        ? tr("Con --rescue se tomarían de {1}: nodos {2}\n", shown, countWithNumbers(numbers))
+                               : tr("Nodos tomados de {1}: {2}\n", shown, countWithNumbers(numbers));
   }
   for (const std::string& path : foreign) {
-    text += tr("{1} parece de otro proyecto: el rescate no la usa (solo con --rescue-from).\n", readableText(path));
+    text += tr("{1} parece de otro proyecto: el rescate no la usa (solo con --rescue-from).\n",
+               fileNameText(path, codePage));
   }
   return text;
 }
@@ -231,7 +232,7 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
   std::vector<std::int32_t> empty;
   std::size_t damagedShown = 0;
   for (const MapFileFraming& map : check.mapFileTrouble) {
-    const std::string name = readableText(map.name);
+    const std::string name = fileNameText(map.name, check.codePage);
     if (map.framing.state == FRAMING_DAMAGED) {
       if (damagedShown++ == LINES_PER_KIND) continue;
       problems += tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name) +
@@ -253,13 +254,13 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
   }
   if (!check.copies.empty() || check.copiesSkipped > 0) {
     text += tr("Otras copias del árbol de mapas (la más reciente primero):\n");
-    for (const TreeCopyFinding& copy : check.copies) text += copyLine(copy, asked);
+    for (const TreeCopyFinding& copy : check.copies) text += copyLine(copy, asked, check.codePage);
     if (check.copiesSkipped > 0) {
       text += tr("  ... y {1} candidatos más sin leer (se leen como mucho {2}).\n", check.copiesSkipped,
                  TREE_COPIES_READ_LIMIT);
     }
   }
-  return text + copiesTakenText(check.preview.fromCopies, {}, true, asked);
+  return text + copiesTakenText(check.preview.fromCopies, {}, true, check.codePage, asked);
 }
 
 }  // namespace
@@ -287,12 +288,13 @@ std::string foreignBackupText(std::uint8_t foreign, const std::string& projectFo
 }
 
 // The files whose owner the evidence cannot tell: the rescue takes nothing from them.
-std::string unplacedTreesText(const std::vector<std::string>& unplaced, const std::string& projectFolder) {
+std::string unplacedTreesText(const std::vector<std::string>& unplaced, const std::string& projectFolder,
+                              const ProjectCodePage& codePage) {
   std::string text;
   for (const std::string& file : unplaced) {
     text += tr("No se puede saber si {1} es el árbol de mapas de este proyecto: el rescate no toma nada de él. "
                "Si lo es, --rescue-from lo toma: {2} --rescue --rescue-from \"{3}\" \"{4}\"\n",
-               readableText(file), TOOL_COMMAND, joinPath(projectFolder, file), projectFolder);
+               fileNameText(file, codePage), TOOL_COMMAND, joinPath(projectFolder, file), projectFolder);
   }
   return text;
 }
@@ -423,7 +425,7 @@ std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
     case FRAMING_EMPTY: break;
   }
   for (const MapFileFraming& map : check.mapFileTrouble) {
-    const std::string name = readableText(map.name);
+    const std::string name = fileNameText(map.name, check.codePage);
     if (map.framing.state == FRAMING_DAMAGED) {
       findings.push_back({"map-file-damaged", FINDING_SERIOUS, map.name, map.framing.brokenAt,
                           line(tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name))});
@@ -440,10 +442,12 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   if (checkCouldNotBeMade(check)) {
     return systemSaysText(check.systemSays) + projectFilesText(check, asked);
   }
-  std::string text = tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : readableText(check.title));
+  std::string text =
+      tr("Título: {1}\n", check.title.empty() ? tr("(no se encontró)") : projectText(check.title, check.codePage));
   if (check.preview.rescue.rootNameDiffers) {
-    text += tr("Nombre del nodo raíz: {1}\n", readableText(check.preview.rescue.rootName));
+    text += tr("Nombre del nodo raíz: {1}\n", projectText(check.preview.rescue.rootName, check.codePage));
   }
+  text += codePageText(check.codePage);
   text += tr("Mapas: {1}\n", n(check.mapIds.count));
   if (check.cause != CAUSE_NONE) text += tr("Causa: {1}\n", translated(causeMessage(check.cause)));
   if (check.hasMapTreeFile) {
@@ -459,7 +463,7 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
             causeText(check.preview.plan.cause, FileFailure::Unknown, check.preview.systemSays);
   }
   text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
-  text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder);
+  text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder, check.codePage);
   for (const std::string& leftover : check.runLeftovers) {
     text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
                leftover);
@@ -492,13 +496,14 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     if (report.merge.selectedFromBackup) text += tr("También de RPG_RT.lmt.bak: el nodo seleccionado\n");
     if (report.merge.startFromBackup) text += tr("También de RPG_RT.lmt.bak: el bloque de inicio\n");
   }
-  text += copiesTakenText(report.fromCopies, report.foreignCopies, false);
+  text += copiesTakenText(report.fromCopies, report.foreignCopies, false, report.plan.codePage);
   for (std::size_t i = 0; i < report.unreadableCopies.size(); ++i) {
     text += tr("No se pudo leer {1}: puede guardar nombres, jerarquía, áreas o una posición de inicio que a este "
                "árbol le falten. Compruebe que se puede leer (permisos, disco) y rescate de nuevo.\n",
-               report.unreadableCopies[i]);
+               fileNameText(report.unreadableCopies[i], report.plan.codePage));
     if (i < report.unreadableCopiesSay.size()) text += systemSaysText(report.unreadableCopiesSay[i]);
   }
+  text += codePageText(report.plan.codePage);
   text += tr("Nodos conservados: {1}\n", n(static_cast<std::int64_t>(r.kept.size())));
   if (r.rootMade) text += tr("Nodo raíz: nuevo, con el título del proyecto\n");
   // The drawing names each map added, dropped or moved: the details do not repeat them.
@@ -528,7 +533,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
                            : tr("Bloque de inicio: vacío\n");
   text += startMapMissingText(r);
   text += foreignBackupText(report.backupForeign, report.projectFolder);
-  text += unplacedTreesText(report.unplacedTrees, report.projectFolder);
+  text += unplacedTreesText(report.unplacedTrees, report.projectFolder, report.plan.codePage);
   // A file that already holds the tree is not written: the backup line says so.
   const bool writes = report.plan.replacement != REPLACE_NOTHING;
   if (writes && report.plan.writtenAsRead == WRITTEN_SOURCE_AS_READ) {
@@ -540,7 +545,7 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   if (r.rootNameDiffers) {
     text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
                "otro proyecto.\n",
-               readableText(r.rootName));
+               projectText(r.rootName, report.plan.codePage));
   }
   if (report.dryRun) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.plan.fileSize));

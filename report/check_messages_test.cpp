@@ -10,6 +10,7 @@
 #include "report/translation.h"
 #include "lib/file_names.h"
 #include "report/project_report.h"
+#include "testing/hex_bytes.h"
 #include "testing/map_tree_test_builder.h"
 #include "core/tree/map_tree_writer.h"
 #include "core/project/project_reading.h"
@@ -285,39 +286,45 @@ TEST(CheckMessages, NewFindingsInOneSentenceEach) {
   EXPECT_EQ(findingLevel(FINDING_ROOT_NAME_DIFFERS), FINDING_WARNING);
 }
 
-TEST(CheckMessages, TextsFromAProjectAreShownAsValidUtf8WithoutLoss) {
+TEST(CheckMessages, TextsFromAProjectAreShownInItsCodePageAsValidUtf8WithoutLoss) {
   struct Case {
+    CodePage codePage;
     std::string in;
     std::string out;
   } cases[] = {
-      {"", ""},
-      {"Demo", "Demo"},
-      {"Espa\xC3\xB1" "a", "Espa\xC3\xB1" "a"},                         // already UTF-8
-      {"Espa\xF1" "a", "Espa\xC3\xB1" "a"},                               // Windows-1252
-      {"\x80\x81\x9F\xFF", "\xE2\x82\xAC\xC2\x81\xC5\xB8\xC3\xBF"},        // euro, an undefined byte, Ÿ, ÿ
-      {"\xC3", "\xC3\x83"},                                             // a cut sequence
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                  // a surrogate
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                 // an overlong form
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
+      {1252, "", ""},
+      {1252, "Demo", "Demo"},
+      {1252, "Espa\xF1" "a", "Espa\xC3\xB1" "a"},
+      {CODE_PAGE_UTF8, "Espa\xC3\xB1" "a", "Espa\xC3\xB1" "a"},
+      {1252, "\x80\x81\x9F\xFF", "\xE2\x82\xAC\\x81\xC5\xB8\xC3\xBF"},  // euro, a byte Windows-1252 leaves undefined, Ÿ, ÿ
+      {1252, "\xC3", "\xC3\x83"},
+      {950, "\xB4\xCB\xAAL", "\xE6\xA3\xAE\xE6\x9E\x97"},  // 森林 in Big5
+      {950, "\xB4", "\\xB4"},                           // a lead byte cut from its pair
+      {1252, std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) {
-    const std::string shown = readableText(c.in);
-    EXPECT_EQ(shown, c.out);
+    const ProjectCodePage codePage{c.codePage, CODE_PAGE_DETECTED, true};
+    const std::string shown = projectText(c.in, codePage);
+    EXPECT_EQ(shown, c.out) << c.codePage << ": " << hexBytes(c.in);
     EXPECT_TRUE(isValidUtf8(shown));
   }
-  // Every byte becomes its own character: nothing is lost.
-  std::string all;
-  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-  const std::string shown = readableText(all);
-  EXPECT_TRUE(isValidUtf8(shown));
-  std::set<std::string> characters;
-  for (std::size_t i = 0; i < shown.size();) {
-    std::size_t length = 1;
-    while (i + length < shown.size() && (static_cast<unsigned char>(shown[i + length]) & 0xC0) == 0x80) ++length;
-    characters.insert(shown.substr(i, length));
-    i += length;
+  // In every code page, every byte alone is shown as its own text: nothing is lost.
+  for (std::size_t i = 0; i < KNOWN_CODE_PAGE_COUNT; ++i) {
+    const ProjectCodePage codePage{KNOWN_CODE_PAGES[i], CODE_PAGE_DETECTED, true};
+    std::set<std::string> shown;
+    for (int b = 0; b < 256; ++b) {
+      const std::string text = projectText(std::string(1, static_cast<char>(b)), codePage);
+      EXPECT_TRUE(isValidUtf8(text)) << codePage.codePage << ": " << b;
+      shown.insert(text);
+    }
+    EXPECT_EQ(shown.size(), 256u) << codePage.codePage;
   }
-  EXPECT_EQ(characters.size(), 256u);
+}
+
+TEST(CheckMessages, FileNamesInUtf8StayAsTheyAreAndOthersAreReadInTheProjectsCodePage) {
+  const ProjectCodePage japanese{932, CODE_PAGE_DETECTED, true};
+  EXPECT_EQ(fileNameText("RPG_RT (\xE6\xA3\xAE).lmt", japanese), "RPG_RT (森).lmt");
+  EXPECT_EQ(fileNameText("RPG_RT (\x90X).lmt", japanese), "RPG_RT (森).lmt");
 }
 
 TEST(CheckMessages, OnlyAYesAnswerStartsTheRescueAfterADrop) {

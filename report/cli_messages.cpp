@@ -10,14 +10,16 @@
 namespace {
 
 // One line per map file left out of the tree, saying why.
-std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut) {
+std::string leftOutText(const std::vector<LeftOutMapFile>& leftOut, const ProjectCodePage& codePage) {
   std::string text;
   for (const LeftOutMapFile& file : leftOut) {
+    const std::string name = fileNameText(file.name, codePage);
+    const std::string mapName = fileNameText(file.mapName, codePage);
     text += isExactMapFileName(file.mapName)
                 ? tr("Omitido: {1} (el mapa {2} es {3}, el archivo que abre el juego; un árbol no repite un número)\n",
-                     file.name, file.number, file.mapName)
-                : tr("Omitido: {1} (el mapa {2} ya lo da {3}; un árbol no repite un número)\n", file.name,
-                     file.number, file.mapName);
+                     name, file.number, mapName)
+                : tr("Omitido: {1} (el mapa {2} ya lo da {3}; un árbol no repite un número)\n", name, file.number,
+                     mapName);
   }
   return text;
 }
@@ -162,7 +164,7 @@ std::string causeText(RunCause cause, FileFailure failure, const std::string& sy
 }
 
 std::string regenerationText(const RegenerationReport& report, const std::string& replaced,
-                             const std::string& projectFolder) {
+                             const std::string& projectFolder, const ProjectCodePage& codePage) {
   std::string text = report.ok
                          ? tr("El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n") + replaced
                          : tr("No se ha podido regenerar el árbol de mapas.\n");
@@ -170,9 +172,10 @@ std::string regenerationText(const RegenerationReport& report, const std::string
     text += causeText(report.cause, report.plan.unreadableFailure, report.systemSays);
     return text + previousTreeText(report.previousTree);
   }
-  text += tr("Título: {1}\n", readableText(report.plan.title));
+  text += tr("Título: {1}\n", projectText(report.plan.title, codePage));
+  text += codePageText(codePage);
   text += tr("Mapas: {1}\n", report.plan.mapIds.count);
-  text += leftOutText(report.plan.leftOutMapFiles);
+  text += leftOutText(report.plan.leftOutMapFiles, codePage);
   text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
                             report.previousTree) +
           systemSaysText(report.systemSays);
@@ -182,15 +185,16 @@ std::string regenerationText(const RegenerationReport& report, const std::string
                          projectFolder);
 }
 
-std::string planText(const RegenerationPlan& plan, const std::string& replaced) {
+std::string planText(const RegenerationPlan& plan, const std::string& replaced, const ProjectCodePage& codePage) {
   if (!plan.ok) {
     return tr("No se puede regenerar el mapa.\n") + causeText(plan.cause, plan.unreadableFailure, plan.systemSays);
   }
   std::string text = tr("Simulación: no se cambia ningún archivo.\n") + replaced;
-  text += tr("Título: {1}\n", readableText(plan.title));
+  text += tr("Título: {1}\n", projectText(plan.title, codePage));
+  text += codePageText(codePage);
   text += tr("Mapas: {1}\n", plan.mapIds.count);
   for (std::int32_t mapNumber : plan.mapIds) text += "  " + mapName(mapNumber) + "\n";
-  text += leftOutText(plan.leftOutMapFiles);
+  text += leftOutText(plan.leftOutMapFiles, codePage);
   text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", plan.fileSize);
   return text + backupPlanText(plan.hasMapTreeFile ? plan.replacement : REPLACE_NEW_FILE);
 }
@@ -234,6 +238,12 @@ std::string helpText() {
             "  --version               muestra la versión\n"
             "  --lang IDIOMA           idioma de los mensajes: {1}; sin esta opción, el del\n"
             "                          sistema\n"
+            "  --encoding PÁGINA       lee el título y los nombres de los mapas en esa página\n"
+            "                          de códigos: 932 (japonés), 936 (chino simplificado),\n"
+            "                          950 (chino tradicional), 949 (coreano), 874, 1250 a\n"
+            "                          1258, 65001, o su nombre (shift_jis, gbk, big5,\n"
+            "                          cp949, cp1251...); sin esta opción, se deduce de\n"
+            "                          ellos, o se toma la del sistema\n"
             "\n"
             "Salida:\n"
             "  0  hecho (o se haría, con --dry-run); con --check, el archivo del árbol\n"
@@ -243,6 +253,43 @@ std::string helpText() {
             "     jugará como antes\n"
             "  2  la orden es incorrecta\n",
             languageList());
+}
+
+std::string codePageLabel(CodePage codePage) {
+  const char* language = nullptr;
+  switch (codePage) {
+    case 932: language = N_("japonés"); break;
+    case 936: language = N_("chino simplificado"); break;
+    case 949: language = N_("coreano"); break;
+    case 950: language = N_("chino tradicional"); break;
+    case 874: language = N_("tailandés"); break;
+    case 1250: language = N_("Europa central"); break;
+    case 1251: language = N_("cirílico"); break;
+    case 1252: language = N_("Europa occidental"); break;
+    case 1253: language = N_("griego"); break;
+    case 1254: language = N_("turco"); break;
+    case 1255: language = N_("hebreo"); break;
+    case 1256: language = N_("árabe"); break;
+    case 1257: language = N_("báltico"); break;
+    case 1258: language = N_("vietnamita"); break;
+    default: break;
+  }
+  std::string label = std::to_string(codePage) + " (" + codePageEncodingName(codePage);
+  if (language != nullptr) label += std::string(", ") + translated(language);
+  return label + ")";
+}
+
+std::string codePageText(const ProjectCodePage& codePage) {
+  const std::string label = codePageLabel(codePage.codePage);
+  switch (codePage.source) {
+    case CODE_PAGE_CHOSEN: return tr("Página de códigos del título y los nombres: {1}, la elegida.\n", label);
+    case CODE_PAGE_DETECTED:
+      return tr("Página de códigos del título y los nombres: {1}, deducida de sus bytes.\n", label);
+    case CODE_PAGE_FROM_SYSTEM: break;
+  }
+  if (!codePage.beyondAscii) return "";
+  return tr("Página de códigos del título y los nombres: {1}, la del sistema: sus bytes no bastan para deducirla.\n",
+            label);
 }
 
 const char* const TOOL_COMMAND = QUORVEL_TOOL_COMMAND;

@@ -8,6 +8,7 @@
 
 #include "core/writing/map_tree_undo.h"
 #include "core/writing/outcome_texts.h"
+#include "core/project/project_code_page.h"
 #include "core/writing/regeneration.h"
 
 // The whole report of a regeneration, each line ending in '\n': on success
@@ -16,13 +17,17 @@
 // stdout); on failure the sentence, the cause and where the previous map tree
 // file lies (for stderr). The dialog's padded texts are its own.
 // With projectFolder, a run that wrote ends with how to undo it (undoText).
+// The title and the file names are shown in `codePage` (projectCodePage of the
+// files the run read), which the plain run itself never needs.
 std::string regenerationText(const RegenerationReport& report, const std::string& replaced = std::string(),
-                             const std::string& projectFolder = std::string());
+                             const std::string& projectFolder = std::string(),
+                             const ProjectCodePage& codePage = ProjectCodePage());
 
 // What --dry-run shows: its sentence, then `replaced` (what the run would
 // replace), title, maps, file size and the backup to come, or why a
 // regeneration would fail.
-std::string planText(const RegenerationPlan& plan, const std::string& replaced = std::string());
+std::string planText(const RegenerationPlan& plan, const std::string& replaced = std::string(),
+                     const ProjectCodePage& codePage = ProjectCodePage());
 
 // Where the previous map tree file and the backup are after a run that wrote
 // (or found nothing to write), one line or two, as the disk showed them after
@@ -65,6 +70,14 @@ extern const char* const TOOL_COMMAND;
 // "Causa: ..." for a failure, with the system's reason for a file that could not be read.
 std::string causeText(RunCause cause, FileFailure failure = FileFailure::Unknown,
                       const std::string& systemSays = std::string());
+
+// A code page as people know it: "950 (Big5, chino tradicional)", "65001 (UTF-8)".
+std::string codePageLabel(CodePage codePage);
+
+// Which code page the project's title and names are shown in and how it was
+// decided, one line; empty when they are plain ASCII (any code page shows
+// them alike) and none was chosen.
+std::string codePageText(const ProjectCodePage& codePage);
 
 std::string helpText();
 std::string versionText();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "report/translation.h"
 #include "ui/regeneration_message.h"
 
 namespace {
@@ -176,6 +177,34 @@ TEST(CliMessages, PlanListsTitleMapsSizeAndBackup) {
             "El RPG_RT.lmt actual pasaría a RPG_RT.lmt.bak.\n");
   plan.hasMapTreeFile = 0;
   EXPECT_NE(planText(plan).find("No hay RPG_RT.lmt actual; no quedaría copia de seguridad.\n"), std::string::npos);
+}
+
+TEST(CliMessages, PlanShowsTheTitleInTheProjectsCodePageAndSaysWhichItIs) {
+  RegenerationPlan plan;
+  plan.ok = true;
+  plan.title = "\x83h\x83\x89\x83S\x83\x93";  // ドラゴン in Shift-JIS
+  mapIdListAppend(plan.mapIds, 1);
+  const std::string text = planText(plan, "", {932, CODE_PAGE_DETECTED, true});
+  EXPECT_NE(text.find("Título: ドラゴン\n"
+                      "Página de códigos del título y los nombres: 932 (Shift-JIS, japonés), deducida de sus bytes.\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(CliMessages, SaysHowTheCodePageWasDecided) {
+  EXPECT_EQ(codePageText({950, CODE_PAGE_CHOSEN, true}),
+            "Página de códigos del título y los nombres: 950 (Big5, chino tradicional), la elegida.\n");
+  EXPECT_EQ(codePageText({1251, CODE_PAGE_DETECTED, true}),
+            "Página de códigos del título y los nombres: 1251 (Windows-1251, cirílico), deducida de sus bytes.\n");
+  EXPECT_EQ(codePageText({1252, CODE_PAGE_FROM_SYSTEM, true}),
+            "Página de códigos del título y los nombres: 1252 (Windows-1252, Europa occidental), la del sistema: sus "
+            "bytes no bastan para deducirla.\n");
+  // Plain ASCII reads alike in every code page: nothing to say.
+  EXPECT_EQ(codePageText({1252, CODE_PAGE_FROM_SYSTEM, false}), "");
+  EXPECT_EQ(codePageLabel(CODE_PAGE_UTF8), "65001 (UTF-8)");
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  EXPECT_EQ(codePageText({949, CODE_PAGE_DETECTED, true}),
+            "Code page of the title and the names: 949 (UHC, Korean), told from their bytes.\n");
 }
 
 TEST(CliMessages, PlanThatCannotRunTellsTheCause) {

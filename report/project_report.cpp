@@ -117,9 +117,21 @@ std::string countsText(const TreeCounts& c) {
   return text + ".\n";
 }
 
+// A text of the tool's as a JSON string. Its names are UTF-8 already; a
+// path as the system gave it may not be, and is read in the system's code
+// page, as the programs that made it wrote it.
 std::string jsonString(const std::string& text) {
+  std::string utf8;
+  for (const TextRun& run : utf8Runs(text)) {
+    const std::string_view bytes = std::string_view(text).substr(run.begin, run.size);
+    if (run.utf8) {
+      utf8 += bytes;
+    } else {
+      appendTextInCodePage(utf8, bytes, systemCodePage());
+    }
+  }
   std::string out = "\"";
-  for (const char ch : readableText(text)) {
+  for (const char ch : utf8) {
     const auto c = static_cast<unsigned char>(ch);
     switch (ch) {
       case '"': out += "\\\""; break;
@@ -139,6 +151,30 @@ std::string jsonString(const std::string& text) {
     }
   }
   return out + "\"";
+}
+
+// A name the project holds: "name" in UTF-8, then "nameBytes", its bytes in
+// hexadecimal where the code page cannot read them whole (else null), so that
+// what the \xNN of the text stand for is never lost.
+std::string jsonName(const std::string& name, const ProjectCodePage& codePage) {
+  std::string json = "\"name\": " + jsonString(projectText(name, codePage)) + ", \"nameBytes\": ";
+  if (readsWholeInCodePage(name, codePage.codePage)) return json + "null";
+  static const char hex[] = "0123456789abcdef";
+  json += '"';
+  for (const char c : name) {
+    json += hex[static_cast<unsigned char>(c) >> 4];
+    json += hex[static_cast<unsigned char>(c) & 15];
+  }
+  return json + '"';
+}
+
+const char* codePageSourceName(CodePageSource source) {
+  switch (source) {
+    case CODE_PAGE_FROM_SYSTEM: return "system";
+    case CODE_PAGE_DETECTED: return "detected";
+    case CODE_PAGE_CHOSEN: return "chosen";
+  }
+  return "";
 }
 
 const char* verdictName(ReportVerdict verdict) {
@@ -242,6 +278,7 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
     if (command == REPORT_TREE) {
       report.rescueDrawing = std::move(rescued);
       report.drawing = planOfTree(check.record);
+      report.drawing.codePage = check.codePage;
     } else {
       report.drawing = std::move(rescued);
     }
@@ -252,6 +289,7 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   report.projectVerdict = projectVerdictText(check);
   report.projectFindings = projectFileFindings(check);
   report.projectStopped = databaseDamaged(check) || databaseMissing(check) || damagedMapFileCount(check) > 0 ? 1 : 0;
+  report.codePage = check.codePage;
   return report;
 }
 
@@ -378,6 +416,7 @@ ProjectReport rescueDoneBesidesDrawing(const RescueReport& rescue, const std::st
   report.replacement = rescue.plan.replacement;
   report.rescueUnchanged = rescue.plan.treeSound;
   report.details = rescueDetailsText(rescue, true);
+  report.codePage = rescue.plan.codePage;
   report.undo = undoText(rescue.plan.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
                          projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
   return report;
@@ -484,6 +523,9 @@ std::string reportJson(const ProjectReport& r) {
   // From the same fact as "start": the map New Game starts on, which must have its file.
   const bool canStart = r.drawing.startMap > 0 && r.drawing.startMap != r.startMapGone;
   json += std::string("  \"newGameCanStart\": ") + (canStart ? "true" : "false") + ",\n";
+  // The code page the names are read in, and whether it was told from them, the system's, or chosen.
+  json += "  \"codePage\": " + std::to_string(r.codePage.codePage) + ",\n";
+  json += std::string("  \"codePageFrom\": \"") + codePageSourceName(r.codePage.source) + "\",\n";
   const TreeCounts& c = r.drawing.counts;
   // Of the maps, each is counted once in kept, fromBackup, fromCopies, salvaged or added.
   json += "  \"counts\": {\"maps\": " + std::to_string(c.maps) + ", \"named\": " + std::to_string(c.named) +
@@ -504,19 +546,20 @@ std::string reportJson(const ProjectReport& r) {
     const ProjectFileFinding& f = r.projectFindings[i];
     json += std::string(i || !r.findings.empty() ? ",\n" : "\n") + "    {\"kind\": \"" + f.kind + "\", \"level\": \"" +
             levelName(f.level) + "\", \"node\": null, \"offset\": " +
-            (f.offset < 0 ? "null" : std::to_string(f.offset)) + ", \"file\": " + jsonString(f.file) +
+            (f.offset < 0 ? "null" : std::to_string(f.offset)) +
+            ", \"file\": " + jsonString(fileNameText(f.file, r.codePage)) +
             ", \"text\": " + jsonString(f.text) + "}";
   }
   json += r.findings.empty() && r.projectFindings.empty() ? "],\n" : "\n  ],\n";
   json += "  \"start\": ";
-  json += r.drawing.startMap > 0 ? "{\"map\": " + std::to_string(r.drawing.startMap) +
-                                       ", \"name\": " + jsonString(r.drawing.startMapName) + "}"
+  json += r.drawing.startMap > 0 ? "{\"map\": " + std::to_string(r.drawing.startMap) + ", " +
+                                       jsonName(r.drawing.startMapName, r.codePage) + "}"
                                  : std::string("null");
   json += ",\n  \"tree\": [";
   for (std::size_t i = 0; i < r.drawing.lines.size(); ++i) {
     const TreeLine& l = r.drawing.lines[i];
     json += std::string(i ? ",\n" : "\n") + "    {\"number\": " + std::to_string(l.number) +
-            ", \"name\": " + jsonString(l.name) + ", \"depth\": " + std::to_string(l.depth) +
+            ", " + jsonName(l.name, r.codePage) + ", \"depth\": " + std::to_string(l.depth) +
             ", \"area\": " + (l.area ? "true" : "false") + ", \"fate\": \"" + fateName(l.fate) + "\"" +
             ", \"movedFrom\": " + (l.movedFrom < 0 ? "null" : std::to_string(l.movedFrom)) +
             ", \"nameCut\": " + (l.nameCut ? "true" : "false") + "}";
@@ -525,13 +568,15 @@ std::string reportJson(const ProjectReport& r) {
   return json + "}\n";
 }
 
-TreeHoldings holdingsOf(const TreeFile& file) {
+TreeHoldings holdingsOf(const TreeFile& file, const ProjectCodePage& codePage) {
   TreeHoldings holdings;
+  holdings.drawing.codePage = codePage;
   // The run decoded the file once; what it knows was told then.
   if (!treeFileKnowsMore(file)) return holdings;
   const TreeRecord& record = file.record;
   holdings.knowsMore = 1;
   holdings.drawing = planOfTree(record);
+  holdings.drawing.codePage = codePage;
   const TreeCounts& counts = holdings.drawing.counts;
   holdings.named = counts.named;
   holdings.nested = counts.nested;
@@ -562,7 +607,7 @@ std::string plainRunLossText(const TreeHoldings& current, const TreeHoldings& ba
   if (current.startMap > 0) {
     words.push_back(current.startMapName.empty()
                         ? tr("la posición de inicio (mapa {1})", current.startMap)
-                        : tr("la posición de inicio ({1}, mapa {2})", readableText(current.startMapName),
+                        : tr("la posición de inicio ({1}, mapa {2})", projectText(current.startMapName, current.drawing.codePage),
                              current.startMap));
   }
   if (words.empty()) words.push_back(tr("el orden y los ajustes de los mapas"));

@@ -73,6 +73,8 @@ struct ProjectReport {
   // project stops it (or some of its maps) from opening, as the exit code says.
   std::vector<ProjectFileFinding> projectFindings;
   std::uint8_t projectStopped = 0;
+  // The code page the project's texts are shown in, decided once (core/project/project_code_page.h).
+  ProjectCodePage codePage;
 };
 
 // fold, below: draw only the changed lines of a long tree (a terminal).
@@ -124,7 +126,8 @@ struct TreeHoldings {
   std::string startMapName;
   TreeDrawing drawing;
 };
-TreeHoldings holdingsOf(const TreeFile& file);
+// Its drawing shows the names in `codePage`.
+TreeHoldings holdingsOf(const TreeFile& file, const ProjectCodePage& codePage);
 
 // The plain run's sentence on what it replaced (or, dryRun, would replace)
 // and how to bring it back; empty when it replaces nothing of worth.

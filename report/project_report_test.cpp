@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "report/readable_text.h"
 #include "report/translation.h"
 #include "testing/map_tree_test_builder.h"
 #include "report/check_messages.h"
@@ -161,6 +162,17 @@ ProjectReading readingOf(const std::string& tree, const std::vector<std::int32_t
   return reading;
 }
 
+// Bytes as the document gives them: two small hexadecimal digits each.
+std::string hexBytesOf(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
 bool isCount(const Json& value) { return value.type == Json::NUMBER && value.number >= 0; }
 bool isNumberOrNull(const Json& value) { return value.type == Json::NUMBER || value.type == Json::NUL; }
 
@@ -178,6 +190,8 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
   EXPECT_EQ(json["summary"].text + "\n", reportSummary(report));
   EXPECT_TRUE(json["cause"].type == Json::STRING || json["cause"].type == Json::NUL);
   EXPECT_EQ(json["newGameCanStart"].type, Json::BOOLEAN);
+  EXPECT_EQ(json["codePage"].number, report.codePage.codePage);
+  EXPECT_EQ(std::set<std::string>({"detected", "system", "chosen"}).count(json["codePageFrom"].text), 1u);
   // New Game can start exactly when the document names a start map.
   if (json["newGameCanStart"].boolean) {
     EXPECT_EQ(json["start"]["map"].type, Json::NUMBER);
@@ -206,7 +220,13 @@ void expectDocumentedShape(const std::string& document, const ProjectReport& rep
     EXPECT_EQ(node["number"].number, line.number);
     EXPECT_EQ(node["depth"].number, line.depth);
     EXPECT_EQ(node["area"].boolean, line.area);
-    EXPECT_EQ(node["name"].text, line.name);
+    // The name as the code page reads it, and its bytes where it does not read them whole.
+    EXPECT_EQ(node["name"].text, projectText(line.name, report.codePage));
+    if (readsWholeInCodePage(line.name, report.codePage.codePage)) {
+      EXPECT_EQ(node["nameBytes"].type, Json::NUL);
+    } else {
+      EXPECT_EQ(node["nameBytes"].text, hexBytesOf(line.name));
+    }
     EXPECT_TRUE(isNumberOrNull(node["movedFrom"]));
     EXPECT_EQ(node["nameCut"].type, Json::BOOLEAN);
     EXPECT_EQ(node["nameCut"].boolean, line.nameCut);
@@ -352,6 +372,42 @@ TEST(ProjectReport, JsonOfARescueDryRunMarksEachNodesFate) {
   EXPECT_EQ(json["counts"]["added"].number, 1);
   // Texts from the project are escaped: the folder's quote and backslashes.
   EXPECT_NE(json["summary"].text.find("C:\\Juegos\\\"Mi\" juego"), std::string::npos) << json["summary"].text;
+}
+
+// A Japanese maker's tree: its names come in UTF-8 with the code page they
+// were read in, and a name with a byte of no character keeps its bytes.
+TEST(ProjectReport, JsonGivesTheNamesInTheirCodePageAndTheBytesItCannotRead) {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, "\x97" "E\x8E\xD2\x82\xCC\x93`\x90\xE0"), chunk(4, number(0))});  // 勇者の伝説
+  tree.node(1, mapChunks("\x90X\x97\xD1", 0, 1));                                          // 森林
+  tree.node(2, mapChunks("\x8Fh\x89\xAE\x82", 0, 1));                                     // 宿屋 and a lead byte alone
+  tree.order = {0, 1, 2};
+  tree.startChunks = {chunk(1, number(1))};
+  ProjectReading reading = readingOf(tree.bytes(), {1, 2});
+  reading.title = "\x97" "E\x8E\xD2\x82\xCC\x93`\x90\xE0";
+  const ScopedSystemCodePage spanish{SystemCodePageStandIn{1252}};
+  const ProjectReport report = checkReport(checkReading(reading), REPORT_TREE);
+  const std::string document = reportJson(report);
+  expectDocumentedShape(document, report);
+  Json json;
+  std::string error;
+  ASSERT_TRUE(JsonReader(document).read(json, error));
+  EXPECT_EQ(json["codePage"].number, 932);
+  EXPECT_EQ(json["codePageFrom"].text, "detected");
+  ASSERT_EQ(json["tree"].items.size(), 3u);
+  EXPECT_EQ(json["tree"].items[0]["name"].text, "勇者の伝説");
+  EXPECT_EQ(json["tree"].items[1]["name"].text, "森林");
+  EXPECT_EQ(json["tree"].items[1]["nameBytes"].type, Json::NUL);
+  EXPECT_EQ(json["tree"].items[2]["name"].text, "宿屋\\x82");
+  EXPECT_EQ(json["tree"].items[2]["nameBytes"].text, "8f6889ae82");
+  EXPECT_EQ(json["start"]["name"].text, "森林");
+  // With --encoding the choice stands, whatever the names hold.
+  const ScopedCodePageChoice chosen{CodePageChoice{1252}};
+  Json chosenJson;
+  ASSERT_TRUE(JsonReader(reportJson(checkReport(checkReading(reading), REPORT_TREE))).read(chosenJson, error));
+  EXPECT_EQ(chosenJson["codePage"].number, 1252);
+  EXPECT_EQ(chosenJson["codePageFrom"].text, "chosen");
+  EXPECT_EQ(chosenJson["tree"].items[1]["name"].text, "\\x90X—Ñ");  // as Windows-1252 reads them
 }
 
 // The counts the text gives add up: named and plain maps make the maps, maps

@@ -45,17 +45,10 @@ void appendMapName(std::string& text, std::uint32_t number) {
   while (size > 0) text += digits[--size];
 }
 
-// A name read from the project, as UTF-8, at the end of `text`.
-void appendReadable(std::string& text, const std::string& name) {
-  if (isValidUtf8(name)) {
-    text += name;
-  } else {
-    text += readableText(name);
-  }
-}
-
-// The words of a line, translated once for a whole tree.
+// The words of a line, translated once for a whole tree, and the code page its names are read in.
 struct Labels {
+  explicit Labels(const ProjectCodePage& names) : codePage(names) {}
+  ProjectCodePage codePage;
   std::string noName = translated(N_("(sin nombre)"));
   TwoPlaceText area{N_("{1} (área {2})")};
   TwoPlaceText map{N_("{1} ({2})")};
@@ -65,7 +58,7 @@ void appendNameShown(std::string& text, const std::string& name, const Labels& l
   if (name.empty()) {
     text += labels.noName;
   } else {
-    appendReadable(text, name);
+    appendProjectText(text, name, labels.codePage);
   }
 }
 
@@ -133,7 +126,7 @@ std::string fateMark(const TreeLine& line, const Labels& labels) {
       marks.push_back(tr("tomado de RPG_RT.lmt.bak"));
       break;
     case FATE_FROM_COPY:
-      marks.push_back(tr("tomado de {1}", readableText(line.takenFrom)));
+      marks.push_back(tr("tomado de {1}", fileNameText(line.takenFrom, labels.codePage)));
       break;
     case FATE_ADDED:
       marks.push_back(tr("añadido: {1}.lmu no estaba en el árbol", mapName(line.number)));
@@ -280,7 +273,7 @@ void putPlainLine(TextBuffer& out, const TreeLine& line, const Labels& labels) {
 }
 
 // What a run of `count` alike lines says after its first and last names.
-std::string runMark(const TreeLine& line, std::size_t count) {
+std::string runMark(const TreeLine& line, std::size_t count, const Labels& labels) {
   switch (line.fate) {
     case FATE_NONE:
     case FATE_KEPT:
@@ -291,7 +284,8 @@ std::string runMark(const TreeLine& line, std::size_t count) {
     case FATE_FROM_BACKUP:
       return trn("{1} mapa tomado de RPG_RT.lmt.bak", "{1} mapas tomados de RPG_RT.lmt.bak", count, count);
     case FATE_FROM_COPY:
-      return trn("{1} mapa tomado de {2}", "{1} mapas tomados de {2}", count, count, readableText(line.takenFrom));
+      return trn("{1} mapa tomado de {2}", "{1} mapas tomados de {2}", count, count,
+                 fileNameText(line.takenFrom, labels.codePage));
     case FATE_ADDED:
       return trn("{1} mapa añadido como MapNNNN", "{1} mapas añadidos como MapNNNN", count, count);
     case FATE_DROPPED:
@@ -344,7 +338,7 @@ void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bo
       ancestors.push_back(i);
     }
   }
-  const Labels labels;
+  const Labels labels(drawing.codePage);
   std::size_t folded = 0;
   {
     TextBuffer out(text, bytes);
@@ -372,7 +366,7 @@ void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bo
         drawn += "\u2013";
         drawn += lines[i + span - 1].name;
         drawn += ": ";
-        drawn += runMark(line, span);
+        drawn += runMark(line, span, labels);
       } else {
         appendLabel(drawn, line.number, line.name, line.area, line.plainName, labels);
         if (changed) drawn += fateMark(line, labels);
@@ -401,7 +395,7 @@ void appendTreeText(std::string& text, const TreeDrawing& drawing, bool fold, bo
       text.pop_back();
       text += "  [";
       text += drawing.startSource == SOURCE_BACKUP ? tr("tomado de RPG_RT.lmt.bak")
-                                                   : tr("tomado de {1}", readableText(drawing.startTakenFrom));
+                                                   : tr("tomado de {1}", fileNameText(drawing.startTakenFrom, labels.codePage));
       text += "]\n";
     }
   }

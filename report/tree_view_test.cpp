@@ -72,6 +72,41 @@ TEST(TreeView, NestedTreeIsDrawnAsTheEditorShowsIt) {
   EXPECT_EQ(counts.named, 4u);
 }
 
+// A tree of a Traditional Chinese project (Big5 bytes): the root, 世界地圖 with
+// 森林 under it, then 客棧.
+std::string big5Tree() {
+  TreeFileBuilder tree;
+  tree.node(0, {chunk(1, "\xB5\xB4\xA5N\xC2\xF9\xC5\xBA"), chunk(4, number(0))});  // 絕代雙驕
+  tree.node(1, mapChunks("\xA5@\xAC\xC9\xA6" "a\xB9\xCF", 0, 1));                 // 世界地圖
+  tree.node(2, mapChunks("\xB4\xCB\xAAL", 1, 2));                                   // 森林
+  tree.node(9, mapChunks("\xAB\xC8\xB4\xCC", 0, 1));                               // 客棧
+  tree.order = {0, 1, 2, 9};
+  tree.startChunks = {chunk(1, number(9))};
+  return tree.bytes();
+}
+
+TEST(TreeView, NamesAreDrawnInTheProjectsCodePage) {
+  TreeDrawing drawing = planOfTree(readMapTree(big5Tree()));
+  drawing.codePage = {950, CODE_PAGE_DETECTED, true};
+  EXPECT_EQ(treeText(drawing, false),
+            "絕代雙驕\n"
+            "  世界地圖 (Map0001)\n"
+            "    森林 (Map0002)\n"
+            "  客棧 (Map0009)\n"
+            "«Nueva partida» empieza en: 客棧 (mapa 9)\n");
+}
+
+// Read in another code page, the same bytes give other names, and a byte that
+// holds no character there shows as such.
+TEST(TreeView, BytesOfNoCharacterAreDrawnOneByOne) {
+  TreeDrawing drawing = planOfTree(readMapTree(big5Tree()));
+  drawing.codePage = {932, CODE_PAGE_CHOSEN, true};
+  const std::string text = treeText(drawing, false);
+  EXPECT_NE(text.find("  \xEF\xBD\xB4\xEF\xBE\x8B\xEF\xBD\xAAL (Map0002)\n"), std::string::npos) << text;  // ｴﾋｪL
+  // F9 C5, a pair of Shift-JIS's user-defined area, is no character a maker wrote.
+  EXPECT_NE(text.find("\\xF9\\xC5"), std::string::npos) << text;
+}
+
 TEST(TreeView, OrderListGivesTheChildrenTheirOrderAndStrayNodesComeLast) {
   TreeFileBuilder builder;
   builder.node(0, {chunk(1, "Demo"), chunk(4, number(0))});

@@ -14,7 +14,8 @@
 #define IDC_GENERATE 1007
 #define IDC_EXIT 1008
 
-/* The rescue window (quorvel-rescate.exe): its controls, in tab order. */
+/* The rescue window (quorvel-rescate.exe): its controls (the code page's choice
+   comes second in the tab order, after "Abrir proyecto"). */
 #define IDC_RESCUE_OPEN 2001
 #define IDC_RESCUE_PATH 2002
 #define IDC_RESCUE_SUMMARY 2003
@@ -25,5 +26,6 @@
 #define IDC_RESCUE_UNDO 2008
 #define IDC_RESCUE_DETAILS 2009
 #define IDC_RESCUE_CLOSE 2010
+#define IDC_RESCUE_CODE_PAGE 2011
 
 #endif

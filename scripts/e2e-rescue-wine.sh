@@ -134,6 +134,32 @@ echo "ok: \"Deshacer\" put back the $(stat -c %s "$original") bytes there before
 LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" en \
   >"$work/english.log" 2>&1 || { tr -d '\r' <"$work/english.log"; fail "the English run failed"; }
 tr -d '\r' <"$work/english.log" | grep -E '^(ok|FAIL)' || true
+# --- projects whose makers wrote in Big5 and in Shift-JIS, on a Spanish Windows:
+# the tree items are their names as written, whatever the system's code page
+for code_page in 950 932; do
+  maker=$work/maker-$code_page
+  mkdir -p "$maker"
+  timeout 120 wine "$fixture" maker "$code_page" "$(winepath -w "$maker")" >"$work/expected-$code_page.txt" \
+    2>"$work/fixture-$code_page.log" || fail "the $code_page project could not be written: $(cat "$work/fixture-$code_page.log")"
+  LC_ALL=es_ES.UTF-8 timeout 120 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$maker")" items \
+    "$(winepath -w "$work/items-$code_page.txt")" >"$work/items-$code_page.log" 2>&1 ||
+    { tr -d '\r' <"$work/items-$code_page.log"; fail "the window did not show the $code_page project"; }
+  python3 - "$work/expected-$code_page.txt" "$work/items-$code_page.txt" "$code_page" <<'PY' ||
+import sys
+expected = [line.rstrip("\r\n") for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
+items = [line.rstrip("\n").split("\t") for line in open(sys.argv[2], encoding="utf-8")]
+texts = [item[3] for item in items if item[0] not in ("fold", "path")]
+problems = [f"item {text!r} for {name!r}" for text, name in zip(texts, expected) if not text.startswith(name + " \u2014")]
+if len(texts) != len(expected):
+    problems.append(f"{len(texts)} items for {len(expected)} names")
+for line in problems:
+    print("  " + line)
+print(f"ok: on a Spanish Windows the {sys.argv[3]} project's {len(texts)} items read its names as written: " + ", ".join(expected[:4]))
+sys.exit(1 if problems else 0)
+PY
+    fail "the window's items are not the $code_page project's names"
+done
+
 echo "ok: screenshot saved to $screenshot"
 
 awk -v start="$started" -v end="$(date +%s.%N)" 'BEGIN { printf "PASS: rescue window end-to-end test in %.1f s\n", end - start }'

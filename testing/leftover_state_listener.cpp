@@ -1,6 +1,7 @@
 #include "testing/leftover_state_listener.h"
 
 #include "lib/clock.h"
+#include "lib/code_page.h"
 #include "lib/file_system.h"
 #include "lib/file_table.h"
 #include "lib/processor_probe.h"
@@ -30,4 +31,6 @@ void LeftoverStateListener::OnTestEnd(const ::testing::TestInfo&) {
   expectRestored<ProcessorBackendSlot>("a processor backend");
   expectRestored<WideTextHeapSlot>("a wide-text heap");
   expectRestored<FileNameSpellingSlot>("a file-name spelling");
+  expectRestored<SystemCodePageSlot>("a stand-in for the system's code page");
+  expectRestored<CodePageChoiceSlot>("a chosen code page");
 }

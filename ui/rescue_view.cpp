@@ -10,16 +10,16 @@
 
 namespace {
 
-std::string nameShown(const std::string& name) {
-  return name.empty() ? translated(std::string(N_("(sin nombre)"))) : readableText(name);
+std::string nameShown(const std::string& name, const ProjectCodePage& codePage) {
+  return name.empty() ? translated(std::string(N_("(sin nombre)"))) : projectText(name, codePage);
 }
 
 // "Casa (Map0002)", "Map0002" when the name is the number's, "Plaza (área 3)".
-std::string nodeLabel(const TreeLine& line) {
-  if (line.number == 0) return nameShown(line.name);
-  if (line.area) return tr("{1} (área {2})", nameShown(line.name), line.number);
+std::string nodeLabel(const TreeLine& line, const ProjectCodePage& codePage) {
+  if (line.number == 0) return nameShown(line.name, codePage);
+  if (line.area) return tr("{1} (área {2})", nameShown(line.name, codePage), line.number);
   if (line.plainName) return line.name;
-  return tr("{1} ({2})", nameShown(line.name), mapName(line.number));
+  return tr("{1} ({2})", nameShown(line.name, codePage), mapName(line.number));
 }
 
 }  // namespace
@@ -38,14 +38,14 @@ RescueIcon iconOfLine(const TreeLine& line) {
   return line.movedFrom >= 0 ? ICON_MOVED : ICON_KEPT;
 }
 
-std::string fateWord(const TreeLine& line) {
+std::string fateWord(const TreeLine& line, const ProjectCodePage& codePage) {
   std::string word;
   switch (line.fate) {
     case FATE_NONE:
     case FATE_KEPT: word = line.movedFrom >= 0 ? "" : tr("se conserva"); break;
     case FATE_SALVAGED: word = tr("nombre recuperado"); break;
     case FATE_FROM_BACKUP: word = tr("de RPG_RT.lmt.bak"); break;
-    case FATE_FROM_COPY: word = tr("de {1}", readableText(line.takenFrom)); break;
+    case FATE_FROM_COPY: word = tr("de {1}", fileNameText(line.takenFrom, codePage)); break;
     case FATE_ADDED: word = tr("añadido"); break;
     case FATE_NEW_ROOT: word = tr("nuevo, con el título del proyecto"); break;
     case FATE_DROPPED:
@@ -57,7 +57,7 @@ std::string fateWord(const TreeLine& line) {
         line.movedFrom == 0 ? tr("movido: estaba en el primer nivel")
                             : tr("movido: estaba bajo {1}", line.movedFromName.empty()
                                                                 ? mapName(line.movedFrom)
-                                                                : readableText(line.movedFromName));
+                                                                : projectText(line.movedFromName, codePage));
     word = word.empty() ? moved : word + "; " + moved;
   }
   return word;
@@ -75,8 +75,7 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
     item.line = static_cast<std::int32_t>(at);
     item.start = drawing.startMap > 0 && line.fate != FATE_DROPPED && !line.area &&
                  static_cast<std::int32_t>(line.number) == drawing.startMap;
-    item.text = nodeLabel(line) + " \xE2\x80\x94 " +
-                fateWord(line);
+    item.text = nodeLabel(line, drawing.codePage) + " \xE2\x80\x94 " + fateWord(line, drawing.codePage);
     if (item.start) item.text += " \xE2\x80\x94 " + startMark;
     return item;
   };
@@ -88,7 +87,8 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
     fold.icon = icon;
     fold.depth = drawing.lines[at].depth;
     const std::size_t count = run.count;
-    fold.text = trn("{1} nodo seguido: {2}", "{1} nodos seguidos: {2}", count, count, fateWord(drawing.lines[at]));
+    fold.text = trn("{1} nodo seguido: {2}", "{1} nodos seguidos: {2}", count, count,
+                    fateWord(drawing.lines[at], drawing.codePage));
     if (icon == ICON_DROPPED || icon == ICON_MOVED) fold.text = trn("{1} nodo seguido", "{1} nodos seguidos", count, count);
     items.push_back(fold);
     for (const std::size_t end = at + count; at < end; ++at) items.push_back(itemOf(at, 1));
@@ -104,6 +104,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   view.summary = reportSummary(shown);
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
+  view.codePage = shown.codePage;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) view.whyNot = tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
   return view;
@@ -128,8 +129,22 @@ RescueView rescuedView(const RescueReport& done, const std::string& projectFolde
   }
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
+  view.codePage = shown.codePage;
   view.whyNot = tr("Rescatado. «Deshacer» lo revierte.");
   return view;
+}
+
+std::vector<std::string> codePageChoices(const ProjectCodePage* shown) {
+  std::vector<std::string> choices;
+  choices.push_back(shown == nullptr ? tr("Página de códigos automática")
+                                     : tr("Automática: {1}", std::to_string(shown->codePage) + " (" +
+                                                                 codePageEncodingName(shown->codePage) + ")"));
+  for (std::size_t i = 0; i < KNOWN_CODE_PAGE_COUNT; ++i) choices.push_back(codePageLabel(KNOWN_CODE_PAGES[i]));
+  return choices;
+}
+
+CodePage codePageOfChoice(std::size_t entry) {
+  return entry == 0 || entry > KNOWN_CODE_PAGE_COUNT ? CODE_PAGE_NONE : KNOWN_CODE_PAGES[entry - 1];
 }
 
 std::string undoneText(const UndoReport& undone) {

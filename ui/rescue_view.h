@@ -42,7 +42,7 @@ struct RescueItem {
 RescueIcon iconOfLine(const TreeLine& line);
 
 // The short word of a line's fate ("added", "left out: Map0003.lmu is gone").
-std::string fateWord(const TreeLine& line);
+std::string fateWord(const TreeLine& line, const ProjectCodePage& codePage);
 
 // How many alike lines in a row (core/rescue/folded_runs.h) are folded under
 // one item.
@@ -62,7 +62,15 @@ struct RescueView {
   std::string details;          // folded until asked for
   bool canRescue = false;
   std::string whyNot;           // when it cannot: why, in words
+  ProjectCodePage codePage;     // the one the names are shown in
 };
+
+// The entries of the window's choice of code page: first the automatic one
+// (with the code page it gave the project shown, `shown`, when there is one
+// whose names it changes), then each known code page as people know it.
+std::vector<std::string> codePageChoices(const ProjectCodePage* shown);
+// The code page an entry of codePageChoices stands for; CODE_PAGE_NONE for the automatic one.
+CodePage codePageOfChoice(std::size_t entry);
 
 // Before a rescue: the plan of --rescue --dry-run. `plan` as planRescue gave
 // it (dryRun set), `check` the check of the same reading.

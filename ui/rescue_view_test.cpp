@@ -47,16 +47,44 @@ TEST(RescueIcon, EachFateHasItsOwnIcon) {
 }
 
 TEST(RescueWord, SaysTheFateAndWhyANodeIsLeftOut) {
-  EXPECT_EQ(fateWord(lineOf(1, "Pueblo", 1, FATE_KEPT)), "se conserva");
-  EXPECT_EQ(fateWord(lineOf(7, "Map0007", 1, FATE_ADDED)), "añadido");
-  EXPECT_EQ(fateWord(lineOf(3, "Cueva", 1, FATE_FROM_BACKUP)), "de RPG_RT.lmt.bak");
-  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED)), "se quita: Map0009.lmu ya no está");
+  EXPECT_EQ(fateWord(lineOf(1, "Pueblo", 1, FATE_KEPT), ProjectCodePage()), "se conserva");
+  EXPECT_EQ(fateWord(lineOf(7, "Map0007", 1, FATE_ADDED), ProjectCodePage()), "añadido");
+  EXPECT_EQ(fateWord(lineOf(3, "Cueva", 1, FATE_FROM_BACKUP), ProjectCodePage()), "de RPG_RT.lmt.bak");
+  EXPECT_EQ(fateWord(lineOf(9, "Ruinas", 1, FATE_DROPPED), ProjectCodePage()), "se quita: Map0009.lmu ya no está");
   TreeLine twice = lineOf(9, "Ruinas", 1, FATE_DROPPED);
   twice.dropReason = DROP_NUMBER_IN_TREE;
-  EXPECT_EQ(fateWord(twice), "se quita: otro mapa del árbol tiene su número");
+  EXPECT_EQ(fateWord(twice, ProjectCodePage()), "se quita: otro mapa del árbol tiene su número");
   TreeLine moved = lineOf(4, "Torre", 2, FATE_KEPT, 2);
   moved.movedFromName = "Casa";
-  EXPECT_EQ(fateWord(moved), "movido: estaba bajo Casa");
+  EXPECT_EQ(fateWord(moved, ProjectCodePage()), "movido: estaba bajo Casa");
+}
+
+// The window shows the names in the project's code page, whatever the system's.
+TEST(RescueItems, ShowTheNamesInTheProjectsCodePage) {
+  TreeDrawing drawing;
+  drawing.lines = {lineOf(0, "\xB5\xB4\xA5N", 0, FATE_KEPT),                 // 絕代, Big5
+                   lineOf(1, "\xA5@\xAC\xC9\xA6" "a\xB9\xCF", 1, FATE_KEPT),  // 世界地圖
+                   lineOf(2, "\xB4\xCB\xAAL", 2, FATE_KEPT, 9)};                // 森林, moved from 客棧
+  drawing.lines[2].movedFromName = "\xAB\xC8\xB4\xCC";
+  drawing.startMap = 1;
+  drawing.codePage = {950, CODE_PAGE_DETECTED, true};
+  const std::vector<RescueItem> items = rescueItems(drawing);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].text, "絕代 — se conserva");
+  EXPECT_EQ(items[1].text, "世界地圖 (Map0001) — se conserva — aquí empieza «Nueva partida»");
+  EXPECT_EQ(items[2].text, "森林 (Map0002) — movido: estaba bajo 客棧");
+}
+
+TEST(RescueCodePage, TheChoiceOffersAutomaticThenEachKnownCodePage) {
+  const std::vector<std::string> before = codePageChoices(nullptr);
+  ASSERT_EQ(before.size(), KNOWN_CODE_PAGE_COUNT + 1);
+  EXPECT_EQ(before[0], "Página de códigos automática");
+  EXPECT_EQ(codePageOfChoice(0), CODE_PAGE_NONE);
+  for (std::size_t i = 1; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].rfind(std::to_string(codePageOfChoice(i)) + " (", 0), 0u) << before[i];
+  }
+  const ProjectCodePage big5{950, CODE_PAGE_DETECTED, true};
+  EXPECT_EQ(codePageChoices(&big5)[0], "Automática: 950 (Big5)");
 }
 
 TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "report/check_messages.h"
+#include "report/cli_messages.h"
 #include "report/language_choice.h"
 #include "core/writing/project_path.h"
 #include "report/translation.h"
@@ -25,6 +26,7 @@
 #include "core/project/project_reading.h"
 #include "core/writing/project_rescue.h"
 #include "lib/file_names.h"
+#include "lib/code_page.h"
 #include "lib/file_system.h"
 #include "lib/whole_file.h"
 #include "res/resource.h"
@@ -48,6 +50,7 @@ struct Window {
   HWND undo = nullptr;
   HWND details = nullptr;
   HWND close = nullptr;
+  HWND codePage = nullptr;  // the choice of the code page the names are read in
   HFONT font = nullptr;
   HIMAGELIST images = nullptr;
   int dpi = BASE_DPI;
@@ -215,8 +218,12 @@ void layout() {
   const int width = client.right - 2 * margin;
   int y = margin;
   const int openWidth = scaled(150);
+  const int codePageWidth = scaled(230);
   MoveWindow(w.open, margin, y, openWidth, buttonHeight, TRUE);
-  MoveWindow(w.path, margin + openWidth + gap, y + scaled(5), width - openWidth - gap, buttonHeight - scaled(5), TRUE);
+  MoveWindow(w.path, margin + openWidth + gap, y + scaled(5), width - openWidth - codePageWidth - 2 * gap,
+             buttonHeight - scaled(5), TRUE);
+  // A combo box's height holds its dropped list.
+  MoveWindow(w.codePage, client.right - margin - codePageWidth, y + scaled(1), codePageWidth, scaled(320), TRUE);
   y += buttonHeight + gap;
   const int summaryHeight = textHeight(w.summary, width);
   MoveWindow(w.summary, margin, y, width, summaryHeight, TRUE);
@@ -245,8 +252,8 @@ void layout() {
 }
 
 void applyFont() {
-  for (HWND control : {w.open, w.path, w.summary, w.tree, w.detailsText, w.reason, w.rescue, w.undo, w.details,
-                       w.close}) {
+  for (HWND control : {w.open, w.path, w.codePage, w.summary, w.tree, w.detailsText, w.reason, w.rescue, w.undo,
+                       w.details, w.close}) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), TRUE);
   }
 }
@@ -292,6 +299,16 @@ void showTree(const std::vector<RescueItem>& items) {
   InvalidateRect(w.tree, nullptr, TRUE);
 }
 
+// The choice's entries, the automatic one naming the code page it gave the project shown.
+void fillCodePageChoices(const ProjectCodePage* shown) {
+  const LRESULT selected = SendMessageW(w.codePage, CB_GETCURSEL, 0, 0);
+  SendMessageW(w.codePage, CB_RESETCONTENT, 0, 0);
+  for (const std::string& choice : codePageChoices(shown)) {
+    SendMessageW(w.codePage, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(choice, CP_UTF8).c_str()));
+  }
+  SendMessageW(w.codePage, CB_SETCURSEL, selected == CB_ERR ? 0 : static_cast<WPARAM>(selected), 0);
+}
+
 bool backupIsThere() { return !w.folder.empty() && fileIsAt(joinPath(w.folder, BACKUP_FILE_NAME)); }
 
 void show(const RescueView& view) {
@@ -299,6 +316,9 @@ void show(const RescueView& view) {
   showTree(view.items);
   setText(w.detailsText, view.details);
   setText(w.reason, view.canRescue ? std::string() : view.whyNot);
+  // The automatic entry names what it gave to names it changes; a choice made shows itself.
+  const bool told = !view.items.empty() && view.codePage.beyondAscii && view.codePage.source != CODE_PAGE_CHOSEN;
+  fillCodePageChoices(told ? &view.codePage : nullptr);
   EnableWindow(w.rescue, view.canRescue ? TRUE : FALSE);
   EnableWindow(w.undo, backupIsThere() ? TRUE : FALSE);
   EnableWindow(w.details, view.details.empty() ? FALSE : TRUE);
@@ -378,6 +398,13 @@ void undoNow() {
   show(currentPlan(undoneText(undone) + "\n"));
 }
 
+// Another code page chosen: the project is read again and its names drawn in it.
+void chooseCodePage() {
+  const LRESULT entry = SendMessageW(w.codePage, CB_GETCURSEL, 0, 0);
+  CodePageChoiceSlot::exchange(CodePageChoice{entry == CB_ERR ? CODE_PAGE_NONE : codePageOfChoice(static_cast<std::size_t>(entry))});
+  if (!w.folder.empty()) show(currentPlan(""));
+}
+
 void toggleDetails() {
   w.detailsShown = !w.detailsShown;
   ShowWindow(w.detailsText, w.detailsShown ? SW_SHOW : SW_HIDE);
@@ -394,6 +421,8 @@ void createControls() {
   w.open = control(L"BUTTON", tr("&Abrir proyecto…"), WS_TABSTOP | BS_PUSHBUTTON, IDC_RESCUE_OPEN);
   w.path = control(L"STATIC", tr("Elija el RPG_RT.EXE del proyecto, o arrástrelo aquí."), SS_NOPREFIX | SS_ENDELLIPSIS,
                    IDC_RESCUE_PATH);
+  w.codePage = control(WC_COMBOBOXW, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IDC_RESCUE_CODE_PAGE);
+  fillCodePageChoices(nullptr);
   w.summary = control(L"STATIC", "", SS_NOPREFIX, IDC_RESCUE_SUMMARY);
   w.tree = control(WC_TREEVIEWW, "", WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                    IDC_RESCUE_TREE, WS_EX_CLIENTEDGE);
@@ -412,8 +441,11 @@ void createControls() {
   setText(w.reason, tr("Primero abra un proyecto."));
 }
 
-void onCommand(int id) {
+void onCommand(int id, int notification) {
   switch (id) {
+    case IDC_RESCUE_CODE_PAGE:
+      if (notification == CBN_SELCHANGE) chooseCodePage();
+      break;
     case IDC_RESCUE_OPEN: chooseProject(); break;
     case IDC_RESCUE_RESCUE: rescueNow(); break;
     case IDC_RESCUE_UNDO: undoNow(); break;
@@ -464,7 +496,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_COMMAND:
-      onCommand(LOWORD(wParam));
+      onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
       // The statics on the window's own background.

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/project/project_code_page.h"
 #include "core/rescue/map_tree_rescue.h"
 #include "core/rescue/rescue_choice.h"
 #include "core/tree/map_tree_record.h"
@@ -100,6 +101,9 @@ struct RescuePlan : TreeWrite {
   NodeSource startSource = SOURCE_TREE_FILE;  // where the start block comes from
   std::string startTakenFrom;                 // the copy it came from (SOURCE_COPY)
   TreeCounts counts;                          // of `lines`, once
+  // The code page the names are shown in, decided once for the project
+  // (core/project/project_code_page.h); the names stay the bytes read.
+  ProjectCodePage codePage;
 };
 
 // Whether `name` is the plain run's name of map `number` (Map0007).

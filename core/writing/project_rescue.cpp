@@ -5,6 +5,7 @@
 #include "core/project/map_scan.h"
 #include "core/tree/map_tree_writer.h"
 #include "core/rescue/rescue_choice.h"
+#include "core/project/project_code_page.h"
 #include "core/project/project_reading.h"
 #include "core/writing/tree_run.h"
 #include "core/writing/tree_sighting.h"
@@ -17,11 +18,13 @@ namespace {
 // given, is `reading` itself, the caller's own and done with but for its
 // records: the bytes of the map tree file, when the plan writes them as read,
 // move into the plan rather than being copied.
-RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, ProjectReading* own = nullptr) {
+RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, const ProjectCodePage& codePage,
+                            ProjectReading* own = nullptr) {
   RescueReport report;
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
   RescuePlan& plan = report.plan;
+  plan.codePage = codePage;
   plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING;
   // says: the call that failed, its path and the system's words, when a file or the folder failed.
   auto failed = [&](RunCause cause, const std::string& says) {
@@ -57,6 +60,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   // The plan every view renders, built once: the tree read stands for the tree written when it is kept.
   plan = planOfRescue(input, report.rescue, choice.merge.fromBackup, choice.fromCopies,
                       startTakenOf(choice.merge, choice.fromCopies));
+  plan.codePage = codePage;
   std::string bytes;
   bool currentMovedIn = false;
   if (!report.rescue.unchanged) {
@@ -143,6 +147,7 @@ namespace {
 ProjectCheck checkWithoutRecord(const ProjectReading& reading, ProjectReading* own = nullptr) {
   ProjectCheck check;
   check.projectFolder = reading.folder;
+  check.codePage = projectCodePage(reading);
   check.title = reading.title;
   check.cause = reading.mapsCause;
   check.systemSays = reading.systemSays;
@@ -166,7 +171,7 @@ ProjectCheck checkWithoutRecord(const ProjectReading& reading, ProjectReading* o
     for (std::int32_t m : check.mapIds) check.findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   }
   // The preview is the rescue's own plan (the title changes no finding's level).
-  check.preview = planFromChoice(reading, std::move(choice), own);
+  check.preview = planFromChoice(reading, std::move(choice), check.codePage, own);
   check.preview.dryRun = true;
   check.backupHelps = check.preview.tookFromBackup;
   return check;
@@ -192,7 +197,7 @@ ProjectCheck checkProject(const std::string& projectFolder, const std::string& t
 }
 
 RescueReport planRescue(const ProjectReading& reading) {
-  return planFromChoice(reading, chooseRescueSource(reading));
+  return planFromChoice(reading, chooseRescueSource(reading), projectCodePage(reading));
 }
 
 namespace {

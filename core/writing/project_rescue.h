@@ -68,6 +68,7 @@ struct ProjectCheck {
   // the project's own map tree file; preview.merge); backupHelps: it holds something.
   bool backupHelps = false;
   std::string projectFolder;              // as the check was given it
+  ProjectCodePage codePage;               // of the title and the names, decided once for every view
 
   // The rest of the project, when the reading looked at it (readProjectFiles):
   // the framing of RPG_RT.ldb and of the map files that are not sound, and

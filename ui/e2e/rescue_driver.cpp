@@ -13,10 +13,16 @@
 //   undone.bak; "screenshot.ready" as the e2e dialog driver does.
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER en
 //   only checks the English button texts and closes with Alt+C.
+// rescue_driver.exe RESCATE_EXE PROJECT_FOLDER items OUT_FILE
+//   only writes the tree's items to OUT_FILE (as items.txt above) and the path
+//   the window shows after them, then closes with Alt+C.
+// The arguments are taken from the wide command line, so a folder is named in
+// any script whatever the system's code page.
 // Every wait is bounded; the first failed check prints FAIL and exits with 1.
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstdarg>
@@ -79,14 +85,20 @@ HWND waitForWindowOf(DWORD processId, const wchar_t* className, const wchar_t* t
   return query.found;
 }
 
+std::wstring wide(const std::string& utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
+  return text;
+}
+
 PROCESS_INFORMATION start(const std::string& exe, const std::string& project) {
-  std::string commandLine = "\"" + exe + "\" \"" + project + "\"";
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  STARTUPINFOA startup = {};
+  const std::string commandLine = "\"" + exe + "\" \"" + project + "\"";
+  std::wstring line = wide(commandLine);
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     fail("cannot start %s (error %lu)", commandLine.c_str(), GetLastError());
   }
   runningProcess = process.hProcess;
@@ -269,9 +281,39 @@ int englishLabels(const std::string& exe, const std::string& project) {
   return 0;
 }
 
+// The items of the tree the window shows for `project`, and the path it shows.
+int itemsOnly(const std::string& exe, const std::string& project, const std::string& outFile) {
+  PROCESS_INFORMATION process = start(exe, project);
+  HWND window = waitForWindow(process);
+  HWND tree = GetDlgItem(window, IDC_RESCUE_TREE);
+  if (!waitUntil([&] { return SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0; }, STEP_TIMEOUT_MS)) {
+    fail("the tree of %s shows no items: \"%s\"", project.c_str(), utf8(summaryOf(window)).c_str());
+  }
+  settle(process);
+  RemoteItem remote(process.hProcess);
+  std::string items;
+  int count = 0;
+  dumpItems(process, tree, nextItem(tree, nullptr, TVGN_ROOT), 0, 0, remote, items, count);
+  items += "path\t" + utf8(textOf(GetDlgItem(window, IDC_RESCUE_PATH))) + "\n";
+  writeFile(outFile, items);
+  passed("%d items read back through TVM_GETITEMW", count);
+  pressAlt(process, L'c');
+  expectExitCodeZero(process, "Alt+C");
+  std::puts("PASS");
+  return 0;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+  int argc = 0;
+  wchar_t** wideArguments = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(utf8(wideArguments[i]));
+  std::vector<char*> argvStorage;
+  for (std::string& argument : arguments) argvStorage.push_back(argument.data());
+  char** argv = argvStorage.data();
+  if (argc == 5 && std::string(argv[3]) == "items") return itemsOnly(argv[1], argv[2], argv[4]);
   if (argc == 4 && std::string(argv[3]) == "en") return englishLabels(argv[1], argv[2]);
   if (argc != 6) {
     std::fputs("usage: rescue_driver RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT\n", stderr);
@@ -313,8 +355,8 @@ int main(int argc, char** argv) {
 
   // The tab order: every control that acts, in turn.
   SetForegroundWindow(window);
-  const std::vector<int> order = {IDC_RESCUE_OPEN, IDC_RESCUE_TREE, IDC_RESCUE_RESCUE, IDC_RESCUE_DETAILS,
-                                  IDC_RESCUE_CLOSE};
+  const std::vector<int> order = {IDC_RESCUE_OPEN, IDC_RESCUE_CODE_PAGE, IDC_RESCUE_TREE, IDC_RESCUE_RESCUE,
+                                  IDC_RESCUE_DETAILS, IDC_RESCUE_CLOSE};
   if (GetDlgCtrlID(focusOf(process.dwThreadId)) != IDC_RESCUE_OPEN) {
     fail("the focus starts on the control %d, not on \"Abrir proyecto\"", GetDlgCtrlID(focusOf(process.dwThreadId)));
   }
@@ -323,7 +365,7 @@ int main(int argc, char** argv) {
     const int at = GetDlgCtrlID(focusOf(process.dwThreadId));
     if (at != order[step % order.size()]) fail("Tab number %zu went to %d, expected %d", step, at, order[step % order.size()]);
   }
-  passed("Tab visits Abrir proyecto, the tree, Rescatar, Detalles and Cerrar in turn");
+  passed("Tab visits Abrir proyecto, the code page, the tree, Rescatar, Detalles and Cerrar in turn");
 
   // Another run holds the project: Alt+R says it is busy and changes nothing.
   const std::string before = readFile(mapTree);
