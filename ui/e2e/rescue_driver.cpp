@@ -13,6 +13,10 @@
 //   undone.bak; "screenshot.ready" as the e2e dialog driver does.
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER en
 //   only checks the English button texts and closes with Alt+C.
+// rescue_driver.exe RESCATE_EXE PROJECT_FOLDER layout
+//   only lays the window out at three sizes, with the details folded and
+//   shown, and checks each control's rectangle: inside the client area and
+//   apart from the others; then closes with Alt+C.
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER items OUT_FILE
 //   only writes the tree's items to OUT_FILE (as items.txt above) and the path
 //   the window shows after them, then closes with Alt+C.
@@ -303,6 +307,121 @@ int itemsOnly(const std::string& exe, const std::string& project, const std::str
   return 0;
 }
 
+// --- the layout, read through the window's own Win32 answers
+
+struct ControlBox {
+  int id;
+  const char* name;
+};
+constexpr ControlBox CONTROLS[] = {
+    {IDC_RESCUE_OPEN, "Abrir proyecto"}, {IDC_RESCUE_PATH, "the path"},      {IDC_RESCUE_CODE_PAGE, "the code page"},
+    {IDC_RESCUE_SUMMARY, "the sentence"}, {IDC_RESCUE_TREE, "the tree"},      {IDC_RESCUE_DETAILS_TEXT, "the details"},
+    {IDC_RESCUE_REASON, "the reason"},    {IDC_RESCUE_RESCUE, "Rescatar"},    {IDC_RESCUE_UNDO, "Deshacer"},
+    {IDC_RESCUE_DETAILS, "Detalles"},     {IDC_RESCUE_CLOSE, "Cerrar"},
+};
+
+// Each shown control's rectangle lies inside the client area and apart from
+// every other one; the buttons and the tree are not empty. Returns the client size.
+SIZE checkControlBoxes(const PROCESS_INFORMATION& process, HWND window, const char* where) {
+  settle(process);
+  RECT client;
+  GetClientRect(window, &client);
+  struct Shown {
+    const char* name;
+    RECT box;
+  };
+  std::vector<Shown> shown;
+  for (const ControlBox& control : CONTROLS) {
+    HWND child = GetDlgItem(window, control.id);
+    if (child == nullptr) fail("%s: the window has no %s", where, control.name);
+    if (!IsWindowVisible(child)) continue;
+    RECT box;
+    GetWindowRect(child, &box);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);
+    if (box.right <= box.left || box.bottom <= box.top) {
+      if (control.id == IDC_RESCUE_REASON) continue;  // no reason to tell: nothing there
+      fail("%s: %s is empty (%ld,%ld-%ld,%ld)", where, control.name, box.left, box.top, box.right, box.bottom);
+    }
+    if (box.left < 0 || box.top < 0 || box.right > client.right || box.bottom > client.bottom) {
+      fail("%s: %s (%ld,%ld-%ld,%ld) is not inside the client area %ldx%ld", where, control.name, box.left, box.top,
+           box.right, box.bottom, client.right, client.bottom);
+    }
+    shown.push_back({control.name, box});
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t k = i + 1; k < shown.size(); ++k) {
+      RECT both;
+      if (IntersectRect(&both, &shown[i].box, &shown[k].box)) {
+        fail("%s: %s (%ld,%ld-%ld,%ld) and %s (%ld,%ld-%ld,%ld) overlap", where, shown[i].name, shown[i].box.left,
+             shown[i].box.top, shown[i].box.right, shown[i].box.bottom, shown[k].name, shown[k].box.left,
+             shown[k].box.top, shown[k].box.right, shown[k].box.bottom);
+      }
+    }
+  }
+  passed("%s: the client area is %ldx%ld; its %zu controls lie inside it, apart", where, client.right, client.bottom,
+         shown.size());
+  return {client.right, client.bottom};
+}
+
+// The window at three sizes (asked far too small, middling, filling the
+// screen), with the details folded and shown: every control whole and apart.
+// Asked too small, it keeps its least size.
+void checkLayoutAtThreeSizes(const PROCESS_INFORMATION& process, HWND window) {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct Asked {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Asked sizes[] = {{"asked 200x150", 200, 150},
+                         {"middling", screenWidth * 3 / 4, screenHeight * 3 / 4},
+                         {"the whole screen", screenWidth, screenHeight}};
+  for (const bool details : {false, true}) {
+    if (details) {
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RESCUE_DETAILS, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_RESCUE_DETAILS)));
+      settle(process);
+    }
+    SIZE least = {0, 0};
+    for (const Asked& size : sizes) {
+      SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE);
+      char where[96];
+      std::snprintf(where, sizeof where, "%s, details %s", size.name, details ? "shown" : "folded");
+      const SIZE client = checkControlBoxes(process, window, where);
+      if (least.cx == 0) {
+        RECT outer;
+        GetWindowRect(window, &outer);
+        if (outer.right - outer.left <= size.width || outer.bottom - outer.top <= size.height) {
+          fail("%s: the window took %ldx%ld, below its least size", where, outer.right - outer.left,
+               outer.bottom - outer.top);
+        }
+        least = client;
+      } else if (client.cx < least.cx || client.cy < least.cy) {
+        fail("%s: the client area %ldx%ld is below the least %ldx%ld", where, client.cx, client.cy, least.cx, least.cy);
+      }
+    }
+  }
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RESCUE_DETAILS, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_RESCUE_DETAILS)));
+  settle(process);
+}
+
+// rescue_driver.exe RESCATE_EXE PROJECT layout: the layout checks alone.
+int layoutOnly(const std::string& exe, const std::string& project) {
+  PROCESS_INFORMATION process = start(exe, project);
+  HWND window = waitForWindow(process);
+  HWND tree = GetDlgItem(window, IDC_RESCUE_TREE);
+  if (!waitUntil([&] { return SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0; }, STEP_TIMEOUT_MS)) {
+    fail("the tree of %s shows no items", project.c_str());
+  }
+  checkLayoutAtThreeSizes(process, window);
+  pressAlt(process, L'c');
+  expectExitCodeZero(process, "Alt+C");
+  std::puts("PASS");
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -315,6 +434,7 @@ int main() {
   char** argv = argvStorage.data();
   if (argc == 5 && std::string(argv[3]) == "items") return itemsOnly(argv[1], argv[2], argv[4]);
   if (argc == 4 && std::string(argv[3]) == "en") return englishLabels(argv[1], argv[2]);
+  if (argc == 4 && std::string(argv[3]) == "layout") return layoutOnly(argv[1], argv[2]);
   if (argc != 6) {
     std::fputs("usage: rescue_driver RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT\n", stderr);
     return 2;
@@ -351,6 +471,7 @@ int main() {
     writeFile(out + "\\items.txt", items);
     passed("%d items read back through TVM_GETITEMW", count);
   }
+  checkControlBoxes(process, window, "as it opens");
   offerScreenshot(window, handshake);
 
   // The tab order: every control that acts, in turn.
