@@ -119,9 +119,8 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   view.summary = shown.projectVerdict + reportSummary(shown);
   view.items = rescueItems(shown.drawing);
   // The check's findings, every one (the database, the map files, the
-  // copies, what a stopped run left), then what the rescue reads and writes.
+  // copies, what a stopped run left); what the rescue does is the sentence's.
   view.details = checkDetailsText(check, true, true);
-  if (!shown.details.empty()) view.details += "\n" + shown.details;
   view.codePage = shown.codePage;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) {
@@ -140,11 +139,12 @@ RescueView failedView(const std::string& causeText) {
   return view;
 }
 
-RescueView rescuedView(const RescueReport& done, const std::string& projectFolder) {
+RescueView rescuedView(const RescueReport& done, const ProjectCheck& now) {
   RescueView view;
-  const ProjectReport shown = rescueDoneReport(done, projectFolder);
-  // The sentence tells where the previous file went; only what it cannot tell follows.
-  view.summary = reportSummary(shown);
+  const ProjectReport shown = rescueDoneReport(done, now.projectFolder);
+  // What the rescue could not mend first; then the sentence, which tells
+  // where the previous file went; only what it cannot tell follows.
+  view.summary = projectVerdictText(now) + reportSummary(shown);
   if (done.olderBackupKept) view.summary += tr("El RPG_RT.lmt.bak que ya había se ha conservado.\n");
   if (done.previousTree == PREVIOUS_GONE || done.previousTree == PREVIOUS_UNKNOWN) {
     view.summary += previousTreeText(done.previousTree);
@@ -157,7 +157,7 @@ RescueView rescuedView(const RescueReport& done, const std::string& projectFolde
                  !(done.backupKnewMore && done.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
   if (view.canUndo) view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
   view.items = rescueItems(shown.drawing);
-  view.details = shown.details;
+  view.details = checkDetailsText(now, true, true);
   view.codePage = shown.codePage;
   view.whyNot = view.canUndo ? tr("Rescatado. «Deshacer» lo revierte.") : tr("Rescatado.");
   return view;

@@ -87,14 +87,18 @@ bool undoWouldChange(const ProjectReading& reading);
 
 // Before a rescue: the plan of --rescue --dry-run, after what the check found
 // in the rest of the project (the database, the map files), in the check's
-// words and order; the details are the check's. `plan` as planRescue gave it
-// (dryRun set), `check` the check of the same reading.
+// words and order; the details are the check's findings, every one, in plain
+// words (the rescue's own technical lines are left to the command-line
+// tool). `plan` as planRescue gave it (dryRun set), `check` the check of the
+// same reading.
 RescueView plannedView(const ProjectCheck& check, const RescueReport& plan);
 // A folder that is no project, or a plan that failed.
 RescueView failedView(const std::string& causeText);
-// After the rescue: the tree as written, what changed, where the previous
-// file is, each said once, and how to undo it when «Deshacer» can.
-RescueView rescuedView(const RescueReport& done, const std::string& projectFolder);
+// After the rescue: what the rest of the project still stops, the tree as
+// written, what changed, where the previous file is, each said once, and how
+// to undo it when «Deshacer» can; the details are the check of the project as
+// it now is (`now`, read after the rescue).
+RescueView rescuedView(const RescueReport& done, const ProjectCheck& now);
 // What an undo did, told before the plan of the project as it now is.
 std::string undoneText(const UndoReport& undone);
 // Why an undo did not happen.

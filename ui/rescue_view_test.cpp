@@ -294,7 +294,7 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
   EXPECT_TRUE(before.whyNot.empty());
   const RescueReport done = rescueProject("C:\\Juego", "", false);
   ASSERT_TRUE(done.ok);
-  const RescueView after = rescuedView(done, "C:\\Juego");
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
   EXPECT_FALSE(after.canRescue);
   // Where the previous file is, said once.
   EXPECT_EQ(timesIn(after.summary, "RPG_RT.lmt anterior"), 1u) << after.summary;
@@ -324,7 +324,7 @@ TEST(RescueView, NoUndoIsPromisedWhereThereWasNoMapTreeFile) {
   EXPECT_FALSE(before.canUndo);
   const RescueReport done = rescueProject("C:\\Juego", "", false);
   ASSERT_TRUE(done.ok);
-  const RescueView after = rescuedView(done, "C:\\Juego");
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
   EXPECT_FALSE(after.canUndo);
   EXPECT_EQ(after.summary.find("Deshacer"), std::string::npos) << after.summary;
   EXPECT_EQ(after.whyNot, "Rescatado.");
@@ -347,6 +347,18 @@ TEST(RescueView, TheRestOfTheProjectIsToldAsTheCheckTellsIt) {
             std::string::npos)
       << view.details;
   EXPECT_EQ(view.details.find("--"), std::string::npos) << view.details;
+
+  // A tree to rescue as well: «Rescatar» mends the tree, and after it the
+  // window still tells first what the database stops.
+  project.disk.addFile("C:\\Juego\\RPG_RT.lmt", plainTreeFile("Demo", {1}));
+  const RescueView both = planOf("C:\\Juego");
+  EXPECT_TRUE(both.canRescue);
+  EXPECT_EQ(both.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n", 0), 0u) << both.summary;
+  const RescueReport done = rescueProject("C:\\Juego", "", false);
+  ASSERT_TRUE(done.ok);
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
+  EXPECT_EQ(after.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n", 0), 0u) << after.summary;
+  EXPECT_NE(after.details.find("RPG_RT.ldb está dañado"), std::string::npos) << after.details;
 
   // Whole again, the sentence and the reason are the map tree's alone.
   project.disk.addFile("C:\\Juego\\RPG_RT.ldb", database);

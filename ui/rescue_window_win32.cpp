@@ -476,7 +476,8 @@ void rescueNow() {
     show(currentPlan(rescueFailureText(done) + systemErrorText(done.cause, error, done.systemSays) + "\n"));
     return;
   }
-  show(rescuedView(done, w.folder));
+  // The project as the rescue left it: what the rest of it still stops, in the check's words.
+  show(rescuedView(done, checkReading(readWholeProject(w.folder, ""))));
 }
 
 void undoNow() {
