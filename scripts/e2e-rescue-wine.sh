@@ -73,6 +73,8 @@ base=$work/base
 mkdir -p "$base"
 printf '[RPG_RT]\r\nGameTitle=Demo Game\r\n' >"$base/RPG_RT.ini"
 printf 'RPG_RT placeholder\r\n' >"$base/RPG_RT.EXE"
+# A sound database (its banner and one empty section), so only the map tree is at fault.
+printf '\x0bLcfDataBase\x0b\x01\x00' >"$base/RPG_RT.ldb"
 for n in 1 2 3 4 5 7 8; do : >"$base/Map000$n.lmu"; done
 for n in 10 11 12 13 14 15; do : >"$base/Map00$n.lmu"; done
 timeout 120 wine "$fixture" "$(winepath -w "$base/RPG_RT.lmt")" >"$work/fixture.log" 2>&1 ||
@@ -153,21 +155,35 @@ run_layout "in Wine's desktop"
 timeout 60 wineserver -k 2>/dev/null || true
 timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 ||
   fail "cannot leave Wine's desktop"
+! timeout 60 wine reg query 'HKCU\Software\Wine\Explorer' /v Desktop >/dev/null 2>&1 || fail "Wine's desktop is still set"
 run_layout "on the bare X server"
 if command -v twm >/dev/null; then
-  # Windows placed where they ask, without waiting for a click.
+  # Windows placed where they ask, without waiting for a click; the X
+  # server's built-in font, as no font package may be installed.
   printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' >"$work/twmrc"
+  for font in TitleFont ResizeFont MenuFont IconFont IconManagerFont; do printf '%s "fixed"\n' "$font" >>"$work/twmrc"; done
   twm -display "$display" -f "$work/twmrc" >"$work/twm.log" 2>&1 &
   wm_pid=$!
   sleep 1
   run_layout "under a window manager (twm)"
+  kill -0 "$wm_pid" 2>/dev/null || fail "twm stopped: $(cat "$work/twm.log")"
   kill "$wm_pid" 2>/dev/null || true
 else
   echo "skip: no window manager installed (twm, scripts/lib/deps.sh need_windows_deps): the layout under one is not checked"
 fi
-# Back to Wine's desktop for what follows.
+# Back to Wine's desktop for what follows, first at 120 DPI (125 %): the
+# fonts, the labels and the least size measured anew.
 timeout 60 wineserver -k 2>/dev/null || true
 timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
+set_dpi() {
+  timeout 60 wineserver -k 2>/dev/null || true
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  timeout 60 wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+set_dpi 120
+run_layout "at 120 DPI"
+set_dpi 96
 
 # --- projects whose makers wrote in Big5 and in Shift-JIS, on a Spanish Windows:
 # the tree items are their names as written, whatever the system's code page

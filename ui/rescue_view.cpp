@@ -112,6 +112,14 @@ bool undoWouldChange(const ProjectReading& reading) {
 
 RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   RescueView view;
+  if (!plan.ok) {
+    // The rescue refuses; what the check found is told all the same.
+    view.summary = projectVerdictText(check) + rescueFailureText(plan);
+    view.details = checkDetailsText(check, false, true);
+    view.codePage = check.codePage;
+    view.whyNot = tr("No se puede rescatar: vea el motivo arriba.");
+    return view;
+  }
   ProjectReport shown = rescueReport(check, plan);
   shown.button = 1;
   // What the rest of the project stops comes first, as the check tells it:

@@ -90,7 +90,8 @@ bool undoWouldChange(const ProjectReading& reading);
 // words and order; the details are the check's findings, every one, in plain
 // words (the rescue's own technical lines are left to the command-line
 // tool). `plan` as planRescue gave it (dryRun set), `check` the check of the
-// same reading.
+// same reading. A plan that refuses tells why, after the check's sentence,
+// with the check's details.
 RescueView plannedView(const ProjectCheck& check, const RescueReport& plan);
 // A folder that is no project, or a plan that failed.
 RescueView failedView(const std::string& causeText);

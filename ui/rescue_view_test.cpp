@@ -367,6 +367,27 @@ TEST(RescueView, TheRestOfTheProjectIsToldAsTheCheckTellsIt) {
   EXPECT_EQ(sound.whyNot, "Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
 }
 
+// The rescue refuses (no map tree file, and no title for the root it would
+// make): why, and the check's findings all the same.
+TEST(RescueView, ARefusedRescueSaysWhyAndStillTellsTheCheck) {
+  MemoryProject project("");
+  project.disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\n");
+  const std::string database = databaseLayout(4 * 1024).bytes;
+  project.disk.addFile("C:\\Juego\\RPG_RT.ldb", database.substr(0, database.size() / 2));
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_FALSE(view.canRescue);
+  EXPECT_EQ(view.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\nNo se puede rescatar el árbol de "
+                               "mapas.\n",
+                               0),
+            0u)
+      << view.summary;
+  EXPECT_NE(view.summary.find("GameTitle"), std::string::npos) << view.summary;
+  EXPECT_NE(view.details.find("Título: (no se encontró)"), std::string::npos) << view.details;
+  EXPECT_NE(view.details.find("RPG_RT.ldb está dañado"), std::string::npos) << view.details;
+  EXPECT_EQ(view.whyNot, "No se puede rescatar: vea el motivo arriba.");
+}
+
 // «Deshacer» is offered only when an undo would change something.
 TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
   struct Case {

@@ -430,8 +430,8 @@ RescueView currentPlan(const std::string& before) {
     const ProjectReading reading = readWholeProject(w.folder, "");
     const ProjectCheck check = checkReading(reading);
     const RescueReport& plan = check.preview;
-    view = plan.ok ? plannedView(check, plan)
-                   : failedView(rescueFailureText(plan) + systemErrorText(plan.cause, GetLastError(), plan.systemSays));
+    view = plannedView(check, plan);
+    if (!plan.ok) view.summary += systemErrorText(plan.cause, GetLastError(), plan.systemSays);
     view.canUndo = undoWouldChange(reading);
   }
   view.summary = before + view.summary;

@@ -425,6 +425,8 @@ int layoutOnly(const std::string& exe, const std::string& project) {
 }  // namespace
 
 int main() {
+  // Rectangles in the screen's own pixels, whatever the DPI, as the window lays itself out.
+  SetProcessDPIAware();
   int argc = 0;
   wchar_t** wideArguments = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::string> arguments;
