@@ -145,13 +145,16 @@ tr -d '\r' <"$work/english.log" | grep -E '^(ok|FAIL)' || true
 # window manager when one is installed.
 run_layout() {
   local what=$1 log
+  shift
   log=$work/layout-${what// /-}.log
-  LC_ALL=es_ES.UTF-8 timeout 240 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" layout \
+  LC_ALL=es_ES.UTF-8 timeout 240 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" layout "$@" \
     >"$log" 2>&1 || { tr -d '\r' <"$log"; fail "the layout $what failed"; }
   tr -d '\r' <"$log" | grep -E '^(ok|FAIL)' | sed "s/^/  [$what] /" || true
   echo "ok: the layout holds $what"
 }
-run_layout "in Wine's desktop"
+# In Wine's desktop the window is also told that the DPI changed, as when it
+# moves to another monitor.
+run_layout "in Wine's desktop" dpi
 timeout 60 wineserver -k 2>/dev/null || true
 timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 ||
   fail "cannot leave Wine's desktop"

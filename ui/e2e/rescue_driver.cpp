@@ -13,10 +13,11 @@
 //   undone.bak; "screenshot.ready" as the e2e dialog driver does.
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER en
 //   only checks the English button texts and closes with Alt+C.
-// rescue_driver.exe RESCATE_EXE PROJECT_FOLDER layout
+// rescue_driver.exe RESCATE_EXE PROJECT_FOLDER layout [dpi]
 //   only lays the window out at three sizes, with the details folded and
 //   shown, and checks each control's rectangle: inside the client area and
-//   apart from the others; then closes with Alt+C.
+//   apart from the others; with "dpi", then tells it the DPI changed and
+//   checks again; then closes with Alt+C.
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER items OUT_FILE
 //   only writes the tree's items to OUT_FILE (as items.txt above) and the path
 //   the window shows after them, then closes with Alt+C.
@@ -407,8 +408,52 @@ void checkLayoutAtThreeSizes(const PROCESS_INFORMATION& process, HWND window) {
   settle(process);
 }
 
+// The least client size the window keeps when asked far too small.
+SIZE leastClientSize(const PROCESS_INFORMATION& process, HWND window) {
+  SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  settle(process);
+  RECT client;
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+// The window told that it moved to a monitor of one and a half times the DPI,
+// as Windows tells it (WM_DPICHANGED with the new DPI and a suggested
+// rectangle, which lives in the program's memory): it lays itself out anew
+// at the new font, and its least size grows with it.
+void checkDpiChange(const PROCESS_INFORMATION& process, HWND window) {
+  const SIZE before = leastClientSize(process, window);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const int newDpi = dpi * 3 / 2;
+  RECT suggested = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  void* remote = VirtualAllocEx(process.hProcess, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
+  SIZE_T moved = 0;
+  if (remote == nullptr || !WriteProcessMemory(process.hProcess, remote, &suggested, sizeof suggested, &moved)) {
+    fail("cannot write the suggested rectangle (error %lu)", GetLastError());
+  }
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(newDpi, newDpi),
+                           reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, STEP_TIMEOUT_MS, &ignored)) {
+    fail("the window did not answer WM_DPICHANGED");
+  }
+  VirtualFreeEx(process.hProcess, remote, 0, MEM_RELEASE);
+  char where[64];
+  std::snprintf(where, sizeof where, "after a change to %d DPI", newDpi);
+  checkControlBoxes(process, window, where);
+  const SIZE after = leastClientSize(process, window);
+  checkControlBoxes(process, window, "at the least size after it");
+  if (after.cx * 10 < before.cx * 13 || after.cy <= before.cy) {
+    fail("after the change to %d DPI the least size is %ldx%ld, against %ldx%ld before", newDpi, after.cx, after.cy,
+         before.cx, before.cy);
+  }
+  passed("after the change to %d DPI the least size grew from %ldx%ld to %ldx%ld", newDpi, before.cx, before.cy,
+         after.cx, after.cy);
+}
+
 // rescue_driver.exe RESCATE_EXE PROJECT layout: the layout checks alone.
-int layoutOnly(const std::string& exe, const std::string& project) {
+int layoutOnly(const std::string& exe, const std::string& project, bool dpiChange) {
   PROCESS_INFORMATION process = start(exe, project);
   HWND window = waitForWindow(process);
   HWND tree = GetDlgItem(window, IDC_RESCUE_TREE);
@@ -416,6 +461,7 @@ int layoutOnly(const std::string& exe, const std::string& project) {
     fail("the tree of %s shows no items", project.c_str());
   }
   checkLayoutAtThreeSizes(process, window);
+  if (dpiChange) checkDpiChange(process, window);
   pressAlt(process, L'c');
   expectExitCodeZero(process, "Alt+C");
   std::puts("PASS");
@@ -436,7 +482,10 @@ int main() {
   char** argv = argvStorage.data();
   if (argc == 5 && std::string(argv[3]) == "items") return itemsOnly(argv[1], argv[2], argv[4]);
   if (argc == 4 && std::string(argv[3]) == "en") return englishLabels(argv[1], argv[2]);
-  if (argc == 4 && std::string(argv[3]) == "layout") return layoutOnly(argv[1], argv[2]);
+  if (argc == 4 && std::string(argv[3]) == "layout") return layoutOnly(argv[1], argv[2], false);
+  if (argc == 5 && std::string(argv[3]) == "layout" && std::string(argv[4]) == "dpi") {
+    return layoutOnly(argv[1], argv[2], true);
+  }
   if (argc != 6) {
     std::fputs("usage: rescue_driver RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT\n", stderr);
     return 2;
