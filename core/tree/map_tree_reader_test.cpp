@@ -409,8 +409,10 @@ TEST(MapTreeReader, AnIntactNodeAfterDamageKeepsItsOwnNumber) {
     std::vector<std::uint32_t> read;     // the map nodes read
   } cases[] = {
       {"two damaged nodes before 233, the last node", {1, 2, 231, 232, 233}, {3, 4}, {1, 2, 233}},
-      {"two damaged nodes before 144, the last node", {1, 2, 142, 143, 144}, {3, 4}, {1, 2, 144}},
-      {"two damaged nodes before 128", {1, 2, 126, 127, 128}, {3, 4}, {1, 2, 128}},
+      {"two damaged nodes before 233, then 150 (listing order)", {1, 110, 231, 232, 233, 150}, {3, 4},
+       {1, 110, 233, 150}},
+      {"two damaged nodes before 144, then 20", {1, 17, 142, 143, 144, 20}, {3, 4}, {1, 17, 144, 20}},
+      {"two damaged nodes before 128, then 5", {1, 3, 126, 127, 128, 5}, {3, 4}, {1, 3, 128, 5}},
       {"one damaged node before 300 and 301", {5, 298, 300, 301}, {2}, {5, 300, 301}},
       {"two damaged nodes before 9000", {1, 8998, 8999, 9000}, {2, 3}, {1, 9000}},
   };
