@@ -45,13 +45,14 @@ fail() {
 }
 
 # Every file of the project under a name the tool or the user reads is whole:
-# one of the two trees (map files and settings aside).
+# one of the two trees or the clean run's new one (the settings, the lock
+# file a killed run leaves and the temporary files aside).
 check_whole() {
   for file in "$1"/RPG_RT*; do
     case "$file" in
-      *.ini | *.tmp) continue ;;
+      *.ini | *.tmp | *.lock) continue ;;
     esac
-    same "$file" "$work/tree" || same "$file" "$work/backup" || fail "$(basename "$file") is a part of a file ($(wc -c <"$file") bytes)"
+    same "$file" "$work/tree" || same "$file" "$work/backup" || same "$file" "$work/new" || fail "$(basename "$file") is a part of a file ($(wc -c <"$file") bytes)"
   done
 }
 
@@ -74,6 +75,7 @@ run_walk() {
     echo "FAIL: the clean run ($walk) under strace did not succeed"
     exit 1
   fi
+  cp "$work/clean/RPG_RT.lmt" "$work/new"
   if [ "$walk" = plain ] && [ "$(copies "$work/clean")" -ne 1 ]; then
     echo "FAIL: the clean plain run did not keep the older backup as a copy"
     exit 1
