@@ -195,7 +195,7 @@ CodePage codePageOfChoice(std::size_t entry) {
 }
 
 std::string undoneText(const UndoReport& undone) {
-  if (undone.nothingToUndo) return tr("Nada que deshacer: no hay RPG_RT.lmt.bak, o guarda lo mismo que RPG_RT.lmt.\n");
+  if (undone.nothingToUndo || undone.finishedStoppedUndo) return undoNothingOrFinishedText(undone);
   return tr("Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt ({1} bytes).", undone.restoredSize) + " " +
          (undone.previousAtBackup ? tr("El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve a poner.\n")
                                   : tr("No había RPG_RT.lmt; RPG_RT.lmt.bak se conserva.\n"));
