@@ -466,7 +466,17 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   }
   text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
   text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder, check.codePage);
+  const auto isEmpty = [&](const std::string& name) {
+    return std::any_of(check.emptyOwnFiles.begin(), check.emptyOwnFiles.end(),
+                       [&](const std::string& empty) { return equalIgnoringAsciiCase(empty, name); });
+  };
+  for (const std::string& empty : check.emptyOwnFiles) {
+    text += tr("{1} está vacío (0 bytes) y no guarda nada: lo deja una ejecución detenida mientras lo escribía. "
+               "Bórrelo; no se pierde nada.\n",
+               empty);
+  }
   for (const std::string& leftover : check.runLeftovers) {
+    if (isEmpty(leftover)) continue;  // told above: it holds nothing to finish from
     if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)) {
       text += tr("{1} lo dejó un deshacer que se detuvo a medias y guarda lo que volvía a RPG_RT.lmt; deshacer de "
                  "nuevo lo termina y lo borra.\n",

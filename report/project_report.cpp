@@ -254,7 +254,13 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   // A lock file may be a live run's: only what a run leaves when it stops tells that one stopped.
   report.interruptedRun =
       std::any_of(check.runLeftovers.begin(), check.runLeftovers.end(),
-                  [](const std::string& name) { return !equalIgnoringAsciiCase(name, FOLDER_LOCK_FILE_NAME); })
+                  [&](const std::string& name) {
+                    // A 0-byte file holds nothing a run would finish from.
+                    const bool empty =
+                        std::any_of(check.emptyOwnFiles.begin(), check.emptyOwnFiles.end(),
+                                    [&](const std::string& e) { return equalIgnoringAsciiCase(e, name); });
+                    return !empty && !equalIgnoringAsciiCase(name, FOLDER_LOCK_FILE_NAME);
+                  })
           ? 1
           : 0;
   report.findings = check.findings;
@@ -425,7 +431,7 @@ ProjectReport rescueDoneBesidesDrawing(const RescueReport& rescue, const std::st
   report.details = rescueDetailsText(rescue, true);
   report.codePage = rescue.plan.codePage;
   report.undo = undoText(rescue.plan.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
-                         projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
+                         projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ, rescue.madeTreeMarked);
   return report;
 }
 
