@@ -344,6 +344,32 @@ TEST(RescueView, AnUndoAfterARescueOfAFolderWithoutATreeLeavesItWithoutOne) {
   EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), made);
 }
 
+// A folder without a map tree file whose backup is whole: the rescue puts the
+// backup's very bytes back and keeps the backup, so an undo would change
+// nothing, and none is promised nor offered; an undo says which fact.
+TEST(RescueView, NoUndoIsPromisedAfterARescueThatPutAnIdenticalBackupBack) {
+  std::string whole;  // the tree a rescue writes for this project
+  {
+    MemoryProject first("");
+    ScopedFileSystem installed(first.disk);
+    ASSERT_TRUE(rescueProject("C:\\Juego", "", false).ok);
+    whole = *first.disk.fileContents("C:\\Juego\\rpg_rt.lmt");
+  }
+  MemoryProject project("");
+  project.disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", whole);
+  ScopedFileSystem installed(project.disk);
+  const RescueReport done = rescueProject("C:\\Juego", "", false);
+  ASSERT_TRUE(done.ok);
+  ASSERT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), whole);
+  EXPECT_FALSE(done.madeTreeMarked);
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
+  EXPECT_FALSE(after.canUndo);
+  EXPECT_EQ(after.summary.find("Deshacer"), std::string::npos) << after.summary;
+  EXPECT_EQ(after.whyNot, "Rescatado.");
+  EXPECT_FALSE(undoWouldChange(readWholeProject("C:\\Juego", "")));
+  EXPECT_EQ(undoneText(undoLastWrite("C:\\Juego")), "Nada que deshacer: RPG_RT.lmt.bak guarda lo mismo que RPG_RT.lmt.\n");
+}
+
 // The database damaged and the map tree sound: the check's sentence comes
 // first, «Rescatar» is out of use with the true reason, and the details hold
 // the check's finding.
