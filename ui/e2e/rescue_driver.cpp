@@ -303,6 +303,59 @@ int itemsOnly(const std::string& exe, const std::string& project, const std::str
   return 0;
 }
 
+// Whether `control`'s text fits it whole in the font it draws with: the
+// text's width (mnemonic marks left out) against the control's inside.
+bool textFits(HWND control) {
+  std::wstring text = textOf(control);
+  std::wstring shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  HDC dc = GetDC(control);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  RECT inside = {};
+  GetClientRect(control, &inside);
+  return extent.cx <= inside.right - inside.left;
+}
+
+// The tree's items and the buttons' labels the window shows for `project` in
+// the interface language, each button with whether its label fits it; closes
+// the window as the system does (no mnemonic: they differ by language).
+int labels(const std::string& exe, const std::string& project, const std::string& outFile) {
+  PROCESS_INFORMATION process = start(exe, project);
+  HWND window = waitForWindow(process);
+  HWND tree = GetDlgItem(window, IDC_RESCUE_TREE);
+  if (!waitUntil([&] { return SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0; }, STEP_TIMEOUT_MS)) {
+    fail("the tree of %s shows no items: \"%s\"", project.c_str(), utf8(summaryOf(window)).c_str());
+  }
+  settle(process);
+  RemoteItem remote(process.hProcess);
+  std::string items;
+  int count = 0;
+  dumpItems(process, tree, nextItem(tree, nullptr, TVGN_ROOT), 0, 0, remote, items, count);
+  const struct {
+    int id;
+    const char* name;
+  } buttons[] = {{IDC_RESCUE_OPEN, "open"},       {IDC_RESCUE_RESCUE, "rescue"}, {IDC_RESCUE_UNDO, "undo"},
+                 {IDC_RESCUE_DETAILS, "details"}, {IDC_RESCUE_CLOSE, "close"}};
+  for (const auto& button : buttons) {
+    HWND control = GetDlgItem(window, button.id);
+    items += std::string("button\t") + button.name + "\t" + utf8(textOf(control)) + "\t" +
+             (textFits(control) ? "fits" : "clipped") + "\n";
+  }
+  writeFile(outFile, items);
+  passed("%d items and 5 buttons read back", count);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  expectExitCodeZero(process, "closing the window");
+  std::puts("PASS");
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -315,6 +368,7 @@ int main() {
   char** argv = argvStorage.data();
   if (argc == 5 && std::string(argv[3]) == "items") return itemsOnly(argv[1], argv[2], argv[4]);
   if (argc == 4 && std::string(argv[3]) == "en") return englishLabels(argv[1], argv[2]);
+  if (argc == 5 && std::string(argv[3]) == "labels") return labels(argv[1], argv[2], argv[4]);
   if (argc != 6) {
     std::fputs("usage: rescue_driver RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT\n", stderr);
     return 2;
