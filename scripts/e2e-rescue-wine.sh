@@ -8,6 +8,8 @@
 #     quorvel-cli.exe --rescue --dry-run --json (order, depth, fate, name);
 #   - the file "Rescatar" wrote against quorvel-cli.exe --rescue's, byte for byte;
 #   - the file "Deshacer" put back against the file there before the rescue;
+#   - each control's rectangle at three sizes, in Wine's desktop, on the bare
+#     X server and under a window manager: inside the window, apart;
 # and checks the program: a window program within its size limit that imports
 # only system DLLs, with English buttons on an English Windows, and German and
 # Japanese ones (as the catalogs give them, unclipped) with tree items in those
@@ -72,6 +74,8 @@ base=$work/base
 mkdir -p "$base"
 printf '[RPG_RT]\r\nGameTitle=Demo Game\r\n' >"$base/RPG_RT.ini"
 printf 'RPG_RT placeholder\r\n' >"$base/RPG_RT.EXE"
+# A sound database (its banner and one empty section), so only the map tree is at fault.
+printf '\x0bLcfDataBase\x0b\x01\x00' >"$base/RPG_RT.ldb"
 for n in 1 2 3 4 5 7 8; do : >"$base/Map000$n.lmu"; done
 for n in 10 11 12 13 14 15; do : >"$base/Map00$n.lmu"; done
 timeout 120 wine "$fixture" "$(winepath -w "$base/RPG_RT.lmt")" >"$work/fixture.log" 2>&1 ||
@@ -145,37 +149,39 @@ for language in de ja; do
     { tr -d '\r' <"$work/labels-$language.log"; fail "the $language window could not be read"; }
   python3 - "$repo/report/po/$language.po" "$work/labels-$language.txt" "$language" <<'PY' ||
 import re, sys
-# The catalog: each msgid with its msgstr (the first form of a plural text).
-catalog, key, field = {}, None, None
-entry = {}
+# The catalog: each msgid with its msgstr, or the forms of a plural text.
+catalog, entry, field = {}, {}, None
 for line in open(sys.argv[1], encoding="utf-8"):
     line = line.strip()
-    m = re.match(r'^(msgid|msgid_plural|msgstr|msgstr\[0\]) (".*")$', line)
+    m = re.match(r'^(msgid|msgid_plural|msgstr|msgstr\[\d\]) (".*")$', line)
     if m:
         field = m.group(1)
         if field == "msgid":
-            entry = {"msgid": ""}
-        entry[field] = eval(m.group(2))
-        if field in ("msgstr", "msgstr[0]"):
-            catalog[entry["msgid"]] = entry[field]
+            entry = {"msgid": "", "forms": []}
+        if field.startswith("msgstr"):
+            entry["forms"].append(eval(m.group(2)))
+            catalog[entry["msgid"]] = entry["forms"]
+        else:
+            entry[field] = eval(m.group(2))
     elif line.startswith('"') and field:
-        entry[field] += eval(line)
-        if field in ("msgstr", "msgstr[0]"):
-            catalog[entry["msgid"]] = entry[field]
+        if field.startswith("msgstr"):
+            entry["forms"][-1] += eval(line)
+        else:
+            entry[field] += eval(line)
 buttons = {"open": "&Abrir proyecto\u2026", "rescue": "&Rescatar", "undo": "&Deshacer", "details": "De&talles",
            "close": "&Cerrar"}
 fates = ["se conserva", "nombre recuperado", "de RPG_RT.lmt.bak", "de {1}", "a\u00f1adido",
          "nuevo, con el t\u00edtulo del proyecto", "movido: estaba en el primer nivel", "movido: estaba bajo {1}",
          "se quita: el mapa en que estaba ya no est\u00e1", "se quita: otro mapa del \u00e1rbol tiene su n\u00famero",
-         "se quita: {1}.lmu ya no est\u00e1", "{1} nodo seguido: {2}", "{1} nodo seguido"]
-patterns = [re.compile(".*".join(re.escape(part) for part in re.split(r"\{\d\}", catalog[f]))) for f in fates]
+         "se quita: {1}.lmu ya no est\u00e1", "{1}\u2013{2}: {3} mapa a\u00f1adido"]
+patterns = [re.compile(".*".join(re.escape(part) for part in re.split(r"\{\d\}", form))) for f in fates for form in catalog[f]]
 problems = []
 lines = [l.rstrip("\n").split("\t") for l in open(sys.argv[2], encoding="utf-8")]
 for line in lines:
     if line[0] == "button":
         name, text, fits = line[1], line[2], line[3]
-        if text != catalog[buttons[name]]:
-            problems.append(f"the {name} button reads {text!r}, not {catalog[buttons[name]]!r}")
+        if text != catalog[buttons[name]][0]:
+            problems.append(f"the {name} button reads {text!r}, not {catalog[buttons[name]][0]!r}")
         if fits != "fits":
             problems.append(f"the {name} button's label {text!r} is clipped")
     elif line[0] != "path":
@@ -192,6 +198,56 @@ sys.exit(1 if problems else 0)
 PY
     fail "the $language window does not speak $language or clips a label"
 done
+
+# --- the layout at three sizes, details folded and shown: each control's
+# rectangle, read through the window's Win32 answers, inside the client area
+# and apart from the others. First in Wine's own desktop (Wine draws the
+# frames), then as windows of the X server itself: alone, then under a small
+# window manager when one is installed.
+run_layout() {
+  local what=$1 log
+  shift
+  log=$work/layout-${what// /-}.log
+  LC_ALL=es_ES.UTF-8 timeout 240 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" layout "$@" \
+    >"$log" 2>&1 || { tr -d '\r' <"$log"; fail "the layout $what failed"; }
+  tr -d '\r' <"$log" | grep -E '^(ok|FAIL)' | sed "s/^/  [$what] /" || true
+  echo "ok: the layout holds $what"
+}
+# In Wine's desktop the window is also told that the DPI changed, as when it
+# moves to another monitor.
+run_layout "in Wine's desktop" dpi
+timeout 60 wineserver -k 2>/dev/null || true
+timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 ||
+  fail "cannot leave Wine's desktop"
+! timeout 60 wine reg query 'HKCU\Software\Wine\Explorer' /v Desktop >/dev/null 2>&1 || fail "Wine's desktop is still set"
+run_layout "on the bare X server"
+if command -v twm >/dev/null; then
+  # Windows placed where they ask, without waiting for a click; the X
+  # server's built-in font, as no font package may be installed.
+  printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' >"$work/twmrc"
+  for font in TitleFont ResizeFont MenuFont IconFont IconManagerFont; do printf '%s "fixed"\n' "$font" >>"$work/twmrc"; done
+  twm -display "$display" -f "$work/twmrc" >"$work/twm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+  run_layout "under a window manager (twm)"
+  kill -0 "$wm_pid" 2>/dev/null || fail "twm stopped: $(cat "$work/twm.log")"
+  kill "$wm_pid" 2>/dev/null || true
+else
+  echo "skip: no window manager installed (twm, scripts/lib/deps.sh need_windows_deps): the layout under one is not checked"
+fi
+# Back to Wine's desktop for what follows, first at 120 DPI (125 %): the
+# fonts, the labels and the least size measured anew.
+timeout 60 wineserver -k 2>/dev/null || true
+timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
+set_dpi() {
+  timeout 60 wineserver -k 2>/dev/null || true
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  timeout 60 wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+set_dpi 120
+run_layout "at 120 DPI"
+set_dpi 96
 
 # --- projects whose makers wrote in Big5 and in Shift-JIS, on a Spanish Windows:
 # the tree items are their names as written, whatever the system's code page

@@ -95,6 +95,17 @@ grep -q "Copia de seguridad" "$work/zip/LEEME.txt" || fail "LEEME.txt is not the
 grep -q "README.txt" "$work/zip/LEEME.txt" || fail "LEEME.txt does not point to README.txt"
 grep -q "Backup and how to undo" "$work/zip/README.txt" || fail "README.txt is not the English readme"
 grep -q -- "--lang" "$work/zip/README.txt" || fail "README.txt does not tell how to choose the language"
+# Both lead with the rescue window, say how to undo, and carry the words a
+# user searches for when the editor refuses a project, in both languages.
+for readme in LEEME.txt README.txt; do
+  first=$(grep -o -m 1 -E 'quorvel(-cli|-rescate)?\.exe' "$work/zip/$readme")
+  [ "$first" = quorvel-rescate.exe ] || fail "$readme names $first before the rescue window"
+  for words in "map tree broken" "árbol de mapas roto" "--undo"; do
+    grep -qF -- "$words" "$work/zip/$readme" || fail "$readme does not say \"$words\""
+  done
+done
+grep -qF '"Deshacer"' "$work/zip/LEEME.txt" || fail "LEEME.txt does not tell the window's undo"
+grep -qF '"Undo"' "$work/zip/README.txt" || fail "README.txt does not tell the window's undo"
 ok "the zip carries LEEME.txt (Spanish) and README.txt (English), both for version $version"
 
 # --- the Linux tarball
