@@ -183,7 +183,7 @@ for line in lines:
         if text != catalog[buttons[name]][0]:
             problems.append(f"the {name} button reads {text!r}, not {catalog[buttons[name]][0]!r}")
         if fits != "fits":
-            problems.append(f"the {name} button's label {text!r} is clipped")
+            problems.append(f"the {name} button's label {text!r} is clipped (text and button widths {line[4]})")
     elif line[0] != "path":
         text = line[3]
         if not any(p.search(text) for p in patterns) or re.search("se conserva|a\u00f1adido|se quita|movido", text):

@@ -468,24 +468,29 @@ int layoutOnly(const std::string& exe, const std::string& project, bool dpiChang
   return 0;
 }
 
-// Whether `control`'s text fits it whole in the font it draws with: the
-// text's width (mnemonic marks left out) against the control's inside.
-bool textFits(HWND control) {
-  std::wstring text = textOf(control);
-  std::wstring shown;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'&' && i + 1 < text.size()) ++i;
-    shown += text[i];
-  }
+// Whether `control`'s label fits it whole in the font the window gives its
+// controls (the system's message font at 9 points, at the screen's DPI: a font
+// handle does not cross processes), measured as a button draws it (the '&'
+// left out), against the button's inside; both widths go into `widths` ("72/96").
+bool textFits(HWND control, std::string& widths) {
+  const std::wstring text = textOf(control);
   HDC dc = GetDC(control);
-  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  SIZE extent = {};
-  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW look = metrics.lfMessageFont;
+  look.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  HFONT font = CreateFontIndirectW(&look);
+  HGDIOBJ previous = SelectObject(dc, font);
+  RECT drawn = {0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &drawn, DT_CALCRECT | DT_SINGLELINE);
   SelectObject(dc, previous);
+  DeleteObject(font);
   ReleaseDC(control, dc);
   RECT inside = {};
   GetClientRect(control, &inside);
-  return extent.cx <= inside.right - inside.left;
+  widths = std::to_string(drawn.right) + "/" + std::to_string(inside.right - inside.left);
+  return drawn.right <= inside.right - inside.left;
 }
 
 // The tree's items and the buttons' labels the window shows for `project` in
@@ -510,8 +515,10 @@ int labels(const std::string& exe, const std::string& project, const std::string
                  {IDC_RESCUE_DETAILS, "details"}, {IDC_RESCUE_CLOSE, "close"}};
   for (const auto& button : buttons) {
     HWND control = GetDlgItem(window, button.id);
+    std::string widths;
+    const bool fits = textFits(control, widths);
     items += std::string("button\t") + button.name + "\t" + utf8(textOf(control)) + "\t" +
-             (textFits(control) ? "fits" : "clipped") + "\n";
+             (fits ? "fits" : "clipped") + "\t" + widths + "\n";
   }
   writeFile(outFile, items);
   passed("%d items and 5 buttons read back", count);
