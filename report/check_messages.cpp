@@ -7,9 +7,11 @@
 #include "report/cli_messages.h"
 #include "report/readable_text.h"
 #include "report/translation.h"
+#include "core/project/project_files.h"
 #include "core/writing/outcome_texts.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
+#include "lib/file_system.h"
 
 namespace {
 
@@ -465,8 +467,18 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
   text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder, check.codePage);
   for (const std::string& leftover : check.runLeftovers) {
-    text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
-               leftover);
+    if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)) {
+      text += tr("{1} lo dejó un deshacer que se detuvo a medias y guarda lo que volvía a RPG_RT.lmt; deshacer de "
+                 "nuevo lo termina y lo borra.\n",
+                 leftover);
+    } else if (equalIgnoringAsciiCase(leftover, FOLDER_LOCK_FILE_NAME)) {
+      text += tr("{1} lo deja una ejecución que está cambiando el proyecto, o una que se detuvo; la próxima que lo "
+                 "cambie lo toma y lo borra al terminar.\n",
+                 leftover);
+    } else {
+      text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
+                 leftover);
+    }
   }
   return text + projectFilesText(check, asked);
 }

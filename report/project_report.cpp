@@ -11,6 +11,8 @@
 #include "core/tree/map_tree_knowledge.h"
 #include "core/tree/map_tree_reader.h"
 #include "core/writing/outcome_texts.h"
+#include "lib/ascii_case.h"
+#include "lib/file_system.h"
 
 namespace {
 
@@ -249,7 +251,12 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   report.cause = check.cause;
   report.projectFolder = check.projectFolder;
   report.hasMapTreeFile = check.hasMapTreeFile;
-  report.interruptedRun = check.runLeftovers.empty() ? 0 : 1;
+  // A lock file may be a live run's: only what a run leaves when it stops tells that one stopped.
+  report.interruptedRun =
+      std::any_of(check.runLeftovers.begin(), check.runLeftovers.end(),
+                  [](const std::string& name) { return !equalIgnoringAsciiCase(name, FOLDER_LOCK_FILE_NAME); })
+          ? 1
+          : 0;
   report.findings = check.findings;
   report.replacement = check.preview.plan.replacement;
   report.rescueUnchanged = check.preview.plan.treeSound;
