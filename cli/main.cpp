@@ -12,6 +12,7 @@
 #include "report/check_messages.h"
 #include "report/cli_messages.h"
 #include "cli/cli_options.h"
+#include "lib/command_line.h"
 #include "cli/console.h"
 #include "cli/console_text.h"
 #include "report/language_choice.h"
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
   returnLargeBlocksToTheSystem();
   // The POSIX file system finds and creates the project's files in the project's spelling.
   const ScopedFileNameSpelling projectNames{conventionalFileName};
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = commandLineArguments(argc, argv);
   const LanguageChoice choice = chosenLanguage(arguments);
   const ScopedLanguage language{catalogOfLanguage(choice.language)};
   // The system asked for a language the tool does not speak: say so, and how to choose.

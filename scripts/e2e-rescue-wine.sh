@@ -278,6 +278,34 @@ PY
     fail "the window's items are not the $code_page project's names"
 done
 
+# --- the Shift-JIS project in a folder named in Japanese, given as the argument,
+# on a Windows whose ANSI code page (1252) has none of its characters. Wine names
+# the host's files in the encoding of the host's locale: C.UTF-8, the UTF-8
+# locale that is sure to be installed, so this Windows speaks English.
+japanese=$work/日本語のゲーム
+cp -a "$work/maker-932" "$japanese"
+japanese_windows=$(LC_ALL=C.UTF-8 winepath -w "$japanese")
+LC_ALL=C.UTF-8 timeout 120 wine "$driver" "$(winepath -w "$exe")" "$japanese_windows" items \
+  "$(winepath -w "$work/items-japanese.txt")" >"$work/items-japanese.log" 2>&1 ||
+  { tr -d '\r' <"$work/items-japanese.log"; fail "the window did not open the folder named in Japanese"; }
+python3 - "$work/expected-932.txt" "$work/items-japanese.txt" "$japanese_windows" <<'PY' ||
+import sys
+expected = [line.rstrip("\r\n") for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
+items = [line.rstrip("\n").split("\t") for line in open(sys.argv[2], encoding="utf-8")]
+texts = [item[3] for item in items if item[0] not in ("fold", "path")]
+shown = [item[1] for item in items if item[0] == "path"]
+problems = [f"item {text!r} for {name!r}" for text, name in zip(texts, expected) if not text.startswith(name + " \u2014")]
+if len(texts) != len(expected):
+    problems.append(f"{len(texts)} items for {len(expected)} names")
+if shown != [sys.argv[3]]:
+    problems.append(f"the path shown is {shown!r}, not {sys.argv[3]!r}")
+for line in problems:
+    print("  " + line)
+print(f"ok: the folder {sys.argv[3]} opened by argument shows its path as named and its {len(texts)} names")
+sys.exit(1 if problems else 0)
+PY
+  fail "the window did not show the folder named in Japanese as it is named"
+
 echo "ok: screenshot saved to $screenshot"
 
 awk -v start="$started" -v end="$(date +%s.%N)" 'BEGIN { printf "PASS: rescue window end-to-end test in %.1f s\n", end - start }'
