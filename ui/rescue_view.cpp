@@ -10,6 +10,8 @@
 #include "core/tree/map_tree_format.h"
 #include "core/writing/tree_write.h"
 #include "core/writing/outcome_texts.h"
+#include "core/project/project_files.h"
+#include "lib/ascii_case.h"
 
 namespace {
 
@@ -111,6 +113,10 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
 }
 
 bool undoWouldChange(const ProjectReading& reading) {
+  // An undo stopped half-way left its file: the next one finishes it.
+  for (const std::string& leftover : reading.runLeftovers) {
+    if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)) return true;
+  }
   if (reading.backup.state == WHOLE_FILE_MISSING) return false;
   return !(reading.backup.state == WHOLE_FILE_READ && reading.current.state == WHOLE_FILE_READ &&
            reading.backup.bytes == reading.current.bytes);

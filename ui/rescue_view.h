@@ -80,9 +80,10 @@ std::vector<std::string> codePageChoices(const ProjectCodePage* shown);
 // The code page an entry of codePageChoices stands for; CODE_PAGE_NONE for the automatic one.
 CodePage codePageOfChoice(std::size_t entry);
 
-// Whether an undo would change anything in what was read: there is a
-// backup, and it is not the map tree file's very bytes (one that cannot be
-// read is offered: the undo then tells why it fails).
+// Whether an undo would change anything in what was read: an undo stopped
+// half-way is to be finished, or there is a backup and it is not the map tree
+// file's very bytes (one that cannot be read is offered: the undo then tells
+// why it fails).
 bool undoWouldChange(const ProjectReading& reading);
 
 // Before a rescue: the plan of --rescue --dry-run, after what the check found

@@ -405,12 +405,14 @@ TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
     const char* tree;    // nullptr: none
     const char* backup;  // nullptr: none
     bool offered;
+    const char* stoppedUndo = nullptr;  // RPG_RT.lmt.undo, left by an undo stopped half-way
   };
   const Case cases[] = {
       {"no backup", "tree", nullptr, false},
       {"a backup of the same bytes", "tree", "tree", false},
       {"a backup that differs", "tree", "older tree", true},
       {"a backup and no map tree file", nullptr, "older tree", true},
+      {"an undo stopped half-way, no backup", "tree", nullptr, true, "older tree"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem disk;
@@ -418,6 +420,7 @@ TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
     disk.addFile("C:\\Juego\\Map0001.lmu", "");
     if (c.tree != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt", c.tree);
     if (c.backup != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", c.backup);
+    if (c.stoppedUndo != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.undo", c.stoppedUndo);
     ScopedFileSystem installed(disk);
     EXPECT_EQ(undoWouldChange(readWholeProject("C:\\Juego", "")), c.offered) << c.what;
   }
