@@ -210,38 +210,25 @@ std::string copiesTakenText(const std::vector<TreeCopyTaken>& taken, const std::
   return text;
 }
 
-// RPG_RT.ldb, the map files and the copies of the map tree, after the map tree's own report.
-std::string projectFilesText(const ProjectCheck& check, bool asked) {
-  if (!check.projectFilesChecked) return "";
+}  // namespace
+
+std::string projectFindingsText(const std::vector<ProjectFinding>& findings, const ProjectCodePage& codePage) {
   std::string problems;
   std::string warnings;
-  switch (check.database.state) {
-    case FRAMING_DAMAGED:
-      problems += tr("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta "
-                     "herramienta no lo repara.\n") +
-                  framingBreakText(check.database, true);
-      break;
-    case FRAMING_MISSING: problems += tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"); break;
-    case FRAMING_UNREADABLE:
-      warnings += tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n") +
-                  indentedSystemSays(check.database.systemSays);
-      break;
-    case FRAMING_SOUND:
-    case FRAMING_EMPTY: break;
-  }
   std::vector<std::int32_t> empty;
   std::size_t damagedShown = 0;
-  for (const MapFileFraming& map : check.mapFileTrouble) {
-    const std::string name = fileNameText(map.name, check.codePage);
-    if (map.framing.state == FRAMING_DAMAGED) {
-      if (damagedShown++ == LINES_PER_KIND) continue;
-      problems += tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name) +
-                  framingBreakText(map.framing, false);
-    } else if (map.framing.state == FRAMING_EMPTY) {
-      empty.push_back(map.number);
-    } else {
-      warnings += tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name) +
-                  indentedSystemSays(map.framing.systemSays);
+  for (const ProjectFinding& f : findings) {
+    const std::string line = "  - " + projectFindingText(f, codePage) + "\n";
+    switch (f.kind) {
+      case PROJECT_DATABASE_DAMAGED: problems += line + framingBreakText(f.framing, true); break;
+      case PROJECT_DATABASE_MISSING: problems += line; break;
+      case PROJECT_MAP_FILE_DAMAGED:
+        if (damagedShown++ < LINES_PER_KIND) problems += line + framingBreakText(f.framing, false);
+        break;
+      case PROJECT_DATABASE_UNREADABLE:
+      case PROJECT_MAP_FILE_UNREADABLE: warnings += line + indentedSystemSays(f.framing.systemSays); break;
+      case PROJECT_MAP_FILE_EMPTY: empty.push_back(f.mapNumber); break;
+      case PROJECT_RUN_LEFTOVER: break;  // told with the map tree's own lines
     }
   }
   if (damagedShown > LINES_PER_KIND) problems += tr("  ... y {1} más del mismo tipo.\n", damagedShown - LINES_PER_KIND);
@@ -252,6 +239,15 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
     text += tr("Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): {1}\n",
                countWithNumbers(empty));
   }
+  return text;
+}
+
+namespace {
+
+// RPG_RT.ldb, the map files and the copies of the map tree, after the map tree's own report.
+std::string projectFilesText(const ProjectCheck& check, bool asked) {
+  if (!check.projectFilesChecked) return "";
+  std::string text = projectFindingsText(check.projectFindings, check.codePage);
   if (!check.copies.empty() || check.copiesSkipped > 0) {
     text += tr("Otras copias del árbol de mapas (la más reciente primero):\n");
     for (const TreeCopyFinding& copy : check.copies) text += copyLine(copy, asked, check.codePage);
@@ -373,20 +369,37 @@ std::string findingMessage(const TreeFinding& f) {
   return "";
 }
 
-// The sentences that go before the map tree's verdict when another file stops the
-// project, or some of its maps, from opening.
-std::string projectVerdictText(const ProjectCheck& check) {
-  std::string text;
-  if (databaseDamaged(check)) text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
-  if (databaseMissing(check)) text += tr("El proyecto no se abrirá: no hay RPG_RT.ldb.\n");
-  const std::size_t damagedMaps = damagedMapFileCount(check);
-  if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
-  return text;
+std::string projectFindingText(const ProjectFinding& f, const ProjectCodePage& codePage) {
+  const std::string name = fileNameText(f.file, codePage);
+  switch (f.kind) {
+    case PROJECT_DATABASE_DAMAGED:
+      return tr("RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta "
+                "herramienta no lo repara.");
+    case PROJECT_DATABASE_MISSING: return tr("No hay RPG_RT.ldb: sin él el proyecto no se abre.");
+    case PROJECT_DATABASE_UNREADABLE: return tr("RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.");
+    case PROJECT_MAP_FILE_DAMAGED: return tr("{1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.", name);
+    case PROJECT_MAP_FILE_UNREADABLE: return tr("{1} está, pero no se pudo leer: no se ha comprobado.", name);
+    case PROJECT_MAP_FILE_EMPTY:
+      return tr("{1} está vacío (0 bytes; es normal en mapas nuevos aún sin guardar).", name);
+    case PROJECT_RUN_LEFTOVER:
+      return tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.", name);
+  }
+  return "";
 }
 
-bool checkFoundTrouble(const ProjectCheck& check) {
-  return check.cause != CAUSE_NONE || hasSeriousFinding(check.findings) || databaseDamaged(check) ||
-         databaseMissing(check) || damagedMapFileCount(check) > 0;
+// The sentences that go before the map tree's verdict when another file stops the
+// project, or some of its maps, from opening.
+std::string projectVerdictText(const std::vector<ProjectFinding>& findings) {
+  std::string text;
+  if (projectFindingCount(findings, PROJECT_DATABASE_DAMAGED) > 0) {
+    text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
+  }
+  if (projectFindingCount(findings, PROJECT_DATABASE_MISSING) > 0) {
+    text += tr("El proyecto no se abrirá: no hay RPG_RT.ldb.\n");
+  }
+  const std::size_t damagedMaps = projectFindingCount(findings, PROJECT_MAP_FILE_DAMAGED);
+  if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
+  return text;
 }
 
 // " El sistema dice: ...", to follow a finding's one-line text.
@@ -397,45 +410,25 @@ std::string sentenceAfter(const std::string& systemSays) {
   return " " + text;
 }
 
-std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
-  std::vector<ProjectFileFinding> findings;
-  if (!check.projectFilesChecked) return findings;
-  // The text's own lines, without their dash and line end.
-  auto line = [](std::string text) {
-    if (text.rfind("  - ", 0) == 0) text.erase(0, 4);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  };
-  switch (check.database.state) {
-    case FRAMING_DAMAGED:
-      findings.push_back({"database-damaged", FINDING_SERIOUS, "RPG_RT.ldb", check.database.brokenAt,
-                          line(tr("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una "
-                                  "copia; esta herramienta no lo repara.\n"))});
-      break;
-    case FRAMING_MISSING:
-      findings.push_back({"database-missing", FINDING_SERIOUS, "RPG_RT.ldb", -1,
-                          line(tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"))});
-      break;
-    case FRAMING_UNREADABLE:
-      findings.push_back({"database-unreadable", FINDING_WARNING, "RPG_RT.ldb", -1,
-                          line(tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n")) +
-                              sentenceAfter(check.database.systemSays)});
-      break;
-    case FRAMING_SOUND:
-    case FRAMING_EMPTY: break;
+std::string projectFindingLine(const ProjectFinding& f, const ProjectCodePage& codePage) {
+  std::string text = projectFindingText(f, codePage);
+  if (f.kind == PROJECT_DATABASE_UNREADABLE || f.kind == PROJECT_MAP_FILE_UNREADABLE) {
+    text += sentenceAfter(f.framing.systemSays);
   }
-  for (const MapFileFraming& map : check.mapFileTrouble) {
-    const std::string name = fileNameText(map.name, check.codePage);
-    if (map.framing.state == FRAMING_DAMAGED) {
-      findings.push_back({"map-file-damaged", FINDING_SERIOUS, map.name, map.framing.brokenAt,
-                          line(tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name))});
-    } else if (map.framing.state != FRAMING_EMPTY) {
-      findings.push_back({"map-file-unreadable", FINDING_WARNING, map.name, -1,
-                          line(tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name)) +
-                              sentenceAfter(map.framing.systemSays)});
-    }
+  return text;
+}
+
+const char* projectFindingKindName(ProjectFindingKind kind) {
+  switch (kind) {
+    case PROJECT_DATABASE_DAMAGED: return "database-damaged";
+    case PROJECT_DATABASE_MISSING: return "database-missing";
+    case PROJECT_DATABASE_UNREADABLE: return "database-unreadable";
+    case PROJECT_MAP_FILE_DAMAGED: return "map-file-damaged";
+    case PROJECT_MAP_FILE_UNREADABLE: return "map-file-unreadable";
+    case PROJECT_MAP_FILE_EMPTY: return "map-file-empty";
+    case PROJECT_RUN_LEFTOVER: return "run-leftover";
   }
-  return findings;
+  return "";
 }
 
 std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool asked) {
@@ -464,9 +457,8 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   }
   text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
   text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder, check.codePage);
-  for (const std::string& leftover : check.runLeftovers) {
-    text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
-               leftover);
+  for (const ProjectFinding& f : check.projectFindings) {
+    if (f.kind == PROJECT_RUN_LEFTOVER) text += projectFindingText(f, check.codePage) + "\n";
   }
   return text + projectFilesText(check, asked);
 }
@@ -546,6 +538,10 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     text += tr("Aviso: el nombre del nodo raíz («{1}») no es el título de RPG_RT.ini: puede ser el árbol de mapas de "
                "otro proyecto.\n",
                projectText(r.rootName, report.plan.codePage));
+  }
+  text += projectFindingsText(report.projectFindings, report.plan.codePage);
+  for (const ProjectFinding& f : report.projectFindings) {
+    if (f.kind == PROJECT_RUN_LEFTOVER && report.dryRun) text += projectFindingText(f, report.plan.codePage) + "\n";
   }
   if (report.dryRun) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.plan.fileSize));

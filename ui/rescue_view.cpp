@@ -105,6 +105,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   view.items = rescueItems(shown.drawing);
   view.details = shown.details;
   view.codePage = shown.codePage;
+  view.shown = check.shownPrint;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) view.whyNot = tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
   return view;

@@ -63,6 +63,8 @@ struct RescueView {
   bool canRescue = false;
   std::string whyNot;           // when it cannot: why, in words
   ProjectCodePage codePage;     // the one the names are shown in
+  // What the plan shown was made from: «Rescatar» writes it only while the files are as they were.
+  ReadingPrint shown;
 };
 
 // The entries of the window's choice of code page: first the automatic one

@@ -216,6 +216,7 @@ struct MemoryProject {
   MemoryFileSystem disk;
   explicit MemoryProject(const std::string& tree) {
     disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    disk.addFile("C:\\Juego\\RPG_RT.ldb", std::string("\x0B" "LcfDataBase" "\x0B\x01\x00", 15));
     disk.addFile("C:\\Juego\\Map0001.lmu", "");
     disk.addFile("C:\\Juego\\Map0002.lmu", "");
     disk.addFile("C:\\Juego\\RPG_RT.lmt", tree);
@@ -240,6 +241,19 @@ TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
                 "Aún no se ha cambiado nada: el árbol de mapas está sano y «Rescatar» lo dejaría tal como está.", 0),
             0u)
       << view.summary;
+}
+
+// What stops the project besides its map tree is told first, as --check tells it, and in the details.
+TEST(RescueView, TheDatabaseDamageIsToldBeforeThePlan) {
+  MemoryProject project(plainTreeFile("Demo", {1}));
+  project.disk.addFile("C:\\Juego\\RPG_RT.ldb", "LcfDataBase");
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_EQ(view.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\nAún no se ha cambiado nada: ", 0), 0u)
+      << view.summary;
+  EXPECT_NE(view.details.find("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia"),
+            std::string::npos)
+      << view.details;
 }
 
 // The window's first sentence names its button; no command line is in it.

@@ -51,7 +51,9 @@ enum RunCause : std::uint8_t {
   CAUSE_MAP_TREE_IN_THE_WAY, // a folder, a pipe or a device is at the map tree path
   CAUSE_NOT_A_PROJECT_FOLDER,// a folder without RPG_RT.ini and without map files (told by the command-line tool)
   CAUSE_LOCK_IN_THE_WAY,     // a folder, a link or anything but a file has the lock file's name; nothing was touched
+  // A plan shown and confirmed: the files it rests on changed before the run held the folder; nothing was written.
+  CAUSE_CHANGED_SINCE_SHOWN,
 };
 
 // The last cause, for a loop over all of them.
-constexpr RunCause CAUSE_LAST = CAUSE_LOCK_IN_THE_WAY;
+constexpr RunCause CAUSE_LAST = CAUSE_CHANGED_SINCE_SHOWN;

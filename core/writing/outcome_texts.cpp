@@ -68,6 +68,9 @@ std::string causeMessage(RunCause cause) {
       return "No se pudo bloquear la carpeta del proyecto: hay una carpeta, un enlace u otra cosa que no es un "
              "archivo llamada RPG_RT.lmt.lock, el nombre del archivo con que se bloquea. No se ha tocado nada. "
              "Quítela o cámbiele el nombre y pruebe de nuevo.";
+    case CAUSE_CHANGED_SINCE_SHOWN:
+      return "Los archivos del proyecto han cambiado desde que se mostró lo que haría el rescate: no se ha escrito "
+             "nada, para no escribir lo que no se ha visto. Revise lo que haría ahora antes de rescatar.";
     case CAUSE_NOT_A_PROJECT_FOLDER:
       return "Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa (Map0001.lmu...).";
   }
