@@ -96,6 +96,22 @@ std::string countWithNumbers(const std::vector<std::int32_t>& numbers) {
 // map file as left out.
 bool drawingTells(TreeFindingKind kind) { return kind == FINDING_MAP_WITHOUT_NODE || kind == FINDING_NODE_WITHOUT_MAP; }
 
+// One finding's fact told once for several map files: "Map0055.lmu, Map0056.lmu...".
+std::string repeatedFindingMessage(TreeFindingKind kind, const std::vector<std::string>& files) {
+  std::string list;
+  for (std::size_t i = 0; i < files.size() && i < NUMBERS_SHOWN; ++i) list += (i ? ", " : "") + files[i];
+  if (files.size() > NUMBERS_SHOWN) list += "...";
+  const std::size_t count = files.size();
+  return kind == FINDING_MAP_WITHOUT_NODE
+             ? trn("{2} archivo de mapa no tiene nodo en el árbol ({1}): el editor no lo muestra y un salto a él "
+                   "puede fallar; --rescue le añade su nodo.",
+                   "{2} archivos de mapa no tienen nodo en el árbol ({1}): el editor no los muestra y un salto a ellos "
+                   "puede fallar; --rescue les añade su nodo.",
+                   count, list, count)
+             : trn("{2} nodo de mapa no tiene archivo de mapa ({1}).", "{2} nodos de mapa no tienen archivo de mapa ({1}).",
+                   count, list, count);
+}
+
 void appendSection(std::string& text, const char* heading, const std::vector<TreeFinding>& findings,
                    TreeFindingLevel level, bool treeDrawn) {
   std::string lines;
@@ -110,6 +126,16 @@ void appendSection(std::string& text, const char* heading, const std::vector<Tre
     const TreeFinding& f = findings[i];
     if (findingLevel(f.kind) != level || (treeDrawn && drawingTells(f.kind))) continue;
     if (i > 0 && findings[i - 1].kind != f.kind) flushHidden();
+    // Map files without a node and nodes without a map file: one fact, told once for all of them.
+    std::size_t end = i + 1;
+    while (drawingTells(f.kind) && end < findings.size() && findings[end].kind == f.kind) ++end;
+    if (end - i > 1) {
+      std::vector<std::string> files;
+      for (std::size_t k = i; k < end; ++k) files.push_back(mapFile(findings[k].node));
+      lines += "  - " + repeatedFindingMessage(f.kind, files) + "\n";
+      i = end - 1;
+      continue;
+    }
     if (shownOfKind++ < LINES_PER_KIND) {
       lines += "  - " + findingMessage(f) + "\n";
     } else {

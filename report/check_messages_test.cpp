@@ -143,12 +143,24 @@ TEST(CheckMessages, TheSameReportInEnglish) {
 }
 
 TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
+  std::vector<TreeFinding> order;
+  for (int m = 1; m <= 25; ++m) order.push_back({.kind = FINDING_ORDER_MISSING, .node = m});
+  const std::string listed = checkDetailsText(checkWith(order));
+  EXPECT_NE(listed.find("La lista de orden no muestra el nodo 20."), std::string::npos);
+  EXPECT_EQ(listed.find("el nodo 21."), std::string::npos);
+  EXPECT_NE(listed.find("  ... y 5 más del mismo tipo.\n"), std::string::npos);
+  // Map files without a node: the fact is told once, with the files it holds for.
   std::vector<TreeFinding> findings;
   for (int m = 1; m <= 25; ++m) findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   const std::string text = checkDetailsText(checkWith(findings));
-  EXPECT_NE(text.find("Map0020.lmu no tiene nodo"), std::string::npos);
+  EXPECT_NE(text.find("  - 25 archivos de mapa no tienen nodo en el árbol (Map0001.lmu, Map0002.lmu, "), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Map0020.lmu...): el editor no los muestra"), std::string::npos) << text;
   EXPECT_EQ(text.find("Map0021.lmu"), std::string::npos);
-  EXPECT_NE(text.find("  ... y 5 más del mismo tipo.\n"), std::string::npos);
+  EXPECT_EQ(text.find("no tiene nodo"), std::string::npos);
+  const std::vector<TreeFinding> one = {{.kind = FINDING_MAP_WITHOUT_NODE, .node = 55}};
+  EXPECT_NE(checkDetailsText(checkWith(one)).find("  - El archivo de mapa Map0055.lmu no tiene nodo en el árbol"),
+            std::string::npos);
   // Beside the drawing of the tree the rescue writes, which marks each such map, they are not repeated.
   EXPECT_EQ(checkDetailsText(checkWith(findings), true).find("no tiene nodo"), std::string::npos);
   EXPECT_EQ(checkText(checkWith(findings)).find("no tiene nodo"), std::string::npos);

@@ -274,7 +274,9 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
       report.drawing = std::move(rescued);
     }
   }
-  report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
+  // The details leave to the drawing only what it draws: a rescue that cannot run draws nothing.
+  report.details =
+      checkDetailsText(check, command != REPORT_TREE && !unreadable && !report.drawing.lines.empty());
   report.rescueCause = check.preview.plan.cause;
   report.rescueSystemSays = check.preview.systemSays;
   report.projectVerdict = projectVerdictText(check.projectFindings);
