@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "report/language_choice.h"
 #include "report/translation.h"
 #include "lib/ascii_case.h"
 
@@ -113,10 +114,12 @@ CliOptions parseCliOptions(const std::vector<std::string>& arguments) {
   }
 
   const std::vector<std::string> available = availableLanguages();
-  const bool knownLanguage = std::find(available.begin(), available.end(), language) != available.end();
+  // "pt", "zh-TW", "de_DE.UTF-8": a language as a locale names it is taken too.
+  const std::string chosenLanguage = language.empty() ? "" : catalogLanguageOfName(language, available);
+  const bool knownLanguage = !chosenLanguage.empty();
   // Asking for help or the version is answered whatever else is on the line.
   CliOptions options;
-  if (knownLanguage) options.language = language;
+  if (knownLanguage) options.language = chosenLanguage;
   if (help) {
     options.action = CLI_HELP;
     return options;

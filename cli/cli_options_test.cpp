@@ -145,8 +145,22 @@ TEST(CliOptions, LangNamesTheLanguageWithAnyAction) {
       {{"--lang", "en"}, CLI_USAGE_ERROR, "en", "falta la carpeta del proyecto"},
       {{"--lang", "es", "--lang", "en", "/p"}, CLI_REGENERATE, "en", ""},
       {{"/p", "--lang"}, CLI_USAGE_ERROR, "", "falta el idioma tras --lang"},
-      {{"--lang", "fr", "/p"}, CLI_USAGE_ERROR, "", "idioma desconocido: fr (se puede elegir es, en)"},
-      {{"--lang", "EN", "/p"}, CLI_USAGE_ERROR, "", "idioma desconocido: EN (se puede elegir es, en)"},
+      {{"--lang", "fr", "/p"}, CLI_REGENERATE, "fr", ""},
+      {{"--lang", "zh_TW", "--check", "/p"}, CLI_CHECK, "zh_TW", ""},
+      // A language as a locale names it: the catalog that speaks for it.
+      {{"--lang", "pt", "/p"}, CLI_REGENERATE, "pt_BR", ""},
+      {{"--lang", "pt_PT.UTF-8", "/p"}, CLI_REGENERATE, "pt_BR", ""},
+      {{"--lang", "zh-HK", "/p"}, CLI_REGENERATE, "zh_TW", ""},
+      {{"--lang", "zh", "/p"}, CLI_REGENERATE, "zh_CN", ""},
+      {{"--lang", "EN", "/p"}, CLI_REGENERATE, "en", ""},
+      {{"--lang", "it", "/p"},
+       CLI_USAGE_ERROR,
+       "",
+       "idioma desconocido: it (se puede elegir es, en, pt_BR, de, fr, ru, ja, zh_CN, zh_TW)"},
+      {{"--lang", "C", "/p"},
+       CLI_USAGE_ERROR,
+       "",
+       "idioma desconocido: C (se puede elegir es, en, pt_BR, de, fr, ru, ja, zh_CN, zh_TW)"},
       {{"--", "--lang", "en"}, CLI_USAGE_ERROR, "", "sobra un argumento: en"},
       {{"/p"}, CLI_REGENERATE, "", ""},
   };
@@ -195,7 +209,8 @@ TEST(CliOptions, EncodingNamesTheCodePageWithAnyAction) {
 TEST(CliOptions, UsageErrorsComeInTheInstalledLanguage) {
   const ScopedLanguage english{catalogOfLanguage("en")};
   EXPECT_EQ(parseCliOptions({"--force", "/p"}).error, "unknown option: --force");
-  EXPECT_EQ(parseCliOptions({"--lang", "fr", "/p"}).error, "unknown language: fr (one of es, en)");
+  EXPECT_EQ(parseCliOptions({"--lang", "it", "/p"}).error,
+            "unknown language: it (one of es, en, pt_BR, de, fr, ru, ja, zh_CN, zh_TW)");
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include "report/readable_text.h"
 
-// `text` with every line longer than the console's `width` (in characters)
-// broken between words, so a console never cuts a word in two; a line's
+// `text` with every line longer than the console's `width` (in columns: a
+// Chinese or Japanese character takes two) broken between words, or between
+// Chinese or Japanese characters where their punctuation allows, so a console
+// never cuts a word or a character in two; a line's
 // continuation keeps its indent (and a "- " item's). Lines stay one column
 // short of the width, where a console would move on by itself. A width of 0
 // (not a console) or too narrow to wrap in leaves the text as it is.

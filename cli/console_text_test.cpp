@@ -84,6 +84,22 @@ TEST(ConsoleText, LongLinesWrapBetweenWordsAtTheConsolesWidth) {
       {"abcdefghijklmnopqrstuvwxyz", 20, "abcdefghijklmnopqrs\ntuvwxyz"},
       {"corto\n\ndos\n", 80, "corto\n\ndos\n"},
       {"uno dos tres cuatro cinco seis siete", 0, "uno dos tres cuatro cinco seis siete"},
+      // Chinese and Japanese characters take two columns each and break between
+      // them, never before a closing mark nor after an opening one.
+      {"\u30de\u30c3\u30d7\u30c4\u30ea\u30fc\u3092\u4fee\u5fa9\u3057\u307e\u3057\u305f\u3002", 20,
+       "\u30de\u30c3\u30d7\u30c4\u30ea\u30fc\u3092\u4fee\u5fa9\n\u3057\u307e\u3057\u305f\u3002"},
+      {"\u5730\u56fe\u6811\u5df2\u4fee\u590d\u3002\u4fdd\u7559\u4e09\u5f20\u5730\u56fe", 20,
+       "\u5730\u56fe\u6811\u5df2\u4fee\u590d\u3002\u4fdd\u7559\n\u4e09\u5f20\u5730\u56fe"},
+      {"\u5730\u56fe\u6811\u5df2\u4fee\u590d\u3002\u4fdd\u7559 3 \u5f20\u5730\u56fe", 20,
+       "\u5730\u56fe\u6811\u5df2\u4fee\u590d\u3002\u4fdd\u7559\n3 \u5f20\u5730\u56fe"},
+      {"\u5f00\u5934\u7684\u201cLcfMapTree\u201d\u6807\u8bb0", 20,
+       "\u5f00\u5934\u7684\u201cLcfMapTree\u201d\n\u6807\u8bb0"},
+      // Never before a closing mark: the line breaks one character earlier.
+      {"\u5730\u56fe\u6811\u5df2\u4fee\u590d\u597d\u4e86\u554a\u3002\u4fdd", 20,
+       "\u5730\u56fe\u6811\u5df2\u4fee\u590d\u597d\u4e86\n\u554a\u3002\u4fdd"},
+      // Cyrillic letters take one column, as Latin ones do.
+      {"\u0414\u0435\u0440\u0435\u0432\u043e \u043a\u0430\u0440\u0442 \u0432\u043e\u0441\u0441\u0442\u0430\u043d\u043e\u0432\u043b\u0435\u043d\u043e.", 20,
+       "\u0414\u0435\u0440\u0435\u0432\u043e \u043a\u0430\u0440\u0442\n\u0432\u043e\u0441\u0441\u0442\u0430\u043d\u043e\u0432\u043b\u0435\u043d\u043e."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -82,9 +82,9 @@ bool foldTree(const CliOptions& options) { return !options.showAll && consoleIsT
 
 // --lang when it names a language, else the system's. Read before the options
 // are taken in earnest, so that even a usage error is told in it.
-std::string chosenLanguage(const std::vector<std::string>& arguments) {
+LanguageChoice chosenLanguage(const std::vector<std::string>& arguments) {
   const std::string asked = parseCliOptions(arguments).language;
-  return asked.empty() ? systemLanguage(availableLanguages()) : asked;
+  return asked.empty() ? systemLanguageChoice(availableLanguages()) : LanguageChoice{asked, ""};
 }
 
 int run(const std::vector<std::string>& arguments) {
@@ -205,7 +205,10 @@ int main(int argc, char** argv) {
   // The POSIX file system finds and creates the project's files in the project's spelling.
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const ScopedLanguage language{catalogOfLanguage(chosenLanguage(arguments))};
+  const LanguageChoice choice = chosenLanguage(arguments);
+  const ScopedLanguage language{catalogOfLanguage(choice.language)};
+  // The system asked for a language the tool does not speak: say so, and how to choose.
+  if (!choice.unavailable.empty()) print(stderr, unavailableLanguageText(choice.unavailable));
   int status = run(arguments);
   consoleEndOfRun();
   // A report that did not reach its file or pipe (a full disk, a closed pipe)

@@ -316,15 +316,56 @@ TEST(QuorvelLanguage, TheLocaleChoosesSpanishOrEnglish) {
   const std::vector<Said> today = sixRuns({});
   expectSpanish(today, today, "no locale");
   EXPECT_EQ(today[5].err, "No se ha podido regenerar el árbol de mapas.\nCausa: La carpeta del proyecto no existe.\n");
-  for (const char* spanish : {"LANG=es_ES.UTF-8", "LANG=C", "LANG=POSIX", "LC_ALL=es_MX.UTF-8", "LANGUAGE=de:es"}) {
+  for (const char* spanish : {"LANG=es_ES.UTF-8", "LANG=C", "LANG=POSIX", "LC_ALL=es_MX.UTF-8", "LANGUAGE=it:es"}) {
     expectSpanish(sixRuns({spanish}), today, spanish);
   }
-  for (const char* english : {"LANG=en_US.UTF-8", "LANG=de_DE.UTF-8", "LC_MESSAGES=en_GB.UTF-8", "LANGUAGE=en:es"}) {
+  for (const char* english : {"LANG=en_US.UTF-8", "LC_MESSAGES=en_GB.UTF-8", "LANGUAGE=en:es"}) {
     expectEnglish(sixRuns({english}), english);
   }
   // LC_ALL before LANG, LANGUAGE before both.
   expectEnglish(sixRuns({"LC_ALL=en_US.UTF-8", "LANG=es_ES.UTF-8"}), "LC_ALL over LANG");
   expectSpanish(sixRuns({"LANGUAGE=es", "LC_ALL=en_US.UTF-8"}), today, "LANGUAGE over LC_ALL");
+}
+
+// A language without a catalog: English, and one line on standard error first
+// that names it and tells how to choose; --lang chooses without the line.
+TEST(QuorvelLanguage, AnUnavailableLocaleSpeaksEnglishAndSaysHowToChoose) {
+  const std::string note =
+      "This tool does not speak the system's language (it_IT.UTF-8), so it speaks English. To choose another: --lang "
+      "LANGUAGE, with LANGUAGE one of es, en, pt_BR, de, fr, ru, ja, zh_CN, zh_TW.\n";
+  const std::vector<Said> italian = sixRuns({"LANG=it_IT.UTF-8"});
+  const std::vector<Said> english = sixRuns({"LANG=en_US.UTF-8"});
+  for (std::size_t i = 0; i < italian.size(); ++i) {
+    EXPECT_EQ(italian[i].out, english[i].out);
+    EXPECT_EQ(italian[i].err, note + english[i].err);
+  }
+  const std::vector<Said> chosen = sixRuns({"LANG=it_IT.UTF-8"}, "--lang en");
+  for (std::size_t i = 0; i < chosen.size(); ++i) EXPECT_EQ(chosen[i].err, english[i].err);
+}
+
+// Each language's locale, as its makers' systems name it, chooses its catalog.
+TEST(QuorvelLanguage, EachMakersLocaleChoosesItsLanguage) {
+  struct Case {
+    const char* locale;
+    const char* firstWords;
+  } cases[] = {
+      {"LANG=pt_BR.UTF-8", "A sua árvore de mapas está danificada"},
+      {"LANG=pt_PT.UTF-8", "A sua árvore de mapas está danificada"},
+      {"LANG=de_DE.UTF-8", "Ihr Kartenbaum ist beschädigt"},
+      {"LANG=fr_FR.UTF-8", "Votre arbre des cartes est endommagé"},
+      {"LANG=ru_RU.UTF-8", "Ваше дерево карт повреждено"},
+      {"LANG=ja_JP.UTF-8", "マップツリーが破損しています"},
+      {"LANG=zh_CN.UTF-8", "您的地图树已损坏"},
+      {"LANG=zh_SG.UTF-8", "您的地图树已损坏"},
+      {"LANG=zh_TW.UTF-8", "您的地圖樹已損毀"},
+      {"LANG=zh_HK.UTF-8", "您的地圖樹已損毀"},
+      {"LANGUAGE=it:de", "Ihr Kartenbaum ist beschädigt"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Said> said = sixRuns({c.locale});
+    EXPECT_EQ(firstLine(said[0]).rfind(c.firstWords, 0), 0u) << c.locale << ": " << firstLine(said[0]);
+    EXPECT_EQ(said[0].err, "") << c.locale;
+  }
 }
 
 TEST(QuorvelLanguage, LangOptionOverridesTheLocale) {
@@ -351,10 +392,11 @@ TEST(QuorvelLanguage, TheInterfaceLanguageChoosesSpanishOrEnglish) {
 #endif
 
 TEST(QuorvelLanguage, AnUnknownLanguageIsAUsageError) {
-  const ToolRun run = runQuorvel("--lang fr .");
+  const ToolRun run = runQuorvel("--lang it .");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "quorvel: idioma desconocido: fr (se puede elegir es, en)");
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "quorvel: idioma desconocido: it (se puede elegir es, en, pt_BR, de, fr, ru, ja, zh_CN, zh_TW)");
 }
 
 }  // namespace

@@ -236,8 +236,8 @@ std::string helpText() {
             "                          documento JSON en lugar del texto\n"
             "  --help                  muestra esta ayuda\n"
             "  --version               muestra la versión\n"
-            "  --lang IDIOMA           idioma de los mensajes: {1}; sin esta opción, el del\n"
-            "                          sistema\n"
+            "  --lang IDIOMA           idioma de los mensajes, sin esta opción el del\n"
+            "                          sistema: {1}\n"
             "  --encoding PÁGINA       lee el título y los nombres de los mapas en esa página\n"
             "                          de códigos: 932 (japonés), 936 (chino simplificado),\n"
             "                          950 (chino tradicional), 949 (coreano), 874, 1250 a\n"
@@ -293,6 +293,12 @@ std::string codePageText(const ProjectCodePage& codePage) {
 }
 
 const char* const TOOL_COMMAND = QUORVEL_TOOL_COMMAND;
+
+std::string unavailableLanguageText(const std::string& asked) {
+  return tr("Esta herramienta no habla el idioma del sistema ({1}), así que habla inglés. Para elegir otro: "
+            "--lang IDIOMA, con IDIOMA uno de {2}.\n",
+            asked, languageList());
+}
 
 std::string versionText() { return "quorvel " QUORVEL_VERSION "\n"; }
 

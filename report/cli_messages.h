@@ -81,4 +81,7 @@ std::string codePageText(const ProjectCodePage& codePage);
 
 std::string helpText();
 std::string versionText();
+// Said when the system asks for a language without a catalog (`asked`, as
+// "it_IT.UTF-8"), in English, the language spoken then: how to choose another.
+std::string unavailableLanguageText(const std::string& asked);
 std::string usageErrorText(const std::string& error);

@@ -13,7 +13,7 @@ std::string variable(const char* name) {
 
 }  // namespace
 
-std::string systemLanguage(const std::vector<std::string>& available) {
-  return languageOfLocale({variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")},
-                          available);
+LanguageChoice systemLanguageChoice(const std::vector<std::string>& available) {
+  return chooseLanguageOfLocale(
+      {variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")}, available);
 }

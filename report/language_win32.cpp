@@ -6,11 +6,11 @@
 
 #include "report/language_choice.h"
 
-std::string systemLanguage(const std::vector<std::string>& available) {
+LanguageChoice systemLanguageChoice(const std::vector<std::string>& available) {
   const LANGID languageId = GetUserDefaultUILanguage();
   char isoName[16] = "";
   if (GetLocaleInfoA(MAKELCID(languageId, SORT_DEFAULT), LOCALE_SISO639LANGNAME, isoName, sizeof isoName) == 0) {
     isoName[0] = '\0';
   }
-  return languageOfWindowsUi(languageId, isoName, available);
+  return chooseLanguageOfWindowsUi(languageId, isoName, available);
 }

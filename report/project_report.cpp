@@ -22,7 +22,7 @@ std::string commandFor(const std::string& projectFolder) {
 std::string listText(const std::vector<std::string>& items) {
   std::string text;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? tr(" y ") : ", ";
+    if (i > 0) text += i + 1 == items.size() ? tr(" y ") : tr(", ");
     text += items[i];
   }
   return text;
@@ -112,9 +112,9 @@ std::string countsText(const TreeCounts& c) {
   }
   if (c.areas > 0) text += tr(" y ") + trn("{1} área", "{1} áreas", c.areas, c.areas);
   if (c.nested > 0) {
-    text += "; " + trn("{1} de ellos está bajo otro mapa", "{1} de ellos están bajo otro mapa", c.nested, c.nested);
+    text += tr("; ") + trn("{1} de ellos está bajo otro mapa", "{1} de ellos están bajo otro mapa", c.nested, c.nested);
   }
-  return text + ".\n";
+  return text + tr(".\n");
 }
 
 // A text of the tool's as a JSON string. Its names are UTF-8 already; a

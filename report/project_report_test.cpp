@@ -693,9 +693,12 @@ namespace {
 // nothing before the end.
 // headings: a text of several lines, whose headings end in a colon.
 std::string emptyClauseIn(const std::string& text, bool headings = false) {
-  for (const char* mark : {", ;", ": ;", " ;", ";;", ", .", ": .", "; .", " ,", ",,", "()", "\"\"", "«»", ": \n",
-                           ", \n", "; \n", ":\n", ",\n", ";\n", "  "}) {
-    if (headings && std::string(mark) == ":\n") continue;
+  // In every language's punctuation: French sets a space before its colons and semicolons, Chinese and
+  // Japanese write theirs full-width.
+  for (const char* mark : {", ;", ": ;", ",  ;", ":  ;", ";;", "; ;", ", .", ": .", "; .", ",,", "()", "\"\"", "«»",
+                           "« »", "„“", "「」", ": \n", ", \n", "; \n", ":\n", ",\n", ";\n", "：；", "，；", "：。",
+                           "，。", "；。", "；；", "（）", "、；", "：\n", "；\n"}) {
+    if (headings && (std::string(mark) == ":\n" || std::string(mark) == "：\n")) continue;
     if (text.find(mark) != std::string::npos) return mark;
   }
   return "";

@@ -39,13 +39,34 @@ struct Catalog {
   std::size_t (*pluralForm)(unsigned long n) = nullptr;
 };
 
-// The catalogs built into the program, one per .po file that report/CMakeLists.txt names.
+// The texts as the programs carry them: a DEFLATE stream (lib/inflate.h) and
+// the size it unpacks to. The Spanish texts of every catalog come once, each as
+// its msgid and msgid_plural (empty when it has none), each ended by a 1 byte;
+// a language's table gives, in the same order, each text's forms ended by a 1
+// byte, then a 2 byte (right away for a text the language does not translate).
+struct PackedTexts {
+  const unsigned char* bytes;
+  std::size_t length;
+  std::size_t size;
+};
+struct PackedCatalog {
+  const char* language;
+  PackedTexts texts;
+  std::size_t (*pluralForm)(unsigned long n);
+};
+// Made at build time from the .po files that report/CMakeLists.txt names (cmake/po_catalog.cmake).
+PackedTexts packedSpanishTexts();
+std::span<const PackedCatalog> packedCatalogs();
+
+// The catalogs built into the program, each unpacked (tests; a program
+// unpacks only the language it speaks, through catalogOfLanguage).
 std::span<const Catalog* const> builtInCatalogs();
 
 // "es" (the texts as written) and the language of every built-in catalog.
 std::vector<std::string> availableLanguages();
 
-// The catalog of `language` ("en"); nullptr for "es" and for a language without one.
+// The catalog of `language` ("en"), unpacked the first time it is asked for;
+// nullptr for "es" and for a language without one.
 const Catalog* catalogOfLanguage(const std::string& language);
 
 // The language the texts come out in; nullptr (the start) is Spanish, the texts

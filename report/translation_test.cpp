@@ -83,6 +83,58 @@ TEST(Translation, PluralFormsFollowTheCountInEachLanguage) {
   }
 }
 
+// Each language's own count words, from the catalogs built into the programs,
+// for the counts where the languages' rules part: Russian has three forms
+// (1, 21, 101; 2 to 4; 0, 5, 11), French and Brazilian Portuguese count 0 as
+// one, Japanese and Chinese have one form.
+TEST(Translation, EachLanguageCountsWithItsOwnForms) {
+  const unsigned long counts[] = {0, 1, 2, 5, 11, 21, 101};
+  struct Case {
+    const char* language;
+    std::size_t formCount;
+    const char* texts[7];
+  } cases[] = {
+      {"es", 2, {"0 mapas", "1 mapa", "2 mapas", "5 mapas", "11 mapas", "21 mapas", "101 mapas"}},
+      {"en", 2, {"0 maps", "1 map", "2 maps", "5 maps", "11 maps", "21 maps", "101 maps"}},
+      {"pt_BR", 2, {"0 mapa", "1 mapa", "2 mapas", "5 mapas", "11 mapas", "21 mapas", "101 mapas"}},
+      {"de", 2, {"0 Karten", "1 Karte", "2 Karten", "5 Karten", "11 Karten", "21 Karten", "101 Karten"}},
+      {"fr", 2, {"0 carte", "1 carte", "2 cartes", "5 cartes", "11 cartes", "21 cartes", "101 cartes"}},
+      {"ru", 3,
+       {"0 \u043a\u0430\u0440\u0442", "1 \u043a\u0430\u0440\u0442\u0430", "2 \u043a\u0430\u0440\u0442\u044b",
+        "5 \u043a\u0430\u0440\u0442", "11 \u043a\u0430\u0440\u0442", "21 \u043a\u0430\u0440\u0442\u0430",
+        "101 \u043a\u0430\u0440\u0442\u0430"}},
+      {"ja", 1,
+       {"\u30de\u30c3\u30d7 0 \u500b", "\u30de\u30c3\u30d7 1 \u500b", "\u30de\u30c3\u30d7 2 \u500b",
+        "\u30de\u30c3\u30d7 5 \u500b", "\u30de\u30c3\u30d7 11 \u500b", "\u30de\u30c3\u30d7 21 \u500b",
+        "\u30de\u30c3\u30d7 101 \u500b"}},
+      {"zh_CN", 1,
+       {"0 \u5f20\u5730\u56fe", "1 \u5f20\u5730\u56fe", "2 \u5f20\u5730\u56fe", "5 \u5f20\u5730\u56fe",
+        "11 \u5f20\u5730\u56fe", "21 \u5f20\u5730\u56fe", "101 \u5f20\u5730\u56fe"}},
+      {"zh_TW", 1,
+       {"0 \u5f35\u5730\u5716", "1 \u5f35\u5730\u5716", "2 \u5f35\u5730\u5716", "5 \u5f35\u5730\u5716",
+        "11 \u5f35\u5730\u5716", "21 \u5f35\u5730\u5716", "101 \u5f35\u5730\u5716"}},
+  };
+  for (const Case& c : cases) {
+    const Catalog* catalog = catalogOfLanguage(c.language);
+    if (std::string(c.language) != "es") {
+      ASSERT_NE(catalog, nullptr) << c.language;
+    }
+    const ScopedLanguage language{catalog};
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+      EXPECT_EQ(trn("{1} mapa", "{1} mapas", counts[i], counts[i]), c.texts[i]) << c.language << " " << counts[i];
+    }
+    if (catalog == nullptr) continue;
+    // Every text with plural forms gives as many as the language's rule picks from.
+    for (std::size_t i = 0; i < catalog->count; ++i) {
+      const CatalogEntry& entry = catalog->entries[i];
+      if (entry.spanishPlural != nullptr) {
+        EXPECT_EQ(entry.formCount, c.formCount) << c.language << ": " << entry.spanish;
+      }
+    }
+    for (unsigned long n = 0; n < 1000; ++n) EXPECT_LT(catalog->pluralForm(n), c.formCount) << c.language << " " << n;
+  }
+}
+
 TEST(Translation, LanguagesAreSpanishAndOnePerCatalog) {
   const std::vector<std::string> languages = availableLanguages();
   ASSERT_GE(languages.size(), 2u);

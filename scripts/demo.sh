@@ -6,7 +6,8 @@
 #   3. --rescue --dry-run shows the tree the rescue would write, changing nothing;
 #   4. --rescue mends it, keeping the names and the maps inside maps;
 #   5. the undo it gives puts the broken file back, byte for byte;
-#   then the command to run on one's own project.
+#   then the commands to run on one's own project, and, last, the same steps in
+#   the rescue window for Windows users.
 # The repository stays as it was.
 # usage: scripts/demo.sh [--lang es|en]   (the steps are told in Spanish and English; the tool speaks as asked)
 set -euo pipefail
@@ -72,4 +73,14 @@ printf '\n===== %s\n===== %s\n' "En su propio proyecto (la carpeta que tiene RPG
 say "  build/native/quorvel --check \"RUTA/DE/SU/PROYECTO\"" \
     "  build/native/quorvel --rescue \"RUTA/DE/SU/PROYECTO\"" \
     "  build/native/quorvel --undo \"RUTA/DE/SU/PROYECTO\"     (deshace el último / undoes the last one)" \
-    "(en Windows / on Windows: quorvel-cli.exe, o arrastre la carpeta sobre quorvel-cli.exe / or drop the folder onto quorvel-cli.exe)"
+    "(en una consola de Windows / in a Windows console: quorvel-cli.exe)"
+
+printf '\n===== %s\n===== %s\n' "En Windows, sin consola: la ventana de rescate, quorvel-rescate.exe (docs/rescue.png):" \
+       "On Windows, without a console: the rescue window, quorvel-rescate.exe (docs/rescue.png):"
+say "  1. Abra quorvel-rescate.exe y pulse «Abrir proyecto…»; elija el RPG_RT.EXE de su proyecto (o suelte la carpeta sobre la ventana)." \
+    "     Open quorvel-rescate.exe and press \"Open project…\"; pick your project's RPG_RT.EXE (or drop the folder onto the window)." \
+    "  2. Lea la primera frase y el árbol: lo que el rescate haría con cada mapa. Aún no cambia nada." \
+    "     Read the first sentence and the tree: what the rescue would do with each map. Nothing changes yet." \
+    "  3. Pulse «Rescatar». / Press \"Rescue\"." \
+    "  4. «Deshacer» vuelve a poner el archivo de antes; otro «Deshacer» revierte el primero." \
+    "     \"Undo\" puts the previous file back; another \"Undo\" reverts the first."

@@ -8,6 +8,8 @@
 #     quorvel-cli.exe --rescue --dry-run --json (order, depth, fate, name);
 #   - the file "Rescatar" wrote against quorvel-cli.exe --rescue's, byte for byte;
 #   - the file "Deshacer" put back against the file there before the rescue;
+#   - each control's rectangle at three sizes, in Wine's desktop, on the bare
+#     X server and under a window manager: inside the window, apart;
 # and checks the program: a window program within its size limit that imports
 # only system DLLs, with English buttons on an English Windows. Saves a
 # screenshot of the window.
@@ -71,6 +73,8 @@ base=$work/base
 mkdir -p "$base"
 printf '[RPG_RT]\r\nGameTitle=Demo Game\r\n' >"$base/RPG_RT.ini"
 printf 'RPG_RT placeholder\r\n' >"$base/RPG_RT.EXE"
+# A sound database (its banner and one empty section), so only the map tree is at fault.
+printf '\x0bLcfDataBase\x0b\x01\x00' >"$base/RPG_RT.ldb"
 for n in 1 2 3 4 5 7 8; do : >"$base/Map000$n.lmu"; done
 for n in 10 11 12 13 14 15; do : >"$base/Map00$n.lmu"; done
 timeout 120 wine "$fixture" "$(winepath -w "$base/RPG_RT.lmt")" >"$work/fixture.log" 2>&1 ||
@@ -134,6 +138,56 @@ echo "ok: \"Deshacer\" put back the $(stat -c %s "$original") bytes there before
 LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" en \
   >"$work/english.log" 2>&1 || { tr -d '\r' <"$work/english.log"; fail "the English run failed"; }
 tr -d '\r' <"$work/english.log" | grep -E '^(ok|FAIL)' || true
+# --- the layout at three sizes, details folded and shown: each control's
+# rectangle, read through the window's Win32 answers, inside the client area
+# and apart from the others. First in Wine's own desktop (Wine draws the
+# frames), then as windows of the X server itself: alone, then under a small
+# window manager when one is installed.
+run_layout() {
+  local what=$1 log
+  shift
+  log=$work/layout-${what// /-}.log
+  LC_ALL=es_ES.UTF-8 timeout 240 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" layout "$@" \
+    >"$log" 2>&1 || { tr -d '\r' <"$log"; fail "the layout $what failed"; }
+  tr -d '\r' <"$log" | grep -E '^(ok|FAIL)' | sed "s/^/  [$what] /" || true
+  echo "ok: the layout holds $what"
+}
+# In Wine's desktop the window is also told that the DPI changed, as when it
+# moves to another monitor.
+run_layout "in Wine's desktop" dpi
+timeout 60 wineserver -k 2>/dev/null || true
+timeout 60 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 ||
+  fail "cannot leave Wine's desktop"
+! timeout 60 wine reg query 'HKCU\Software\Wine\Explorer' /v Desktop >/dev/null 2>&1 || fail "Wine's desktop is still set"
+run_layout "on the bare X server"
+if command -v twm >/dev/null; then
+  # Windows placed where they ask, without waiting for a click; the X
+  # server's built-in font, as no font package may be installed.
+  printf 'RandomPlacement\nUsePPosition "on"\nNoGrabServer\n' >"$work/twmrc"
+  for font in TitleFont ResizeFont MenuFont IconFont IconManagerFont; do printf '%s "fixed"\n' "$font" >>"$work/twmrc"; done
+  twm -display "$display" -f "$work/twmrc" >"$work/twm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+  run_layout "under a window manager (twm)"
+  kill -0 "$wm_pid" 2>/dev/null || fail "twm stopped: $(cat "$work/twm.log")"
+  kill "$wm_pid" 2>/dev/null || true
+else
+  echo "skip: no window manager installed (twm, scripts/lib/deps.sh need_windows_deps): the layout under one is not checked"
+fi
+# Back to Wine's desktop for what follows, first at 120 DPI (125 %): the
+# fonts, the labels and the least size measured anew.
+timeout 60 wineserver -k 2>/dev/null || true
+timeout 60 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Quorvel /f >/dev/null 2>&1
+set_dpi() {
+  timeout 60 wineserver -k 2>/dev/null || true
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  timeout 60 wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+set_dpi 120
+run_layout "at 120 DPI"
+set_dpi 96
+
 # --- projects whose makers wrote in Big5 and in Shift-JIS, on a Spanish Windows:
 # the tree items are their names as written, whatever the system's code page
 for code_page in 950 932; do

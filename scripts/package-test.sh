@@ -95,13 +95,29 @@ grep -q "Copia de seguridad" "$work/zip/LEEME.txt" || fail "LEEME.txt is not the
 grep -q "README.txt" "$work/zip/LEEME.txt" || fail "LEEME.txt does not point to README.txt"
 grep -q "Backup and how to undo" "$work/zip/README.txt" || fail "README.txt is not the English readme"
 grep -q -- "--lang" "$work/zip/README.txt" || fail "README.txt does not tell how to choose the language"
+# Both lead with the rescue window, say how to undo, and carry the words a
+# user searches for when the editor refuses a project, in both languages.
+for readme in LEEME.txt README.txt; do
+  first=$(grep -o -m 1 -E 'quorvel(-cli|-rescate)?\.exe' "$work/zip/$readme")
+  [ "$first" = quorvel-rescate.exe ] || fail "$readme names $first before the rescue window"
+  for words in "map tree broken" "árbol de mapas roto" "--undo"; do
+    grep -qF -- "$words" "$work/zip/$readme" || fail "$readme does not say \"$words\""
+  done
+done
+grep -qF '"Deshacer"' "$work/zip/LEEME.txt" || fail "LEEME.txt does not tell the window's undo"
+grep -qF '"Undo"' "$work/zip/README.txt" || fail "README.txt does not tell the window's undo"
 ok "the zip carries LEEME.txt (Spanish) and README.txt (English), both for version $version"
 
 # --- the Linux tarball
 tarball=$a_dist/quorvel-$version-linux-x86_64.tar.gz
 listing=$(tar -tvzf "$tarball" --numeric-owner)
 echo "$listing"
-[ "$(tar -tzf "$tarball")" = "$(printf 'quorvel-%s-linux-x86_64/\nquorvel-%s-linux-x86_64/quorvel\nquorvel-%s-linux-x86_64/quorvel.1\nquorvel-%s-linux-x86_64/quorvel.es.1' "$version" "$version" "$version" "$version")" ] ||
+expected_entries="quorvel-$version-linux-x86_64/"
+for entry in quorvel quorvel.1 quorvel.de.1 quorvel.es.1 quorvel.fr.1 quorvel.ja.1 quorvel.pt_BR.1 quorvel.ru.1 \
+  quorvel.zh_CN.1 quorvel.zh_TW.1; do
+  expected_entries+=$'\n'"quorvel-$version-linux-x86_64/$entry"
+done
+[ "$(tar -tzf "$tarball")" = "$expected_entries" ] ||
   fail "unexpected tarball entries"
 awk '$2 != "0/0" { exit 1 }' <<<"$listing" || fail "tarball entries not owned by 0/0"
 tar -C "$work/tar" -xzf "$tarball"
@@ -115,7 +131,8 @@ done
 newest_glibc=$(objdump -T "$tool" | grep -o 'GLIBC_[0-9.]*' | sort -t. -k2,2n -u | tail -1)
 ok "the Linux tool needs only: $needed(libstdc++ and libgcc linked in), symbols up to $newest_glibc"
 [ "$("$tool" --version)" = "quorvel $version" ] || fail "the tarball's tool prints $("$tool" --version)"
-for page in quorvel.1 quorvel.es.1; do
+for page in quorvel.1 quorvel.es.1 quorvel.pt_BR.1 quorvel.de.1 quorvel.fr.1 quorvel.ru.1 quorvel.ja.1 quorvel.zh_CN.1 \
+  quorvel.zh_TW.1; do
   if command -v man >/dev/null; then
     man -l "$work/tar/quorvel-$version-linux-x86_64/$page" >/dev/null 2>"$work/man.err" && [ ! -s "$work/man.err" ] ||
       fail "the manual page $page does not format cleanly: $(cat "$work/man.err")"
@@ -128,7 +145,7 @@ for page in quorvel.1 quorvel.es.1; do
 done
 grep -q '^\.SH DESCRIPTION' packaging/quorvel.1 || fail "quorvel.1 is not the English manual page"
 grep -q '^\.SH DESCRIPCIÓN' packaging/quorvel.es.1 || fail "quorvel.es.1 is not the Spanish manual page"
-ok "the manual pages, English and Spanish, format and cover every option"
+ok "the manual pages, one for each language, format and cover every option"
 for binary in "$tool" "$work/zip/quorvel.exe" "$work/zip/quorvel-cli.exe"; do
   if grep -q -a -e "$repo" -e "$b_tree" -e "/build/" "$binary"; then fail "$binary holds a build path"; fi
 done
@@ -152,9 +169,11 @@ mkdir -p "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
 cmp -s <(gzip -dc "$work/deb/usr/share/man/man1/quorvel.1.gz") packaging/quorvel.1 ||
   fail "the .deb's manual page is not packaging/quorvel.1"
-cmp -s <(gzip -dc "$work/deb/usr/share/man/es/man1/quorvel.1.gz") packaging/quorvel.es.1 ||
-  fail "the .deb's Spanish manual page is not packaging/quorvel.es.1"
-ok ".deb: version $version, Depends: $depends, /usr/bin/quorvel and its manual pages in man1 (English) and es/man1 (Spanish)"
+for language in es pt_BR de fr ru ja zh_CN zh_TW; do
+  cmp -s <(gzip -dc "$work/deb/usr/share/man/$language/man1/quorvel.1.gz") "packaging/quorvel.$language.1" ||
+    fail "the .deb's manual page in $language/man1 is not packaging/quorvel.$language.1"
+done
+ok ".deb: version $version, Depends: $depends, /usr/bin/quorvel and its manual pages in man1 (English) and <language>/man1"
 
 # Installed for real and removed again; left alone when a quorvel package is
 # already there or this is not root.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release files into dist/ (or DIST_DIR):
 #   quorvel-<version>-windows-x86.zip     quorvel.exe, quorvel-cli.exe, quorvel-rescate.exe, LEEME.txt, README.txt
-#   quorvel-<version>-linux-x86_64.tar.gz quorvel and its manual pages quorvel.1, quorvel.es.1
+#   quorvel-<version>-linux-x86_64.tar.gz quorvel and its manual pages quorvel.1, quorvel.<language>.1
 #   quorvel_<version>_amd64.deb           /usr/bin/quorvel and the manual pages, English and Spanish (CPack)
 #   SHA256SUMS
 # The version is the CMake project's. The files are reproducible: the same
@@ -75,7 +75,9 @@ lin=$build/stage/$name
 mkdir -p "$lin"
 stage "$build/native/quorvel" "$lin/quorvel" 755
 stage packaging/quorvel.1 "$lin/quorvel.1" 644
-stage packaging/quorvel.es.1 "$lin/quorvel.es.1" 644
+for language in es pt_BR de fr ru ja zh_CN zh_TW; do
+  stage "packaging/quorvel.$language.1" "$lin/quorvel.$language.1" 644
+done
 touch -d "@$SOURCE_DATE_EPOCH" "$lin"
 tar -C "$build/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   --format=ustar -cf - "$name" | gzip -9 -n >"$dist/$name.tar.gz"

@@ -1,11 +1,14 @@
 #include "ui/rescue_view.h"
 
+#include <vector>
+
 
 #include "report/check_messages.h"
 #include "report/cli_messages.h"
 #include "report/readable_text.h"
 #include "report/translation.h"
 #include "core/tree/map_tree_format.h"
+#include "core/writing/tree_write.h"
 #include "core/writing/outcome_texts.h"
 
 namespace {
@@ -63,6 +66,12 @@ std::string fateWord(const TreeLine& line, const ProjectCodePage& codePage) {
   return word;
 }
 
+std::vector<FoldedRun> windowRuns(const TreeDrawing& drawing) {
+  std::vector<FoldedRun> runs = foldedRuns(drawing, WINDOW_FOLD);
+  std::erase_if(runs, [&](const FoldedRun& run) { return drawing.lines[run.first].fate != FATE_ADDED; });
+  return runs;
+}
+
 std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
   std::vector<RescueItem> items;
   items.reserve(drawing.lines.size());
@@ -80,16 +89,14 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
     return item;
   };
   std::size_t at = 0;
-  for (const FoldedRun& run : foldedRuns(drawing, WINDOW_FOLD)) {
+  for (const FoldedRun& run : windowRuns(drawing)) {
     for (; at < run.first; ++at) items.push_back(itemOf(at, 0));
-    const RescueIcon icon = iconOfLine(drawing.lines[at]);
     RescueItem fold;
-    fold.icon = icon;
+    fold.icon = ICON_ADDED;
     fold.depth = drawing.lines[at].depth;
     const std::size_t count = run.count;
-    fold.text = trn("{1} nodo seguido: {2}", "{1} nodos seguidos: {2}", count, count,
-                    fateWord(drawing.lines[at], drawing.codePage));
-    if (icon == ICON_DROPPED || icon == ICON_MOVED) fold.text = trn("{1} nodo seguido", "{1} nodos seguidos", count, count);
+    fold.text = trn("{1}–{2}: {3} mapa añadido", "{1}–{2}: {3} mapas añadidos", count,
+                    mapName(drawing.lines[at].number), mapName(drawing.lines[at + count - 1].number), count);
     items.push_back(fold);
     for (const std::size_t end = at + count; at < end; ++at) items.push_back(itemOf(at, 1));
   }
@@ -97,17 +104,40 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
   return items;
 }
 
+bool undoWouldChange(const ProjectReading& reading) {
+  if (reading.backup.state == WHOLE_FILE_MISSING) return false;
+  return !(reading.backup.state == WHOLE_FILE_READ && reading.current.state == WHOLE_FILE_READ &&
+           reading.backup.bytes == reading.current.bytes);
+}
+
 RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   RescueView view;
+  if (!plan.ok) {
+    // The rescue refuses; what the check found is told all the same.
+    view.summary = projectVerdictText(check.projectFindings) + rescueFailureText(plan);
+    view.details = checkDetailsText(check, false, true);
+    view.codePage = check.codePage;
+    view.whyNot = tr("No se puede rescatar: vea el motivo arriba.");
+    return view;
+  }
   ProjectReport shown = rescueReport(check, plan);
   shown.button = 1;
+  // What the rest of the project stops comes first (the report's sentence
+  // tells it, as the check does): the rescue of the map tree cannot mend it.
   view.summary = reportSummary(shown);
   view.items = rescueItems(shown.drawing);
-  view.details = shown.details;
+  // The check's findings, every one (the database, the map files, the
+  // copies, what a stopped run left); what the rescue does is the sentence's.
+  view.details = checkDetailsText(check, true, true);
   view.codePage = shown.codePage;
   view.shown = check.shownPrint;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
-  if (!view.canRescue) view.whyNot = tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
+  if (!view.canRescue) {
+    view.whyNot = shown.decision.projectStopped
+                      ? tr("Nada que rescatar en el árbol de mapas: está sano. Lo que impide abrir el proyecto está "
+                           "en otro archivo (ver arriba), que esta herramienta no repara.")
+                      : tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
+  }
   return view;
 }
 
@@ -118,20 +148,27 @@ RescueView failedView(const std::string& causeText) {
   return view;
 }
 
-RescueView rescuedView(const RescueReport& done, const std::string& projectFolder) {
+RescueView rescuedView(const RescueReport& done, const ProjectCheck& now) {
   RescueView view;
-  const ProjectReport shown = rescueDoneReport(done, projectFolder);
-  view.summary = reportSummary(shown) +
-                 backupOutcomeText(done.plan.replacement, done.backupKept, done.olderBackupKept, done.backupKnewMore,
-                                   done.previousTree) +
-                 previousTreeText(done.previousTree) + systemSaysText(done.systemSays);
-  if (done.plan.replacement != REPLACE_NOTHING) {
-    view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
+  const ProjectReport shown = rescueDoneReport(done, now.projectFolder);
+  // What the rescue could not mend first; then the sentence, which tells
+  // where the previous file went; only what it cannot tell follows.
+  view.summary = reportSummary(shown);
+  if (done.olderBackupKept) view.summary += tr("El RPG_RT.lmt.bak que ya había se ha conservado.\n");
+  if (done.previousTree == PREVIOUS_GONE || done.previousTree == PREVIOUS_UNKNOWN) {
+    view.summary += previousTreeText(done.previousTree);
   }
+  view.summary += systemSaysText(done.systemSays);
+  // «Deshacer» puts the backup back: promised only when the backup is what
+  // the run replaced (or knows all it knew) and differs from what it wrote.
+  const bool wrote = done.plan.replacement != REPLACE_NOTHING && done.plan.replacement != REPLACE_REFUSED;
+  view.canUndo = wrote && (done.backupKept || done.backupKnewMore) &&
+                 !(done.backupKnewMore && done.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
+  if (view.canUndo) view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
   view.items = rescueItems(shown.drawing);
-  view.details = shown.details;
+  view.details = checkDetailsText(now, true, true);
   view.codePage = shown.codePage;
-  view.whyNot = tr("Rescatado. «Deshacer» lo revierte.");
+  view.whyNot = view.canUndo ? tr("Rescatado. «Deshacer» lo revierte.") : tr("Rescatado.");
   return view;
 }
 

@@ -8,8 +8,11 @@
 
 #include "core/project/project_reading.h"
 #include "core/rescue/folded_runs.h"
+#include "report/translation.h"
 #include "report/tree_view.h"
+#include "core/tree/map_tree_format.h"
 #include "testing/map_tree_test_builder.h"
+#include "testing/project_file_test_builder.h"
 #include "testing/memory_file_system.h"
 
 namespace {
@@ -87,7 +90,7 @@ TEST(RescueCodePage, TheChoiceOffersAutomaticThenEachKnownCodePage) {
   EXPECT_EQ(codePageChoices(&big5)[0], "Automática: 950 (Big5)");
 }
 
-TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {
+TEST(RescueItems, FoldsARunOfAddedMapsByItsEndsAndMarksTheStart) {
   TreeDrawing drawing;
   drawing.lines.push_back(lineOf(0, "Demo", 0, FATE_KEPT));
   drawing.lines.push_back(lineOf(1, "Pueblo", 1, FATE_KEPT));
@@ -110,7 +113,7 @@ TEST(RescueItems, FoldsARunOfOneFateAndMarksTheStart) {
   EXPECT_EQ(items[3].icon, ICON_ADDED);
   EXPECT_EQ(items[3].line, -1);
   EXPECT_EQ(items[3].depth, 1u);
-  EXPECT_EQ(items[3].text, "5 nodos seguidos: añadido");
+  EXPECT_EQ(items[3].text, "Map0010\xE2\x80\x93Map0014: 5 mapas añadidos");
   for (std::size_t i = 4; i < 9; ++i) {
     EXPECT_EQ(items[i].depth, 2u);
     EXPECT_EQ(items[i].icon, ICON_ADDED);
@@ -170,15 +173,14 @@ TreeDrawing mixedDrawing() {
   return drawing;
 }
 
-// The window and the text fold the runs that core's rule gives each of them,
-// and where both may fold a run (plain names, long enough for the window, no
-// start map in it) they fold the same lines.
-TEST(RescueItems, TheWindowAndTheTextFoldCoresRuns) {
+// The window folds only runs of maps added with their plain name, each of
+// them one of core's runs; the text folds core's runs of every fate.
+TEST(RescueItems, TheWindowFoldsOnlyAddedRunsOfCoresRuns) {
   const TreeDrawing drawing = mixedDrawing();
-  const std::vector<FoldedRun> window = foldedRuns(drawing, WINDOW_FOLD);
+  const std::vector<FoldedRun> window = windowRuns(drawing);
   const std::vector<FoldedRun> text = foldedRuns(drawing, TEXT_FOLD);
   EXPECT_EQ(foldsOf(rescueItems(drawing)), window);
-  EXPECT_EQ(window, (std::vector<FoldedRun>{{1, 4}, {6, 4}, {13, 4}, {18, 4}}));
+  EXPECT_EQ(window, (std::vector<FoldedRun>{{6, 4}}));
   EXPECT_EQ(text, (std::vector<FoldedRun>{{1, 4}, {6, 4}, {13, 9}, {22, 3}}));
 
   const std::string drawn = treeText(drawing, false);
@@ -190,44 +192,75 @@ TEST(RescueItems, TheWindowAndTheTextFoldCoresRuns) {
                              "\xE2\x80\x93" + drawing.lines[run.first + run.count - 1].name + ": ";
     EXPECT_NE(drawn.find("\n" + line), std::string::npos) << line << "\n" << drawn;
   }
-  // Every run of the window lies in one of the text's; every run of the
-  // text long enough for the window and without the start map is one of the window's.
-  for (const FoldedRun& run : window) {
-    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [&](const FoldedRun& t) {
-      return t.first <= run.first && run.first + run.count <= t.first + t.count;
-    })) << run.first;
-  }
+  // Every run of the window is one of the text's; every run of the text of
+  // added maps, long enough for the window and without the start map, is one of the window's.
+  for (const FoldedRun& run : window) EXPECT_NE(std::find(text.begin(), text.end(), run), text.end()) << run.first;
   for (const FoldedRun& run : text) {
     bool startIn = false;
     for (std::size_t i = run.first; i < run.first + run.count; ++i) {
       startIn = startIn || static_cast<std::int32_t>(drawing.lines[i].number) == drawing.startMap;
     }
-    if (run.count < FOLDED_RUN || startIn) continue;
+    if (run.count < FOLDED_RUN || startIn || drawing.lines[run.first].fate != FATE_ADDED) continue;
     EXPECT_NE(std::find(window.begin(), window.end(), run), window.end()) << run.first;
   }
+}
+
+// A map with a name of its own is shown by its name, however many stand in a
+// row; only maps added with their plain name fold, told by their ends, in the
+// user's language with its plural.
+TEST(RescueItems, NamedMapsAreNeverFoldedAndAFoldTellsItsEnds) {
+  TreeDrawing drawing;
+  drawing.lines.push_back(lineOf(0, "Demo", 0, FATE_KEPT));
+  const std::vector<std::string> names = {"Pueblo", "Casa", "Plaza", "Cueva", "Torre", "Bosque", "Lago", "Faro"};
+  for (std::uint32_t n = 1; n <= names.size(); ++n) drawing.lines.push_back(lineOf(n, names[n - 1], 1, FATE_KEPT));
+  for (std::uint32_t n = 9; n <= 16; ++n) drawing.lines.push_back(lineOf(n, "Map" + std::string(n < 10 ? "000" : "00") + std::to_string(n), 1, FATE_KEPT));
+  for (std::uint32_t n = 1266; n <= 2048; ++n) drawing.lines.push_back(lineOf(n, "Map" + std::to_string(n), 1, FATE_ADDED));
+  const std::vector<RescueItem> items = rescueItems(drawing);
+  for (std::uint32_t n = 1; n <= names.size(); ++n) {
+    EXPECT_EQ(items[n].text, names[n - 1] + " (" + mapName(n) + ") \xE2\x80\x94 se conserva");
+  }
+  for (std::size_t i = 1; i <= 16; ++i) EXPECT_NE(items[i].line, -1) << items[i].text;
+  ASSERT_EQ(items.size(), drawing.lines.size() + 1);
+  EXPECT_EQ(items[17].line, -1);
+  EXPECT_EQ(items[17].icon, ICON_ADDED);
+  EXPECT_EQ(items[17].text, "Map1266\xE2\x80\x93Map2048: 783 mapas añadidos");
+  for (const RescueItem& item : items) EXPECT_EQ(item.text.find("nodo"), std::string::npos) << item.text;
+
+  const ScopedLanguage english{catalogOfLanguage("en")};
+  EXPECT_EQ(rescueItems(drawing)[17].text, "Map1266\xE2\x80\x93Map2048: 783 maps added");
 }
 
 }  // namespace
 
 namespace {
 
-// A project of maps 1 and 2 in memory, its map tree file `tree`.
+// A project of maps 1 and 2 in memory with a sound database, its map tree
+// file `tree` (none when empty).
 struct MemoryProject {
   MemoryFileSystem disk;
   explicit MemoryProject(const std::string& tree) {
     disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
-    disk.addFile("C:\\Juego\\RPG_RT.ldb", std::string("\x0B" "LcfDataBase" "\x0B\x01\x00", 15));
-    disk.addFile("C:\\Juego\\Map0001.lmu", "");
-    disk.addFile("C:\\Juego\\Map0002.lmu", "");
-    disk.addFile("C:\\Juego\\RPG_RT.lmt", tree);
+    disk.addFile("C:\\Juego\\RPG_RT.ldb", databaseLayout(4 * 1024).bytes);
+    disk.addFile("C:\\Juego\\Map0001.lmu", mapFileLayout(1024).bytes);
+    disk.addFile("C:\\Juego\\Map0002.lmu", mapFileLayout(1024).bytes);
+    if (!tree.empty()) disk.addFile("C:\\Juego\\RPG_RT.lmt", tree);
   }
 };
 
+// What the window shows of a project it opens: the whole project read once,
+// its check, and the check's plan.
 RescueView planOf(const char* folder) {
-  const ProjectReading reading = readProjectToRescue(folder, "");
-  RescueReport plan = planRescue(reading);
-  plan.dryRun = 1;
-  return plannedView(checkReading(reading), plan);
+  const ProjectReading reading = readWholeProject(folder, "");
+  const ProjectCheck check = checkReading(reading);
+  RescueView view = plannedView(check, check.preview);
+  view.canUndo = undoWouldChange(reading);
+  return view;
+}
+
+std::size_t timesIn(const std::string& text, const std::string& part) {
+  std::size_t times = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++times;
+  return times;
 }
 
 TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
@@ -274,10 +307,14 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
   EXPECT_TRUE(before.whyNot.empty());
   const RescueReport done = rescueProject("C:\\Juego", "", false);
   ASSERT_TRUE(done.ok);
-  const RescueView after = rescuedView(done, "C:\\Juego");
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
   EXPECT_FALSE(after.canRescue);
-  EXPECT_NE(after.summary.find("El RPG_RT.lmt anterior está en RPG_RT.lmt.bak.\n"), std::string::npos) << after.summary;
+  // Where the previous file is, said once.
+  EXPECT_EQ(timesIn(after.summary, "RPG_RT.lmt anterior"), 1u) << after.summary;
+  EXPECT_NE(after.summary.find("el RPG_RT.lmt anterior está en RPG_RT.lmt.bak"), std::string::npos) << after.summary;
   EXPECT_NE(after.summary.find("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n"), std::string::npos);
+  EXPECT_TRUE(after.canUndo);
+  EXPECT_EQ(after.whyNot, "Rescatado. «Deshacer» lo revierte.");
   ASSERT_EQ(after.items.size(), before.items.size());
   for (std::size_t i = 0; i < after.items.size(); ++i) EXPECT_EQ(after.items[i].icon, before.items[i].icon) << i;
 
@@ -288,6 +325,105 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
                                     " bytes). El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve "
                                     "a poner.\n");
   EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), plainTreeFile("Demo", {1}));
+}
+
+// A folder without a map tree file: the rescue writes one, and with no
+// previous file to put back, no undo is promised nor offered.
+TEST(RescueView, NoUndoIsPromisedWhereThereWasNoMapTreeFile) {
+  MemoryProject project("");
+  ScopedFileSystem installed(project.disk);
+  const RescueView before = planOf("C:\\Juego");
+  ASSERT_TRUE(before.canRescue);
+  EXPECT_FALSE(before.canUndo);
+  const RescueReport done = rescueProject("C:\\Juego", "", false);
+  ASSERT_TRUE(done.ok);
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
+  EXPECT_FALSE(after.canUndo);
+  EXPECT_EQ(after.summary.find("Deshacer"), std::string::npos) << after.summary;
+  EXPECT_EQ(after.whyNot, "Rescatado.");
+}
+
+// The database damaged and the map tree sound: the check's sentence comes
+// first, «Rescatar» is out of use with the true reason, and the details hold
+// the check's finding.
+TEST(RescueView, TheRestOfTheProjectIsToldAsTheCheckTellsIt) {
+  MemoryProject project(plainTreeFile("Demo", {1, 2}));
+  const std::string database = databaseLayout(4 * 1024).bytes;
+  project.disk.addFile("C:\\Juego\\RPG_RT.ldb", database.substr(0, database.size() / 2));
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_EQ(view.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n", 0), 0u) << view.summary;
+  EXPECT_FALSE(view.canRescue);
+  EXPECT_EQ(view.whyNot, "Nada que rescatar en el árbol de mapas: está sano. Lo que impide abrir el proyecto está en "
+                         "otro archivo (ver arriba), que esta herramienta no repara.");
+  EXPECT_NE(view.details.find("RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia"),
+            std::string::npos)
+      << view.details;
+  EXPECT_EQ(view.details.find("--"), std::string::npos) << view.details;
+
+  // A tree to rescue as well: «Rescatar» mends the tree, and after it the
+  // window still tells first what the database stops.
+  project.disk.addFile("C:\\Juego\\RPG_RT.lmt", plainTreeFile("Demo", {1}));
+  const RescueView both = planOf("C:\\Juego");
+  EXPECT_TRUE(both.canRescue);
+  EXPECT_EQ(both.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n", 0), 0u) << both.summary;
+  const RescueReport done = rescueProject("C:\\Juego", "", false);
+  ASSERT_TRUE(done.ok);
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
+  EXPECT_EQ(after.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n", 0), 0u) << after.summary;
+  EXPECT_NE(after.details.find("RPG_RT.ldb está dañado"), std::string::npos) << after.details;
+
+  // Whole again, the sentence and the reason are the map tree's alone.
+  project.disk.addFile("C:\\Juego\\RPG_RT.ldb", database);
+  const RescueView sound = planOf("C:\\Juego");
+  EXPECT_EQ(sound.summary.find("RPG_RT.ldb"), std::string::npos) << sound.summary;
+  EXPECT_EQ(sound.whyNot, "Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
+}
+
+// The rescue refuses (no map tree file, and no title for the root it would
+// make): why, and the check's findings all the same.
+TEST(RescueView, ARefusedRescueSaysWhyAndStillTellsTheCheck) {
+  MemoryProject project("");
+  project.disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\n");
+  const std::string database = databaseLayout(4 * 1024).bytes;
+  project.disk.addFile("C:\\Juego\\RPG_RT.ldb", database.substr(0, database.size() / 2));
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_FALSE(view.canRescue);
+  EXPECT_EQ(view.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\nNo se puede rescatar el árbol de "
+                               "mapas.\n",
+                               0),
+            0u)
+      << view.summary;
+  EXPECT_NE(view.summary.find("GameTitle"), std::string::npos) << view.summary;
+  EXPECT_NE(view.details.find("Título: (no se encontró)"), std::string::npos) << view.details;
+  EXPECT_NE(view.details.find("RPG_RT.ldb está dañado"), std::string::npos) << view.details;
+  EXPECT_EQ(view.whyNot, "No se puede rescatar: vea el motivo arriba.");
+}
+
+// «Deshacer» is offered only when an undo would change something.
+TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
+  struct Case {
+    const char* what;
+    const char* tree;    // nullptr: none
+    const char* backup;  // nullptr: none
+    bool offered;
+  };
+  const Case cases[] = {
+      {"no backup", "tree", nullptr, false},
+      {"a backup of the same bytes", "tree", "tree", false},
+      {"a backup that differs", "tree", "older tree", true},
+      {"a backup and no map tree file", nullptr, "older tree", true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem disk;
+    disk.addFile("C:\\Juego\\RPG_RT.ini", "[RPG_RT]\r\nGameTitle=Demo\r\n");
+    disk.addFile("C:\\Juego\\Map0001.lmu", "");
+    if (c.tree != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt", c.tree);
+    if (c.backup != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", c.backup);
+    ScopedFileSystem installed(disk);
+    EXPECT_EQ(undoWouldChange(readWholeProject("C:\\Juego", "")), c.offered) << c.what;
+  }
 }
 
 TEST(RescueViewUndo, AFailedUndoNamesTheCopyThatHoldsTheBackup) {

@@ -31,6 +31,7 @@
 #include "lib/whole_file.h"
 #include "res/resource.h"
 #include "ui/chosen_file.h"
+#include "ui/rescue_layout.h"
 #include "ui/rescue_view.h"
 
 namespace {
@@ -195,61 +196,152 @@ void makeImages() {
   TreeView_SetImageList(w.tree, w.images, TVSIL_NORMAL);
 }
 
-// --- layout: the tree fills what the rest leaves
+// --- layout: every control placed from its measured size at the window's font
 
-int textHeight(HWND control, int width) {
+std::wstring textOfControl(HWND control) {
   const int length = GetWindowTextLengthW(control);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   GetWindowTextW(control, text.data(), length + 1);
-  HDC dc = GetDC(control);
-  HGDIOBJ previous = SelectObject(dc, w.font);
-  RECT box = {0, 0, width, 0};
-  DrawTextW(dc, text.c_str(), length, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, previous);
-  ReleaseDC(control, dc);
-  return box.bottom;
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// A device context with the window's font selected, for measuring.
+class Measuring {
+ public:
+  Measuring() : dc_(GetDC(w.main)), previous_(SelectObject(dc_, w.font)) {}
+  ~Measuring() {
+    SelectObject(dc_, previous_);
+    ReleaseDC(w.main, dc_);
+  }
+  Measuring(const Measuring&) = delete;
+  Measuring& operator=(const Measuring&) = delete;
+
+  // One line's width; a button's label loses its '&' as the button draws it.
+  int lineWidth(const std::wstring& text) const {
+    RECT box = {0, 0, 0, 0};
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE);
+    return box.right;
+  }
+  // The height of a static control's text wrapped to `width`, with the flags it draws with.
+  int wrappedHeight(const std::wstring& text, int width) const {
+    if (text.empty()) return 0;
+    RECT box = {0, 0, width, 0};
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    return box.bottom;
+  }
+  int lineHeight() const {
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc_, &metrics);
+    return metrics.tmHeight;
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// The sizes of the controls as they are now: their labels, the widest code
+// page entry and the wrapped texts at the window's font.
+RescueMeasures measures() {
+  const Measuring measuring;
+  RescueMeasures m;
+  m.margin = scaled(8);
+  m.gap = scaled(6);
+  m.lineHeight = measuring.lineHeight();
+  // A button holds its label with room on both sides, and is never narrower
+  // than the system's usual button.
+  const int padding = 2 * scaled(12) + 2 * GetSystemMetrics(SM_CXEDGE);
+  m.buttonHeight = std::max(scaled(25), m.lineHeight + scaled(10));
+  m.openWidth = std::max(scaled(88), measuring.lineWidth(textOfControl(w.open)) + padding);
+  int widest = 0;
+  for (const std::string& label : {tr("&Rescatar"), tr("&Deshacer"), tr("De&talles"), tr("Ocultar de&talles"),
+                                   tr("&Cerrar")}) {
+    widest = std::max(widest, measuring.lineWidth(widen(label, CP_UTF8)));
+  }
+  m.buttonWidth = std::max(scaled(88), widest + padding);
+  int widestEntry = 0;
+  const LRESULT entries = SendMessageW(w.codePage, CB_GETCOUNT, 0, 0);
+  for (LRESULT entry = 0; entry < entries; ++entry) {
+    const LRESULT length = SendMessageW(w.codePage, CB_GETLBTEXTLEN, static_cast<WPARAM>(entry), 0);
+    if (length <= 0) continue;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(w.codePage, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    widestEntry = std::max(widestEntry, measuring.lineWidth(text));
+  }
+  m.codePageWidth = widestEntry + GetSystemMetrics(SM_CXVSCROLL) + scaled(16);
+  RECT closed;
+  GetWindowRect(w.codePage, &closed);
+  m.codePageHeight = closed.bottom - closed.top;
+  m.pathLeast = scaled(120);
+  // The tree shows four maps at least; the details three lines.
+  const int itemHeight = std::max(static_cast<int>(TreeView_GetItemHeight(w.tree)), m.lineHeight);
+  m.treeLeast = 4 * itemHeight + 2 * GetSystemMetrics(SM_CYEDGE);
+  m.detailsLeast = 3 * m.lineHeight + 2 * GetSystemMetrics(SM_CYEDGE);
+  m.detailsShown = w.detailsShown;
+  const std::wstring summary = textOfControl(w.summary);
+  const std::wstring reason = textOfControl(w.reason);
+  // The texts are measured again at each width asked, with a context of their own.
+  m.summaryHeight = [summary](int width) { return Measuring().wrappedHeight(summary, width); };
+  m.reasonHeight = [reason](int width) { return Measuring().wrappedHeight(reason, width); };
+  return m;
+}
+
+// The outer size of the window for a client area of `client`.
+SIZE windowSizeFor(LayoutSize client) {
+  RECT box = {0, 0, client.width, client.height};
+  AdjustWindowRectEx(&box, static_cast<DWORD>(GetWindowLongW(w.main, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(w.main, GWL_EXSTYLE)));
+  return {box.right - box.left, box.bottom - box.top};
+}
+
+void place(HDWP& moves, HWND control, const LayoutBox& box, int extraHeight = 0) {
+  if (moves != nullptr) {
+    moves = DeferWindowPos(moves, control, nullptr, box.left, box.top, box.width, box.height + extraHeight,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void layout() {
+  if (w.main == nullptr || w.tree == nullptr) return;
   RECT client;
   GetClientRect(w.main, &client);
-  const int margin = scaled(8);
-  const int gap = scaled(6);
-  const int buttonHeight = scaled(26);
-  const int width = client.right - 2 * margin;
-  int y = margin;
-  const int openWidth = scaled(150);
-  const int codePageWidth = scaled(230);
-  MoveWindow(w.open, margin, y, openWidth, buttonHeight, TRUE);
-  MoveWindow(w.path, margin + openWidth + gap, y + scaled(5), width - openWidth - codePageWidth - 2 * gap,
-             buttonHeight - scaled(5), TRUE);
+  const RescueMeasures m = measures();
+  const RescueLayout at = layOutRescueWindow(m, client.right, client.bottom);
+  HDWP moves = BeginDeferWindowPos(12);
+  place(moves, w.open, at.open);
+  place(moves, w.path, at.path);
   // A combo box's height holds its dropped list.
-  MoveWindow(w.codePage, client.right - margin - codePageWidth, y + scaled(1), codePageWidth, scaled(320), TRUE);
-  y += buttonHeight + gap;
-  const int summaryHeight = textHeight(w.summary, width);
-  MoveWindow(w.summary, margin, y, width, summaryHeight, TRUE);
-  y += summaryHeight + gap;
+  place(moves, w.codePage, at.codePage, scaled(300));
+  place(moves, w.summary, at.summary);
+  place(moves, w.tree, at.tree);
+  if (w.detailsShown) place(moves, w.detailsText, at.details);
+  place(moves, w.reason, at.reason);
+  const HWND buttons[BOTTOM_BUTTONS] = {w.rescue, w.undo, w.details, w.close};
+  for (std::size_t i = 0; i < BOTTOM_BUTTONS; ++i) place(moves, buttons[i], at.buttons[i]);
+  if (moves != nullptr) EndDeferWindowPos(moves);
+  // Everything drawn afresh: a text wrapped anew leaves nothing of its old lines.
+  RedrawWindow(w.main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
 
-  const int bottom = client.bottom - margin - buttonHeight;
-  const int buttonWidth = scaled(100);
-  HWND buttons[] = {w.rescue, w.undo, w.details, w.close};
-  int x = client.right - margin - 4 * buttonWidth - 3 * gap;
-  for (HWND button : buttons) {
-    MoveWindow(button, x, bottom, buttonWidth, buttonHeight, TRUE);
-    x += buttonWidth + gap;
+// After the texts changed: the window grows to its least size if it is now
+// below it (as far as the screen's work area allows), then lays itself out.
+void fitToTexts() {
+  RECT client;
+  GetClientRect(w.main, &client);
+  const LayoutSize least = leastClientSize(measures());
+  if (client.right < least.width || client.bottom < least.height) {
+    const SIZE outer = windowSizeFor({std::max<int>(client.right, least.width), std::max<int>(client.bottom, least.height)});
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(w.main, MONITOR_DEFAULTTONEAREST), &monitor);
+    const int width = std::min<int>(outer.cx, monitor.rcWork.right - monitor.rcWork.left);
+    const int height = std::min<int>(outer.cy, monitor.rcWork.bottom - monitor.rcWork.top);
+    SetWindowPos(w.main, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  // Why "Rescatar" is out of use: a line of its own above the buttons.
-  const int reasonHeight = GetWindowTextLengthW(w.reason) > 0 ? textHeight(w.reason, width) : 0;
-  const int reasonTop = bottom - (reasonHeight > 0 ? reasonHeight + gap : 0);
-  MoveWindow(w.reason, margin, reasonTop, width, reasonHeight, TRUE);
-
-  int treeBottom = reasonTop - gap;
-  if (w.detailsShown) {
-    const int detailsHeight = (treeBottom - y) * 2 / 5;
-    MoveWindow(w.detailsText, margin, treeBottom - detailsHeight, width, detailsHeight, TRUE);
-    treeBottom -= detailsHeight + gap;
-  }
-  MoveWindow(w.tree, margin, y, width, treeBottom > y ? treeBottom - y : 0, TRUE);
+  layout();
 }
 
 void applyFont() {
@@ -310,8 +402,6 @@ void fillCodePageChoices(const ProjectCodePage* shown) {
   SendMessageW(w.codePage, CB_SETCURSEL, selected == CB_ERR ? 0 : static_cast<WPARAM>(selected), 0);
 }
 
-bool backupIsThere() { return !w.folder.empty() && fileIsAt(joinPath(w.folder, BACKUP_FILE_NAME)); }
-
 void show(const RescueView& view) {
   w.shown = view.shown;
   setText(w.summary, view.summary);
@@ -322,12 +412,12 @@ void show(const RescueView& view) {
   const bool told = !view.items.empty() && view.codePage.beyondAscii && view.codePage.source != CODE_PAGE_CHOSEN;
   fillCodePageChoices(told ? &view.codePage : nullptr);
   EnableWindow(w.rescue, view.canRescue ? TRUE : FALSE);
-  EnableWindow(w.undo, backupIsThere() ? TRUE : FALSE);
+  EnableWindow(w.undo, view.canUndo ? TRUE : FALSE);
   EnableWindow(w.details, view.details.empty() ? FALSE : TRUE);
   // A button that pressed itself out of use leaves the keyboard on the tree.
   HWND focused = GetFocus();
   if (GetActiveWindow() == w.main && (focused == nullptr || !IsWindowEnabled(focused))) SetFocus(w.tree);
-  layout();
+  fitToTexts();
 }
 
 // The plan of a rescue of the project as it is now; `before`, what to say first.
@@ -337,11 +427,14 @@ RescueView currentPlan(const std::string& before) {
   if (refused != CAUSE_NONE) {
     view = failedView(tr("No se puede abrir este proyecto.\n") + translated(causeMessage(refused)) + "\n");
   } else {
-    // One reading, one plan: the check's preview is the rescue the button would run.
-    const ProjectCheck check = checkReading(readProjectToRescue(w.folder, ""));
+    // One reading, one plan: the check's, of the whole project, whose preview
+    // is the rescue the button would run.
+    const ProjectReading reading = readWholeProject(w.folder, "");
+    const ProjectCheck check = checkReading(reading);
     const RescueReport& plan = check.preview;
-    view = plan.ok ? plannedView(check, plan)
-                   : failedView(rescueFailureText(plan) + systemErrorText(plan.cause, GetLastError(), plan.systemSays));
+    view = plannedView(check, plan);
+    if (!plan.ok) view.summary += systemErrorText(plan.cause, GetLastError(), plan.systemSays);
+    view.canUndo = undoWouldChange(reading);
   }
   view.summary = before + view.summary;
   return view;
@@ -386,7 +479,8 @@ void rescueNow() {
     show(currentPlan(rescueFailureText(done) + systemErrorText(done.cause, error, done.systemSays) + "\n"));
     return;
   }
-  show(rescuedView(done, w.folder));
+  // The project as the rescue left it: what the rest of it still stops, in the check's words.
+  show(rescuedView(done, checkReading(readWholeProject(w.folder, ""))));
 }
 
 void undoNow() {
@@ -412,7 +506,7 @@ void toggleDetails() {
   w.detailsShown = !w.detailsShown;
   ShowWindow(w.detailsText, w.detailsShown ? SW_SHOW : SW_HIDE);
   setText(w.details, w.detailsShown ? tr("Ocultar de&talles") : tr("De&talles"));
-  layout();
+  fitToTexts();
 }
 
 HWND control(const wchar_t* className, const std::string& text, DWORD style, int id, DWORD extended = 0) {
@@ -474,9 +568,12 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       layout();
       return 0;
     case WM_GETMINMAXINFO: {
+      // Every button and every line whole: the least size of what is shown now.
+      if (w.tree == nullptr) return 0;
+      const SIZE least = windowSizeFor(leastClientSize(measures()));
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize.x = scaled(520);
-      limits->ptMinTrackSize.y = scaled(300);
+      limits->ptMinTrackSize.x = least.cx;
+      limits->ptMinTrackSize.y = least.cy;
       return 0;
     }
     case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another DPI
@@ -487,7 +584,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      layout();
+      fitToTexts();
       return 0;
     }
     case WM_DROPFILES: {
@@ -502,8 +599,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       onCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
-      // The statics on the window's own background.
-      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      // The statics on the window's own background, painted whole each time,
+      // so a text wrapped anew never shows through its old lines.
+      SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -523,6 +621,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
   WNDCLASSEXW windowClass = {};
   windowClass.cbSize = sizeof windowClass;
+  // Drawn whole again on every change of size.
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));

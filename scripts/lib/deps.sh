@@ -39,13 +39,14 @@ need_fuzz_deps() {
 
 # The 32-bit Windows cross build and running its programs under Wine: the
 # MinGW-w64 i686 toolchain, 32-bit Wine (i386 packages on an amd64 machine),
-# and Xvfb and ImageMagick for driving the dialog and taking its picture without a display.
+# and Xvfb and ImageMagick for driving the dialog and taking its picture without a display;
+# twm, a small window manager, to see the rescue window laid out under one.
 need_windows_deps() {
   if [ "$(dpkg --print-architecture)" = amd64 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
     apt_updated=0  # the i386 package lists are not there yet
   fi
-  apt_install g++-mingw-w64-i686 binutils-mingw-w64-i686 xvfb imagemagick
+  apt_install g++-mingw-w64-i686 binutils-mingw-w64-i686 xvfb imagemagick twm
   # Wine draws its windows with libraries and fonts that it only recommends.
   apt_install --with-recommends wine wine32 fonts-wine
 }

@@ -13,6 +13,11 @@
 //   undone.bak; "screenshot.ready" as the e2e dialog driver does.
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER en
 //   only checks the English button texts and closes with Alt+C.
+// rescue_driver.exe RESCATE_EXE PROJECT_FOLDER layout [dpi]
+//   only lays the window out at three sizes, with the details folded and
+//   shown, and checks each control's rectangle: inside the client area and
+//   apart from the others; with "dpi", then tells it the DPI changed and
+//   checks again; then closes with Alt+C.
 // rescue_driver.exe RESCATE_EXE PROJECT_FOLDER items OUT_FILE
 //   only writes the tree's items to OUT_FILE (as items.txt above) and the path
 //   the window shows after them, then closes with Alt+C.
@@ -303,9 +308,171 @@ int itemsOnly(const std::string& exe, const std::string& project, const std::str
   return 0;
 }
 
+// --- the layout, read through the window's own Win32 answers
+
+struct ControlBox {
+  int id;
+  const char* name;
+};
+constexpr ControlBox CONTROLS[] = {
+    {IDC_RESCUE_OPEN, "Abrir proyecto"}, {IDC_RESCUE_PATH, "the path"},      {IDC_RESCUE_CODE_PAGE, "the code page"},
+    {IDC_RESCUE_SUMMARY, "the sentence"}, {IDC_RESCUE_TREE, "the tree"},      {IDC_RESCUE_DETAILS_TEXT, "the details"},
+    {IDC_RESCUE_REASON, "the reason"},    {IDC_RESCUE_RESCUE, "Rescatar"},    {IDC_RESCUE_UNDO, "Deshacer"},
+    {IDC_RESCUE_DETAILS, "Detalles"},     {IDC_RESCUE_CLOSE, "Cerrar"},
+};
+
+// Each shown control's rectangle lies inside the client area and apart from
+// every other one; the buttons and the tree are not empty. Returns the client size.
+SIZE checkControlBoxes(const PROCESS_INFORMATION& process, HWND window, const char* where) {
+  settle(process);
+  RECT client;
+  GetClientRect(window, &client);
+  struct Shown {
+    const char* name;
+    RECT box;
+  };
+  std::vector<Shown> shown;
+  for (const ControlBox& control : CONTROLS) {
+    HWND child = GetDlgItem(window, control.id);
+    if (child == nullptr) fail("%s: the window has no %s", where, control.name);
+    if (!IsWindowVisible(child)) continue;
+    RECT box;
+    GetWindowRect(child, &box);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);
+    if (box.right <= box.left || box.bottom <= box.top) {
+      if (control.id == IDC_RESCUE_REASON) continue;  // no reason to tell: nothing there
+      fail("%s: %s is empty (%ld,%ld-%ld,%ld)", where, control.name, box.left, box.top, box.right, box.bottom);
+    }
+    if (box.left < 0 || box.top < 0 || box.right > client.right || box.bottom > client.bottom) {
+      fail("%s: %s (%ld,%ld-%ld,%ld) is not inside the client area %ldx%ld", where, control.name, box.left, box.top,
+           box.right, box.bottom, client.right, client.bottom);
+    }
+    shown.push_back({control.name, box});
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t k = i + 1; k < shown.size(); ++k) {
+      RECT both;
+      if (IntersectRect(&both, &shown[i].box, &shown[k].box)) {
+        fail("%s: %s (%ld,%ld-%ld,%ld) and %s (%ld,%ld-%ld,%ld) overlap", where, shown[i].name, shown[i].box.left,
+             shown[i].box.top, shown[i].box.right, shown[i].box.bottom, shown[k].name, shown[k].box.left,
+             shown[k].box.top, shown[k].box.right, shown[k].box.bottom);
+      }
+    }
+  }
+  passed("%s: the client area is %ldx%ld; its %zu controls lie inside it, apart", where, client.right, client.bottom,
+         shown.size());
+  return {client.right, client.bottom};
+}
+
+// The window at three sizes (asked far too small, middling, filling the
+// screen), with the details folded and shown: every control whole and apart.
+// Asked too small, it keeps its least size.
+void checkLayoutAtThreeSizes(const PROCESS_INFORMATION& process, HWND window) {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct Asked {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Asked sizes[] = {{"asked 200x150", 200, 150},
+                         {"middling", screenWidth * 3 / 4, screenHeight * 3 / 4},
+                         {"the whole screen", screenWidth, screenHeight}};
+  for (const bool details : {false, true}) {
+    if (details) {
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RESCUE_DETAILS, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_RESCUE_DETAILS)));
+      settle(process);
+    }
+    SIZE least = {0, 0};
+    for (const Asked& size : sizes) {
+      SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE);
+      char where[96];
+      std::snprintf(where, sizeof where, "%s, details %s", size.name, details ? "shown" : "folded");
+      const SIZE client = checkControlBoxes(process, window, where);
+      if (least.cx == 0) {
+        RECT outer;
+        GetWindowRect(window, &outer);
+        if (outer.right - outer.left <= size.width || outer.bottom - outer.top <= size.height) {
+          fail("%s: the window took %ldx%ld, below its least size", where, outer.right - outer.left,
+               outer.bottom - outer.top);
+        }
+        least = client;
+      } else if (client.cx < least.cx || client.cy < least.cy) {
+        fail("%s: the client area %ldx%ld is below the least %ldx%ld", where, client.cx, client.cy, least.cx, least.cy);
+      }
+    }
+  }
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RESCUE_DETAILS, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_RESCUE_DETAILS)));
+  settle(process);
+}
+
+// The least client size the window keeps when asked far too small.
+SIZE leastClientSize(const PROCESS_INFORMATION& process, HWND window) {
+  SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+  settle(process);
+  RECT client;
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+// The window told that it moved to a monitor of one and a half times the DPI,
+// as Windows tells it (WM_DPICHANGED with the new DPI and a suggested
+// rectangle, which lives in the program's memory): it lays itself out anew
+// at the new font, and its least size grows with it.
+void checkDpiChange(const PROCESS_INFORMATION& process, HWND window) {
+  const SIZE before = leastClientSize(process, window);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const int newDpi = dpi * 3 / 2;
+  RECT suggested = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  void* remote = VirtualAllocEx(process.hProcess, nullptr, sizeof suggested, MEM_COMMIT, PAGE_READWRITE);
+  SIZE_T moved = 0;
+  if (remote == nullptr || !WriteProcessMemory(process.hProcess, remote, &suggested, sizeof suggested, &moved)) {
+    fail("cannot write the suggested rectangle (error %lu)", GetLastError());
+  }
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(newDpi, newDpi),
+                           reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, STEP_TIMEOUT_MS, &ignored)) {
+    fail("the window did not answer WM_DPICHANGED");
+  }
+  VirtualFreeEx(process.hProcess, remote, 0, MEM_RELEASE);
+  char where[64];
+  std::snprintf(where, sizeof where, "after a change to %d DPI", newDpi);
+  checkControlBoxes(process, window, where);
+  const SIZE after = leastClientSize(process, window);
+  checkControlBoxes(process, window, "at the least size after it");
+  if (after.cx * 10 < before.cx * 13 || after.cy <= before.cy) {
+    fail("after the change to %d DPI the least size is %ldx%ld, against %ldx%ld before", newDpi, after.cx, after.cy,
+         before.cx, before.cy);
+  }
+  passed("after the change to %d DPI the least size grew from %ldx%ld to %ldx%ld", newDpi, before.cx, before.cy,
+         after.cx, after.cy);
+}
+
+// rescue_driver.exe RESCATE_EXE PROJECT layout: the layout checks alone.
+int layoutOnly(const std::string& exe, const std::string& project, bool dpiChange) {
+  PROCESS_INFORMATION process = start(exe, project);
+  HWND window = waitForWindow(process);
+  HWND tree = GetDlgItem(window, IDC_RESCUE_TREE);
+  if (!waitUntil([&] { return SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0; }, STEP_TIMEOUT_MS)) {
+    fail("the tree of %s shows no items", project.c_str());
+  }
+  checkLayoutAtThreeSizes(process, window);
+  if (dpiChange) checkDpiChange(process, window);
+  pressAlt(process, L'c');
+  expectExitCodeZero(process, "Alt+C");
+  std::puts("PASS");
+  return 0;
+}
+
 }  // namespace
 
 int main() {
+  // Rectangles in the screen's own pixels, whatever the DPI, as the window lays itself out.
+  SetProcessDPIAware();
   int argc = 0;
   wchar_t** wideArguments = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<std::string> arguments;
@@ -315,6 +482,10 @@ int main() {
   char** argv = argvStorage.data();
   if (argc == 5 && std::string(argv[3]) == "items") return itemsOnly(argv[1], argv[2], argv[4]);
   if (argc == 4 && std::string(argv[3]) == "en") return englishLabels(argv[1], argv[2]);
+  if (argc == 4 && std::string(argv[3]) == "layout") return layoutOnly(argv[1], argv[2], false);
+  if (argc == 5 && std::string(argv[3]) == "layout" && std::string(argv[4]) == "dpi") {
+    return layoutOnly(argv[1], argv[2], true);
+  }
   if (argc != 6) {
     std::fputs("usage: rescue_driver RESCATE_EXE PROJECT_FOLDER HANDSHAKE_FOLDER OUT_FOLDER OTHER_PROJECT\n", stderr);
     return 2;
@@ -351,6 +522,7 @@ int main() {
     writeFile(out + "\\items.txt", items);
     passed("%d items read back through TVM_GETITEMW", count);
   }
+  checkControlBoxes(process, window, "as it opens");
   offerScreenshot(window, handshake);
 
   // The tab order: every control that acts, in turn.
