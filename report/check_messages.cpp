@@ -573,9 +573,13 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.plan.fileSize));
     text += backupPlanText(report.plan.replacement);
   } else {
-    text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
-                              report.previousTree) +
-            systemSaysText(report.systemSays);
+    // Beside the drawing, the first sentence has told where the previous file is: the disk showed it there.
+    const bool toldAlready = treeDrawn && report.backupKept && !report.backupKnewMore;
+    if (!toldAlready) {
+      text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept,
+                                report.backupKnewMore, report.previousTree);
+    }
+    text += systemSaysText(report.systemSays);
     text += olderBackupCopyText(report.olderBackupCopy);
   }
   return text;
