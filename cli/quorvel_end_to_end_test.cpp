@@ -71,7 +71,7 @@ TEST(QuorvelTool, UndoPutsTheBackupBackAndASecondUndoTheRunsFile) {
   project.writeFile("RPG_RT.lmt.bak", written);
   const ToolRun nothing = runQuorvel("--undo " + quoted(project.path()));
   EXPECT_EQ(nothing.exitCode, 0) << nothing.err;
-  EXPECT_EQ(nothing.out, "Nada que deshacer: no hay RPG_RT.lmt.bak, o guarda lo mismo que RPG_RT.lmt.\n");
+  EXPECT_EQ(nothing.out, "Nada que deshacer: RPG_RT.lmt.bak guarda lo mismo que RPG_RT.lmt.\n");
   const ToolRun noProject = runQuorvel("--undo " + quoted(project.pathOf("no such folder")));
   EXPECT_EQ(noProject.exitCode, 1);
   EXPECT_NE(noProject.err.find("Causa: "), std::string::npos) << noProject.err;

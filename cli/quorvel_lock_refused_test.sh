@@ -55,7 +55,15 @@ fail() {
 check() {
   pairs=$((pairs + 1))
   [ "$3" -eq 1 ] || fail "$1" "the refused run did not stop (exit $3)"
-  grep -q 'El sistema no deja bloquear' "$2" || fail "$1" "the refused run did not give its cause: $(cat "$2")"
+  # Only a system that says it has no locks is told as a disk without them;
+  # any other error is the lock file that could not be made or locked.
+  case "$errno" in
+    EIO | EINTR) said='No se pudo crear o bloquear RPG_RT.lmt.lock' ;;
+    *) said='El sistema no deja bloquear' ;;
+  esac
+  grep -q "$said" "$2" || fail "$1" "the refused run did not give its cause: $(cat "$2")"
+  grep -q "El sistema dice: fcntl $project/RPG_RT.lmt.lock: " "$2" ||
+    fail "$1" "the refused run did not name the call, the lock file and the words: $(cat "$2")"
   [ "$5" -eq 0 ] || fail "$1" "the other run failed (exit $5): $(cat "$4")"
   cmp -s "$project/RPG_RT.lmt" "$work/expected" || fail "$1" "RPG_RT.lmt is not the other run's file"
   cmp -s "$project/RPG_RT.lmt.bak" "$work/named" || fail "$1" "the named tree is not in RPG_RT.lmt.bak"

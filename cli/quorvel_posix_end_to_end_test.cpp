@@ -182,7 +182,7 @@ void checkInjectedErrors(const char* syscall, bool listingCauseExpected) {
       EXPECT_EQ(run.exitCode, 1) << run.err;
       EXPECT_NE(run.err.find("No se pudo leer la lista completa"), std::string::npos) << run.err;
       // The listing's call, the folder and the system's own words for the errno, after the cause.
-      EXPECT_NE(run.err.find("El sistema dice: list " + project.path() + ": Input/output error.\n"), std::string::npos)
+      EXPECT_NE(run.err.find("El sistema dice: readdir " + project.path() + ": Input/output error.\n"), std::string::npos)
           << run.err;
       EXPECT_EQ(project.readFile("RPG_RT.lmt"), "broken");
     }

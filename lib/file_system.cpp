@@ -14,16 +14,29 @@ bool FileSystem::listFolderNames(const std::string& folder, std::vector<std::str
   });
 }
 
-std::string failedCallText(const char* operation, const std::string& path) {
-  const std::string why = fileSystem().lastFailureText();
-  std::string text = operation;
-  text += ' ';
-  text += path;
+std::string failedCallText(const SystemFailure& failure, const char* operation, const std::string& path) {
+  std::string text;
+  std::string why;
+  if (failure.call != nullptr) {
+    text = failure.call;
+    text += ' ';
+    text += failure.path.empty() ? path : failure.path;
+    why = failure.words;
+  } else {
+    text = operation;
+    text += ' ';
+    text += path;
+    why = fileSystem().lastFailureText();
+  }
   if (!why.empty()) {
     text += ": ";
     text += why;
   }
   return text;
+}
+
+std::string failedCallText(const char* operation, const std::string& path) {
+  return failedCallText(fileSystem().lastSystemFailure(), operation, path);
 }
 
 FolderReadScope::FolderReadScope() : system_(&fileSystem()) { system_->beginRun(); }
@@ -32,7 +45,9 @@ FolderReadScope::~FolderReadScope() { system_->endRun(); }
 
 FolderLockScope::FolderLockScope(const std::string& folderPath)
     : system_(&fileSystem()), outcome_(system_->lockFolder(folderPath, lock_)) {
-  if (outcome_ != LockOutcome::Refused && outcome_ != LockOutcome::InTheWay) return;
+  if (outcome_ != LockOutcome::Refused && outcome_ != LockOutcome::Unsupported && outcome_ != LockOutcome::InTheWay) {
+    return;
+  }
   systemSays_ = failedCallText("lock", folderPath);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/scoped_override.h"
@@ -41,6 +42,19 @@ enum class FileFailure : std::uint8_t {
   InputOutput,
 };
 
+// A system call that failed, as the system told it at the call itself: the
+// call's own name ("open", "ftruncate", "fsync", "rename", "unlink"...), the
+// path as spelled on the disk, the system's error number (errno, or the
+// Windows error) and its own words for it. A file system keeps the one of
+// its last call; a caller copies it before another call and carries it with
+// the failure.
+struct SystemFailure {
+  const char* call = nullptr;  // nullptr: the last call recorded no failure of the system
+  std::string path;
+  int code = 0;
+  std::string words;
+};
+
 // What entryDetails found at a path: the entry itself, a symbolic link not followed.
 struct EntryDetails {
   EntryKind kind = EntryKind::Unknown;  // a symbolic link (a reparse point on Windows) is Other
@@ -52,7 +66,8 @@ struct EntryDetails {
 enum class LockOutcome {
   Held,         // this process holds the folder until unlockFolder
   Busy,         // another process holds it
-  Refused,      // the system or the disk would not lock here, for another reason than "busy"
+  Refused,      // the lock file could not be made or locked, for another reason than "busy"
+  Unsupported,  // the system says the disk has no locks (a network drive, a file system without them)
   NotWritable,  // the folder is missing, or this process may not create files in it: a run
                 // of this process cannot change it, so there is nothing to guard
   InTheWay,     // a folder, a symbolic link or anything else but a file has the lock file's name
@@ -166,6 +181,13 @@ class FileSystem {
     return ListedOpen::NotHeld;
   }
 
+  // The failure of the system that this file system's last call recorded where
+  // it happened (no call name when it recorded none). A caller that makes
+  // further calls before it tells the failure (closing, cleaning up) copies
+  // it first, and may hand it back with keepSystemFailure.
+  virtual SystemFailure lastSystemFailure() { return recorded_; }
+  virtual void keepSystemFailure(const SystemFailure& failure) { recorded_ = failure; }
+
   // Why the last failed call failed; only meaningful right after the failure.
   virtual FileFailure lastFailure() { return FileFailure::Unknown; }
   // The system's own words for it (strerror, FormatMessage), for a user to
@@ -204,13 +226,32 @@ class FileSystem {
   // at the disk afresh.
   virtual void beginRun() {}
   virtual void endRun() {}
+
+ protected:
+  // At a call's start: nothing failed yet.
+  void freshCall() { recorded_.call = nullptr; }
+  // At the failing call, with the system's error number and words.
+  void recordFailure(const char* call, const std::string& path, int code, std::string words) {
+    recorded_.call = call;
+    recorded_.path = path;
+    recorded_.code = code;
+    recorded_.words = std::move(words);
+  }
+
+ private:
+  SystemFailure recorded_;
 };
 
 // The call that just failed, its path and the system's own words for the
 // failure ("open /p/RPG_RT.ini: Permission denied"; without the words when
 // the system gives none), for a user to read after the cause. Read right
 // after the failure, before another call changes the system's last error.
+// When the file system recorded the failing call itself, its call, its path as
+// spelled on the disk and its words are told instead of `operation` and `path`.
 std::string failedCallText(const char* operation, const std::string& path);
+
+// The same for a failure copied before (see lastSystemFailure).
+std::string failedCallText(const SystemFailure& failure, const char* operation, const std::string& path);
 
 // Holds one run's folder readings: a regeneration reads its folder once.
 class FolderReadScope {

@@ -535,6 +535,15 @@ struct Resolved {
   unsigned char type = DT_UNKNOWN;  // as a folder reading gave it
 };
 
+// The errno a rename or a link would give when its source is not found or
+// its target is taken, for the failure told without making the call.
+int movePreconditionError(const Resolved& source, const Resolved& target) {
+  if (source.presence == Presence::Absent) return ENOENT;
+  if (target.name.empty()) return EISDIR;
+  if (target.presence == Presence::Found) return EEXIST;
+  return EIO;
+}
+
 // Renames without ever replacing an existing `to`; false when `to` exists.
 // Nothing else is ever made at `to`: a placeholder there would be an empty
 // file under the map tree's name if the process stopped before the move.
@@ -599,6 +608,12 @@ LockOutcome openRefusal(const std::string& folderPath, int error) {
   return LockOutcome::Refused;
 }
 
+// Whether a lock's errno says that the disk or the system has no locks at all
+// (a network drive, a file system without them), rather than another failure.
+bool locksUnsupported(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
+}
+
 int openFlags(StreamMode mode) {
   switch (mode) {
     case StreamMode::Read: return O_RDONLY;
@@ -612,22 +627,54 @@ int openFlags(StreamMode mode) {
 
 bool truncates(StreamMode mode) { return mode == StreamMode::WriteTruncate || mode == StreamMode::ReadWriteCreate; }
 
+// The system call that failed and its errno, taken at the call.
+struct FailedCall {
+  const char* call = nullptr;
+  int error = 0;
+};
+
+// Notes the call that just failed with its errno; returns nullptr for the caller's return.
+std::nullptr_t failedAt(FailedCall& failed, const char* call, int error) {
+  failed.call = call;
+  failed.error = error;
+  return nullptr;
+}
+
 // Opens a regular file only. A pipe or a device could block the open or every
 // read for ever, so the kind is checked before the open, and again on the
 // open descriptor (opened without blocking) in case the entry changed between.
-std::FILE* openRegularFile(const std::string& path, StreamMode mode, bool exists) {
-  if (exists && statKind(path) != EntryKind::File) return nullptr;
+std::FILE* openRegularFile(const std::string& path, StreamMode mode, bool exists, FailedCall& failed) {
+  if (exists) {
+    const EntryKind kind = statKind(path);
+    if (kind == EntryKind::Unknown) return failedAt(failed, "stat", errno);
+    if (kind == EntryKind::Folder) return failedAt(failed, "open", EISDIR);
+    if (kind != EntryKind::File) return failedAt(failed, "open", kind == EntryKind::Missing ? ENOENT : ENXIO);
+  }
   const int fd = ::open(path.c_str(), openFlags(mode) | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return failedAt(failed, "open", errno);
   struct stat info;
   const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags == -1 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncates(mode) && ftruncate(fd, 0) != 0)) {
+  const char* call = nullptr;
+  if (fstat(fd, &info) != 0) {
+    call = "fstat";
+  } else if (!S_ISREG(info.st_mode)) {
+    call = "open";
+    errno = ENXIO;
+  } else if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    call = "fcntl";
+  } else if (truncates(mode) && ftruncate(fd, 0) != 0) {
+    call = "ftruncate";
+  }
+  if (call != nullptr) {
+    failedAt(failed, call, errno);
     ::close(fd);
     return nullptr;
   }
   std::FILE* file = fdopen(fd, StdioFileSystem::modeText(mode));
-  if (file == nullptr) ::close(fd);
+  if (file == nullptr) {
+    failedAt(failed, "fdopen", errno);
+    ::close(fd);
+  }
   return file;
 }
 
@@ -639,14 +686,19 @@ class PosixFileSystem : public StdioFileSystem {
   // or a device have come in the entry's place since, its read fails (or
   // sizeOf tells it) instead of waiting for ever.
   bool openToRead(const std::string& path, ReadHandle& file) override {
+    freshCall();
     const FolderEntry* listed = soleHeldEntry(path);
     if (listed != nullptr && listed->type == DT_REG) return openDescriptor(path, file);
     const Resolved target = resolve(path);
     if (target.name.empty() || target.presence != Presence::Found) {
       errno = target.presence == Presence::Unknown ? EIO : ENOENT;
-      return false;
+      return failed("open", target.path, errno);
     }
-    if (target.type != DT_REG && statKind(target.path) != EntryKind::File) return false;
+    if (target.type != DT_REG) {
+      const EntryKind kind = statKind(target.path);
+      if (kind == EntryKind::Unknown) return failed("stat", target.path, errno);
+      if (kind != EntryKind::File) return failed("open", target.path, kind == EntryKind::Folder ? EISDIR : ENXIO);
+    }
     return openDescriptor(target.path, file);
   }
 
@@ -659,9 +711,12 @@ class PosixFileSystem : public StdioFileSystem {
     for (FolderReading& reading : readings_) {
       if (reading.folder != held) continue;
       if (reading.open == nullptr || !soleAtNext(reading, name)) break;
+      freshCall();
       const int descriptor = openat(dirfd(reading.open.get()), name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       file.system = descriptor;
-      return descriptor >= 0 ? ListedOpen::Opened : ListedOpen::Failed;
+      if (descriptor >= 0) return ListedOpen::Opened;
+      failed("open", joinPosixPath(folder, name), errno);
+      return ListedOpen::Failed;
     }
     return ListedOpen::NotHeld;
   }
@@ -669,60 +724,94 @@ class PosixFileSystem : public StdioFileSystem {
   bool openDescriptor(const std::string& path, ReadHandle& file) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     file.system = descriptor;
-    return descriptor >= 0;
+    return descriptor >= 0 || failed("open", path, errno);
+  }
+
+  // Records the failure of `call` on `path` with its errno, at the call; false.
+  bool failed(const char* call, const std::string& path, int error) {
+    recordFailure(call, path, error, std::strerror(error));
+    return false;
   }
 
   std::int64_t readAt(ReadHandle& file, std::int64_t offset, void* buffer, std::size_t count) override {
     const auto descriptor = static_cast<int>(file.system);
+    freshCall();
     for (;;) {
       const ssize_t got = pread(descriptor, buffer, count, static_cast<off_t>(offset));
       if (got >= 0) return static_cast<std::int64_t>(got);
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        failed("pread", std::string(), errno);
+        return -1;
+      }
     }
   }
 
   std::int64_t sizeOf(ReadHandle& file) override {
+    freshCall();
     struct stat info;
-    if (fstat(static_cast<int>(file.system), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    if (fstat(static_cast<int>(file.system), &info) != 0) {
+      failed("fstat", std::string(), errno);
+      return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      failed("fstat", std::string(), ENXIO);
+      return -1;
+    }
     return static_cast<std::int64_t>(info.st_size);
   }
 
   bool closeToRead(ReadHandle& file) override {
-    return ::close(static_cast<int>(file.system)) == 0;
+    freshCall();
+    return ::close(static_cast<int>(file.system)) == 0 || failed("close", std::string(), errno);
   }
 
   FileStream* open(const std::string& path, StreamMode mode) override {
+    freshCall();
     const Resolved target = resolve(path);
-    if (target.name.empty() || target.presence == Presence::Unknown) return nullptr;
+    if (target.name.empty() || target.presence == Presence::Unknown) {
+      failed("open", target.path, target.name.empty() ? EISDIR : errno != 0 ? errno : EIO);
+      return nullptr;
+    }
     const bool exists = target.presence == Presence::Found;
-    if (!exists && !(openFlags(mode) & O_CREAT)) return nullptr;
-    std::FILE* file = openRegularFile(target.path, mode, exists);
+    if (!exists && !(openFlags(mode) & O_CREAT)) {
+      failed("open", target.path, ENOENT);
+      return nullptr;
+    }
+    FailedCall failedCall;
+    std::FILE* file = openRegularFile(target.path, mode, exists, failedCall);
     if (file == nullptr) {
+      failed(failedCall.call != nullptr ? failedCall.call : "open", target.path, failedCall.error);
       if (!exists) noteChanged(target.folder);  // a failed open may still have created the file
       return nullptr;
     }
     if (!exists) noteAdded(target, DT_REG);
-    return adoptStdio(file, mode);
+    return adoptStdio(file, mode, target.path);
   }
 
   bool remove(const std::string& path) override {
+    freshCall();
     const Resolved target = resolve(path);
-    if (target.presence != Presence::Found || unlink(target.path.c_str()) != 0) return false;
+    if (target.presence != Presence::Found) {
+      return failed("unlink", target.path, target.presence == Presence::Unknown ? EIO : ENOENT);
+    }
+    if (unlink(target.path.c_str()) != 0) return failed("unlink", target.path, errno);
     noteRemoved(target);
     return true;
   }
 
   bool rename(const std::string& from, const std::string& to) override {
+    freshCall();
     const Resolved source = resolve(from);
     const Resolved target = resolve(to);
     if (source.presence != Presence::Found || target.presence != Presence::Absent || target.name.empty()) {
-      return false;
+      return failed("rename", source.path + " -> " + target.path, movePreconditionError(source, target));
     }
     if (!renameNoReplace(source.path, target.path)) {
+      const int error = errno;
       // Its fallbacks may have touched the folder before failing.
       noteChanged(source.folder);
       noteChanged(target.folder);
-      return false;
+      return failed("rename", source.path + " -> " + target.path, error);
     }
     noteRemoved(source);
     noteAdded(target, DT_UNKNOWN);
@@ -730,30 +819,38 @@ class PosixFileSystem : public StdioFileSystem {
   }
 
   bool link(const std::string& existing, const std::string& newPath) override {
+    freshCall();
     const Resolved source = resolve(existing);
     const Resolved target = resolve(newPath);
     if (source.presence != Presence::Found || target.presence != Presence::Absent || target.name.empty()) {
-      return false;
+      return failed("link", source.path + " -> " + target.path, movePreconditionError(source, target));
     }
     // Without AT_SYMLINK_FOLLOW a symbolic link gets the second name itself.
-    if (linkat(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), 0) != 0) return false;
+    if (linkat(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(), 0) != 0) {
+      return failed("link", source.path + " -> " + target.path, errno);
+    }
     noteAdded(target, DT_UNKNOWN);
     return true;
   }
 
   bool replace(const std::string& from, const std::string& to) override {
+    freshCall();
     const Resolved source = resolve(from);
     const Resolved target = resolve(to);
+    const std::string both = source.path + " -> " + target.path;
     if (source.presence != Presence::Found || target.presence == Presence::Unknown || target.name.empty()) {
-      return false;
+      return failed("rename", both,
+                    source.presence == Presence::Absent ? ENOENT : target.name.empty() ? EISDIR : EIO);
     }
     struct stat info;
-    if (lstat(source.path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    if (lstat(source.path.c_str(), &info) != 0) return failed("lstat", source.path, errno);
+    if (S_ISDIR(info.st_mode)) return failed("rename", both, EISDIR);
     // rename(2) swaps the name in one step and replaces a symbolic link `to` as the link.
     if (std::rename(source.path.c_str(), target.path.c_str()) != 0) {
+      const int error = errno;
       noteChanged(source.folder);
       noteChanged(target.folder);
-      return false;
+      return failed("rename", both, error);
     }
     noteRemoved(source);
     if (target.presence == Presence::Found) noteRemoved(target);
@@ -762,14 +859,16 @@ class PosixFileSystem : public StdioFileSystem {
   }
 
   bool syncFolder(const std::string& folderPath) override {
+    freshCall();
     const std::string folder = folderPath.empty() ? "/" : folderPath;
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return failed("open", folder, errno);
     // Some file systems cannot flush a folder at all; their entries are as
     // durable as they will ever be, which is no failure of this run.
     const bool synced = fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+    const int error = errno;
     ::close(descriptor);
-    return synced;
+    return synced || failed("fsync", folder, error);
   }
 
   // A record lock on the lock file's first byte, the lock that the Windows
@@ -778,6 +877,7 @@ class PosixFileSystem : public StdioFileSystem {
   // is deleted at the end of the run (see unlockFolder).
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
     lock = nullptr;
+    freshCall();
     const std::string path = joinPath(folderPath, FOLDER_LOCK_FILE_NAME);
     // A holder deletes the file while it holds it: a run that opened the file
     // just before and locks it just after holds a file that no longer has
@@ -786,20 +886,25 @@ class PosixFileSystem : public StdioFileSystem {
       const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
       if (descriptor < 0) {
         const int error = errno;
+        failed("open", path, error);
         // A folder, a link, a pipe... at the name is named as such, not taken for a disk without locks.
         struct stat there;
         if (lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) return LockOutcome::InTheWay;
         return openRefusal(folderPath, error);
       }
       struct stat held;
-      if (fstat(descriptor, &held) != 0 || !S_ISREG(held.st_mode)) {
+      const bool stated = fstat(descriptor, &held) == 0;
+      if (!stated || !S_ISREG(held.st_mode)) {
+        failed("fstat", path, stated ? ENXIO : errno);
         ::close(descriptor);
         return LockOutcome::InTheWay;
       }
       const int locked = lockFirstByte(descriptor);
       if (locked != 0) {
         ::close(descriptor);
-        return locked == EAGAIN || locked == EACCES ? LockOutcome::Busy : LockOutcome::Refused;
+        if (locked == EAGAIN || locked == EACCES) return LockOutcome::Busy;
+        failed("fcntl", path, locked);
+        return locksUnsupported(locked) ? LockOutcome::Unsupported : LockOutcome::Refused;
       }
       struct stat named;
       if (lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
@@ -831,6 +936,7 @@ class PosixFileSystem : public StdioFileSystem {
 
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
+    freshCall();
     const PathParts parts = splitPosixPath(pattern);
     // The names are copied out first, so that onName may change the folder.
     std::vector<std::string> names;
@@ -843,6 +949,7 @@ class PosixFileSystem : public StdioFileSystem {
 
   // The names copied out once, and moved to the caller when it has none yet.
   bool listFolderNames(const std::string& folder, std::vector<std::string>& names) override {
+    freshCall();
     const PathParts parts = splitPosixPath(joinPath(folder, "*"));
     if (!names.empty()) {
       std::vector<std::string> listed;
@@ -860,7 +967,7 @@ class PosixFileSystem : public StdioFileSystem {
     if (!reading.complete) {
       // The reading may be the run's, made calls ago: its failure is told again.
       errno = reading.error != 0 ? reading.error : EIO;
-      return false;
+      return failed(reading.missing ? "opendir" : "readdir", parts.folder.empty() ? "." : parts.folder, errno);
     }
     // "*" takes every name: no name is matched against it. A pattern without
     // wildcards takes only the names equal to it without regard to case,
@@ -884,8 +991,9 @@ class PosixFileSystem : public StdioFileSystem {
       if (!everyName && !wildcardMatch(parts.name, matched.assign(entry.name))) continue;
       const EntryKind kind = kindOf(parts.folder, entry);
       if (kind == EntryKind::Unknown) {  // the listing would be incomplete
+        const int error = errno;
         names.clear();
-        return false;
+        return failed("stat", joinPosixPath(parts.folder, std::string(entry.name)), error);
       }
       if (kind != EntryKind::File) continue;
       names.emplace_back(entry.name);

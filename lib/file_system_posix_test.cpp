@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "core/project/project_file_names.h"
@@ -494,4 +495,54 @@ TEST_F(PosixFileSystem, FolderLockFileThatIsNotAFileIsInTheWay) {
   ASSERT_EQ(mkfifo(folder.pathOf(FOLDER_LOCK_FILE_NAME).c_str(), 0600), 0);
   EXPECT_EQ(disk().lockFolder(folder.path(), lock), LockOutcome::InTheWay);
   EXPECT_EQ(lock, nullptr);
+}
+
+// A failing call keeps, at the call itself, the system's own call, the path
+// as spelled on the disk (not as the program composed it) and the system's
+// words for its error.
+TEST_F(PosixFileSystem, AFailingCallKeepsItsOwnCallThePathAsSpelledAndTheWords) {
+  TemporaryFolder folder;
+  folder.writeFile("RPG_RT.lmt", "tree");
+  folder.writeFile("RPG_RT.lmt.bak", "backup");
+  const std::string base = folder.windowsPath();
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+    const char* systemCall;
+    std::string path;
+    const char* words;
+  } cases[] = {
+      {"a rename onto a taken name",
+       [&] { return disk().rename(joinPath(base, "rpg_rt.lmt"), joinPath(base, "rpg_rt.lmt.bak")); }, "rename",
+       joinPath(base, "RPG_RT.lmt") + " -> " + joinPath(base, "RPG_RT.lmt.bak"), "File exists"},
+      {"a second name onto a taken name",
+       [&] { return disk().link(joinPath(base, "rpg_rt.lmt"), joinPath(base, "rpg_rt.lmt.bak")); }, "link",
+       joinPath(base, "RPG_RT.lmt") + " -> " + joinPath(base, "RPG_RT.lmt.bak"), "File exists"},
+      {"a missing file removed", [&] { return disk().remove(joinPath(base, "rpg_rt.lmt.tmp")); }, "unlink",
+       joinPath(base, "RPG_RT.lmt.tmp"), "No such file or directory"},
+      {"a file created in a missing folder",
+       [&] { return disk().open(joinPath(base, "none/rpg_rt.lmt.tmp"), StreamMode::WriteTruncate) != nullptr; },
+       "open", joinPath(base, "none/RPG_RT.lmt.tmp"), "No such file or directory"},
+      {"a folder opened to be read",
+       [&] {
+         ReadHandle file;
+         return disk().openToRead(joinPath(base, "."), file);
+       },
+       "open", joinPath(base, "."), "Is a directory"},
+      {"a missing folder flushed", [&] { return disk().syncFolder(joinPath(base, "none")); }, "open",
+       joinPath(base, "none"), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.call());
+    // Calls made after the failure (a clean-up, a look) do not change what was kept, when copied first.
+    const SystemFailure failure = disk().lastSystemFailure();
+    disk().entryKind(joinPath(base, "rpg_rt.lmt"));
+    ASSERT_NE(failure.call, nullptr);
+    EXPECT_STREQ(failure.call, c.systemCall);
+    EXPECT_EQ(failure.path, c.path);
+    EXPECT_EQ(failure.words, c.words);
+    EXPECT_EQ(failedCallText(failure, "move", "elsewhere"),
+              std::string(c.systemCall) + " " + c.path + ": " + c.words);
+  }
 }

@@ -99,11 +99,21 @@ class Win32FileSystem : public StdioFileSystem {
   std::string lastFailureText() override {
     const DWORD error = GetLastError();
     if (error == 0) return StdioFileSystem::lastFailureText();
+    return wordsOf(error);
+  }
+
+  // The system's own words for a Win32 error.
+  static std::string wordsOf(DWORD error) {
     char text[512];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
                                   sizeof text, nullptr);
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == '.')) --length;
     return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+  }
+
+  // Keeps the failing Win32 call with its error and words, taken at the call.
+  void recordWin32Failure(const char* call, const std::string& path, DWORD error) {
+    recordFailure(call, path, static_cast<int>(error), wordsOf(error));
   }
 
   FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
@@ -203,6 +213,7 @@ class Win32FileSystem : public StdioFileSystem {
   // checks after locking that the name still leads to its file.
   LockOutcome lockFolder(const std::string& folderPath, FolderLock*& lock) override {
     lock = nullptr;
+    freshCall();
     const std::string path = joinPath(folderPath, FOLDER_LOCK_FILE_NAME);
     for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
       const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -213,6 +224,7 @@ class Win32FileSystem : public StdioFileSystem {
         // A project copied from a CD keeps the read-only mark on the lock
         // file a run left: lift it (the file stays the same) and try again.
         if (error == ERROR_ACCESS_DENIED && attempt == 0 && liftReadOnlyMark(path)) continue;
+        recordWin32Failure("CreateFile", path, error);
         // A folder or a link (a reparse point) at the name is named as such.
         const DWORD attributes = GetFileAttributesA(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -225,8 +237,12 @@ class Win32FileSystem : public StdioFileSystem {
       if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &firstByte)) {
         const DWORD error = GetLastError();
         CloseHandle(handle);
-        return error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION ? LockOutcome::Busy
-                                                                                : LockOutcome::Refused;
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION) return LockOutcome::Busy;
+        recordWin32Failure("LockFileEx", path, error);
+        // Only the system's own "not supported" speaks of a disk without locks.
+        return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED
+                   ? LockOutcome::Unsupported
+                   : LockOutcome::Refused;
       }
       if (pathLeadsTo(path, handle)) {
         deleteStaleLockFiles(path);

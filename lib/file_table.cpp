@@ -131,7 +131,11 @@ FileStream* openStream(FileSystem& system, const std::string& path, std::int32_t
   // Random and binary: read and write; created when that fails; read only when that fails too.
   if (FileStream* stream = system.open(path, StreamMode::ReadWrite)) return stream;
   if (FileStream* stream = system.open(path, StreamMode::ReadWriteCreate)) return stream;
-  return system.open(path, StreamMode::Read);
+  // The creation's failure is the one to tell (a read-only folder), not the reading's "missing".
+  const SystemFailure created = system.lastSystemFailure();
+  if (FileStream* stream = system.open(path, StreamMode::Read)) return stream;
+  system.keepSystemFailure(created);
+  return nullptr;
 }
 
 // Reads at a 1-based position (0 = the current one) and sets the last file error.
@@ -195,7 +199,10 @@ void fileTableClose(std::int32_t number) {
   if (slot == nullptr) return;
   // Flushed to the disk first, so a caller learns when the file did not get there.
   const bool flushed = slot->system->flush(*slot->stream);
+  const SystemFailure flushFailure = flushed ? SystemFailure() : slot->system->lastSystemFailure();
   const bool closed = slot->system->close(*slot->stream);
+  // The flush's failure is the one that told the bytes did not reach the disk.
+  if (!flushed) slot->system->keepSystemFailure(flushFailure);
   *slot = Slot();
   lastError = flushed && closed ? FILE_ERR_NONE : FILE_ERR_IO;
 }

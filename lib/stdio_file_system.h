@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "lib/file_system.h"
 
@@ -18,6 +19,7 @@ struct StdioStream : FileStream {
   // default of 4096 bytes whatever size it is asked for.
   char buffer[FILE_BUFFER_SIZE];
   bool writable = false;
+  std::string path;  // as spelled on the disk, for the failures of its calls
   // The runtime needs a positioning call between a write and a read that
   // follow each other; the stream remembers its last transfer to insert one.
   enum class Last { None, Read, Write } last = Last::None;
@@ -44,7 +46,10 @@ class StdioFileSystem : public FileSystem {
   // Opens a path in the platform's own form; nullptr on failure.
   StdioStream* openStdio(const std::string& nativePath, StreamMode mode);
   // Wraps a stream opened in `mode` (closed on failure); nullptr on failure.
-  StdioStream* adoptStdio(std::FILE* file, StreamMode mode);
+  StdioStream* adoptStdio(std::FILE* file, StreamMode mode, const std::string& path = std::string());
+  // Records the failure of `call` with errno on the stream's path (or
+  // `path` without a stream); false.
+  bool failed(StdioStream* stream, const char* call, const std::string& path = std::string());
 };
 
 // Defined by each platform's file system: 64-bit positioning and the flush of

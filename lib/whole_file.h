@@ -52,7 +52,11 @@ WholeFileRead readWholeFileInto(const std::string& path, std::size_t limit, Room
   ReadHandle file;
   if (!fs.openToRead(path, file)) {
     failedCall("open");
-    return fileIsAt(path) ? unreadable() : WHOLE_FILE_MISSING;
+    if (fileIsAt(path)) return unreadable();
+    // Missing only when the system says so: a failing disk or a refused look
+    // is never taken for a file that is not there.
+    const EntryKind kind = fs.entryKind(path);
+    return kind == EntryKind::File || kind == EntryKind::Unknown ? unreadable() : WHOLE_FILE_MISSING;
   }
   // The size first, so the bytes are read into one allocation of the right size, in one read.
   const std::int64_t size = fs.sizeOf(file);

@@ -7,9 +7,11 @@
 #include "report/cli_messages.h"
 #include "report/readable_text.h"
 #include "report/translation.h"
+#include "core/project/project_files.h"
 #include "core/writing/outcome_texts.h"
 #include "lib/ascii_case.h"
 #include "lib/file_names.h"
+#include "lib/file_system.h"
 
 namespace {
 
@@ -254,7 +256,9 @@ std::string projectFindingsText(const std::vector<ProjectFinding>& findings, con
       case PROJECT_DATABASE_UNREADABLE:
       case PROJECT_MAP_FILE_UNREADABLE: warnings += line + indentedSystemSays(f.framing.systemSays); break;
       case PROJECT_MAP_FILE_EMPTY: empty.push_back(f.mapNumber); break;
-      case PROJECT_RUN_LEFTOVER: break;  // told with the map tree's own lines
+      case PROJECT_RUN_LEFTOVER:
+      case PROJECT_UNDO_LEFTOVER:
+      case PROJECT_LOCK_LEFTOVER: break;  // told with the map tree's own lines
     }
   }
   if (damagedShown > LINES_PER_KIND) problems += tr("  ... y {1} más del mismo tipo.\n", damagedShown - LINES_PER_KIND);
@@ -409,6 +413,14 @@ std::string projectFindingText(const ProjectFinding& f, const ProjectCodePage& c
       return tr("{1} está vacío (0 bytes; es normal en mapas nuevos aún sin guardar).", name);
     case PROJECT_RUN_LEFTOVER:
       return tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.", name);
+    case PROJECT_UNDO_LEFTOVER:
+      return tr("{1} lo dejó un deshacer que se detuvo a medias y guarda lo que volvía a RPG_RT.lmt; deshacer de "
+                "nuevo lo termina y lo borra.",
+                name);
+    case PROJECT_LOCK_LEFTOVER:
+      return tr("{1} lo deja una ejecución que está cambiando el proyecto, o una que se detuvo; la próxima que lo "
+                "cambie lo toma y lo borra al terminar.",
+                name);
   }
   return "";
 }
@@ -453,6 +465,8 @@ const char* projectFindingKindName(ProjectFindingKind kind) {
     case PROJECT_MAP_FILE_UNREADABLE: return "map-file-unreadable";
     case PROJECT_MAP_FILE_EMPTY: return "map-file-empty";
     case PROJECT_RUN_LEFTOVER: return "run-leftover";
+    case PROJECT_UNDO_LEFTOVER: return "undo-leftover";
+    case PROJECT_LOCK_LEFTOVER: return "lock-file";
   }
   return "";
 }
@@ -484,7 +498,9 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
   text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder, check.codePage);
   for (const ProjectFinding& f : check.projectFindings) {
-    if (f.kind == PROJECT_RUN_LEFTOVER) text += projectFindingText(f, check.codePage) + "\n";
+    if (f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER) {
+      text += projectFindingText(f, check.codePage) + "\n";
+    }
   }
   return text + projectFilesText(check, asked);
 }
@@ -567,7 +583,9 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   }
   text += projectFindingsText(report.projectFindings, report.plan.codePage);
   for (const ProjectFinding& f : report.projectFindings) {
-    if (f.kind == PROJECT_RUN_LEFTOVER && report.dryRun) text += projectFindingText(f, report.plan.codePage) + "\n";
+    const bool leftover =
+        f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER;
+    if (leftover && report.dryRun) text += projectFindingText(f, report.plan.codePage) + "\n";
   }
   if (report.dryRun) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.plan.fileSize));

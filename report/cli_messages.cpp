@@ -86,6 +86,18 @@ std::string undoText(MapTreeReplacement replacement, bool backupKept, bool backu
             std::string(QUORVEL_DELETE_COMMAND) + " " + tree);
 }
 
+std::string undoNothingOrFinishedText(const UndoReport& undone) {
+  if (undone.finishedStoppedUndo) {
+    return tr("Se ha terminado de deshacer lo que un deshacer detenido a medias dejó en RPG_RT.lmt.undo: RPG_RT.lmt "
+              "vuelve a tener esos {1} bytes, y el archivo que había está en RPG_RT.lmt.bak.\n",
+              undone.restoredSize);
+  }
+  if (undone.nothing == NothingToUndo::Same) {
+    return tr("Nada que deshacer: RPG_RT.lmt.bak guarda lo mismo que RPG_RT.lmt.\n");
+  }
+  return tr("Nada que deshacer: no hay RPG_RT.lmt.bak.\n");
+}
+
 std::string undoOutcomeText(const UndoReport& undone) {
   if (undone.cause != CAUSE_NONE) {
     std::string text = tr("No se ha podido deshacer.\n") + causeText(undone.cause, undone.unreadableFailure, undone.systemSays);
@@ -94,7 +106,7 @@ std::string undoOutcomeText(const UndoReport& undone) {
     }
     return text;
   }
-  if (undone.nothingToUndo) return tr("Nada que deshacer: no hay RPG_RT.lmt.bak, o guarda lo mismo que RPG_RT.lmt.\n");
+  if (undone.nothingToUndo || undone.finishedStoppedUndo) return undoNothingOrFinishedText(undone);
   return tr("Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt ({1} bytes).", undone.restoredSize) + " " +
          (undone.previousAtBackup ? tr("El archivo que había está ahora en RPG_RT.lmt.bak; otro --undo lo vuelve a "
                                        "poner.\n")

@@ -52,6 +52,8 @@ std::string systemSaysText(const std::string& systemSays);
 // What --undo did: put back, nothing to undo, or why not (and where the
 // backup's bytes are kept when the undo stopped half way).
 std::string undoOutcomeText(const UndoReport& undone);
+// Which fact left nothing to undo, or that an undo stopped half-way was finished.
+std::string undoNothingOrFinishedText(const UndoReport& undone);
 
 // Where the older backup was kept as a copy (a run whose two files each knew
 // something of their own); empty when it was not.

@@ -11,6 +11,8 @@
 #include "core/tree/map_tree_knowledge.h"
 #include "core/tree/map_tree_reader.h"
 #include "core/writing/outcome_texts.h"
+#include "lib/ascii_case.h"
+#include "lib/file_system.h"
 
 namespace {
 
@@ -249,11 +251,11 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   report.cause = check.cause;
   report.projectFolder = check.projectFolder;
   report.hasMapTreeFile = check.hasMapTreeFile;
-  report.interruptedRun = projectFindingCount(check.projectFindings, PROJECT_RUN_LEFTOVER) > 0 ? 1 : 0;
   report.findings = check.findings;
   report.replacement = check.preview.plan.replacement;
   report.rescueUnchanged = check.preview.plan.treeSound;
   report.decision = decideCheck(check);
+  report.interruptedRun = report.decision.interrupted ? 1 : 0;
   report.verdict = report.decision.tree;
   const bool unreadable = report.verdict == VERDICT_CANNOT_CHECK;
   if (report.verdict == VERDICT_BACKUP_HOLDS_MORE) {

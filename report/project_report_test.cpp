@@ -351,6 +351,30 @@ TEST(ProjectReport, AnInterruptedRunIsToldAndRunningAgainFinishesIt) {
   }
 }
 
+// The undo's own file and the lock file are named with what to do about each:
+// undoing again finishes a stopped undo; a lock file is taken over by the
+// next run, and alone it does not say that a run stopped.
+TEST(ProjectReport, AStoppedUndoAndALockFileAreNamedWithWhatToDo) {
+  const std::string nested = nestedTree().bytes();
+  ProjectReading reading = readingOf(nested, {1, 2, 4, 200});
+  reading.projectFilesRead = true;
+  reading.database.state = FRAMING_SOUND;
+  reading.runLeftovers = {"RPG_RT.lmt.undo", "RPG_RT.lmt.lock"};
+  const ProjectReport report = checkReport(checkReading(reading), REPORT_CHECK);
+  EXPECT_EQ(report.interruptedRun, 1);
+  const std::string text = reportText(report, false);
+  EXPECT_NE(text.find("RPG_RT.lmt.undo lo dejó un deshacer que se detuvo a medias y guarda lo que volvía a RPG_RT.lmt; "
+                      "deshacer de nuevo lo termina y lo borra.\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("RPG_RT.lmt.lock lo deja una ejecución que está cambiando el proyecto, o una que se detuvo; la "
+                      "próxima que lo cambie lo toma y lo borra al terminar.\n"),
+            std::string::npos)
+      << text;
+  reading.runLeftovers = {"RPG_RT.lmt.lock"};
+  EXPECT_EQ(checkReport(checkReading(reading), REPORT_CHECK).interruptedRun, 0);
+}
+
 TEST(ProjectReport, JsonOfARescueDryRunMarksEachNodesFate) {
   const std::string nested = nestedTree().bytes();
   const ProjectReading reading = readingOf(nested, {1, 2, 7, 200});

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -64,13 +67,13 @@ TEST(SystemWords, EveryFailureNamesTheCallThePathAndTheSystemsWords) {
   } cases[] = {
       {"plain run, settings file", plainRun, SETTINGS_FILE_NAME, FileSystemCall::Open, "open", SETTINGS_FILE_NAME},
       {"plain run, settings file read", plainRun, nullptr, FileSystemCall::Read, "read", SETTINGS_FILE_NAME},
-      {"plain run, folder listing", plainRun, nullptr, FileSystemCall::List, "list", ""},
+      {"plain run, folder listing", plainRun, nullptr, FileSystemCall::List, "opendir", ""},
       {"plain run, map tree file", plainRun, "RPG_RT.lmt", FileSystemCall::Open, "open", MAP_TREE_FILE_NAME},
       {"plain run, backup", plainRun, "RPG_RT.lmt.bak", FileSystemCall::Open, "open", BACKUP_FILE_NAME, true},
       {"dry run, map tree file", dryRun, "RPG_RT.lmt", FileSystemCall::Open, "open", MAP_TREE_FILE_NAME},
-      {"dry run, folder listing", dryRun, nullptr, FileSystemCall::List, "list", ""},
+      {"dry run, folder listing", dryRun, nullptr, FileSystemCall::List, "opendir", ""},
       {"check, map tree file", check, "RPG_RT.lmt", FileSystemCall::Open, "open", MAP_TREE_FILE_NAME},
-      {"check, folder listing", check, nullptr, FileSystemCall::List, "list", ""},
+      {"check, folder listing", check, nullptr, FileSystemCall::List, "opendir", ""},
       {"check, database", check, "RPG_RT.ldb", FileSystemCall::Open, "open", DATABASE_FILE_NAME},
       {"check, map file", check, "Map0002.lmu", FileSystemCall::Open, "open", "Map0002.lmu"},
       {"check, copy", check, COPY_NAME, FileSystemCall::Open, "open", COPY_NAME},
@@ -163,6 +166,93 @@ TEST(SystemWords, ALookAfterTheRunThatFailsNamesTheCallThePathAndTheSystemsWords
               std::string::npos)
         << text;
   }
+}
+
+// Every call of a plain run, a rescue and an undo that changes the project,
+// made to fail in turn with each of a disk's errors: a run that fails tells
+// the system's own call, a path in the project folder and the error's own
+// words, never another call's nor another error's.
+TEST(SystemWords, EveryFailingCallOfAWritingRunIsToldWithItsOwnCallAndWords) {
+  const struct {
+    int code;
+    const char* words;
+  } errors[] = {
+      {EIO, "Input/output error"},
+      {ENOSPC, "No space left on device"},
+      {EACCES, "Permission denied"},
+      {EROFS, "Read-only file system"},
+      {EPERM, "Operation not permitted"},
+  };
+  const struct {
+    const char* name;
+    std::function<std::string(bool& failed)> run;
+  } runs[] = {
+      {"plain run",
+       [](bool& failed) {
+         const RegenerationReport report = regenerateMapTreeWithReport(FOLDER);
+         failed = !report.ok;
+         return regenerationText(report, "", FOLDER);
+       }},
+      {"rescue",
+       [](bool& failed) {
+         const RescueReport report = rescueProject(FOLDER, "", false);
+         failed = !report.ok;
+         return report.ok ? rescueText(report) : rescueFailureText(report);
+       }},
+      {"undo",
+       [](bool& failed) {
+         const UndoReport undone = undoLastWrite(FOLDER);
+         failed = undone.cause != CAUSE_NONE;
+         return undoOutcomeText(undone);
+       }},
+  };
+  const FileSystemCall kinds[] = {FileSystemCall::Open,   FileSystemCall::Read,    FileSystemCall::Write,
+                                  FileSystemCall::Flush,  FileSystemCall::Close,   FileSystemCall::Remove,
+                                  FileSystemCall::Rename, FileSystemCall::Link,    FileSystemCall::Replace,
+                                  FileSystemCall::List,   FileSystemCall::SyncFolder, FileSystemCall::Lock};
+  const ScopedLanguage spanish{nullptr};
+  int failures = 0;
+  for (const auto& run : runs) {
+    MemoryFileSystem clean;
+    addProject(clean);
+    FaultingFileSystem counting(clean);
+    {
+      ScopedFileSystem installed(counting);
+      bool failed = false;
+      run.run(failed);
+      ASSERT_FALSE(failed) << run.name;
+    }
+    for (const FileSystemCall kind : kinds) {
+      for (int n = 1; n <= counting.calls(kind); ++n) {
+        for (const auto& error : errors) {
+          MemoryFileSystem disk;
+          addProject(disk);
+          FaultingFileSystem faulty(disk);
+          faulty.injectError(error.code, error.words);
+          faulty.failNthCall(kind, n);
+          bool failed = false;
+          std::string text;
+          {
+            ScopedFileSystem installed(faulty);
+            text = run.run(failed);
+          }
+          if (!failed) continue;
+          ++failures;
+          const std::string said =
+              std::string("El sistema dice: ") + FaultingFileSystem::systemCallName(kind) + " " + FOLDER;
+          const std::size_t at = text.find(said);
+          EXPECT_NE(at, std::string::npos) << run.name << ", " << fileSystemCallName(kind) << " #" << n << ", "
+                                           << error.words << ":\n" << text;
+          if (at == std::string::npos) continue;
+          const std::size_t end = text.find('\n', at);
+          EXPECT_EQ(text.substr(0, end).rfind(std::string(": ") + error.words + "."), end - std::strlen(error.words) - 3)
+              << text;
+        }
+      }
+    }
+  }
+  EXPECT_GT(failures, 0) << "a walk that makes no run fail proves nothing";
+  std::printf("[ system words ] %d failing runs told with their call, path and words\n", failures);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ run_layout() {
   local what=$1 log
   shift
   log=$work/layout-${what// /-}.log
-  LC_ALL=es_ES.UTF-8 timeout 240 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" layout "$@" \
+  LC_ALL=${layout_locale:-es_ES.UTF-8} timeout 240 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" layout "$@" \
     >"$log" 2>&1 || { tr -d '\r' <"$log"; fail "the layout $what failed"; }
   tr -d '\r' <"$log" | grep -E '^(ok|FAIL)' | sed "s/^/  [$what] /" || true
   echo "ok: the layout holds $what"
@@ -187,6 +187,9 @@ set_dpi() {
 set_dpi 120
 run_layout "at 120 DPI"
 set_dpi 96
+# Long German labels and a Japanese font: measured, not assumed.
+layout_locale=de_DE.UTF-8 run_layout "in German"
+layout_locale=ja_JP.UTF-8 run_layout "in Japanese"
 
 # --- projects whose makers wrote in Big5 and in Shift-JIS, on a Spanish Windows:
 # the tree items are their names as written, whatever the system's code page

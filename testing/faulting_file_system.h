@@ -33,6 +33,8 @@
 // files of a killed process).
 
 #include <array>
+#include <cerrno>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,6 +68,12 @@ class FaultingFileSystem : public FileSystem {
   // resetCalls) fails; n < 0 stops nothing. Kept by failNthCall.
   void stopAfterCalls(int n) { stopAfter_ = n; }
   void clearFailure() { plans_.clear(); unopenable_.clear(); stopAfter_ = -1; }
+  // The error a failing call fails with: its number (errno's, on every
+  // platform) and the system's words for it; a failing disk's by default.
+  void injectError(int code, const std::string& words) {
+    injectedCode_ = code;
+    injectedWords_ = words;
+  }
 
   // Calls of `kind` so far, failed ones included.
   int calls(FileSystemCall kind) const { return calls_[static_cast<std::size_t>(kind)]; }
@@ -103,15 +111,29 @@ class FaultingFileSystem : public FileSystem {
   void unlockFolder(FolderLock& lock) override { inner_.unlockFolder(lock); }
   void beginRun() override { inner_.beginRun(); }
   void endRun() override { inner_.endRun(); }
-  // A failure this file system made is told as a failing disk's.
-  FileFailure lastFailure() override { return lastInjected_ ? FileFailure::InputOutput : inner_.lastFailure(); }
-  std::string lastFailureText() override { return lastInjected_ ? "Input/output error" : inner_.lastFailureText(); }
+  // A failure this file system made is told with the error injected, as the
+  // system's own call of that kind would tell it ("write", "unlink", "fsync"...).
+  FileFailure lastFailure() override;
+  std::string lastFailureText() override { return lastInjected_ ? injectedWords_ : inner_.lastFailureText(); }
+  SystemFailure lastSystemFailure() override { return lastInjected_ ? injectedFailure_ : inner_.lastSystemFailure(); }
+  void keepSystemFailure(const SystemFailure& failure) override {
+    lastInjected_ = true;
+    injectedFailure_ = failure;
+  }
+  // The system's name of the call a kind stands for: "open", "write", "unlink"...
+  static const char* systemCallName(FileSystemCall kind);
 
  private:
   // Counts the call and tells whether it must fail.
-  bool fails(FileSystemCall kind);
+  // `path` names what the call works on ("" for a stream's or a handle's own file).
+  bool fails(FileSystemCall kind, const std::string& path = std::string());
   // The same for an open of `path`, which also fails when failOpensOf names it.
   bool openFails(const std::string& path);
+  // The path a stream was opened at.
+  std::string pathOf(const FileStream& stream) const {
+    const auto found = streamPaths_.find(&stream);
+    return found == streamPaths_.end() ? std::string() : found->second;
+  }
 
   struct Plan {
     FileSystemCall kind;
@@ -127,4 +149,8 @@ class FaultingFileSystem : public FileSystem {
   int stopAfter_ = -1;
   int injected_ = 0;
   bool lastInjected_ = false;  // the last call was made to fail here
+  int injectedCode_ = EIO;
+  std::string injectedWords_ = "Input/output error";
+  SystemFailure injectedFailure_;  // of the last call made to fail
+  std::map<const FileStream*, std::string> streamPaths_;
 };

@@ -364,11 +364,11 @@ TYPED_TEST(FileSystemContract, FolderLockOfAnotherProcessIsSeenAndEndsWithIt) {
 }
 
 // Where the lock cannot be taken for another reason than another holder, the
-// answer is Refused, never Held: a run stops rather than go on unguarded.
+// answer is Unsupported, never Held: a run stops rather than go on unguarded.
 TYPED_TEST(FileSystemContract, FolderLockThatCannotBeTakenIsRefused) {
   if (!this->disk_.refuseLocks()) GTEST_SKIP() << "this disk locks";
   FolderLock* lock = nullptr;
-  EXPECT_EQ(this->fs().lockFolder(this->disk_.folder(), lock), LockOutcome::Refused);
+  EXPECT_EQ(this->fs().lockFolder(this->disk_.folder(), lock), LockOutcome::Unsupported);
   EXPECT_EQ(lock, nullptr);
 }
 

@@ -633,7 +633,7 @@ LockOutcome MemoryFileSystem::lockFolder(const std::string& folderPath, FolderLo
   lock = nullptr;
   const Node* folder = find(folderPath);
   if (folder == nullptr || !folder->folder) return LockOutcome::NotWritable;
-  if (!locking_) return LockOutcome::Refused;
+  if (!locking_) return LockOutcome::Unsupported;
   const Node* lockFile = find(joinPath(folderPath, FOLDER_LOCK_FILE_NAME));
   if (lockFile != nullptr && lockFile->folder) return LockOutcome::InTheWay;
   if (std::find(lockedFolders_.begin(), lockedFolders_.end(), folder) != lockedFolders_.end()) {

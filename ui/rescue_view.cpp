@@ -133,9 +133,13 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   view.shown = check.shownPrint;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) {
-    view.whyNot = shown.decision.projectStopped
+    // Where the trouble is, when it is not in the map tree.
+    view.whyNot = databaseDamaged(check) || databaseMissing(check)
                       ? tr("Nada que rescatar en el árbol de mapas: está sano. Lo que impide abrir el proyecto está "
                            "en otro archivo (ver arriba), que esta herramienta no repara.")
+                  : damagedMapFileCount(check) > 0
+                      ? tr("Nada que rescatar en el árbol de mapas: está sano. Los mapas que no se abrirán tienen "
+                           "dañado su archivo (ver arriba), que esta herramienta no repara.")
                       : tr("Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");
   }
   return view;
@@ -186,7 +190,7 @@ CodePage codePageOfChoice(std::size_t entry) {
 }
 
 std::string undoneText(const UndoReport& undone) {
-  if (undone.nothingToUndo) return tr("Nada que deshacer: no hay RPG_RT.lmt.bak, o guarda lo mismo que RPG_RT.lmt.\n");
+  if (undone.nothingToUndo || undone.finishedStoppedUndo) return undoNothingOrFinishedText(undone);
   return tr("Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt ({1} bytes).", undone.restoredSize) + " " +
          (undone.previousAtBackup ? tr("El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve a poner.\n")
                                   : tr("No había RPG_RT.lmt; RPG_RT.lmt.bak se conserva.\n"));

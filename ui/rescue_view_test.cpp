@@ -373,8 +373,18 @@ TEST(RescueView, TheRestOfTheProjectIsToldAsTheCheckTellsIt) {
   EXPECT_EQ(after.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n", 0), 0u) << after.summary;
   EXPECT_NE(after.details.find("RPG_RT.ldb está dañado"), std::string::npos) << after.details;
 
-  // Whole again, the sentence and the reason are the map tree's alone.
+  // The database whole again and a map file damaged: the project opens, that map does not.
   project.disk.addFile("C:\\Juego\\RPG_RT.ldb", database);
+  const std::string map = mapFileLayout(1024).bytes;
+  project.disk.addFile("C:\\Juego\\Map0002.lmu", map.substr(0, map.size() / 2));
+  const RescueView mapDamaged = planOf("C:\\Juego");
+  EXPECT_EQ(mapDamaged.summary.rfind("Hay mapas que no se abrirán: archivos de mapa dañados: 1.\n", 0), 0u)
+      << mapDamaged.summary;
+  EXPECT_EQ(mapDamaged.whyNot, "Nada que rescatar en el árbol de mapas: está sano. Los mapas que no se abrirán tienen "
+                               "dañado su archivo (ver arriba), que esta herramienta no repara.");
+
+  // Whole again, the sentence and the reason are the map tree's alone.
+  project.disk.addFile("C:\\Juego\\Map0002.lmu", map);
   const RescueView sound = planOf("C:\\Juego");
   EXPECT_EQ(sound.summary.find("RPG_RT.ldb"), std::string::npos) << sound.summary;
   EXPECT_EQ(sound.whyNot, "Nada que rescatar: RPG_RT.lmt ya guarda exactamente este árbol.");

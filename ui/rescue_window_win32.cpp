@@ -101,6 +101,8 @@ bool causeFromTheSystem(RunCause cause) {
   switch (cause) {
     case CAUSE_BUSY:
     case CAUSE_LOCK_REFUSED:
+    case CAUSE_LOCK_FAILED:
+    case CAUSE_COPY_NOT_POSSIBLE:
     case CAUSE_BACKUP_NOT_POSSIBLE:
     case CAUSE_CANNOT_OPEN:
     case CAUSE_WRITE_FAILED:

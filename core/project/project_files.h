@@ -17,6 +17,13 @@ constexpr const char* TEMPORARY_MAP_TREE_FILE_NAME = "rpg_rt.lmt.tmp";
 // The backup-to-be (a second name of the map tree file, or a copy of it)
 // until it takes the backup's place.
 constexpr const char* TEMPORARY_BACKUP_FILE_NAME = "rpg_rt.lmt.bak.tmp";
+// A kept copy of a map tree file (the older backup's, or the undo's) until it
+// is whole on the disk and takes its lasting name.
+constexpr const char* TEMPORARY_COPY_FILE_NAME = "rpg_rt.lmt.copy.tmp";
+// What an undo puts back at the map tree path, under a lasting name of its
+// own while the undo moves the files: an undo stopped half-way is finished by
+// the next undo from it, and the rescue reads it like any copy.
+constexpr const char* UNDO_FILE_NAME = "rpg_rt.lmt.undo";
 // The project's database; the check looks at its framing only.
 constexpr const char* DATABASE_FILE_NAME = "rpg_rt.ldb";
 
@@ -44,13 +51,15 @@ enum RunCause : std::uint8_t {
   CAUSE_BACKUP_UNREADABLE,   // the backup is there but cannot be read, so what it knows is unknown
   CAUSE_MAP_TREE_UNREADABLE, // the map tree file is there but cannot be read, and the backup may know more
   // Holding the folder and what is in the way.
-  CAUSE_LOCK_REFUSED,        // the system would not lock the folder (not "busy"); nothing was touched
+  CAUSE_LOCK_REFUSED,        // the system says the disk has no locks (not "busy"); nothing was touched
   CAUSE_TEMPORARY_IS_FOLDER, // a folder is at the temporary file's name
   CAUSE_TEMPORARY_STUCK,     // something at the temporary file's name could not be deleted
   CAUSE_BACKUP_IN_THE_WAY,   // a folder (or not a file) is at the backup path
   CAUSE_MAP_TREE_IN_THE_WAY, // a folder, a pipe or a device is at the map tree path
   CAUSE_NOT_A_PROJECT_FOLDER,// a folder without RPG_RT.ini and without map files (told by the command-line tool)
   CAUSE_LOCK_IN_THE_WAY,     // a folder, a link or anything but a file has the lock file's name; nothing was touched
+  CAUSE_LOCK_FAILED,         // the lock file could not be made or locked (the disk is full, failing, read-only...)
+  CAUSE_COPY_NOT_POSSIBLE,   // the backup knows what the map tree file does not and could not be kept as a copy
   // A plan shown and confirmed: the files it rests on changed before the run held the folder; nothing was written.
   CAUSE_CHANGED_SINCE_SHOWN,
 };

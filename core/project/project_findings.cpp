@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/project/project_reading.h"
+#include "lib/ascii_case.h"
+#include "lib/file_system.h"
 
 std::vector<ProjectFinding> projectFindingsOf(const ProjectReading& reading) {
   if (!reading.projectFilesRead) return {};
@@ -41,7 +43,11 @@ std::vector<ProjectFinding> projectFindingsOf(const FileFraming& database, const
     }
   }
   for (const std::string& leftover : leftovers) {
-    findings.push_back({PROJECT_RUN_LEFTOVER, FINDING_WARNING, leftover, 0, FileFraming()});
+    const ProjectFindingKind kind = equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)          ? PROJECT_UNDO_LEFTOVER
+                                    : equalIgnoringAsciiCase(leftover, FOLDER_LOCK_FILE_NAME) ? PROJECT_LOCK_LEFTOVER
+                                                                                              : PROJECT_RUN_LEFTOVER;
+    findings.push_back({kind, kind == PROJECT_LOCK_LEFTOVER ? FINDING_REMARK : FINDING_WARNING, leftover, 0,
+                        FileFraming()});
   }
   return findings;
 }

@@ -21,6 +21,8 @@ enum ProjectFindingKind : std::uint8_t {
   PROJECT_MAP_FILE_UNREADABLE,  // there, but it could not be read: not checked
   PROJECT_MAP_FILE_EMPTY,       // 0 bytes, as a new map not yet saved leaves it: no damage
   PROJECT_RUN_LEFTOVER,         // a run was stopped part-way and left this file: running again finishes it
+  PROJECT_UNDO_LEFTOVER,        // an undo was stopped part-way and keeps here what went back: undoing again finishes it
+  PROJECT_LOCK_LEFTOVER,        // the folder's lock file: a run is changing the project, or one stopped
 };
 
 struct ProjectFinding {

@@ -96,7 +96,9 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
     const std::int32_t number = numbers[i];
     if (number < 0) {
       if (equalIgnoringAsciiCase(name, TEMPORARY_MAP_TREE_FILE_NAME) ||
-          equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME)) {
+          equalIgnoringAsciiCase(name, TEMPORARY_BACKUP_FILE_NAME) ||
+          equalIgnoringAsciiCase(name, TEMPORARY_COPY_FILE_NAME) || equalIgnoringAsciiCase(name, UNDO_FILE_NAME) ||
+          equalIgnoringAsciiCase(name, FOLDER_LOCK_FILE_NAME)) {
         reading.runLeftovers.push_back(name);
       }
       others.push_back(name);

@@ -271,6 +271,7 @@ bool undoWithoutAKeptCopy() {
 // Whether `contents` is at RPG_RT.lmt, RPG_RT.lmt.bak or a kept copy.
 bool heldByALastingName(const MemoryFileSystem& disk, const std::string& contents) {
   if (disk.fileContents(MAP_TREE) == contents || disk.fileContents(BACKUP) == contents) return true;
+  if (disk.fileContents(joinPath(FOLDER, UNDO_FILE_NAME)) == contents) return true;
   for (int number = 1; number <= OLDER_BACKUP_COPY_NAMES; ++number) {
     if (disk.fileContents(joinPath(FOLDER, olderBackupCopyName(number))) == contents) return true;
   }
@@ -334,6 +335,10 @@ WalkFigures walkUndoPowerCuts(const UndoStart& start, const ProjectRun& run) {
       run();
     }
     checkHeld("after the next undo, ");
+    // An undo stopped before it was done is finished by the next one.
+    if (!done && disk.fileContents(MAP_TREE) != namedBackupFile()) {
+      broke("the undo run again did not finish the stopped undo");
+    }
     {
       ScopedFileSystem installed(disk);
       plainRun();

@@ -61,6 +61,7 @@ RunCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::str
   transaction.temporaryPath = joinPath(projectFolder, TEMPORARY_MAP_TREE_FILE_NAME);
   transaction.stagedBackupPath = joinPath(projectFolder, TEMPORARY_BACKUP_FILE_NAME);
   transaction.olderBackupCopy.clear();
+  transaction.olderBackupCopyWasThere = false;
   transaction.failedCall.clear();
   transaction.previousAtBackup = false;
   transaction.olderBackupKept = false;
@@ -72,6 +73,7 @@ RunCause mapTreeTransactionBegin(MapTreeTransaction& transaction, const std::str
   // are still at the map tree path.
   fs.remove(transaction.temporaryPath);
   fs.remove(transaction.stagedBackupPath);
+  fs.remove(joinPath(projectFolder, TEMPORARY_COPY_FILE_NAME));
   fileOpen(transaction.file, transaction.temporaryPath, FILE_KIND_BINARY, 1);
   if (!transaction.file.isOpen) {
     noteFailure(transaction, "open", transaction.temporaryPath);
@@ -100,10 +102,13 @@ void mapTreeTransactionRollback(MapTreeTransaction& transaction) {
 
 namespace {
 
-// Whether the closed temporary file holds exactly this run's bytes.
-bool temporaryHolds(const MapTreeTransaction& transaction, const std::string& expected) {
+// Whether the closed temporary file holds exactly this run's bytes. When it
+// cannot be read back, `systemSays` gets the call that failed, taken at the call.
+bool temporaryHolds(const MapTreeTransaction& transaction, const std::string& expected, std::string& systemSays) {
   std::string bytes;
-  return readWholeFile(transaction.temporaryPath, bytes, expected.size() + 1) == WHOLE_FILE_READ && bytes == expected;
+  return readWholeFile(transaction.temporaryPath, bytes, expected.size() + 1, nullptr, &systemSays) ==
+             WHOLE_FILE_READ &&
+         bytes == expected;
 }
 
 // Gives `copy` the bytes of the file at `original` as a file of its own,
@@ -139,11 +144,48 @@ bool copiedTo(const std::string& original, const std::string& copy) {
   return copied;
 }
 
-// A name of the project folder, free now, for an older backup kept as a copy.
-std::string freeCopyName(const std::string& projectFolder) {
+}  // namespace
+
+bool keepWholeCopy(const std::string& projectFolder, const std::string& original, const std::string& copyPath,
+                   std::string& failedCall) {
+  FileSystem& fs = fileSystem();
+  if (fs.link(original, copyPath)) return true;
+  const std::string temporary = joinPath(projectFolder, TEMPORARY_COPY_FILE_NAME);
+  fs.remove(temporary);
+  if (!copiedTo(original, temporary)) {
+    failedCall = failedCallText("copy", original + " -> " + temporary);
+    fs.remove(temporary);
+    return false;
+  }
+  if (!fs.rename(temporary, copyPath)) {
+    failedCall = failedCallText("rename", temporary + " -> " + copyPath);
+    fs.remove(temporary);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The name of a copy that already holds the backup's very bytes (a run
+// stopped after keeping it, then run again: no second copy is made, so
+// copies never pile up), or else of the first name free now; "" when every
+// name is taken by other files.
+std::string copyNameFor(const std::string& projectFolder, const std::string& backupPath, bool& alreadyKept) {
+  alreadyKept = false;
+  std::string backup;
+  const bool backupRead = readWholeFile(backupPath, backup, MAP_TREE_READ_LIMIT) == WHOLE_FILE_READ;
   for (int number = 1; number <= OLDER_BACKUP_COPY_NAMES; ++number) {
     const std::string name = olderBackupCopyName(number);
-    if (fileSystem().entryKind(joinPath(projectFolder, name)) == EntryKind::Missing) return name;
+    const std::string path = joinPath(projectFolder, name);
+    const EntryKind kind = fileSystem().entryKind(path);
+    if (kind == EntryKind::Missing) return name;
+    std::string bytes;
+    if (backupRead && kind == EntryKind::File &&
+        readWholeFile(path, bytes, MAP_TREE_READ_LIMIT) == WHOLE_FILE_READ && bytes == backup) {
+      alreadyKept = true;
+      return name;
+    }
   }
   return "";
 }
@@ -151,7 +193,7 @@ std::string freeCopyName(const std::string& projectFolder) {
 // The older backup is still at the backup path, untouched: its copy would be
 // a second one, and a retry would make a third.
 void dropKeptCopy(MapTreeTransaction& transaction) {
-  if (transaction.olderBackupCopy.empty()) return;
+  if (transaction.olderBackupCopy.empty() || transaction.olderBackupCopyWasThere) return;
   fileSystem().remove(joinPath(transaction.projectFolder, transaction.olderBackupCopy));
   transaction.olderBackupCopy.clear();
 }
@@ -162,15 +204,20 @@ void dropKeptCopy(MapTreeTransaction& transaction) {
 // filled meanwhile, so another spelling of it beside it (rpg_rt.lmt.bak on a
 // disk that tells case apart) never becomes the backup.
 RunCause keptOlderBackup(MapTreeTransaction& transaction) {
-  FileSystem& fs = fileSystem();
   if (!fileIsAt(transaction.backupPath)) return CAUSE_NONE;
-  const std::string copy = freeCopyName(transaction.projectFolder);
+  bool alreadyKept = false;
+  const std::string copy = copyNameFor(transaction.projectFolder, transaction.backupPath, alreadyKept);
+  if (alreadyKept) {
+    transaction.olderBackupCopy = copy;
+    transaction.olderBackupCopyWasThere = true;
+    return CAUSE_NONE;
+  }
   const std::string copyPath = joinPath(transaction.projectFolder, copy);
-  if (copy.empty() ||
-      (!fs.link(transaction.backupPath, copyPath) && !copiedTo(transaction.backupPath, copyPath))) {
-    noteFailure(transaction, "copy", transaction.backupPath, copyPath);
-    if (!copy.empty()) fs.remove(copyPath);
-    return rolledBack(transaction, CAUSE_BACKUP_NOT_POSSIBLE);
+  std::string failedCall;
+  // What only the backup knows would be lost: nothing changes.
+  if (copy.empty() || !keepWholeCopy(transaction.projectFolder, transaction.backupPath, copyPath, failedCall)) {
+    if (transaction.failedCall.empty()) transaction.failedCall = failedCall;
+    return rolledBack(transaction, CAUSE_COPY_NOT_POSSIBLE);
   }
   transaction.olderBackupCopy = copy;
   if (syncedFolder(transaction) == CAUSE_NONE) return CAUSE_NONE;
@@ -240,7 +287,9 @@ RunCause mapTreeTransactionCommit(MapTreeTransaction& transaction, MapTreeReplac
     noteFailure(transaction, "close", transaction.temporaryPath);
     return rolledBack(transaction, CAUSE_WRITE_FAILED);
   }
-  if (!temporaryHolds(transaction, expected)) {
+  std::string readBack;
+  if (!temporaryHolds(transaction, expected, readBack)) {
+    if (transaction.failedCall.empty()) transaction.failedCall = readBack;
     noteFailure(transaction, "read", transaction.temporaryPath);
     return rolledBack(transaction, CAUSE_WRITE_FAILED);
   }
@@ -311,7 +360,8 @@ RunCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std:
 RunCause lockCause(const FolderLockScope& oneRun) {
   switch (oneRun.outcome()) {
     case LockOutcome::Busy: return CAUSE_BUSY;
-    case LockOutcome::Refused: return CAUSE_LOCK_REFUSED;
+    case LockOutcome::Unsupported: return CAUSE_LOCK_REFUSED;
+    case LockOutcome::Refused: return CAUSE_LOCK_FAILED;
     case LockOutcome::InTheWay: return CAUSE_LOCK_IN_THE_WAY;
     case LockOutcome::Held:
     case LockOutcome::NotWritable: break;

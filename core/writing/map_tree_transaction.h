@@ -47,6 +47,7 @@ struct MapTreeTransaction {
   bool olderBackupKept = false;         // true when a backup found without a map tree file was left in place
   bool backupKnewMore = false;          // true when the backup was kept: the map tree file knew nothing it lacked
   std::string olderBackupCopy;          // the name the older backup was kept under, when it was
+  bool olderBackupCopyWasThere = false; // that copy was there before this run (a stopped run kept it)
   // The first call that failed: the operation, its path and the system's own
   // words ("replace /p/RPG_RT.lmt.tmp -> /p/RPG_RT.lmt: No space left on device").
   std::string failedCall;
@@ -68,7 +69,9 @@ std::int32_t mapTreeTransactionFileNumber(const MapTreeTransaction& transaction)
 // On failure everything is rolled back as far as it can be:
 // CAUSE_WRITE_FAILED when the temporary file did not reach the disk or
 // could not be moved into place, CAUSE_BACKUP_NOT_POSSIBLE when the map
-// tree file could not be moved aside (it is then untouched), and
+// tree file could not be moved aside (it is then untouched),
+// CAUSE_COPY_NOT_POSSIBLE when the older backup, which knows more, could not
+// be kept as a copy (nothing changed), and
 // CAUSE_BACKUP_IN_THE_WAY when that was because a folder (or anything
 // but a file) is at the backup path; CAUSE_MAP_TREE_IN_THE_WAY when
 // the new file could not take a map tree path that such a thing holds. previousAtBackup
@@ -87,6 +90,15 @@ RunCause mapTreeTransactionApply(MapTreeTransaction& transaction, const std::str
 // The same with all of `bytes` as one block.
 RunCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std::string& projectFolder,
                                               const std::string& bytes, MapTreeReplacement replacement);
+
+// Gives the file at `original` the lasting name `copyPath` (which must be
+// free) only once its bytes are whole on the disk: a second name where the
+// disk has hard links, else a copy written under the temporary copy name,
+// flushed to the disk and renamed. A stop at any call leaves no file at
+// `copyPath` or a whole one. On failure `failedCall` gets the call that
+// failed, its path and the system's words.
+bool keepWholeCopy(const std::string& projectFolder, const std::string& original, const std::string& copyPath,
+                   std::string& failedCall);
 
 // Why a run that wanted the project folder's lock stops before reading
 // anything: busy (another run holds it), refused, or something in the lock

@@ -252,6 +252,80 @@ TEST(MapTreeTransaction, AnOlderBackupKeptAsACopyIsKeptOnceAndOnlyWhenItLeavesTh
   }
 }
 
+// Copies never pile up and never block a run with the wrong words: a copy
+// already holding the older backup's bytes is the one kept; without hard
+// links a copy is written under the temporary copy name first, so a failure
+// at any of its calls leaves no file under a copy's name; when no copy can be
+// kept (every name taken by other files, a failing disk) nothing changes and
+// the cause says so.
+TEST(MapTreeTransaction, AKeptCopyIsWholeOrAbsentNeverPiledUpAndNeverABlockWithoutItsCause) {
+  const std::string firstCopy = joinPath(FOLDER, olderBackupCopyName(1));
+  {
+    SCOPED_TRACE("a copy with the older backup's bytes is there");
+    MemoryFileSystem disk;
+    disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    disk.addFile(BACKUP, OLD_BACKUP);
+    disk.addFile(firstCopy, OLD_BACKUP);
+    ScopedFileSystem installed(disk);
+    MapTreeTransaction transaction;
+    EXPECT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE, REPLACE_ROTATE_KEEPING_BACKUP_COPY),
+              CAUSE_NONE);
+    EXPECT_EQ(transaction.olderBackupCopy, olderBackupCopyName(1));
+    EXPECT_FALSE(disk.exists(joinPath(FOLDER, olderBackupCopyName(2))));
+  }
+  {
+    SCOPED_TRACE("every copy name is taken by other files");
+    MemoryFileSystem disk;
+    disk.addFile(MAP_TREE, PREVIOUS_TREE);
+    disk.addFile(BACKUP, OLD_BACKUP);
+    for (int number = 1; number <= OLDER_BACKUP_COPY_NAMES; ++number) {
+      disk.addFile(joinPath(FOLDER, olderBackupCopyName(number)), "another copy " + std::to_string(number));
+    }
+    ScopedFileSystem installed(disk);
+    MapTreeTransaction transaction;
+    EXPECT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE, REPLACE_ROTATE_KEEPING_BACKUP_COPY),
+              CAUSE_COPY_NOT_POSSIBLE);
+    EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+    EXPECT_EQ(disk.fileContents(BACKUP), OLD_BACKUP);
+  }
+  // Without hard links, every call of the copy's writing fails in turn.
+  MemoryFileSystem counted;
+  counted.setHardLinks(false);
+  counted.addFile(MAP_TREE, PREVIOUS_TREE);
+  counted.addFile(BACKUP, OLD_BACKUP);
+  FaultingFileSystem counting(counted);
+  {
+    ScopedFileSystem installed(counting);
+    MapTreeTransaction transaction;
+    ASSERT_EQ(mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE, REPLACE_ROTATE_KEEPING_BACKUP_COPY),
+              CAUSE_NONE);
+  }
+  const FileSystemCall kinds[] = {FileSystemCall::Open, FileSystemCall::Read,  FileSystemCall::Write,
+                                  FileSystemCall::Flush, FileSystemCall::Close, FileSystemCall::Rename};
+  for (const FileSystemCall kind : kinds) {
+    for (int n = 1; n <= counting.calls(kind); ++n) {
+      SCOPED_TRACE(std::string(fileSystemCallName(kind)) + " #" + std::to_string(n));
+      MemoryFileSystem disk;
+      disk.setHardLinks(false);
+      disk.addFile(MAP_TREE, PREVIOUS_TREE);
+      disk.addFile(BACKUP, OLD_BACKUP);
+      FaultingFileSystem faulty(disk);
+      faulty.failNthCall(kind, n);
+      ScopedFileSystem installed(faulty);
+      MapTreeTransaction transaction;
+      const RunCause cause =
+          mapTreeTransactionWriteFile(transaction, FOLDER, NEW_TREE, REPLACE_ROTATE_KEEPING_BACKUP_COPY);
+      const std::optional<std::string> copy = disk.fileContents(firstCopy);
+      EXPECT_TRUE(!copy || *copy == OLD_BACKUP) << "a part of a copy under a copy's name";
+      EXPECT_FALSE(disk.exists(joinPath(FOLDER, TEMPORARY_COPY_FILE_NAME)));
+      if (cause != CAUSE_NONE) {
+        EXPECT_EQ(disk.fileContents(MAP_TREE), PREVIOUS_TREE);
+        EXPECT_NE(transaction.failedCall, "") << causeMessage(cause);
+      }
+    }
+  }
+}
+
 TEST(MapTreeTransaction, RealFolderGetsTheNewFileAndKeepsThePreviousOne) {
   const ScopedFileNameSpelling projectNames{conventionalFileName};
   TemporaryFolder folder;

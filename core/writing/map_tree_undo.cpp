@@ -1,10 +1,80 @@
 #include "core/writing/map_tree_undo.h"
 
+#include "core/project/project_file_names.h"
 #include "core/writing/map_tree_transaction.h"
 #include "core/tree/tree_file.h"
 #include "lib/file_names.h"
 #include "lib/file_system.h"
 #include "lib/whole_file.h"
+
+namespace {
+
+struct UndoFiles {
+  std::string treePath;
+  std::string backupPath;
+  std::string undoPath;  // what goes back, under its own lasting name
+  std::string tree;
+  std::string backup;
+  std::string undo;
+  WholeFileRead treeState = WHOLE_FILE_MISSING;
+  WholeFileRead backupState = WHOLE_FILE_MISSING;
+  WholeFileRead undoState = WHOLE_FILE_MISSING;
+};
+
+// Puts `bytes` at the map tree path as `replacement` says, then lets go of
+// the undo's own file, whose bytes are then in place.
+void putBack(UndoReport& report, const std::string& projectFolder, const UndoFiles& files, const std::string& bytes) {
+  MapTreeTransaction transaction;
+  report.cause = mapTreeTransactionWriteFile(transaction, projectFolder, bytes, report.replacement);
+  // Kept in place, the backup already holds the file this run replaced.
+  report.previousAtBackup = transaction.previousAtBackup || transaction.backupKnewMore;
+  report.systemSays = transaction.failedCall;
+  if (report.cause != CAUSE_NONE) {
+    if (fileIsAt(files.undoPath)) report.backupCopy = conventionalFileName(UNDO_FILE_NAME);
+    return;
+  }
+  report.restoredSize = static_cast<std::int64_t>(bytes.size());
+  if (fileIsAt(files.undoPath) && !fileSystem().remove(files.undoPath)) {
+    report.backupCopy = conventionalFileName(UNDO_FILE_NAME);
+  }
+}
+
+// The undo's file was there: an undo stopped half-way. Finished when the
+// map tree file is not yet what it was putting back; true when this run has
+// decided the undo (done, or failed).
+bool finishedStoppedUndo(UndoReport& report, const std::string& projectFolder, UndoFiles& files) {
+  FileSystem& fs = fileSystem();
+  if (files.treeState == WHOLE_FILE_READ && files.tree == files.undo) {
+    // It had put its bytes in place and was stopped before it let go of its file.
+    report.finishedStoppedUndo = true;
+    report.restoredSize = static_cast<std::int64_t>(files.undo.size());
+    report.previousAtBackup = files.backupState == WHOLE_FILE_READ;
+    if (!fs.remove(files.undoPath)) report.backupCopy = conventionalFileName(UNDO_FILE_NAME);
+    return true;
+  }
+  if (files.treeState == WHOLE_FILE_MISSING ||
+      (files.backupState == WHOLE_FILE_READ && files.tree == files.backup)) {
+    // Stopped between its two moves: the file it replaced is already at the
+    // backup path (or there was none), and what goes back is only here.
+    report.finishedStoppedUndo = true;
+    report.replacement = files.treeState == WHOLE_FILE_MISSING ? REPLACE_NEW_FILE : REPLACE_KEEP_BACKUP;
+    putBack(report, projectFolder, files, files.undo);
+    return true;
+  }
+  if (files.backupState == WHOLE_FILE_READ && files.undo == files.backup) return false;  // made again below
+  // Bytes that neither file holds: kept under a copy's name, which the rescue reads.
+  for (int number = 1; number <= OLDER_BACKUP_COPY_NAMES; ++number) {
+    const std::string copyPath = joinPath(projectFolder, olderBackupCopyName(number));
+    if (fs.entryKind(copyPath) != EntryKind::Missing) continue;
+    if (fs.rename(files.undoPath, copyPath)) return false;
+    break;
+  }
+  report.systemSays = failedCallText("rename", files.undoPath);
+  report.cause = CAUSE_BACKUP_NOT_POSSIBLE;
+  return true;
+}
+
+}  // namespace
 
 UndoReport undoLastWrite(const std::string& projectFolder) {
   UndoReport report;
@@ -14,54 +84,65 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
     report.systemSays = oneRun.systemSays();  // empty but for a refused lock or something in its way
     return report;
   }
-  std::string backup;
-  FileFailure backupFailure = FileFailure::Unknown;
-  const WholeFileRead backupState =
-      readWholeFile(joinPath(projectFolder, BACKUP_FILE_NAME), backup, MAP_TREE_READ_LIMIT, &backupFailure,
-                    &report.systemSays);
-  if (backupState == WHOLE_FILE_MISSING) {
-    report.nothingToUndo = true;
-    return report;
-  }
-  if (backupState == WHOLE_FILE_UNREADABLE) {
+  UndoFiles files;
+  files.treePath = joinPath(projectFolder, MAP_TREE_FILE_NAME);
+  files.backupPath = joinPath(projectFolder, BACKUP_FILE_NAME);
+  files.undoPath = joinPath(projectFolder, UNDO_FILE_NAME);
+  FileFailure failure = FileFailure::Unknown;
+  files.undoState = readWholeFile(files.undoPath, files.undo, MAP_TREE_READ_LIMIT, &failure, &report.systemSays);
+  if (files.undoState == WHOLE_FILE_UNREADABLE) {
     report.cause = CAUSE_BACKUP_UNREADABLE;
-    report.unreadableFailure = backupFailure;
+    report.unreadableFailure = failure;
     return report;
   }
-  std::string current;
-  FileFailure currentFailure = FileFailure::Unknown;
-  const WholeFileRead currentState =
-      readWholeFile(joinPath(projectFolder, MAP_TREE_FILE_NAME), current, MAP_TREE_READ_LIMIT, &currentFailure,
-                    &report.systemSays);
-  if (currentState == WHOLE_FILE_UNREADABLE) {
+  files.backupState =
+      readWholeFile(files.backupPath, files.backup, MAP_TREE_READ_LIMIT, &failure, &report.systemSays);
+  if (files.backupState == WHOLE_FILE_UNREADABLE) {
+    report.cause = CAUSE_BACKUP_UNREADABLE;
+    report.unreadableFailure = failure;
+    return report;
+  }
+  files.treeState = readWholeFile(files.treePath, files.tree, MAP_TREE_READ_LIMIT, &failure, &report.systemSays);
+  if (files.treeState == WHOLE_FILE_UNREADABLE) {
     // What it holds is unknown: it is never moved on a guess.
     report.cause = CAUSE_MAP_TREE_UNREADABLE;
-    report.unreadableFailure = currentFailure;
+    report.unreadableFailure = failure;
     return report;
   }
-  if (currentState == WHOLE_FILE_READ && current == backup) {
+  if (files.undoState == WHOLE_FILE_READ && finishedStoppedUndo(report, projectFolder, files)) return report;
+  if (files.backupState == WHOLE_FILE_MISSING) {
     report.nothingToUndo = true;
+    report.nothing = NothingToUndo::NoBackup;
+    return report;
+  }
+  if (files.treeState == WHOLE_FILE_READ && files.tree == files.backup) {
+    report.nothingToUndo = true;
+    report.nothing = NothingToUndo::Same;
     return report;
   }
   // Both files are kept whatever either knows: the map tree file always
   // becomes the backup, so the undo can itself be undone. The backup's bytes
   // would lie only in the temporary file between the rotation taking the
   // backup path and the move onto the map tree path, and the next run's start
-  // deletes that file: they first get a lasting name of their own (the older
-  // backup's copy, which the rescue finds), dropped once they are in place.
-  report.replacement = currentState == WHOLE_FILE_READ ? REPLACE_ROTATE_KEEPING_BACKUP_COPY : REPLACE_NEW_FILE;
-  MapTreeTransaction transaction;
-  report.cause = mapTreeTransactionWriteFile(transaction, projectFolder, backup, report.replacement);
-  report.previousAtBackup = transaction.previousAtBackup;
-  report.systemSays = transaction.failedCall;
-  if (report.cause == CAUSE_NONE) {
-    report.restoredSize = static_cast<std::int64_t>(backup.size());
-    if (!transaction.olderBackupCopy.empty() &&
-        !fileSystem().remove(joinPath(projectFolder, transaction.olderBackupCopy))) {
-      report.backupCopy = transaction.olderBackupCopy;
+  // deletes that file: they first get the undo's own lasting name, which the
+  // next undo finishes from and the rescue reads, dropped once they are in place.
+  if (files.treeState == WHOLE_FILE_READ) {
+    report.replacement = REPLACE_ROTATE;
+    FileSystem& fs = fileSystem();
+    const bool made = files.undoState == WHOLE_FILE_READ && files.undo == files.backup;
+    if (!made && !keepWholeCopy(projectFolder, files.backupPath, files.undoPath, report.systemSays)) {
+      report.cause = CAUSE_BACKUP_NOT_POSSIBLE;
+      return report;
+    }
+    if (!fs.syncFolder(projectFolder)) {
+      report.systemSays = failedCallText("fsync", projectFolder);
+      fs.remove(files.undoPath);
+      report.cause = CAUSE_WRITE_FAILED;
+      return report;
     }
   } else {
-    report.backupCopy = transaction.olderBackupCopy;
+    report.replacement = REPLACE_NEW_FILE;
   }
+  putBack(report, projectFolder, files, files.backup);
   return report;
 }

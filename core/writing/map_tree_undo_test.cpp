@@ -51,6 +51,16 @@ TEST_P(MapTreeUndo, PutsTheBackupBackAndKeepsTheFileItReplaces) {
   }
 }
 
+TEST(MapTreeUndoNothing, SaysWhichFactLeftNothingToUndo) {
+  for (const bool backup : {false, true}) {
+    MemoryFileSystem disk;
+    disk.addFile(TREE_PATH, RESCUED);
+    if (backup) disk.addFile(BACKUP_PATH, RESCUED);
+    ScopedFileSystem installed(disk);
+    EXPECT_EQ(undoLastWrite(FOLDER).nothing, backup ? NothingToUndo::Same : NothingToUndo::NoBackup);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapTreeUndo,
     testing::Values(UndoCase{"Swapped", RESCUED, PREVIOUS, 0, PREVIOUS, RESCUED},
@@ -74,7 +84,8 @@ TEST(MapTreeUndoTwice, TheSecondUndoPutsTheRescueBack) {
 }
 
 // The move onto the map tree path fails: the map tree file is then at both
-// names, and the backup's bytes only at the copy, which the report names.
+// names, and the backup's bytes only at the undo's own file, which the report
+// names and the next undo finishes from.
 TEST(MapTreeUndoFailed, TheCopyHoldingTheBackupIsKeptAndNamed) {
   MemoryFileSystem disk;
   disk.addFile(TREE_PATH, RESCUED);
@@ -84,9 +95,46 @@ TEST(MapTreeUndoFailed, TheCopyHoldingTheBackupIsKeptAndNamed) {
   ScopedFileSystem installed(faulting);
   const UndoReport undone = undoLastWrite(FOLDER);
   EXPECT_NE(undone.cause, CAUSE_NONE);
-  EXPECT_EQ(undone.backupCopy, "RPG_RT (copia de seguridad anterior).lmt");
+  EXPECT_EQ(undone.backupCopy, "RPG_RT.lmt.undo");
   EXPECT_EQ(disk.fileContents(std::string(FOLDER) + "\\" + undone.backupCopy), PREVIOUS);
   EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
+  faulting.clearFailure();
+  const UndoReport again = undoLastWrite(FOLDER);
+  EXPECT_EQ(again.cause, CAUSE_NONE);
+  EXPECT_TRUE(again.finishedStoppedUndo);
+  EXPECT_EQ(disk.fileContents(TREE_PATH), PREVIOUS);
+  EXPECT_EQ(disk.fileContents(BACKUP_PATH), RESCUED);
+  EXPECT_EQ(disk.entryNames(FOLDER).size(), 2u);
+}
+
+// A backup that is there but cannot be opened or looked at is a failure with
+// the system's words, never "nothing to undo", and nothing moves.
+TEST(MapTreeUndoFailed, ABackupThatCannotBeReadIsAFailure) {
+  const struct {
+    const char* name;
+    FileSystemCall call;
+    int n;
+  } cases[] = {
+      {"its open and every look", FileSystemCall::Open, 1},
+      {"its size", FileSystemCall::Tell, 1},
+      {"its bytes", FileSystemCall::Read, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem disk;
+    disk.addFile(TREE_PATH, RESCUED);
+    disk.addFile(BACKUP_PATH, PREVIOUS);
+    FaultingFileSystem faulting(disk);
+    faulting.failNthCall(c.call, c.n, true);
+    if (c.call == FileSystemCall::Open) faulting.alsoFailNthCall(FileSystemCall::Inspect, 2, true);
+    ScopedFileSystem installed(faulting);
+    const UndoReport undone = undoLastWrite(FOLDER);
+    EXPECT_EQ(undone.cause, CAUSE_BACKUP_UNREADABLE);
+    EXPECT_FALSE(undone.nothingToUndo);
+    EXPECT_NE(undone.systemSays.find("lmt.bak"), std::string::npos) << undone.systemSays;
+    EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
+    EXPECT_EQ(disk.fileContents(BACKUP_PATH), PREVIOUS);
+  }
 }
 
 TEST(MapTreeUndoRefused, ABusyProjectOrOneThatCannotBeLockedIsLeftAsItIs) {

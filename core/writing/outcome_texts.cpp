@@ -68,6 +68,14 @@ std::string causeMessage(RunCause cause) {
       return "No se pudo bloquear la carpeta del proyecto: hay una carpeta, un enlace u otra cosa que no es un "
              "archivo llamada RPG_RT.lmt.lock, el nombre del archivo con que se bloquea. No se ha tocado nada. "
              "Quítela o cámbiele el nombre y pruebe de nuevo.";
+    case CAUSE_LOCK_FAILED:
+      return "No se pudo crear o bloquear RPG_RT.lmt.lock, el archivo con que se bloquea la carpeta del proyecto "
+             "para que otra ejecución no la cambie a la vez, así que no se ha tocado nada. Vea lo que dice el sistema "
+             "(disco lleno, de solo lectura, que falla o sin permiso), arréglelo y pruebe de nuevo.";
+    case CAUSE_COPY_NOT_POSSIBLE:
+      return "RPG_RT.lmt.bak sabe lo que RPG_RT.lmt no sabe y no se pudo guardar aparte como «RPG_RT (copia de "
+             "seguridad anterior).lmt», así que no se ha cambiado nada. Libere espacio en el disco o lleve a otra "
+             "carpeta las copias «RPG_RT (copia de seguridad anterior …).lmt» que ya no necesite, y pruebe de nuevo.";
     case CAUSE_CHANGED_SINCE_SHOWN:
       return "Los archivos del proyecto han cambiado desde que se mostró lo que haría el rescate: no se ha escrito "
              "nada, para no escribir lo que no se ha visto. Revise lo que haría ahora antes de rescatar.";

@@ -20,7 +20,10 @@ CheckVerdict summed(CheckVerdict tree, bool projectStopped) {
 
 ProjectVerdict decideCheck(const ProjectCheck& check) {
   ProjectVerdict v;
-  const bool interrupted = projectFindingCount(check.projectFindings, PROJECT_RUN_LEFTOVER) > 0;
+  // A lock file may be a live run's: only what a run leaves when it stops tells that one stopped.
+  const bool interrupted = projectFindingCount(check.projectFindings, PROJECT_RUN_LEFTOVER) > 0 ||
+                           projectFindingCount(check.projectFindings, PROJECT_UNDO_LEFTOVER) > 0;
+  v.interrupted = interrupted;
   const bool serious = hasSeriousFinding(check.findings) || check.cause != CAUSE_NONE;
   if (checkCouldNotBeMade(check)) {
     v.tree = VERDICT_CANNOT_CHECK;

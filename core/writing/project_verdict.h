@@ -35,6 +35,8 @@ struct ProjectVerdict {
   CheckAdvice advice = ADVICE_NOTHING;
   // The map tree holds no damage of its own: what is wrong lies in the map files alone.
   bool treeWhole = false;
+  // A run or an undo was stopped part-way: its files are there, and running it again finishes it.
+  bool interrupted = false;
 };
 
 // The verdict of a check (--check, --tree, --rescue --dry-run, the drop

@@ -476,12 +476,12 @@ TEST(Regeneration, RunWhoseLockIsRefusedStopsAndTouchesNothing) {
             0);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt.bak"), OLD_BACKUP);
-  // The same when the lock call itself fails.
+  // The same when the lock call itself fails, told as a failure, not as a disk without locks.
   FaultingFileSystem faulty(disk);
   disk.setLocking(true);
   faulty.failNthCall(FileSystemCall::Lock, 1);
   ScopedFileSystem installed(faulty);
-  EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, CAUSE_LOCK_REFUSED);
+  EXPECT_EQ(regenerateMapTreeWithReport(FOLDER).cause, CAUSE_LOCK_FAILED);
   EXPECT_BYTES(*disk.fileContents("C:\\Juego\\RPG_RT.lmt"), PREVIOUS_TREE);
 }
 

@@ -460,10 +460,14 @@ int layoutOnly(const std::string& exe, const std::string& project, bool dpiChang
   if (!waitUntil([&] { return SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0; }, STEP_TIMEOUT_MS)) {
     fail("the tree of %s shows no items", project.c_str());
   }
+  passed("the window speaks its language: \"%s\", \"%s\"", utf8(textOf(GetDlgItem(window, IDC_RESCUE_OPEN))).c_str(),
+         utf8(textOf(GetDlgItem(window, IDC_RESCUE_DETAILS))).c_str());
   checkLayoutAtThreeSizes(process, window);
   if (dpiChange) checkDpiChange(process, window);
-  pressAlt(process, L'c');
-  expectExitCodeZero(process, "Alt+C");
+  // The close button's own mnemonic differs between languages: it is pressed.
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_RESCUE_CLOSE, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_RESCUE_CLOSE)));
+  expectExitCodeZero(process, "the close button");
   std::puts("PASS");
   return 0;
 }
