@@ -476,23 +476,28 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
 
 namespace {
 
-// A backup whose root is named otherwise while its maps have their files
-// here: nothing tells whose tree it is, so the rescue takes nothing from it,
-// and the check names it and the command that takes it.
-TEST(CheckMessages, ABackupWhoseOwnerCannotBeToldIsNamedWithTheCommandThatTakesIt) {
+// A copy found beside the project whose maps are half here and half not,
+// with no node of the map tree file to compare: nothing tells whose tree it
+// is, so the rescue takes nothing from it, and the check names it and the
+// command that takes it.
+TEST(CheckMessages, ACopyWhoseOwnerCannotBeToldIsNamedWithTheCommandThatTakesIt) {
   TreeFileBuilder other = nestedTree();
   other.nodes[0] = number(0) + chunk(1, "Otro") + chunk(4, number(0)) + std::string(1, '\0');
-  const ProjectReading reading = readingOf(plainTreeFile("Demo", {1, 2, 4, 200}), {1, 2, 4, 200}, other.bytes());
+  ProjectReading reading = readingOf(plainTreeFile("Demo", {1, 2}), {1, 2});
+  TreeCopy& copy = reading.treeCopies.copies.emplace_back();
+  copy.path = joinPath("/juegos/Demo", "RPG_RT - copia.lmt");
+  copy.shownPath = "RPG_RT - copia.lmt";
+  copy.file = treeFileOf(other.bytes());
   const ProjectCheck check = checkReading(reading);
-  EXPECT_EQ(check.preview.unplacedTrees, std::vector<std::string>{"RPG_RT.lmt.bak"});
+  EXPECT_EQ(check.preview.unplacedTrees, std::vector<std::string>{"RPG_RT - copia.lmt"});
   EXPECT_FALSE(check.backupHelps) << "nothing is taken from it";
-  const std::string told = "No se puede saber si RPG_RT.lmt.bak es el árbol de mapas de este proyecto: el rescate no "
-                           "toma nada de él. Si lo es, --rescue-from lo toma: " +
+  const std::string told = "No se puede saber si RPG_RT - copia.lmt es el árbol de mapas de este proyecto: el rescate "
+                           "no toma nada de él. Si lo es, --rescue-from lo toma: " +
                            std::string(TOOL_COMMAND) + " --rescue --rescue-from \"" +
-                           joinPath("/juegos/Demo", "RPG_RT.lmt.bak") + "\" \"/juegos/Demo\"\n";
+                           joinPath("/juegos/Demo", "RPG_RT - copia.lmt") + "\" \"/juegos/Demo\"\n";
   EXPECT_NE(checkText(check).find(told), std::string::npos) << checkText(check);
   const ScopedLanguage english{catalogOfLanguage("en")};
-  EXPECT_NE(checkText(check).find("Cannot tell whether RPG_RT.lmt.bak is this project's map tree: the rescue takes "
+  EXPECT_NE(checkText(check).find("Cannot tell whether RPG_RT - copia.lmt is this project's map tree: the rescue takes "
                                   "nothing from it. If it is, --rescue-from takes it: "),
             std::string::npos)
       << checkText(check);

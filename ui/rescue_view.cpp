@@ -25,6 +25,12 @@ std::string nodeLabel(const TreeLine& line, const ProjectCodePage& codePage) {
   return tr("{1} ({2})", nameShown(line.name, codePage), mapName(line.number));
 }
 
+// What the rest of the project stops, before the map tree's sentence, told
+// once: the report's sentence may carry it already.
+std::string afterProjectVerdict(const std::string& projectVerdict, const std::string& sentence) {
+  return sentence.rfind(projectVerdict, 0) == 0 ? sentence : projectVerdict + sentence;
+}
+
 }  // namespace
 
 RescueIcon iconOfLine(const TreeLine& line) {
@@ -114,7 +120,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   RescueView view;
   if (!plan.ok) {
     // The rescue refuses; what the check found is told all the same.
-    view.summary = projectVerdictText(check.projectFindings) + rescueFailureText(plan);
+    view.summary = checkReport(check, REPORT_CHECK).projectVerdict + rescueFailureText(plan);
     view.details = checkDetailsText(check, false, true);
     view.codePage = check.codePage;
     view.whyNot = tr("No se puede rescatar: vea el motivo arriba.");
@@ -122,9 +128,9 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   }
   ProjectReport shown = rescueReport(check, plan);
   shown.button = 1;
-  // What the rest of the project stops comes first (the report's sentence
-  // tells it, as the check does): the rescue of the map tree cannot mend it.
-  view.summary = reportSummary(shown);
+  // What the rest of the project stops comes first, as the check tells it:
+  // the rescue of the map tree cannot mend it.
+  view.summary = afterProjectVerdict(shown.projectVerdict, reportSummary(shown));
   view.items = rescueItems(shown.drawing);
   // The check's findings, every one (the database, the map files, the
   // copies, what a stopped run left); what the rescue does is the sentence's.
@@ -157,7 +163,7 @@ RescueView rescuedView(const RescueReport& done, const ProjectCheck& now) {
   const ProjectReport shown = rescueDoneReport(done, now.projectFolder);
   // What the rescue could not mend first; then the sentence, which tells
   // where the previous file went; only what it cannot tell follows.
-  view.summary = reportSummary(shown);
+  view.summary = afterProjectVerdict(checkReport(now, REPORT_CHECK).projectVerdict, reportSummary(shown));
   if (done.olderBackupKept) view.summary += tr("El RPG_RT.lmt.bak que ya había se ha conservado.\n");
   if (done.previousTree == PREVIOUS_GONE || done.previousTree == PREVIOUS_UNKNOWN) {
     view.summary += previousTreeText(done.previousTree);

@@ -5,6 +5,7 @@
 
 #include "core/tree/map_tree_reader.h"
 #include "core/writing/map_tree_transaction.h"
+#include "core/project/project_file_names.h"
 #include "core/project/project_files.h"
 #include "core/rescue/tree_owner.h"
 #include "lib/ascii_case.h"
@@ -118,6 +119,7 @@ void gatherFolder(const std::string& folder, const std::vector<std::string>& nam
     TreeCopy copy;
     copy.path = joinPath(folder, name);
     copy.shownPath = shownFolder.empty() ? name : joinPath(shownFolder, name);
+    copy.keptByTool = shownFolder.empty() ? olderBackupCopyNumber(name) : 0;
     // The listing follows symbolic links; the entry itself is asked for before any open.
     const EntryDetails details = fs.entryDetails(copy.path);
     if (details.kind == EntryKind::Unknown) copy.file.systemSays = failedCallText("lstat", copy.path);
@@ -202,18 +204,25 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
       break;
     }
   }
+  // The tool's own kept copies first, then the others; each the newest first
+  // (of two kept copies kept in the same second, the one kept later has the
+  // higher number), so what the maker changed last is met first.
   std::stable_sort(found.begin(), found.end(), [](const TreeCopy& a, const TreeCopy& b) {
+    if ((a.keptByTool > 0) != (b.keptByTool > 0)) return a.keptByTool > 0;
     if (a.modified != b.modified) return a.modified > b.modified;
+    if (a.keptByTool != b.keptByTool) return a.keptByTool > b.keptByTool;
     return a.shownPath < b.shownPath;
   });
-  if (found.size() > TREE_COPIES_READ_LIMIT) {
-    result.skipped += found.size() - TREE_COPIES_READ_LIMIT;
-    found.resize(TREE_COPIES_READ_LIMIT);
+  const std::size_t kept = static_cast<std::size_t>(
+      std::count_if(found.begin(), found.end(), [](const TreeCopy& copy) { return copy.keptByTool > 0; }));
+  if (found.size() > kept + TREE_COPIES_READ_LIMIT) {
+    result.skipped += found.size() - kept - TREE_COPIES_READ_LIMIT;
+    found.resize(kept + TREE_COPIES_READ_LIMIT);
   }
   std::size_t held = 0;
-  std::size_t kept = 0;
-  for (; kept < found.size(); ++kept) {
-    TreeCopy& copy = found[kept];
+  std::size_t read = 0;
+  for (; read < found.size(); ++read) {
+    TreeCopy& copy = found[read];
     if (copy.reason != TREE_COPY_READ) continue;
     if (held == TREE_COPIES_BYTES_LIMIT) break;
     const std::size_t limit = std::min(MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT - held);
@@ -228,8 +237,8 @@ TreeCopies findTreeCopiesAmong(const std::string& projectFolder, const std::vect
     copy.cutAtLimit = copy.file.bytes.size() >= limit;
     copy.file = treeFileOf(std::move(copy.file.bytes));  // decoded once, as the map tree file is
   }
-  result.skipped += found.size() - kept;
-  found.resize(kept);
+  result.skipped += found.size() - read;
+  found.resize(read);
   result.copies = std::move(found);
   return result;
 }
@@ -252,7 +261,8 @@ TreeCopyKnowledge treeCopyKnowledge(const TreeRecord& record) {
 }
 
 std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const TreeRecord& current,
-                                             const std::string& title, const MapIdList& mapIds) {
+                                             const TreeRecord* backup, const MapIdList& mapIds) {
+  if (backup != nullptr && treeOwnerOf(*backup, current, mapIds, TREE_IS_BACKUP) == OWNER_OTHER) backup = nullptr;
   std::vector<TreeCopyFinding> findings;
   findings.reserve(copies.copies.size());
   for (const TreeCopy& copy : copies.copies) {
@@ -265,7 +275,9 @@ std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const Tre
     if (copy.reason != TREE_COPY_READ) continue;
     const TreeRecord& record = copy.file.record;
     finding.knows = treeCopyKnowledge(record);
-    finding.belongs = treeCopyBelongsTo(record, current, title, mapIds);
+    finding.belongs =
+        treeOwnerOf(record, current, mapIds, copy.keptByTool > 0 ? TREE_IS_KEPT_COPY : TREE_IS_COPY, backup) ==
+        OWNER_SAME;
   }
   return findings;
 }

@@ -17,8 +17,10 @@
 #include "core/tree/map_id_list.h"
 #include "core/tree/map_tree_record.h"
 
-// At most this many candidates are read (or named as unreadable), the newest
-// first; the others are counted as skipped.
+// At most this many candidates besides the tool's own kept copies are read
+// (or named as unreadable), the newest first; the others are counted as
+// skipped. The tool's own kept copies are always read, first, however many
+// there are (within the bytes limit below).
 constexpr std::size_t TREE_COPIES_READ_LIMIT = 64;
 // The copies read hold at most this many bytes together (a 32-bit process
 // must never run out of memory for them): once it is reached, the older
@@ -48,10 +50,13 @@ struct TreeCopy {
   TreeCopyReason reason = TREE_COPY_READ;
   TreeFile file;           // WHOLE_FILE_READ when reason is TREE_COPY_READ
   bool cutAtLimit = false;  // longer than it could be read (MAP_TREE_READ_LIMIT, TREE_COPIES_BYTES_LIMIT)
+  // The tool kept it of an older backup ("RPG_RT (copia de seguridad anterior).lmt",
+  // "... anterior 2).lmt", in the project folder): its number, 0 when it is none.
+  int keptByTool = 0;
 };
 
 struct TreeCopies {
-  std::vector<TreeCopy> copies;  // newest first
+  std::vector<TreeCopy> copies;  // the tool's kept copies, then the others, each the newest first
   std::size_t skipped = 0;       // candidates past the limits, not read
 };
 
@@ -89,8 +94,8 @@ struct TreeCopyFinding {
   std::string systemSays;  // TREE_COPY_CANNOT_READ: the call, the path and the system's words
 };
 
-// What each copy knows and whether it belongs. Pure.
-// current: the project's own map tree file, whose whole nodes tell first whose a copy is.
+// What each copy knows and whether it belongs (treeOwnerOf). Pure.
+// current: the project's own map tree file, and backup (when given, and not
+// another project's) its backup, whose whole nodes tell first whose a copy is.
 std::vector<TreeCopyFinding> judgeTreeCopies(const TreeCopies& copies, const TreeRecord& current,
-                                             const std::string& title,
-                                             const MapIdList& mapIds);
+                                             const TreeRecord* backup, const MapIdList& mapIds);

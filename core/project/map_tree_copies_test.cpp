@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/project/project_file_names.h"
 #include "core/tree/map_tree_reader.h"
 #include "lib/file_names.h"
 #include "lib/wildcard_match.h"
@@ -98,6 +99,39 @@ TEST(TreeCopies, AtMostTheLimitIsReadTheNewestFirstAndTheRestCounted) {
   EXPECT_EQ(copies.skipped, extra);
   EXPECT_EQ(copies.copies.front().shownPath, "copia " + std::to_string(TREE_COPIES_READ_LIMIT + extra - 1) + ".lmt");
   EXPECT_EQ(copies.copies.back().shownPath, "copia " + std::to_string(extra) + ".lmt");
+}
+
+// The copies the tool kept of older backups are read first and always,
+// however many there are and however old: the oldest holds the named tree
+// the later plain runs replaced. Only the other copies count to the limit.
+TEST(TreeCopies, TheToolsKeptCopiesAreAlwaysReadFirst) {
+  MemoryFileSystem disk;
+  const std::string tree = plainTreeFile("Demo", {1, 2});
+  addProject(disk, tree);
+  const std::size_t kept = 100;
+  for (std::size_t n = 1; n <= kept; ++n) {
+    const std::string name = olderBackupCopyName(static_cast<int>(n));
+    disk.addFile(at(name), n == 1 ? nestedTree().bytes() : tree);
+    disk.setModificationTime(at(name), static_cast<std::int64_t>(n));  // older than any other copy
+  }
+  disk.addFile(at("Backup\\" + olderBackupCopyName(1)), tree);  // not the tool's: in another folder
+  disk.setModificationTime(at("Backup\\" + olderBackupCopyName(1)), 5000);
+  for (std::size_t i = 0; i < TREE_COPIES_READ_LIMIT + 3; ++i) {
+    const std::string name = "copia " + std::to_string(i) + ".lmt";
+    disk.addFile(at(name), tree);
+    disk.setModificationTime(at(name), static_cast<std::int64_t>(1000 + i));
+  }
+  const ScopedFileSystem installed(disk);
+  const TreeCopies copies = findTreeCopies(PROJECT);
+  ASSERT_EQ(copies.copies.size(), kept + TREE_COPIES_READ_LIMIT);
+  EXPECT_EQ(copies.skipped, 4u);
+  for (std::size_t k = 0; k < kept; ++k) {
+    EXPECT_EQ(copies.copies[k].keptByTool, static_cast<int>(kept - k)) << "the newest kept first";
+    EXPECT_EQ(copies.copies[k].reason, TREE_COPY_READ);
+  }
+  EXPECT_EQ(copies.copies[kept - 1].file.record.nodes.size(), 6u) << "the oldest, named tree is read";
+  EXPECT_EQ(copies.copies[kept].shownPath, joinPath("Backup", olderBackupCopyName(1)));
+  EXPECT_EQ(copies.copies[kept].keptByTool, 0);
 }
 
 // A folder of thousands of other files: only the first FILES_LOOKED_AT_LIMIT

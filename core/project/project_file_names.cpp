@@ -35,3 +35,22 @@ std::string olderBackupCopyName(int number) {
   name += ").lmt";
   return name;
 }
+
+int olderBackupCopyNumber(const std::string& name) {
+  const std::string stem = "RPG_RT (copia de seguridad anterior";
+  const std::string end = ").lmt";
+  if (name.size() < stem.size() + end.size() || !equalIgnoringAsciiCase(name.substr(0, stem.size()), stem) ||
+      !equalIgnoringAsciiCase(name.substr(name.size() - end.size()), end)) {
+    return 0;
+  }
+  const std::string middle = name.substr(stem.size(), name.size() - stem.size() - end.size());
+  if (middle.empty()) return 1;
+  // " 2" to " 99999": a space, then digits without a leading zero.
+  if (middle.size() < 2 || middle.size() > 6 || middle[0] != ' ' || middle[1] == '0') return 0;
+  int number = 0;
+  for (std::size_t i = 1; i < middle.size(); ++i) {
+    if (middle[i] < '0' || middle[i] > '9') return 0;
+    number = number * 10 + (middle[i] - '0');
+  }
+  return number >= 2 ? number : 0;
+}

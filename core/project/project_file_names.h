@@ -27,5 +27,8 @@ std::string chooseExistingName(const std::vector<std::string>& entries, const st
 // "RPG_RT (copia de seguridad anterior).lmt" for 1, then "... anterior 2).lmt".
 // The rescue finds it like any copy of the map tree.
 std::string olderBackupCopyName(int number);
+// Which of those names `name` is (any case): its number, or 0 when it is none
+// of them. Any number is recognised, however many the run that made it tried.
+int olderBackupCopyNumber(const std::string& name);
 // How many such names a run tries before it gives up (and changes nothing).
 constexpr int OLDER_BACKUP_COPY_NAMES = 99;

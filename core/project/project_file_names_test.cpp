@@ -42,3 +42,26 @@ TEST(ProjectFileNames, ExistingNamePrefersTheConventionalSpellingThenFirstInOrde
     EXPECT_EQ(chooseExistingName(c.entries, c.wanted), c.chosen) << c.wanted;
   }
 }
+
+// The tool's kept copies are told by their name in any case and with any
+// number; nothing else is one.
+TEST(ProjectFileNames, AKeptCopyIsToldByItsNameAndNumber) {
+  struct Case {
+    std::string name;
+    int number;
+  } cases[] = {
+      {olderBackupCopyName(1), 1},
+      {olderBackupCopyName(2), 2},
+      {olderBackupCopyName(99), 99},
+      {olderBackupCopyName(100), 100},
+      {"rpg_rt (COPIA DE SEGURIDAD ANTERIOR 7).LMT", 7},
+      {"RPG_RT (copia de seguridad anterior 1).lmt", 0},
+      {"RPG_RT (copia de seguridad anterior 0).lmt", 0},
+      {"RPG_RT (copia de seguridad anterior 07).lmt", 0},
+      {"RPG_RT (copia de seguridad anterior x).lmt", 0},
+      {"RPG_RT (copia de seguridad anterior).lmt.bak", 0},
+      {"RPG_RT - copia.lmt", 0},
+      {"RPG_RT.lmt", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(olderBackupCopyNumber(c.name), c.number) << c.name;
+}

@@ -7,6 +7,7 @@
 #include "core/tree/map_tree_format.h"
 #include "core/tree/map_tree_knowledge.h"
 #include "core/tree/map_tree_reader.h"
+#include "core/tree/map_tree_writer.h"
 #include "core/tree/plain_tree.h"
 
 namespace {
@@ -89,7 +90,7 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
   // tree file is merged only when it is missing, plain or damaged), else in
   // the map tree file's unless it holds nothing of its own; the other's after.
   bool currentHoldsNodes = false;
-  for (const auto& entry : inCurrent) currentHoldsNodes = currentHoldsNodes || rankOf(entry.second) >= 2;
+  for (const auto& entry : inCurrent) currentHoldsNodes = currentHoldsNodes || rankOf(entry.second) >= NodeRank::damaged;
   const bool backupFirst = backup.damage.empty() || !currentHoldsNodes;
   const TreeRecord& first = backupFirst ? backup : current;
   const TreeRecord& second = backupFirst ? current : backup;
@@ -101,13 +102,19 @@ TreeMerge mergeWithBackup(const TreeRecord& current, const TreeRecord& backup) {
     if (!placed.insert(number).second) return;
     const NodeCandidate c = candidateOf(inCurrent, number);
     const NodeCandidate b = candidateOf(inBackup, number);
-    const bool takeBackup = candidateBeats(b, c);
+    // A map the maker renamed in the plain run's flat tree keeps its new
+    // name with the settings only the other file's sound node knows.
+    const bool renamedSince = rankOf(c) == NodeRank::sound && rankOf(b) == NodeRank::sound &&
+                              nodeIsRenamedPlain(*c.node) && !nodeIsRenamedPlain(*b.node) &&
+                              b.node->kind != NODE_KIND_AREA;
+    const bool takeBackup = renamedSince || candidateBeats(b, c);
     const NodeCandidate& pick = takeBackup ? b : c;
     if (pick.node == nullptr) return;
     if (pick.cut) {
       tree.cutNodes.push_back(*pick.node);
     } else {
       tree.nodes.push_back(*pick.node);
+      if (renamedSince) setNodeChunk(tree.nodes.back(), NODE_CHUNK_NAME, c.node->name());
     }
     if (!takeBackup) {
       ++merge.nodesFromCurrent;

@@ -94,7 +94,7 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   if (!treeFileKnowsMore(reading.backup)) return choice;
   choice.backupRead = 1;
   const TreeOwnerEvidence owner =
-      treeOwnerOf(reading.backup.record, reading.current.record, reading.title, reading.mapIds, TREE_IS_BACKUP);
+      treeOwnerOf(reading.backup.record, reading.current.record, reading.mapIds, TREE_IS_BACKUP);
   if (owner == OWNER_OTHER) {
     choice.backupForeign = 1;
     return choice;
@@ -109,15 +109,24 @@ RescueChoice chooseFromTheTwoFiles(const ProjectReading& reading) {
   return choice;
 }
 
+// The backup, when it is read and nothing says it is another project's:
+// its whole nodes are evidence of whose a copy is.
+const TreeRecord* ourBackup(const ProjectReading& reading) {
+  if (reading.backup.state != WHOLE_FILE_READ) return nullptr;
+  const TreeOwnerEvidence owner =
+      treeOwnerOf(reading.backup.record, reading.current.record, reading.mapIds, TREE_IS_BACKUP);
+  return owner == OWNER_OTHER ? nullptr : &reading.backup.record;
+}
+
 // Whether a tree still lacks what a copy may give: damage, nodes damage cut,
 // no start block, or a map (or the root) whose node is missing, plain or
 // breaks a rule of the tree.
 bool stillLacks(const TreeRecord& tree, const MapIdList& mapIds) {
   if (!tree.damage.empty() || !tree.cutNodes.empty() || tree.startChunks.empty()) return true;
   const NodeCandidates candidates = nodeCandidates(tree);
-  if (rankOf(candidateOf(candidates, 0)) < 3) return true;
+  if (rankOf(candidateOf(candidates, 0)) < NodeRank::sound) return true;
   return std::any_of(mapIds.begin(), mapIds.end(), [&](std::int32_t m) {
-    return rankOf(candidateOf(candidates, static_cast<std::uint32_t>(m))) < 3;
+    return rankOf(candidateOf(candidates, static_cast<std::uint32_t>(m))) < NodeRank::sound;
   });
 }
 
@@ -129,10 +138,12 @@ void forget(std::vector<std::uint32_t>& numbers, const std::vector<std::uint32_t
 
 // Merges in what each copy of this project gives, newest first, while the tree lacks something.
 void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
+  const TreeRecord* backup = ourBackup(reading);
   for (const TreeCopy& copy : reading.treeCopies.copies) {
     if (copy.reason != TREE_COPY_READ || !treeFileKnowsMore(copy.file)) continue;
     const TreeOwnerEvidence owner =
-        treeOwnerOf(copy.file.record, reading.current.record, reading.title, reading.mapIds, TREE_IS_COPY);
+        treeOwnerOf(copy.file.record, reading.current.record, reading.mapIds,
+                    copy.keptByTool > 0 ? TREE_IS_KEPT_COPY : TREE_IS_COPY, backup);
     if (owner == OWNER_OTHER) choice.foreignCopies.push_back(copy.shownPath);
     if (owner == OWNER_UNTOLD) choice.unplacedTrees.push_back(copy.shownPath);
     if (owner != OWNER_SAME) continue;
@@ -161,12 +172,28 @@ void takeFromCopies(const ProjectReading& reading, RescueChoice& choice) {
   }
 }
 
+// Whether a copy of this project holds what the map tree file lacks, as a
+// backup would (backupSupplies): after plain runs and edits the named tree
+// may be only in the tool's own kept copy.
+bool aCopySupplies(const ProjectReading& reading) {
+  for (const TreeCopy& copy : reading.treeCopies.copies) {
+    if (copy.reason != TREE_COPY_READ || !treeFileKnowsMore(copy.file)) continue;
+    if (!backupSupplies(copy.file.record, reading.current.record, reading.mapIds)) continue;
+    const TreeKind kind = copy.keptByTool > 0 ? TREE_IS_KEPT_COPY : TREE_IS_COPY;
+    if (treeOwnerOf(copy.file.record, reading.current.record, reading.mapIds, kind, ourBackup(reading)) ==
+        OWNER_SAME) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 RescueChoice chooseRescueSource(const ProjectReading& reading) {
   RescueChoice choice = chooseFromTheTwoFiles(reading);
   if (choice.cause == CAUSE_NONE && reading.copyPath.empty() &&
-      backupMayHelp(reading.current, choice.sourceFindings)) {
+      (backupMayHelp(reading.current, choice.sourceFindings) || aCopySupplies(reading))) {
     takeFromCopies(reading, choice);
   }
   return choice;

@@ -14,6 +14,7 @@
 
 #include "core/tree/map_tree_check.h"
 #include "core/tree/map_tree_reader.h"
+#include "core/tree/map_tree_writer.h"
 #include "testing/map_tree_test_builder.h"
 #include "core/project/project_reading.h"
 #include "core/writing/project_rescue.h"
@@ -494,3 +495,81 @@ TEST(RescueChoice, ANodeBreakingARuleOfTheTreeLosesToTheBackupsSoundNode) {
     }
   }
 }
+
+namespace {
+
+// The map tree file on `disk` with map `number` renamed, as the editor saves a rename.
+void renameMap(MemoryFileSystem& disk, std::uint32_t number, const std::string& name) {
+  TreeRecord record = readMapTree(*disk.fileContents(TREE));
+  for (TreeNode& node : record.nodes) {
+    if (node.number.value == number) setNodeChunk(node, NODE_CHUNK_NAME, name);
+  }
+  disk.addFile(TREE, writeMapTree(record));
+}
+
+// A maker's plain runs and edits, then a rescue: every name and parent of
+// the named tree comes back, whichever file of the tool's still holds it (the
+// backup, or the copy it kept of an older backup), whatever the game's title
+// is now; a map the maker renamed in the flat tree keeps its new name with
+// the place and settings the named tree gave it.
+TEST(RescueChoice, PlainRunsAndEditsLoseNoNameOfTheNamedTree) {
+  struct Step {
+    std::uint32_t renamed;  // 0: a plain run; else the map renamed
+    const char* name;
+  };
+  struct Case {
+    const char* what;
+    const char* title;      // in RPG_RT.ini; the named tree's root is "Demo"
+    std::vector<Step> steps;
+  } cases[] = {
+      {"one plain run", "Demo", {{0, ""}}},
+      {"one plain run of a renamed game", "La leyenda", {{0, ""}}},
+      {"one plain run of a game whose root is named Root", "Root", {{0, ""}}},
+      {"a plain run, then a map renamed", "Demo", {{0, ""}, {3, "Ciudad"}}},
+      {"plain, rename, plain, rename", "Demo", {{0, ""}, {3, "Ciudad"}, {0, ""}, {5, "Castillo"}}},
+      {"plain, rename, plain, rename, of a renamed game", "La leyenda",
+       {{0, ""}, {3, "Ciudad"}, {0, ""}, {5, "Castillo"}}},
+      {"three plain runs between renames", "Demo",
+       {{0, ""}, {3, "Ciudad"}, {0, ""}, {5, "Castillo"}, {0, ""}, {7, "Torre"}}},
+  };
+  const std::uint32_t maps = 24;
+  const TreeFileBuilder named = projectTree(maps);
+  const StrictTree original = strictReadMapTree(named.bytes());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    addProject(disk, maps);
+    disk.addFile("C:\\Juego\\RPG_RT.ini", std::string("[RPG_RT]\r\nGameTitle=") + c.title + "\r\n");
+    disk.addFile(TREE, named.bytes());
+    ScopedFileSystem installed(disk);
+    std::vector<std::pair<std::uint32_t, std::string>> renamed;
+    for (const Step& step : c.steps) {
+      if (step.renamed == 0) {
+        ASSERT_EQ(regenerateMapTree(FOLDER), REGEN_OK);
+      } else {
+        renameMap(disk, step.renamed, step.name);
+        renamed.emplace_back(step.renamed, step.name);
+      }
+    }
+    const RescueReport report = rescueProject(FOLDER, "", false);
+    ASSERT_TRUE(report.ok);
+    const StrictTree strict = strictReadMapTree(*disk.fileContents(TREE));
+    ASSERT_TRUE(strict.accepted) << strict.reason;
+    std::size_t lost = 0;
+    for (const StrictTreeNode& was : original.nodes) {
+      if (was.number == 0) continue;
+      const StrictTreeNode* now = strictNode(strict, was.number);
+      std::string name = was.name;
+      for (const auto& [number, newName] : renamed) {
+        if (number == was.number) name = newName;
+      }
+      if (now == nullptr || now->name != name || std::max<std::int64_t>(now->parent, 0) != std::max<std::int64_t>(was.parent, 0)) {
+        ++lost;
+        ADD_FAILURE() << "node " << was.number << ": " << (now == nullptr ? std::string("gone") : now->name);
+      }
+    }
+    EXPECT_EQ(lost, 0u);
+  }
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/tree/map_tree_knowledge.h"
+#include "core/tree/map_tree_numbers.h"
+#include "core/tree/plain_tree.h"
 
 namespace {
 
@@ -38,74 +40,54 @@ std::string rootNameOf(const TreeRecord& tree) {
   return std::string();
 }
 
-bool treeSeemsForeign(const TreeRecord& tree, const std::string& title, const std::string& otherRootName,
-                      const MapIdList& mapIds) {
-  const std::string root = rootNameOf(tree);
-  if (!root.empty() && (root == title || root == otherRootName)) return false;
-  const MapNodesHere here = mapNodesHere(tree, mapIds);
-  return here.maps > 0 && here.withFile * 2 < here.maps;
-}
-
-bool treeCopyBelongs(const TreeRecord& tree, const std::string& title, const MapIdList& mapIds) {
-  if (title.empty() || rootNameOf(tree) != title) return false;
-  const MapNodesHere here = mapNodesHere(tree, mapIds);
-  return here.maps > 0 && here.withFile * 2 > here.maps;
-}
-
-TreeOwnerEvidence ownerByNodes(const TreeRecord& tree, const TreeRecord& current) {
+TreeOwnerEvidence ownerByNodes(const TreeRecord& tree, const std::vector<const TreeRecord*>& ours) {
   const NodeCandidates theirs = nodeCandidates(tree);
-  std::int64_t same = 0;
-  std::int64_t other = 0;
-  std::int64_t whole = 0;
-  std::int64_t plain = 0;
-  for (const auto& [number, ours] : nodeCandidates(current)) {
-    // Only what the project's file holds whole and of its own: the root's
-    // name is compared like any node's, never alone.
-    const int rank = rankOf(ours);
-    plain += rank == 1 ? 1 : 0;
-    if (rank != 3) continue;
-    ++whole;
-    const NodeCandidate found = candidateOf(theirs, number);
-    if (rankOf(found) < 2) continue;
-    ++(found.node->name() == ours.node->name() ? same : other);
+  // Each number once: the node of the first of the project's own files that
+  // holds it whole and of its own.
+  NodeNumberSet weighed;
+  std::int64_t agree = 0;
+  std::int64_t disagree = 0;
+  for (const TreeRecord* own : ours) {
+    if (own == nullptr || own == &tree) continue;
+    for (const auto& [number, mine] : nodeCandidates(*own)) {
+      // The root is weighed by the map nodes under it, never by its name: a
+      // renamed game's root differs from its older trees'.
+      if (number == 0 || rankOf(mine) != NodeRank::sound || nodeIsRenamedPlain(*mine.node)) continue;
+      if (!weighed.insert(static_cast<std::int32_t>(number))) continue;
+      const NodeCandidate found = candidateOf(theirs, number);
+      // Whole in both files: what damage left of a node says nothing of its owner.
+      if (rankOf(found) != NodeRank::sound) continue;
+      const bool same = found.node->name() == mine.node->name() &&
+                        std::max(found.node->parent, 0) == std::max(mine.node->parent, 0);
+      ++(same ? agree : disagree);
+    }
   }
-  // A plain run's tree the user then edited says little by the few names of
-  // its own: they are what changed since.
-  if (plain > whole) return OWNER_UNTOLD;
-  if (same + other < 2) return OWNER_UNTOLD;
-  return same >= 2 * other ? OWNER_SAME : other >= 2 * same ? OWNER_OTHER : OWNER_UNTOLD;
+  if (disagree > 0 && agree < 2 * disagree) return OWNER_OTHER;
+  return agree > 0 ? OWNER_SAME : OWNER_UNTOLD;
 }
 
-TreeOwnerEvidence treeOwnerOf(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
-                              const MapIdList& mapIds, TreeKind kind) {
-  const TreeOwnerEvidence byNodes = ownerByNodes(tree, current);
+bool treeIsPlainRunFor(const TreeRecord& current, const MapIdList& mapIds) {
+  if (!current.plainFileRead || current.nodes.size() != static_cast<std::size_t>(mapIds.count) + 1) return false;
+  std::vector<std::int32_t> present(mapIds.begin(), mapIds.end());
+  std::sort(present.begin(), present.end());
+  return std::all_of(current.nodes.begin(), current.nodes.end(), [&](const TreeNode& node) {
+    return node.number.value == 0 ||
+           std::binary_search(present.begin(), present.end(), static_cast<std::int32_t>(node.number.value));
+  });
+}
+
+TreeOwnerEvidence treeOwnerOf(const TreeRecord& tree, const TreeRecord& current, const MapIdList& mapIds,
+                              TreeKind kind, const TreeRecord* backup) {
+  const TreeOwnerEvidence byNodes = ownerByNodes(tree, {&current, backup});
   if (byNodes != OWNER_UNTOLD) return byNodes;
-  const std::string root = rootNameOf(tree);
-  const std::string currentRoot = rootNameOf(current);
-  const bool nameSame = !root.empty() && (root == title || root == currentRoot);
-  // A root damage touched says nothing against the tree: its name may be what the damage left.
-  const NodeCandidate rootNode = candidateOf(nodeCandidates(tree), 0);
-  const bool nameOther = !root.empty() && !nameSame && (!title.empty() || !currentRoot.empty()) &&
-                         rootNode.node != nullptr && !rootNode.touched && tree.damage.empty();
+  // The tool's own doing: it kept this copy, or it replaced this backup by
+  // the plain tree beside it.
+  if (kind == TREE_IS_KEPT_COPY) return OWNER_SAME;
+  if (kind == TREE_IS_BACKUP && treeIsPlainRunFor(current, mapIds)) return OWNER_SAME;
   const MapNodesHere here = mapNodesHere(tree, mapIds);
-  const bool filesSame = here.maps > 0 && here.withFile * 2 > here.maps;
-  const bool filesOther = here.maps > 0 && here.withFile * 2 < here.maps;
-  if (kind == TREE_IS_BACKUP) {
-    if (filesOther) return nameSame && tree.damage.empty() ? OWNER_UNTOLD : OWNER_OTHER;
-    return nameOther && filesSame ? OWNER_UNTOLD : OWNER_SAME;
-  }
-  if (treeCopyBelongs(tree, title, mapIds)) return OWNER_SAME;
-  if (filesOther && !nameSame) return OWNER_OTHER;
-  if (nameOther && !filesSame) return OWNER_OTHER;
-  return OWNER_UNTOLD;
-}
-
-bool treeSeemsForeignTo(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
-                        const MapIdList& mapIds) {
-  return treeOwnerOf(tree, current, title, mapIds, TREE_IS_BACKUP) == OWNER_OTHER;
-}
-
-bool treeCopyBelongsTo(const TreeRecord& tree, const TreeRecord& current, const std::string& title,
-                       const MapIdList& mapIds) {
-  return treeOwnerOf(tree, current, title, mapIds, TREE_IS_COPY) == OWNER_SAME;
+  // A folder without map files says nothing of any tree's maps.
+  const bool filesTell = mapIds.count > 0 && here.maps > 0;
+  if (filesTell && here.withFile * 2 < here.maps) return OWNER_OTHER;
+  if (filesTell && here.withFile * 2 > here.maps) return OWNER_SAME;
+  return kind == TREE_IS_BACKUP ? OWNER_SAME : OWNER_UNTOLD;
 }

@@ -36,6 +36,13 @@ bool holdsAChunkIdTwice(const TreeNode& node) {
   return false;
 }
 
+// The rank of a candidate whose node, cut and touched are known.
+NodeRank rankNode(const TreeNode* node, bool cut, bool touched) {
+  if (node == nullptr) return NodeRank::absent;
+  if (!cut && nodeIsPlain(*node)) return NodeRank::plain;
+  return touched ? NodeRank::damaged : NodeRank::sound;
+}
+
 }  // namespace
 
 NodeCandidates nodeCandidates(const TreeRecord& record) {
@@ -69,13 +76,17 @@ NodeCandidates nodeCandidates(const TreeRecord& record) {
         touched = parentDepth != NODE_FIELD_ABSENT && node.depth != parentDepth + 1;
       }
     }
-    const bool first = byNumber.emplace(node.number.value, NodeCandidate{&node, false, touched}).second;
+    const bool first = byNumber.emplace(node.number.value, NodeCandidate{&node, {}, false, touched}).second;
     if (!first && i > 0) {
       const auto before = byNumber.find(record.nodes[i - 1].number.value);
       if (before != byNumber.end() && before->second.node == &record.nodes[i - 1]) before->second.touched = true;
     }
   }
-  for (const TreeNode& node : record.cutNodes) byNumber.emplace(node.number.value, NodeCandidate{&node, true, true});
+  for (const TreeNode& node : record.cutNodes) byNumber.emplace(node.number.value, NodeCandidate{&node, {}, true, true});
+  for (auto& entry : byNumber) {
+    NodeCandidate& candidate = entry.second;
+    candidate.rank = rankNode(candidate.node, candidate.cut, candidate.touched);
+  }
   return byNumber;
 }
 
@@ -84,11 +95,6 @@ NodeCandidate candidateOf(const NodeCandidates& candidates, std::uint32_t number
   return found == candidates.end() ? NodeCandidate() : found->second;
 }
 
-int rankOf(const NodeCandidate& candidate) {
-  if (candidate.node == nullptr) return 0;
-  if (!candidate.cut && nodeIsPlain(*candidate.node)) return 1;
-  return candidate.touched ? 2 : 3;
-}
 
 // Damage most often ends a node early or shortens what it hits: what fits
 // its layout counts by the bytes it holds.
@@ -102,16 +108,16 @@ std::size_t worthOf(const TreeNode& node) {
 }
 
 bool candidateBeats(const NodeCandidate& other, const NodeCandidate& first) {
-  const int firstRank = rankOf(first);
-  const int otherRank = rankOf(other);
+  const NodeRank firstRank = rankOf(first);
+  const NodeRank otherRank = rankOf(other);
   if (otherRank != firstRank) return otherRank > firstRank;
-  if (otherRank == 2) return worthOf(*other.node) > worthOf(*first.node);
-  return otherRank == 3 && other.node->chunkBytes.size() > first.node->chunkBytes.size() &&
+  if (otherRank == NodeRank::damaged) return worthOf(*other.node) > worthOf(*first.node);
+  return otherRank == NodeRank::sound && other.node->chunkBytes.size() > first.node->chunkBytes.size() &&
          nodeChunksWithin(*first.node, *other.node);
 }
 
 bool candidateRanksAbove(const NodeCandidate& other, const NodeCandidate& first) {
-  return rankOf(other) >= 2 && rankOf(other) > rankOf(first);
+  return rankOf(other) >= NodeRank::damaged && rankOf(other) > rankOf(first);
 }
 
 bool nodeChunksWithin(const TreeNode& node, const TreeNode& other) {
@@ -171,7 +177,7 @@ bool treeKnowsBeyond(const TreeRecord& tree, const TreeRecord& other) {
   if (tree.plainFileRead) return false;
   const NodeCandidates theirs = nodeCandidates(other);
   for (const auto& [number, ours] : nodeCandidates(tree)) {
-    if (rankOf(ours) <= 1) continue;  // the plain run writes it again
+    if (rankOf(ours) <= NodeRank::plain) continue;  // the plain run writes it again
     const NodeCandidate found = candidateOf(theirs, number);
     if (found.node == nullptr) return true;
     // What damage touched adds nothing to a sound node of its number.

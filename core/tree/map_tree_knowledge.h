@@ -18,10 +18,20 @@ enum TreeKnowledge : std::uint8_t {
   TREE_KNOWS_MORE,     // names, a hierarchy, settings, areas, a start position...
 };
 
+// How much a file's node of a number is worth, decided once when the node
+// is weighed (nodeCandidates) and carried with it: a higher rank always wins.
+enum class NodeRank : std::uint8_t {
+  absent,   // the file holds no node of the number
+  plain,    // the plain run's node: the next plain run writes it again
+  damaged,  // holds more than the plain run's, but damage touched or cut it, or it breaks a rule of the tree
+  sound,    // holds more than the plain run's and keeps every rule of the tree
+};
+
 // One file's node of a number: the first node that parsed whole, else what
-// damage left of one.
+// damage left of one, with its rank and the evidence for it.
 struct NodeCandidate {
   const TreeNode* node = nullptr;
+  NodeRank rank = NodeRank::absent;
   bool cut = false;
   // Damage touched it, or it breaks a rule of the tree: it lies in a damaged
   // stretch, was cut, holds one chunk id twice, has a name with a control
@@ -45,18 +55,19 @@ NodeCandidate candidateOf(const NodeCandidates& candidates, std::uint32_t number
 // (the merge of the map tree file with its backup and with copies, what the
 // backup supplies, what a tree still lacks):
 //
-// 1. A node ranks by rankOf: 3, it keeps every rule of the tree (untouched by
-//    damage; no parent that does not exist, number twice, chunk twice, depth
-//    that disagrees or name with a control byte) and holds more than the plain
-//    run writes; 2, it holds more but breaks a rule or damage touched or cut
-//    it; 1, the plain run's node; 0, none. A higher rank always wins: a node
-//    that breaks a rule never beats one that keeps them all.
-// 2. Between two of rank 2, the one keeping more of what a sound node holds
-//    (worthOf: name, parent, chunks that fit their layout) wins.
-// 3. Between two of rank 3, the other file's wins only when it holds all that
+// 1. A node ranks (NodeRank) sound when it keeps every rule of the tree
+//    (untouched by damage; no parent that does not exist, number twice, chunk
+//    twice, depth that disagrees or name with a control byte) and holds more
+//    than the plain run writes; damaged when it holds more but breaks a rule
+//    or damage touched or cut it; plain for the plain run's node; absent for
+//    none. A higher rank always wins: a node that breaks a rule never beats
+//    one that keeps them all.
+// 2. Between two damaged ones, the one keeping more of what a sound node
+//    holds (worthOf: name, parent, chunks that fit their layout) wins.
+// 3. Between two sound ones, the other file's wins only when it holds all that
 //    the first holds and more (an end byte read early drops chunks).
 // 4. Otherwise the first file's node (the current map tree file's) wins.
-int rankOf(const NodeCandidate& candidate);
+inline NodeRank rankOf(const NodeCandidate& candidate) { return candidate.rank; }
 
 // How much of what a sound node holds a damaged one keeps (rule 2).
 std::size_t worthOf(const TreeNode& node);

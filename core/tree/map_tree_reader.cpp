@@ -929,16 +929,24 @@ Reader::TrailerCheck Reader::checkTrailerFromEnd(std::size_t trailerAt, TreeReco
 
 // A node found by looking at `pos` whose number takes several bytes may be a
 // node whose number is only the last of them, damage having left a byte of
-// 0x80 or more just before it: both read to the same end. The later start is
-// taken when its number is in step with the node after it (nodes are written
-// by rising number) and the longer one is not.
+// 0x80 or more just before it: both read to the same end. Nodes are written
+// by rising number, so the later start is taken only where the bytes on both
+// sides prove it: its number lies between the last node read and the node
+// after it, and the longer one does not. Otherwise the number stands as the
+// bytes hold it; an intact node numbered 128 or more after a damaged stretch
+// (its high byte what the later start would drop) keeps its own number.
 std::size_t Reader::likelierNumberStart(std::size_t pos, const NodeShape& shape) const {
+  // Before the first node read, only the node after it bounds the number.
+  const std::int64_t before = record_.nodes.empty() ? -1 : record_.nodes.back().number.value;
   std::size_t next = shape.end;
   TreeNumber nextNumber;
   if (!readNumber(next, nextNumber) || nextNumber.value >= shape.number.value) return pos;
   NodeShape later;
   for (std::size_t q = pos + 1; q < shape.chunksAt; ++q) {
-    if (scanNode(q, true, later) && later.end == shape.end && later.number.value < nextNumber.value) return q;
+    if (scanNode(q, true, later) && later.end == shape.end && static_cast<std::int64_t>(later.number.value) > before &&
+        later.number.value < nextNumber.value) {
+      return q;
+    }
   }
   return pos;
 }

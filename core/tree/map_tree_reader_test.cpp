@@ -398,6 +398,50 @@ TEST(MapTreeReader, DamageNeverCostsAnIntactNode) {
   }
 }
 
+// A number of two bytes or more is never shortened to its last byte unless
+// the numbers on both sides prove it: after a damaged stretch, an intact node
+// numbered 128 or more keeps its own number (and its name stays its own).
+TEST(MapTreeReader, AnIntactNodeAfterDamageKeepsItsOwnNumber) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> numbers;  // the tree's map nodes, in file order
+    std::vector<std::size_t> damaged;    // indices (from 1) whose bytes are overwritten
+    std::vector<std::uint32_t> read;     // the map nodes read
+  } cases[] = {
+      {"two damaged nodes before 233, the last node", {1, 2, 231, 232, 233}, {3, 4}, {1, 2, 233}},
+      {"two damaged nodes before 233, then 150 (listing order)", {1, 110, 231, 232, 233, 150}, {3, 4},
+       {1, 110, 233, 150}},
+      {"two damaged nodes before 144, then 20", {1, 17, 142, 143, 144, 20}, {3, 4}, {1, 17, 144, 20}},
+      {"two damaged nodes before 128, then 5", {1, 3, 126, 127, 128, 5}, {3, 4}, {1, 3, 128, 5}},
+      {"one damaged node before 300 and 301", {5, 298, 300, 301}, {2}, {5, 300, 301}},
+      {"two damaged nodes before 9000", {1, 8998, 8999, 9000}, {2, 3}, {1, 9000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TreeFileBuilder tree;
+    tree.node(0, {chunk(1, "Demo"), chunk(3, number(0)), chunk(4, number(0))});
+    for (const std::uint32_t n : c.numbers) tree.node(n, mapChunks("R\xEDo " + std::to_string(n), 0, 1));
+    tree.order = {0};
+    for (const std::uint32_t n : c.numbers) tree.order.push_back(n);
+    std::string file = tree.bytes();
+    for (const std::size_t k : c.damaged) {
+      // Keep the node's number, but break every byte of its chunks.
+      const std::size_t at = nodeOffset(tree, k) + number(c.numbers[k - 1]).size();
+      std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(at), tree.nodes[k].size() - number(c.numbers[k - 1]).size(),
+                  '\xFF');
+    }
+    const TreeRecord record = readMapTree(file);
+    EXPECT_FALSE(record.damage.empty());
+    std::vector<std::uint32_t> read;
+    for (const TreeNode& node : record.nodes) {
+      if (node.number.value == 0) continue;
+      read.push_back(node.number.value);
+      EXPECT_EQ(node.name(), "R\xEDo " + std::to_string(node.number.value));
+    }
+    EXPECT_EQ(read, c.read);
+  }
+}
+
 // A node that holds a chunk id twice is read as it is (the first copy
 // decodes), and each later copy is recorded with where both begin.
 TEST(MapTreeReader, AChunkIdTwiceInANodeIsRecorded) {

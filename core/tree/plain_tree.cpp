@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/tree/map_tree_format.h"
+#include "core/tree/map_tree_writer.h"
 
 namespace {
 
@@ -116,4 +117,11 @@ bool orderListIsPlain(const TreeRecord& record) {
     if (record.order[i].value != i || record.order[i].padding != 0) return false;
   }
   return true;
+}
+
+bool nodeIsRenamedPlain(const TreeNode& node) {
+  if (node.number.value == 0 || node.number.value > TREE_NODE_NUMBER_LIMIT) return false;
+  TreeNode plain = plainNode(node.number.value);
+  setNodeChunk(plain, NODE_CHUNK_NAME, node.name());
+  return plain.chunkBytes == node.chunkBytes.view();
 }

@@ -23,5 +23,9 @@ TreeNode plainNode(std::uint32_t number, std::string_view rootName = std::string
 // for its own name).
 bool nodeIsPlain(const TreeNode& node);
 
+// Whether a map node is the plain run's node but for its name: one the maker
+// renamed after a plain run, whose name alone is of the maker's.
+bool nodeIsRenamedPlain(const TreeNode& node);
+
 // Whether the order list is the plain run's fixed one (0 to 4).
 bool orderListIsPlain(const TreeRecord& record);

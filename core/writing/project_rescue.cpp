@@ -109,7 +109,9 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
   check.database = reading.database;
   check.mapFilesFramed = reading.mapFilesFramed;
   check.mapFileTrouble = reading.mapFileTrouble;
-  check.copies = judgeTreeCopies(reading.treeCopies, reading.current.record, reading.title, reading.mapIds);
+  check.copies = judgeTreeCopies(reading.treeCopies, reading.current.record,
+                                 reading.backup.state == WHOLE_FILE_READ ? &reading.backup.record : nullptr,
+                                 reading.mapIds);
   check.copiesSkipped = reading.treeCopies.skipped;
   check.runLeftovers = reading.runLeftovers;
   check.projectFindings = projectFindingsOf(reading);
