@@ -142,6 +142,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   // copies, what a stopped run left); what the rescue does is the sentence's.
   view.details = checkDetailsText(check, true, true);
   view.codePage = shown.codePage;
+  view.shown = check.shownPrint;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) {
     // Where the trouble is, when it is not in the map tree.

@@ -71,6 +71,8 @@ struct RescueView {
   // «Deshacer» would change something: only then is it offered, and promised.
   bool canUndo = false;
   ProjectCodePage codePage;     // the one the names are shown in
+  // What the plan shown was made from: «Rescatar» writes it only while the files are as they were.
+  ReadingPrint shown;
 };
 
 // The entries of the window's choice of code page: first the automatic one

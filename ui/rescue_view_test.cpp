@@ -276,6 +276,19 @@ TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
       << view.summary;
 }
 
+// What stops the project besides its map tree is told first, as --check tells it, and in the details.
+TEST(RescueView, TheDatabaseDamageIsToldBeforeThePlan) {
+  MemoryProject project(plainTreeFile("Demo", {1}));
+  project.disk.addFile("C:\\Juego\\RPG_RT.ldb", "LcfDataBase");
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_EQ(view.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\nAún no se ha cambiado nada: ", 0), 0u)
+      << view.summary;
+  EXPECT_NE(view.details.find("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia"),
+            std::string::npos)
+      << view.details;
+}
+
 // The window's first sentence names its button; no command line is in it.
 TEST(RescueView, TheFirstSentenceNamesTheButtonNotACommand) {
   MemoryProject project(plainTreeFile("Demo", {1}));

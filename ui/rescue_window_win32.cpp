@@ -58,6 +58,7 @@ struct Window {
   HIMAGELIST images = nullptr;
   int dpi = BASE_DPI;
   bool detailsShown = false;
+  ReadingPrint shown;  // what the plan on the screen was made from
   std::string folder;  // the project's, in UTF-8 as every path of the program; empty until one is opened
 };
 
@@ -411,6 +412,7 @@ void fillCodePageChoices(const ProjectCodePage* shown) {
 }
 
 void show(const RescueView& view) {
+  w.shown = view.shown;
   setText(w.summary, view.summary);
   showTree(view.items);
   setText(w.detailsText, view.details);
@@ -472,7 +474,8 @@ void chooseProject() {
 void rescueNow() {
   if (w.folder.empty()) return;
   SetLastError(0);
-  const RescueReport done = rescueProject(w.folder, "", false);
+  // Only the plan on the screen is written: a project changed meanwhile is shown again.
+  const RescueReport done = rescueProject(w.folder, "", false, &w.shown);
   const DWORD error = GetLastError();
   if (!done.ok) {
     // Nothing (or only what the text says) changed: the plan as it now stands, the failure first.
