@@ -1,5 +1,6 @@
 #include "ui/rescue_view.h"
 
+#include <algorithm>
 #include <vector>
 
 
@@ -11,6 +12,8 @@
 #include "core/writing/map_tree_undo.h"
 #include "core/writing/tree_write.h"
 #include "core/writing/outcome_texts.h"
+#include "core/project/project_files.h"
+#include "lib/ascii_case.h"
 
 namespace {
 
@@ -112,6 +115,12 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
 }
 
 bool undoWouldChange(const ProjectReading& reading) {
+  // An undo stopped half-way left its file: the next one finishes it (a 0-byte one holds nothing to finish from).
+  for (const std::string& leftover : reading.runLeftovers) {
+    const bool empty = std::any_of(reading.emptyOwnFiles.begin(), reading.emptyOwnFiles.end(),
+                                   [&](const std::string& e) { return equalIgnoringAsciiCase(e, leftover); });
+    if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME) && !empty) return true;
+  }
   if (reading.backup.state == WHOLE_FILE_MISSING) {
     // A tree the rescue made where there was none is taken away.
     return reading.current.state == WHOLE_FILE_READ &&
@@ -141,6 +150,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   // copies, what a stopped run left); what the rescue does is the sentence's.
   view.details = checkDetailsText(check, true, true);
   view.codePage = shown.codePage;
+  view.shown = check.shownPrint;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) {
     // Where the trouble is, when it is not in the map tree.
