@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/tree/map_tree_format.h"
@@ -376,16 +377,17 @@ FileFraming frameAt(FileSystem& fs, const std::string& path, const std::string* 
   // project's database reaches) and framed over those bytes.
   if (kind == PROJECT_FILE_DATABASE && got == static_cast<std::int64_t>(sizeof first) &&
       size <= static_cast<std::int64_t>(WHOLE_DATABASE_LIMIT)) {
-    std::string whole(static_cast<std::size_t>(size), '\0');
-    std::memcpy(whole.data(), first, sizeof first);
+    // Left unset until read: the bytes are read over at once.
+    const auto whole = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+    std::memcpy(whole.get(), first, sizeof first);
     const std::int64_t rest = size - got;
-    if (fs.readAt(file, got, whole.data() + got, static_cast<std::size_t>(rest)) != rest) {
+    if (fs.readAt(file, got, whole.get() + got, static_cast<std::size_t>(rest)) != rest) {
       framing.systemSays = failedCallText("read", pathOf());
       fs.closeToRead(file);
       framing.state = FRAMING_UNREADABLE;
       return framing;
     }
-    framing = frameWhole(reinterpret_cast<const unsigned char*>(whole.data()), whole.size(), kind);
+    framing = frameWhole(whole.get(), static_cast<std::size_t>(size), kind);
     framing.reads = 2;
     framing.bytesRead = static_cast<std::uint64_t>(size);
     if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
