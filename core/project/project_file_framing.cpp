@@ -348,6 +348,31 @@ FileFraming frameAt(FileSystem& fs, const std::string& path, const std::string* 
     opened = done ? FileSystem::ListedOpen::Opened : FileSystem::ListedOpen::Failed;
   }
   if (opened == FileSystem::ListedOpen::Failed) return unopened(fs, pathOf());
+  // The database, whose sections are framed down to their records' small
+  // chunks side by side, is asked for its size and read whole in one call (up
+  // to a size no project's database reaches), then framed over those bytes.
+  if (kind == PROJECT_FILE_DATABASE) {
+    const std::int64_t size = fs.sizeOf(file);
+    if (size >= 0 && size <= static_cast<std::int64_t>(WHOLE_DATABASE_LIMIT)) {
+      // Left unset until read: the bytes are read over it at once.
+      const auto whole = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size) + 1);
+      const std::int64_t got = fs.readAt(file, 0, whole.get(), static_cast<std::size_t>(size));
+      if (got != size) {
+        framing.systemSays = failedCallText("read", pathOf());
+        fs.closeToRead(file);
+        framing.state = FRAMING_UNREADABLE;
+        return framing;
+      }
+      framing = frameWhole(whole.get(), static_cast<std::size_t>(size), kind);
+      framing.reads = 1;
+      framing.bytesRead = static_cast<std::uint64_t>(size);
+      if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
+        framing.systemSays = failedCallText("close", pathOf());
+        framing.state = FRAMING_UNREADABLE;
+      }
+      return framing;
+    }
+  }
   // One read from the start; only a file that fills it is asked for its size
   // and walked on by its chunk headers.
   unsigned char first[FIRST_READ_SIZE];
@@ -366,30 +391,6 @@ FileFraming frameAt(FileSystem& fs, const std::string& path, const std::string* 
     framing = frameWhole(first, static_cast<std::size_t>(got), kind);
     framing.reads = 1;
     framing.bytesRead = static_cast<std::uint64_t>(got);
-    if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
-      framing.systemSays = failedCallText("close", pathOf());
-      framing.state = FRAMING_UNREADABLE;
-    }
-    return framing;
-  }
-  // The database, whose sections are framed down to their records' small
-  // chunks side by side, is read whole in one more call (up to a size no
-  // project's database reaches) and framed over those bytes.
-  if (kind == PROJECT_FILE_DATABASE && got == static_cast<std::int64_t>(sizeof first) &&
-      size <= static_cast<std::int64_t>(WHOLE_DATABASE_LIMIT)) {
-    // Left unset until read: the bytes are read over at once.
-    const auto whole = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
-    std::memcpy(whole.get(), first, sizeof first);
-    const std::int64_t rest = size - got;
-    if (fs.readAt(file, got, whole.get() + got, static_cast<std::size_t>(rest)) != rest) {
-      framing.systemSays = failedCallText("read", pathOf());
-      fs.closeToRead(file);
-      framing.state = FRAMING_UNREADABLE;
-      return framing;
-    }
-    framing = frameWhole(whole.get(), static_cast<std::size_t>(size), kind);
-    framing.reads = 2;
-    framing.bytesRead = static_cast<std::uint64_t>(size);
     if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
       framing.systemSays = failedCallText("close", pathOf());
       framing.state = FRAMING_UNREADABLE;

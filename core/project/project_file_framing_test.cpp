@@ -139,8 +139,8 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
       EXPECT_EQ(read.bytesRead, c.bytes.size());
     } else if (c.kind == PROJECT_FILE_DATABASE) {
       // A longer database, framed down to its records' small chunks side by
-      // side, is read whole: the first read and one more.
-      EXPECT_EQ(read.reads, 2u);
+      // side, is read whole in one call too.
+      EXPECT_EQ(read.reads, 1u);
       EXPECT_EQ(read.bytesRead, c.bytes.size());
     } else {
       // A longer map file: the first read, then at most one small window per chunk header.
@@ -270,7 +270,7 @@ TEST(ProjectFileFraming, AListedNameFramesAsItsPath) {
 }  // namespace
 
 // A database laid out as a project's own, its lists of records nested two
-// levels down, is read whole in two calls and framed to the same findings
+// levels down, is read whole in one call and framed to the same findings
 // from the bytes at hand and through the seam: sound, and where it breaks.
 TEST(ProjectFileFraming, ANestedDatabaseFramesToTheSameFindingsReadWhole) {
   const std::string db = nestedDatabase(300 * 1024);
@@ -309,7 +309,7 @@ TEST(ProjectFileFraming, ANestedDatabaseFramesToTheSameFindingsReadWhole) {
       EXPECT_EQ(framing.size, static_cast<std::int64_t>(c.bytes.size()));
     }
     EXPECT_EQ(read.chunks, pure.chunks);
-    EXPECT_EQ(read.reads, 2u);
+    EXPECT_EQ(read.reads, 1u);
     EXPECT_EQ(read.bytesRead, c.bytes.size());
     EXPECT_EQ(disk.openStreamCount(), 0);
   }
