@@ -259,7 +259,16 @@ bool soundSectionRecords(const unsigned char* bytes, SectionShape shape, std::si
   for (std::uint64_t k = 0; k < count; ++k) {
     if (shape == SECTION_LIST && (pos >= end || !quickNumber(bytes, end, pos, value))) return false;
     for (;;) {
-      if (pos >= end || !quickNumber(bytes, end, pos, value)) return false;
+      if (pos >= end) return false;
+      // Most chunks of a record: an id and a length of one byte each.
+      if (bytes[pos] != 0 && bytes[pos] < 0x80 && pos + 1 < end && bytes[pos + 1] < 0x80) {
+        const std::size_t length = bytes[pos + 1];
+        pos += 2;
+        if (length > end - pos) return false;
+        pos += length;
+        continue;
+      }
+      if (!quickNumber(bytes, end, pos, value)) return false;
       if (value == 0) break;
       if (pos >= end || !quickNumber(bytes, end, pos, value) || value > end - pos) return false;
       pos += static_cast<std::size_t>(value);
