@@ -1,6 +1,6 @@
 #pragma once
-// Where the command-line tool's texts go. The texts are UTF-8; names read from a
-// project (its title, a path) are passed through as they were read.
+// Where the command-line tool's texts go. The texts are UTF-8, paths among them
+// (lib/command_line.h, lib/system_path_win32.h).
 //
 // Natively the bytes go to the stream unchanged. On Windows a console is given
 // wide text (WriteConsoleW), so Spanish shows whatever the console's code page;

@@ -1,7 +1,9 @@
 // The console on Windows. A console shows text in its own code page (often 850
 // for Spanish), so UTF-8 bytes written to it would show as "TÃ­tulo"; it is
-// given UTF-16 through WriteConsoleW instead. Runs that are not well-formed
-// UTF-8 (a title or path in the ANSI code page) are read in the ANSI code page.
+// given UTF-16 through WriteConsoleW instead: a path in any script shows as
+// its folder is named, as far as the console's font draws it. Runs that are
+// not well-formed UTF-8 (the system's own words for an error, in the ANSI code
+// page) are read in the ANSI code page.
 
 #include <windows.h>
 

@@ -12,6 +12,7 @@
 #include "report/check_messages.h"
 #include "report/cli_messages.h"
 #include "cli/cli_options.h"
+#include "lib/command_line.h"
 #include "cli/console.h"
 #include "cli/console_text.h"
 #include "report/language_choice.h"
@@ -60,18 +61,21 @@ int checkThenOfferRescue(const std::string& projectFolder, RunCause refused) {
   const ProjectCheck check = checkOrRefuse(projectFolder, refused);
   const ProjectReport report = dropReport(check);
   print(stdout, dropWindowText(report));
-  if (!rescueOffered(report)) return checkFoundTrouble(check) ? EXIT_TROUBLE : EXIT_DONE;
+  if (!rescueOffered(report)) return report.decision.trouble ? EXIT_TROUBLE : EXIT_DONE;
   if (!answerIsYes(consoleReadLine())) {
     print(stdout, tr("No se ha cambiado nada.\n"));
     return EXIT_DONE;
   }
-  RescueReport rescue = rescueProject(projectFolder, "", false);
+  // The plan shown is the plan written: when the project changed meanwhile, nothing is, and the new plan is shown.
+  RescueReport rescue = rescueProject(projectFolder, "", false, &check.shownPrint);
   if (!rescue.ok) {
     print(stderr, rescueFailureText(rescue));
+    if (rescue.cause == CAUSE_CHANGED_SINCE_SHOWN) return checkThenOfferRescue(projectFolder, refused);
     return EXIT_TROUBLE;
   }
-  print(stdout, dropRescueDoneText(rescueDoneReport(std::move(rescue), projectFolder)));
-  return EXIT_DONE;
+  const ProjectReport done = rescueDoneReport(std::move(rescue), projectFolder);
+  print(stdout, dropRescueDoneText(done));
+  return done.decision.trouble ? EXIT_TROUBLE : EXIT_DONE;
 }
 
 // Whether a long tree shows only its changes: on a terminal, unless --all.
@@ -128,12 +132,12 @@ int run(const std::vector<std::string>& arguments) {
     case CLI_CHECK:
     case CLI_TREE: {
       ProjectCheck check = checkOrRefuse(options.projectFolder, refused);
-      const bool trouble = checkFoundTrouble(check);
       const ProjectReport report =
           checkReport(std::move(check), options.action == CLI_TREE ? REPORT_TREE : REPORT_CHECK);
       print(stdout, options.json ? reportJson(report) : reportText(report, foldTree(options)));
-      if (options.action == CLI_TREE) return report.verdict == VERDICT_CANNOT_CHECK ? EXIT_TROUBLE : EXIT_DONE;
-      return trouble ? EXIT_TROUBLE : EXIT_DONE;
+      // --tree draws the tree as it is: only a tree that cannot be read is trouble.
+      if (options.action == CLI_TREE) return report.decision.overall == VERDICT_CANNOT_CHECK ? EXIT_TROUBLE : EXIT_DONE;
+      return report.decision.trouble ? EXIT_TROUBLE : EXIT_DONE;
     }
     case CLI_RESCUE_DRY_RUN: {
       // One reading, one plan: the check's preview is the rescue that the dry run tells.
@@ -158,8 +162,10 @@ int run(const std::vector<std::string>& arguments) {
         print(stderr, rescueFailureText(report));
         return EXIT_TROUBLE;
       }
-      print(stdout, reportText(rescueDoneReport(std::move(report), options.projectFolder), foldTree(options)));
-      return EXIT_DONE;
+      const ProjectReport done = rescueDoneReport(std::move(report), options.projectFolder);
+      print(stdout, reportText(done, foldTree(options)));
+      // The tree is mended; what else stops the project still makes the run end in trouble.
+      return done.decision.trouble ? EXIT_TROUBLE : EXIT_DONE;
     }
     case CLI_UNDO: {
       UndoReport undone;
@@ -199,7 +205,7 @@ int main(int argc, char** argv) {
   returnLargeBlocksToTheSystem();
   // The POSIX file system finds and creates the project's files in the project's spelling.
   const ScopedFileNameSpelling projectNames{conventionalFileName};
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = commandLineArguments(argc, argv);
   const LanguageChoice choice = chosenLanguage(arguments);
   const ScopedLanguage language{catalogOfLanguage(choice.language)};
   // The system asked for a language the tool does not speak: say so, and how to choose.

@@ -45,12 +45,12 @@ fail() {
 }
 
 # Every file of the project under a name the tool or the user reads is whole:
-# one of the two trees or the clean run's new one (the settings, the lock
+# one of the two trees or the clean run's new one (the settings, the database, the lock
 # file a killed run leaves and the temporary files aside).
 check_whole() {
   for file in "$1"/RPG_RT*; do
     case "$file" in
-      *.ini | *.tmp | *.lock) continue ;;
+      *.ini | *.ldb | *.tmp | *.lock) continue ;;
     esac
     same "$file" "$work/tree" || same "$file" "$work/backup" || same "$file" "$work/new" || fail "$(basename "$file") is a part of a file ($(wc -c <"$file") bytes)"
   done

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "lib/file_system.h"
 #include "testing/demo_project.h"
 #include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
@@ -75,6 +77,66 @@ TEST(QuorvelTool, UndoPutsTheBackupBackAndASecondUndoTheRunsFile) {
   const ToolRun noProject = runQuorvel("--undo " + quoted(project.pathOf("no such folder")));
   EXPECT_EQ(noProject.exitCode, 1);
   EXPECT_NE(noProject.err.find("Causa: "), std::string::npos) << noProject.err;
+}
+
+// Whether this system can name a file in any script: Wine names the host's
+// files in the encoding of the host's locale, which must be a UTF-8 one that is
+// installed (cli/CMakeLists.txt runs the test below in one).
+bool filesNamedInAnyScript() {
+  try {
+    TemporaryFolder probe("日本語のゲーム");
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A folder named in any script, beyond every ANSI code page (emoji too): the
+// tool finds it, locks it, reads and writes its files, and names it as it is
+// named; another program holding it keeps the tool out.
+TEST(QuorvelTool, WorksInAFolderNamedInAnyScript) {
+  if (!filesNamedInAnyScript()) GTEST_SKIP() << "the host's locale names no file beyond ASCII";
+  const char* const NAMES[] = {"日本語のゲーム", "Игра", "遊戲", "🎮 game"};
+  for (const char* name : NAMES) {
+    SCOPED_TRACE(name);
+    TemporaryFolder project(name);
+    writeDemoProject(project);
+    const std::vector<std::string> files = project.names();
+
+    const ToolRun check = runQuorvel("--lang es --check " + quoted(project.path()));
+    EXPECT_EQ(check.exitCode, 1) << check.err;  // the tree is damaged
+    EXPECT_NE(check.out.find("RPG_RT.lmt"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("no existe"), std::string::npos) << check.out;
+    EXPECT_EQ(project.names(), files);
+
+    {
+      FolderLock* held = nullptr;
+      ASSERT_EQ(realFileSystem().lockFolder(project.path(), held), LockOutcome::Held);
+      const ToolRun busy = runQuorvel("--lang es " + quoted(project.path()));
+      realFileSystem().unlockFolder(*held);
+      EXPECT_EQ(busy.exitCode, 1) << busy.out;
+      EXPECT_EQ(project.readFile("RPG_RT.lmt"), "broken");
+    }
+
+    const ToolRun plain = runQuorvel("--lang es " + quoted(project.pathOf("RPG_RT.EXE")));
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out,
+              "El árbol de mapas se ha regenerado a partir de los archivos de mapa.\n"
+              "Título: Demo\n"
+              "Mapas: 2\n"
+              "Copia de seguridad: RPG_RT.lmt.bak (el RPG_RT.lmt anterior)\n" +
+                  undoSentence(project));
+    EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").size(), 209u);
+    EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken");
+
+    project.writeFile("RPG_RT.lmt", "broken again");
+    const ToolRun rescue = runQuorvel("--lang es --rescue " + quoted(project.path()));
+    EXPECT_EQ(rescue.exitCode, 0) << rescue.err;
+    EXPECT_NE(rescue.out.find("\"" + project.path() + "\""), std::string::npos) << rescue.out;
+    EXPECT_EQ(project.readFile("RPG_RT.lmt.bak"), "broken again");
+    EXPECT_EQ(project.readFile("RPG_RT.lmt").value_or("").substr(0, 11), "\x0ALcfMapTree");
+    EXPECT_EQ(project.projectNames().size(), files.size() + 1) << "the backup, and no lock file left";
+  }
 }
 
 TEST(QuorvelTool, AcceptsTheFolderWithATrailingSlash) {

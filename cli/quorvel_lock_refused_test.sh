@@ -72,7 +72,7 @@ check() {
   # The older backup knows a root name the named tree lacks: it is kept as a copy beside them.
   cmp -s "$project/RPG_RT (copia de seguridad anterior).lmt" "$work/older" ||
     fail "$1" "the older backup was not kept as a copy"
-  leftover=$(ls -A "$project" | grep -v -x -e RPG_RT.ini -e Map0001.lmu -e Map0002.lmu -e RPG_RT.lmt -e RPG_RT.lmt.bak \
+  leftover=$(ls -A "$project" | grep -v -x -e RPG_RT.ini -e RPG_RT.ldb -e Map0001.lmu -e Map0002.lmu -e RPG_RT.lmt -e RPG_RT.lmt.bak \
     -e 'RPG_RT (copia de seguridad anterior).lmt')
   [ -z "$leftover" ] || fail "$1" "left in the folder: $leftover"
 }

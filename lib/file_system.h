@@ -286,9 +286,15 @@ class FolderLockScope {
   std::string systemSays_;
 };
 
-// The longest path, in bytes, that the platform's file calls accept (PATH_MAX
-// on POSIX, MAX_PATH for the Windows runtime's byte paths).
+// The longest path that the platform's file calls accept, counted as
+// systemPathLength counts (PATH_MAX bytes on POSIX, MAX_PATH UTF-16 units for
+// the Windows wide calls).
 std::size_t longestPathAccepted();
+
+// How long `path` is for the platform's file calls: its bytes on POSIX, the
+// UTF-16 units the Windows wide calls are handed (a Japanese folder name of 90
+// characters takes 270 bytes and 90 units).
+std::size_t systemPathLength(const std::string& path);
 
 // The process-wide file system: the platform's real one unless a test installed another.
 FileSystem& fileSystem();

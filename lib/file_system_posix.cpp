@@ -1225,6 +1225,8 @@ class PosixFileSystem : public StdioFileSystem {
 // PATH_MAX counts the terminating zero.
 std::size_t longestPathAccepted() { return PATH_MAX - 1; }
 
+std::size_t systemPathLength(const std::string& path) { return path.size(); }
+
 FileSystem& realFileSystem() {
   static PosixFileSystem system;
   return system;

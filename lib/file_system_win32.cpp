@@ -1,7 +1,9 @@
 // The real file system on Windows: the system runtime library's (MSVCRT)
-// buffered streams, _commit, and _findfirst/_findnext; hard links and the
+// buffered streams, _commit, and _wfindfirst/_wfindnext; hard links and the
 // moves from the kernel. Paths are handed over as the program composes them
-// (joinPath); the system compares names without regard to case.
+// (joinPath), in UTF-8, each turned into UTF-16 for the system's wide call
+// (the dialog's build: as bytes to the byte calls; lib/system_path_win32.h).
+// The system compares names without regard to case.
 
 #include <io.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 
 #include "lib/file_names.h"
 #include "lib/stdio_file_system.h"
+#include "lib/system_path_win32.h"
 
 bool stdioSeek(std::FILE* file, std::int64_t offset, int whence) {
   return _fseeki64(file, offset, whence) == 0;
@@ -25,6 +28,14 @@ std::int64_t stdioTell(std::FILE* file) { return _ftelli64(file); }
 bool stdioSyncToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 
 namespace {
+
+// `path` for the system's call; empty, which names nothing, when it names
+// nothing the system could (the call then fails as for a missing file).
+SystemPath systemPath(const std::string& path) {
+  SystemPath system;
+  systemPathOf(path, system);
+  return system;
+}
 
 struct Win32FolderLock : FolderLock {
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -39,7 +50,7 @@ constexpr int LOCK_ATTEMPTS = 100;
 bool pathLeadsTo(const std::string& path, HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION held;
   if (!GetFileInformationByHandle(handle, &held)) return false;
-  const HANDLE named = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  const HANDLE named = SYSTEM_CALL(CreateFile)(systemPath(path).text, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION seen;
@@ -53,12 +64,13 @@ bool pathLeadsTo(const std::string& path, HANDLE handle) {
 // Lifts the read-only mark of the plain file at `path`; false when there is
 // none to lift or it cannot be lifted.
 bool liftReadOnlyMark(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const SystemPath system = systemPath(path);
+  const DWORD attributes = SYSTEM_CALL(GetFileAttributes)(system.text);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
       (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
     return false;
   }
-  return SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+  return SYSTEM_CALL(SetFileAttributes)(system.text, attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // What a failed open of the lock file means. A missing folder, a disk that
@@ -75,7 +87,7 @@ LockOutcome openRefusal(const std::string& path, DWORD error) {
     case ERROR_WRITE_PROTECT:
       return LockOutcome::NotWritable;
     case ERROR_ACCESS_DENIED:
-      return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      return SYSTEM_CALL(GetFileAttributes)(systemPath(path).text) == INVALID_FILE_ATTRIBUTES &&
                      GetLastError() == ERROR_FILE_NOT_FOUND
                  ? LockOutcome::NotWritable
                  : LockOutcome::Refused;
@@ -116,14 +128,47 @@ class Win32FileSystem : public StdioFileSystem {
     recordFailure(call, path, static_cast<int>(error), wordsOf(error));
   }
 
+#ifdef QUORVEL_ANSI_PATHS
   FileStream* open(const std::string& path, StreamMode mode) override { return openStdio(path, mode); }
+#else
+  FileStream* open(const std::string& path, StreamMode mode) override {
+    freshCall();
+    if (path.empty()) return nullptr;
+    SystemPath system;
+    if (!systemPathOf(path, system)) {
+      recordWin32Failure("open", path, GetLastError());
+      return nullptr;
+    }
+    std::FILE* file = _wfopen(system.text, wideModeText(mode));
+    if (file == nullptr) failed(nullptr, "open", path);
+    return adoptStdio(file, mode, path);
+  }
 
-  // CreateFileA, ReadFile at an offset, GetFileSizeEx and CloseHandle, the
+  // The runtime's mode text for a wide open (modeText's, wide).
+  static const wchar_t* wideModeText(StreamMode mode) {
+    switch (mode) {
+      case StreamMode::Read: return L"rb";
+      case StreamMode::WriteTruncate: return L"wb";
+      case StreamMode::Append: return L"ab";
+      case StreamMode::ReadWrite: return L"r+b";
+      case StreamMode::ReadWriteCreate: return L"w+b";
+    }
+    return L"rb";
+  }
+#endif
+
+  // CreateFile, ReadFile at an offset, GetFileSizeEx and CloseHandle, the
   // calls the native tool makes (open, pread, fstat, close) and no more: the
   // runtime's stream would add its seeks and its own look at the file. A
   // folder is never opened without FILE_FLAG_BACKUP_SEMANTICS.
   bool openToRead(const std::string& path, ReadHandle& file) override {
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    SystemPath system;
+    if (!systemPathOf(path, system)) {
+      file.system = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+      noteFailure();
+      return false;
+    }
+    const HANDLE handle = SYSTEM_CALL(CreateFile)(system.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     file.system = reinterpret_cast<std::intptr_t>(handle);
     if (handle != INVALID_HANDLE_VALUE) return true;
@@ -158,43 +203,49 @@ class Win32FileSystem : public StdioFileSystem {
     return CloseHandle(handleOf(file)) != 0;
   }
 
-  bool remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
+  bool remove(const std::string& path) override {
+    SystemPath system;
+    if (!systemPathOf(path, system)) return false;
+    return SYSTEM_RUNTIME(std::remove, _wremove)(system.text) == 0;
+  }
 
   // Without MOVEFILE_REPLACE_EXISTING the move fails when `to` exists, so it
   // never replaces a file; MOVEFILE_WRITE_THROUGH returns only once the move
   // is on the disk (the two renames of a disk without hard links, a FAT
   // stick, have no journal to keep their order).
   bool rename(const std::string& from, const std::string& to) override {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    return SYSTEM_CALL(MoveFileEx)(systemPath(from).text, systemPath(to).text, MOVEFILE_WRITE_THROUGH) != 0;
   }
 
   // NTFS gives hard links; FAT and other file systems without them fail,
   // and the caller falls back on plain renames.
   bool link(const std::string& existing, const std::string& newPath) override {
-    return CreateHardLinkA(newPath.c_str(), existing.c_str(), nullptr) != 0;
+    return SYSTEM_CALL(CreateHardLink)(systemPath(newPath).text, systemPath(existing).text, nullptr) != 0;
   }
 
-  // MoveFileExA rather than ReplaceFileA: the replacing move is one rename in
+  // MoveFileEx rather than ReplaceFile: the replacing move is one rename in
   // the file system (the name shows the old file or the new one, never
   // neither), the same primitive as rename(2) on POSIX, so one transaction and
-  // one crash walk serve both platforms. ReplaceFileA needs an existing target,
+  // one crash walk serve both platforms. ReplaceFile needs an existing target,
   // carries the old file's attributes and streams over, and has documented
   // partial outcomes (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 leaves the target
   // missing). MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
   bool replace(const std::string& from, const std::string& to) override {
     const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
+    const SystemPath source = systemPath(from);
+    const SystemPath target = systemPath(to);
+    if (SYSTEM_CALL(MoveFileEx)(source.text, target.text, flags)) return true;
     // Like rename(2), replace a read-only target too (a project copied from a
     // CD keeps the mark): the move refuses it, so lift the mark for the move
     // and put it back if the move still fails.
-    const DWORD attributes = GetFileAttributesA(to.c_str());
+    const DWORD attributes = SYSTEM_CALL(GetFileAttributes)(target.text);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0 ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return false;
     }
-    if (!SetFileAttributesA(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
-    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
-    SetFileAttributesA(to.c_str(), attributes);
+    if (!SYSTEM_CALL(SetFileAttributes)(target.text, attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (SYSTEM_CALL(MoveFileEx)(source.text, target.text, flags)) return true;
+    SYSTEM_CALL(SetFileAttributes)(target.text, attributes);
     return false;
   }
 
@@ -215,8 +266,11 @@ class Win32FileSystem : public StdioFileSystem {
     lock = nullptr;
     freshCall();
     const std::string path = joinPath(folderPath, FOLDER_LOCK_FILE_NAME);
+    SystemPath system;
+    // A folder that no path of the system names cannot be changed by this run either.
+    if (!systemPathOf(path, system)) return LockOutcome::NotWritable;
     for (int attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
-      const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+      const HANDLE handle = SYSTEM_CALL(CreateFile)(system.text, GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (handle == INVALID_HANDLE_VALUE) {
@@ -226,7 +280,7 @@ class Win32FileSystem : public StdioFileSystem {
         if (error == ERROR_ACCESS_DENIED && attempt == 0 && liftReadOnlyMark(path)) continue;
         recordWin32Failure("CreateFile", path, error);
         // A folder or a link (a reparse point) at the name is named as such.
-        const DWORD attributes = GetFileAttributesA(path.c_str());
+        const DWORD attributes = SYSTEM_CALL(GetFileAttributes)(system.text);
         if (attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
           return LockOutcome::InTheWay;
@@ -291,20 +345,22 @@ class Win32FileSystem : public StdioFileSystem {
   static void deleteStaleLockFiles(const std::string& lockPath) {
     const std::size_t separator = lockPath.find_last_of("\\/");
     const std::size_t folderLength = separator == std::string::npos ? 0 : separator + 1;
-    WIN32_FIND_DATAA found;
+    SYSTEM_CALL(WIN32_FIND_DATA) found;
     std::string path = lockPath + ".*";
-    const HANDLE listing = FindFirstFileA(path.c_str(), &found);
+    const HANDLE listing = SYSTEM_CALL(FindFirstFile)(systemPath(path).text, &found);
     if (listing == INVALID_HANDLE_VALUE) return;
     do {
       if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-      if (!isLockFileMovedAside(found.cFileName, lockPath.c_str() + folderLength, lockPath.size() - folderLength)) {
+      const ProgramName name = programNameOf(found.cFileName);
+      if (!isLockFileMovedAside(name.c_str(), lockPath.c_str() + folderLength, lockPath.size() - folderLength)) {
         continue;
       }
       path.resize(folderLength);
-      path += found.cFileName;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(path.c_str());
-    } while (FindNextFileA(listing, &found));
+      path += name.c_str();
+      const SystemPath system = systemPath(path);
+      SYSTEM_CALL(SetFileAttributes)(system.text, FILE_ATTRIBUTE_NORMAL);
+      SYSTEM_CALL(DeleteFile)(system.text);
+    } while (SYSTEM_CALL(FindNextFile)(listing, &found));
     FindClose(listing);
   }
 
@@ -331,10 +387,11 @@ class Win32FileSystem : public StdioFileSystem {
         for (const unsigned long number : {GetCurrentProcessId(), GetTickCount(), static_cast<DWORD>(++movedAside)}) {
           appendDotNumber(aside, number);
         }
-        if (!MoveFileExA(held.path.c_str(), aside.c_str(), 0)) continue;
+        const SystemPath systemAside = systemPath(aside);
+        if (!SYSTEM_CALL(MoveFileEx)(systemPath(held.path).text, systemAside.text, 0)) continue;
         // A read-only mark (a lock file copied from a CD) would keep it from being deleted.
-        SetFileAttributesA(aside.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(aside.c_str());
+        SYSTEM_CALL(SetFileAttributes)(systemAside.text, FILE_ATTRIBUTE_NORMAL);
+        SYSTEM_CALL(DeleteFile)(systemAside.text);
         break;
       }
     }
@@ -347,8 +404,10 @@ class Win32FileSystem : public StdioFileSystem {
   // also gives ENOENT, so that case asks whether the folder is there.
   bool listFolder(const std::string& pattern,
                   const std::function<bool(const std::string& name)>& onName) override {
-    _finddata_t found;
-    const intptr_t handle = _findfirst(pattern.c_str(), &found);
+    SystemPath system;
+    if (!systemPathOf(pattern, system)) return false;
+    SYSTEM_RUNTIME(_finddata_t, _wfinddata_t) found;
+    const intptr_t handle = SYSTEM_RUNTIME(_findfirst, _wfindfirst)(system.text, &found);
     if (handle == -1) {
       if (errno != ENOENT) return false;
       const std::size_t separator = pattern.find_last_of("\\/");
@@ -358,8 +417,8 @@ class Win32FileSystem : public StdioFileSystem {
     const unsigned skipped = _A_SUBDIR | _A_HIDDEN | _A_SYSTEM;
     bool complete = true;
     for (;;) {
-      if ((found.attrib & skipped) == 0 && !onName(found.name)) break;
-      if (_findnext(handle, &found) != 0) {
+      if ((found.attrib & skipped) == 0 && !onName(programNameOf(found.name).c_str())) break;
+      if (SYSTEM_RUNTIME(_findnext, _wfindnext)(handle, &found) != 0) {
         complete = errno == ENOENT;
         break;
       }
@@ -376,14 +435,19 @@ class Win32FileSystem : public StdioFileSystem {
       native.pop_back();
     }
     if (native.empty()) native = ".";
+    SystemPath system;
+    // A path that no path of the system spells names nothing there.
+    if (!systemPathOf(native, system)) return EntryKind::Missing;
     struct _stat64 info;
-    if (_stat64(native.c_str(), &info) != 0) return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown;
+    if (SYSTEM_RUNTIME(_stat64, _wstat64)(system.text, &info) != 0) {
+      return errno == ENOENT ? EntryKind::Missing : EntryKind::Unknown;
+    }
     if ((info.st_mode & _S_IFMT) == _S_IFREG) return EntryKind::File;
     if ((info.st_mode & _S_IFMT) == _S_IFDIR) return EntryKind::Folder;
     return EntryKind::Other;
   }
 
-  // GetFileAttributesExA tells of the entry itself: a reparse point (a
+  // GetFileAttributesEx tells of the entry itself: a reparse point (a
   // symbolic link, a junction) is reported, not followed.
   EntryDetails entryDetails(const std::string& path) override {
     EntryDetails details;
@@ -394,7 +458,12 @@ class Win32FileSystem : public StdioFileSystem {
     }
     if (native.empty()) native = ".";
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(native.c_str(), GetFileExInfoStandard, &data)) {
+    SystemPath system;
+    if (!systemPathOf(native, system)) {
+      details.kind = EntryKind::Missing;
+      return details;
+    }
+    if (!SYSTEM_CALL(GetFileAttributesEx)(system.text, GetFileExInfoStandard, &data)) {
       const DWORD error = GetLastError();
       details.kind = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryKind::Missing
                                                                                      : EntryKind::Unknown;
@@ -417,8 +486,20 @@ class Win32FileSystem : public StdioFileSystem {
 
 }  // namespace
 
-// MAX_PATH counts the terminating zero.
+// MAX_PATH counts the terminating zero, in the units of the system's calls.
 std::size_t longestPathAccepted() { return MAX_PATH - 1; }
+
+std::size_t systemPathLength(const std::string& path) {
+#ifdef QUORVEL_ANSI_PATHS
+  return path.size();
+#else
+  SystemPath system;
+  if (systemPathOf(path, system)) return wcslen(system.text);
+  // Beyond the buffer, or no character: as long as its bytes, which the limit
+  // then refuses where the buffer did.
+  return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? MAX_PATH : path.size();
+#endif
+}
 
 namespace {
 // At namespace scope, not in the function: a function's static is guarded by

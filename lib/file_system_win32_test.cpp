@@ -5,7 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "lib/file_system.h"
 #include "lib/file_names.h"
@@ -164,4 +168,50 @@ TEST(Win32FileSystem, FolderLockFileIsGoneAfterARun) {
   ASSERT_EQ(disk().lockFolder(folder.windowsPath(), lock), LockOutcome::Held);
   disk().unlockFolder(*lock);
   EXPECT_EQ(folder.names(), std::vector<std::string>{});
+}
+
+// Folders and files named in any script, beyond the system's ANSI code page:
+// every call reaches them by their UTF-8 paths, and a listing gives their names
+// back in UTF-8. The test runs where Wine names the host's files in UTF-8
+// (lib/CMakeLists.txt); elsewhere it skips itself.
+TEST(Win32FileSystem, NamesInAnyScriptReachTheirFilesAndComeBackAsTheyAre) {
+  std::unique_ptr<TemporaryFolder> made;
+  try {
+    made = std::make_unique<TemporaryFolder>("🎮 Игра 日本語のゲーム");
+  } catch (const std::exception&) {
+    GTEST_SKIP() << "the host's locale names no file beyond ASCII";
+  }
+  const TemporaryFolder& folder = *made;
+  const std::string project = folder.windowsPath();
+  folder.writeFile("RPG_RT.ini", "GameTitle=Demo\r\n");
+  folder.writeFile("地図 €.lmu", "map");
+  EXPECT_EQ(disk().entryKind(joinPath(project, "")), EntryKind::Folder);
+  EXPECT_EQ(disk().entryDetails(joinPath(project, "地図 €.lmu")).kind, EntryKind::File);
+  EXPECT_TRUE(sameBytes("GameTitle=Demo\r\n", readWholeFile(disk(), joinPath(project, "rpg_rt.ini"))));
+
+  FolderLock* lock = nullptr;
+  ASSERT_EQ(disk().lockFolder(project, lock), LockOutcome::Held);
+  EXPECT_TRUE(disk().rename(joinPath(project, "地図 €.lmu"), joinPath(project, "Карта 🎮.lmu")));
+  std::vector<std::string> names;
+  EXPECT_TRUE(disk().listFolderNames(project, names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"RPG_RT.ini", "Карта 🎮.lmu"}));
+  disk().unlockFolder(*lock);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"RPG_RT.ini", "Карта 🎮.lmu"}));
+  EXPECT_EQ(folder.readFile("Карта 🎮.lmu"), "map");
+}
+
+// A path that is no UTF-8 names no file: every call refuses it, rather than
+// reaching a file whose name reads alike.
+TEST(Win32FileSystem, APathThatIsNoUtf8NamesNothing) {
+  TemporaryFolder folder;
+  folder.writeFile("Map0001.lmu", "");
+  const std::string broken = joinPath(folder.windowsPath(), "Map0001\xFF.lmu");
+  EXPECT_EQ(disk().open(broken, StreamMode::Read), nullptr);
+  EXPECT_EQ(disk().entryKind(broken), EntryKind::Missing);
+  ReadHandle handle;
+  EXPECT_FALSE(disk().openToRead(broken, handle));
+  EXPECT_FALSE(disk().remove(broken));
+  EXPECT_FALSE(disk().rename(broken, joinPath(folder.windowsPath(), "other")));
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"Map0001.lmu"});
 }

@@ -33,10 +33,15 @@ unsigned takeBits(BitReader& reader, int need) {
   return value;
 }
 
-// A canonical Huffman code: how many codes of each length, and the symbols in code order.
+// A canonical Huffman code: how many codes of each length, and the symbols in
+// code order; and for the codes of at most FAST_BITS bits, a table indexed by
+// the next FAST_BITS bits of the stream that gives the symbol and its length at
+// once (0: a longer code, or none), which decodes most symbols in one step.
+constexpr int FAST_BITS = 9;
 struct Huffman {
   std::uint16_t counts[MAX_BITS + 1];
   std::uint16_t symbols[LITERAL_LENGTH_CODES];
+  std::uint16_t fast[1 << FAST_BITS];  // symbol << 4 | length
 };
 
 // Builds the code from each symbol's code length (0: unused). False when the
@@ -56,11 +61,39 @@ bool buildHuffman(Huffman& code, const std::uint8_t* lengths, int symbolCount) {
   for (int symbol = 0; symbol < symbolCount; ++symbol) {
     if (lengths[symbol] != 0) code.symbols[offsets[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
   }
+  // Each short code's entries: its bits come first in the stream, lowest bit
+  // first, so the table index holds the code reversed, whatever bits follow.
+  for (std::uint16_t& entry : code.fast) entry = 0;
+  int next = 0;  // the canonical code of the current symbol
+  int at = 0;
+  for (int bits = 1; bits <= FAST_BITS; ++bits) {
+    for (int k = 0; k < code.counts[bits]; ++k, ++next, ++at) {
+      int reversed = 0;
+      for (int i = 0; i < bits; ++i) reversed |= ((next >> i) & 1) << (bits - 1 - i);
+      for (int fill = reversed; fill < (1 << FAST_BITS); fill += 1 << bits) {
+        code.fast[fill] = static_cast<std::uint16_t>(code.symbols[at] << 4 | bits);
+      }
+    }
+    next <<= 1;
+  }
   return true;
 }
 
-// The next symbol, one bit at a time (codes are read from their first bit); -1 when none matches.
+// The next symbol: through the table when its code is short and its bits are
+// there, else one bit at a time (codes are read from their first bit); -1 when
+// none matches.
 int decodeSymbol(BitReader& reader, const Huffman& code) {
+  while (reader.count < FAST_BITS && reader.at < reader.length) {
+    reader.bits |= static_cast<std::uint32_t>(reader.bytes[reader.at++]) << reader.count;
+    reader.count += 8;
+  }
+  const std::uint16_t entry = code.fast[reader.bits & ((1u << FAST_BITS) - 1)];
+  const int length = entry & 0xF;
+  if (entry != 0 && length <= reader.count) {
+    reader.bits >>= length;
+    reader.count -= length;
+    return entry >> 4;
+  }
   int value = 0;   // the bits read so far, as a code
   int first = 0;   // the first code of the current length
   int index = 0;   // where the current length's symbols begin

@@ -98,6 +98,22 @@ std::string countWithNumbers(const std::vector<std::int32_t>& numbers) {
 // map file as left out.
 bool drawingTells(TreeFindingKind kind) { return kind == FINDING_MAP_WITHOUT_NODE || kind == FINDING_NODE_WITHOUT_MAP; }
 
+// One finding's fact told once for several map files: "Map0055.lmu, Map0056.lmu...".
+std::string repeatedFindingMessage(TreeFindingKind kind, const std::vector<std::string>& files) {
+  std::string list;
+  for (std::size_t i = 0; i < files.size() && i < NUMBERS_SHOWN; ++i) list += (i ? ", " : "") + files[i];
+  if (files.size() > NUMBERS_SHOWN) list += "...";
+  const std::size_t count = files.size();
+  return kind == FINDING_MAP_WITHOUT_NODE
+             ? trn("{2} archivo de mapa no tiene nodo en el árbol ({1}): el editor no lo muestra y un salto a él "
+                   "puede fallar; --rescue le añade su nodo.",
+                   "{2} archivos de mapa no tienen nodo en el árbol ({1}): el editor no los muestra y un salto a ellos "
+                   "puede fallar; --rescue les añade su nodo.",
+                   count, list, count)
+             : trn("{2} nodo de mapa no tiene archivo de mapa ({1}).", "{2} nodos de mapa no tienen archivo de mapa ({1}).",
+                   count, list, count);
+}
+
 void appendSection(std::string& text, const char* heading, const std::vector<TreeFinding>& findings,
                    TreeFindingLevel level, bool treeDrawn) {
   std::string lines;
@@ -112,6 +128,16 @@ void appendSection(std::string& text, const char* heading, const std::vector<Tre
     const TreeFinding& f = findings[i];
     if (findingLevel(f.kind) != level || (treeDrawn && drawingTells(f.kind))) continue;
     if (i > 0 && findings[i - 1].kind != f.kind) flushHidden();
+    // Map files without a node and nodes without a map file: one fact, told once for all of them.
+    std::size_t end = i + 1;
+    while (drawingTells(f.kind) && end < findings.size() && findings[end].kind == f.kind) ++end;
+    if (end - i > 1) {
+      std::vector<std::string> files;
+      for (std::size_t k = i; k < end; ++k) files.push_back(mapFile(findings[k].node));
+      lines += "  - " + repeatedFindingMessage(f.kind, files) + "\n";
+      i = end - 1;
+      continue;
+    }
     if (shownOfKind++ < LINES_PER_KIND) {
       lines += "  - " + findingMessage(f) + "\n";
     } else {
@@ -212,38 +238,27 @@ std::string copiesTakenText(const std::vector<TreeCopyTaken>& taken, const std::
   return text;
 }
 
-// RPG_RT.ldb, the map files and the copies of the map tree, after the map tree's own report.
-std::string projectFilesText(const ProjectCheck& check, bool asked) {
-  if (!check.projectFilesChecked) return "";
+}  // namespace
+
+std::string projectFindingsText(const std::vector<ProjectFinding>& findings, const ProjectCodePage& codePage) {
   std::string problems;
   std::string warnings;
-  switch (check.database.state) {
-    case FRAMING_DAMAGED:
-      problems += tr("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta "
-                     "herramienta no lo repara.\n") +
-                  framingBreakText(check.database, true);
-      break;
-    case FRAMING_MISSING: problems += tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"); break;
-    case FRAMING_UNREADABLE:
-      warnings += tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n") +
-                  indentedSystemSays(check.database.systemSays);
-      break;
-    case FRAMING_SOUND:
-    case FRAMING_EMPTY: break;
-  }
   std::vector<std::int32_t> empty;
   std::size_t damagedShown = 0;
-  for (const MapFileFraming& map : check.mapFileTrouble) {
-    const std::string name = fileNameText(map.name, check.codePage);
-    if (map.framing.state == FRAMING_DAMAGED) {
-      if (damagedShown++ == LINES_PER_KIND) continue;
-      problems += tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name) +
-                  framingBreakText(map.framing, false);
-    } else if (map.framing.state == FRAMING_EMPTY) {
-      empty.push_back(map.number);
-    } else {
-      warnings += tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name) +
-                  indentedSystemSays(map.framing.systemSays);
+  for (const ProjectFinding& f : findings) {
+    const std::string line = "  - " + projectFindingText(f, codePage) + "\n";
+    switch (f.kind) {
+      case PROJECT_DATABASE_DAMAGED: problems += line + framingBreakText(f.framing, true); break;
+      case PROJECT_DATABASE_MISSING: problems += line; break;
+      case PROJECT_MAP_FILE_DAMAGED:
+        if (damagedShown++ < LINES_PER_KIND) problems += line + framingBreakText(f.framing, false);
+        break;
+      case PROJECT_DATABASE_UNREADABLE:
+      case PROJECT_MAP_FILE_UNREADABLE: warnings += line + indentedSystemSays(f.framing.systemSays); break;
+      case PROJECT_MAP_FILE_EMPTY: empty.push_back(f.mapNumber); break;
+      case PROJECT_RUN_LEFTOVER:
+      case PROJECT_UNDO_LEFTOVER:
+      case PROJECT_LOCK_LEFTOVER: break;  // told with the map tree's own lines
     }
   }
   if (damagedShown > LINES_PER_KIND) problems += tr("  ... y {1} más del mismo tipo.\n", damagedShown - LINES_PER_KIND);
@@ -254,6 +269,15 @@ std::string projectFilesText(const ProjectCheck& check, bool asked) {
     text += tr("Archivos de mapa vacíos (0 bytes; es normal en mapas nuevos aún sin guardar): {1}\n",
                countWithNumbers(empty));
   }
+  return text;
+}
+
+namespace {
+
+// RPG_RT.ldb, the map files and the copies of the map tree, after the map tree's own report.
+std::string projectFilesText(const ProjectCheck& check, bool asked) {
+  if (!check.projectFilesChecked) return "";
+  std::string text = projectFindingsText(check.projectFindings, check.codePage);
   if (!check.copies.empty() || check.copiesSkipped > 0) {
     text += tr("Otras copias del árbol de mapas (la más reciente primero):\n");
     for (const TreeCopyFinding& copy : check.copies) text += copyLine(copy, asked, check.codePage);
@@ -375,20 +399,45 @@ std::string findingMessage(const TreeFinding& f) {
   return "";
 }
 
-// The sentences that go before the map tree's verdict when another file stops the
-// project, or some of its maps, from opening.
-std::string projectVerdictText(const ProjectCheck& check) {
-  std::string text;
-  if (databaseDamaged(check)) text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
-  if (databaseMissing(check)) text += tr("El proyecto no se abrirá: no hay RPG_RT.ldb.\n");
-  const std::size_t damagedMaps = damagedMapFileCount(check);
-  if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
-  return text;
+std::string projectFindingText(const ProjectFinding& f, const ProjectCodePage& codePage) {
+  const std::string name = fileNameText(f.file, codePage);
+  switch (f.kind) {
+    case PROJECT_DATABASE_DAMAGED:
+      return tr("RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia; esta "
+                "herramienta no lo repara.");
+    case PROJECT_DATABASE_MISSING: return tr("No hay RPG_RT.ldb: sin él el proyecto no se abre.");
+    case PROJECT_DATABASE_UNREADABLE: return tr("RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.");
+    case PROJECT_MAP_FILE_DAMAGED: return tr("{1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.", name);
+    case PROJECT_MAP_FILE_UNREADABLE: return tr("{1} está, pero no se pudo leer: no se ha comprobado.", name);
+    case PROJECT_MAP_FILE_EMPTY:
+      return tr("{1} está vacío (0 bytes; es normal en mapas nuevos aún sin guardar).", name);
+    case PROJECT_RUN_LEFTOVER:
+      return tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.", name);
+    case PROJECT_UNDO_LEFTOVER:
+      return tr("{1} lo dejó un deshacer que se detuvo a medias y guarda lo que volvía a RPG_RT.lmt; deshacer de "
+                "nuevo lo termina y lo borra.",
+                name);
+    case PROJECT_LOCK_LEFTOVER:
+      return tr("{1} lo deja una ejecución que está cambiando el proyecto, o una que se detuvo; la próxima que lo "
+                "cambie lo toma y lo borra al terminar.",
+                name);
+  }
+  return "";
 }
 
-bool checkFoundTrouble(const ProjectCheck& check) {
-  return check.cause != CAUSE_NONE || hasSeriousFinding(check.findings) || databaseDamaged(check) ||
-         databaseMissing(check) || damagedMapFileCount(check) > 0;
+// The sentences that go before the map tree's verdict when another file stops the
+// project, or some of its maps, from opening.
+std::string projectVerdictText(const std::vector<ProjectFinding>& findings) {
+  std::string text;
+  if (projectFindingCount(findings, PROJECT_DATABASE_DAMAGED) > 0) {
+    text += tr("El proyecto no se abrirá: RPG_RT.ldb está dañado.\n");
+  }
+  if (projectFindingCount(findings, PROJECT_DATABASE_MISSING) > 0) {
+    text += tr("El proyecto no se abrirá: no hay RPG_RT.ldb.\n");
+  }
+  const std::size_t damagedMaps = projectFindingCount(findings, PROJECT_MAP_FILE_DAMAGED);
+  if (damagedMaps > 0) text += tr("Hay mapas que no se abrirán: archivos de mapa dañados: {1}.\n", damagedMaps);
+  return text;
 }
 
 // " El sistema dice: ...", to follow a finding's one-line text.
@@ -399,45 +448,27 @@ std::string sentenceAfter(const std::string& systemSays) {
   return " " + text;
 }
 
-std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check) {
-  std::vector<ProjectFileFinding> findings;
-  if (!check.projectFilesChecked) return findings;
-  // The text's own lines, without their dash and line end.
-  auto line = [](std::string text) {
-    if (text.rfind("  - ", 0) == 0) text.erase(0, 4);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  };
-  switch (check.database.state) {
-    case FRAMING_DAMAGED:
-      findings.push_back({"database-damaged", FINDING_SERIOUS, "RPG_RT.ldb", check.database.brokenAt,
-                          line(tr("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una "
-                                  "copia; esta herramienta no lo repara.\n"))});
-      break;
-    case FRAMING_MISSING:
-      findings.push_back({"database-missing", FINDING_SERIOUS, "RPG_RT.ldb", -1,
-                          line(tr("  - No hay RPG_RT.ldb: sin él el proyecto no se abre.\n"))});
-      break;
-    case FRAMING_UNREADABLE:
-      findings.push_back({"database-unreadable", FINDING_WARNING, "RPG_RT.ldb", -1,
-                          line(tr("  - RPG_RT.ldb está, pero no se pudo leer: no se ha comprobado.\n")) +
-                              sentenceAfter(check.database.systemSays)});
-      break;
-    case FRAMING_SOUND:
-    case FRAMING_EMPTY: break;
+std::string projectFindingLine(const ProjectFinding& f, const ProjectCodePage& codePage) {
+  std::string text = projectFindingText(f, codePage);
+  if (f.kind == PROJECT_DATABASE_UNREADABLE || f.kind == PROJECT_MAP_FILE_UNREADABLE) {
+    text += sentenceAfter(f.framing.systemSays);
   }
-  for (const MapFileFraming& map : check.mapFileTrouble) {
-    const std::string name = fileNameText(map.name, check.codePage);
-    if (map.framing.state == FRAMING_DAMAGED) {
-      findings.push_back({"map-file-damaged", FINDING_SERIOUS, map.name, map.framing.brokenAt,
-                          line(tr("  - {1} está dañado: ese mapa no se abrirá; el resto del proyecto sí.\n", name))});
-    } else if (map.framing.state != FRAMING_EMPTY) {
-      findings.push_back({"map-file-unreadable", FINDING_WARNING, map.name, -1,
-                          line(tr("  - {1} está, pero no se pudo leer: no se ha comprobado.\n", name)) +
-                              sentenceAfter(map.framing.systemSays)});
-    }
+  return text;
+}
+
+const char* projectFindingKindName(ProjectFindingKind kind) {
+  switch (kind) {
+    case PROJECT_DATABASE_DAMAGED: return "database-damaged";
+    case PROJECT_DATABASE_MISSING: return "database-missing";
+    case PROJECT_DATABASE_UNREADABLE: return "database-unreadable";
+    case PROJECT_MAP_FILE_DAMAGED: return "map-file-damaged";
+    case PROJECT_MAP_FILE_UNREADABLE: return "map-file-unreadable";
+    case PROJECT_MAP_FILE_EMPTY: return "map-file-empty";
+    case PROJECT_RUN_LEFTOVER: return "run-leftover";
+    case PROJECT_UNDO_LEFTOVER: return "undo-leftover";
+    case PROJECT_LOCK_LEFTOVER: return "lock-file";
   }
-  return findings;
+  return "";
 }
 
 std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool asked) {
@@ -466,18 +497,9 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   }
   text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
   text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder, check.codePage);
-  for (const std::string& leftover : check.runLeftovers) {
-    if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)) {
-      text += tr("{1} lo dejó un deshacer que se detuvo a medias y guarda lo que volvía a RPG_RT.lmt; deshacer de "
-                 "nuevo lo termina y lo borra.\n",
-                 leftover);
-    } else if (equalIgnoringAsciiCase(leftover, FOLDER_LOCK_FILE_NAME)) {
-      text += tr("{1} lo deja una ejecución que está cambiando el proyecto, o una que se detuvo; la próxima que lo "
-                 "cambie lo toma y lo borra al terminar.\n",
-                 leftover);
-    } else {
-      text += tr("{1} lo dejó una ejecución que se detuvo a medias; ejecutar de nuevo la termina y lo borra.\n",
-                 leftover);
+  for (const ProjectFinding& f : check.projectFindings) {
+    if (f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER) {
+      text += projectFindingText(f, check.codePage) + "\n";
     }
   }
   return text + projectFilesText(check, asked);
@@ -559,13 +581,23 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
                "otro proyecto.\n",
                projectText(r.rootName, report.plan.codePage));
   }
+  text += projectFindingsText(report.projectFindings, report.plan.codePage);
+  for (const ProjectFinding& f : report.projectFindings) {
+    const bool leftover =
+        f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER;
+    if (leftover && report.dryRun) text += projectFindingText(f, report.plan.codePage) + "\n";
+  }
   if (report.dryRun) {
     text += tr("Tamaño del nuevo RPG_RT.lmt: {1} bytes\n", n(report.plan.fileSize));
     text += backupPlanText(report.plan.replacement);
   } else {
-    text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept, report.backupKnewMore,
-                              report.previousTree) +
-            systemSaysText(report.systemSays);
+    // Beside the drawing, the first sentence has told where the previous file is: the disk showed it there.
+    const bool toldAlready = treeDrawn && report.backupKept && !report.backupKnewMore;
+    if (!toldAlready) {
+      text += backupOutcomeText(report.plan.replacement, report.backupKept, report.olderBackupKept,
+                                report.backupKnewMore, report.previousTree);
+    }
+    text += systemSaysText(report.systemSays);
     text += olderBackupCopyText(report.olderBackupCopy);
   }
   return text;

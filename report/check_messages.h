@@ -14,21 +14,20 @@
 // One finding in one sentence, without the line's dash.
 std::string findingMessage(const TreeFinding& finding);
 
+// One finding of the rest of the project in one sentence, without the line's dash.
+std::string projectFindingText(const ProjectFinding& finding, const ProjectCodePage& codePage);
+// The same followed by the system's words of a file that could not be read: the JSON's text.
+std::string projectFindingLine(const ProjectFinding& finding, const ProjectCodePage& codePage);
+// The finding's kind as the JSON document names it ("database-damaged").
+const char* projectFindingKindName(ProjectFindingKind kind);
+
+// The lines of the rest of the project's findings under their headings
+// (problems, warnings, the empty map files), as the details show them.
+std::string projectFindingsText(const std::vector<ProjectFinding>& findings, const ProjectCodePage& codePage);
+
 // What the rest of the project (the database, the map files) stops from
 // opening, one sentence a line; empty when nothing.
-std::string projectVerdictText(const ProjectCheck& check);
-
-// One finding about the rest of the project (the database, a map file), for
-// the JSON document: the same facts the text tells.
-struct ProjectFileFinding {
-  // database-damaged, database-missing, database-unreadable, map-file-damaged, map-file-unreadable
-  const char* kind = "";
-  TreeFindingLevel level = FINDING_SERIOUS;
-  std::string file;            // RPG_RT.ldb, or the map file's name as listed
-  std::int64_t offset = -1;    // the first byte that breaks its framing; -1: none
-  std::string text;
-};
-std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check);
+std::string projectVerdictText(const std::vector<ProjectFinding>& findings);
 
 // The check's technical details: the title, the maps, the nodes read, then
 // the problems, warnings and remarks; empty when nothing could be checked.
@@ -37,10 +36,6 @@ std::vector<ProjectFileFinding> projectFileFindings(const ProjectCheck& check);
 // asked: for the window of a dropped folder, which asks instead of naming
 // commands and options: no line names one.
 std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn = false, bool asked = false);
-
-// Whether the check found something that stops the project from opening or
-// playing as before (or could not check at all).
-bool checkFoundTrouble(const ProjectCheck& check);
 
 // What --rescue did (or, with --dry-run, would do), or why it failed, in
 // plain lines; the tool prints the report of report/project_report.h, whose

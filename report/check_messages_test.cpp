@@ -42,7 +42,7 @@ ProjectReading readingOf(const std::string& tree, const std::vector<std::int32_t
 
 TEST(CheckMessages, PlainRegenerationTreeIsSoundButSaysNewGameCannotStart) {
   const ProjectCheck check = checkReading(readingOf(plainTreeFile("Demo", {1, 2}), {1, 2}));
-  EXPECT_FALSE(checkFoundTrouble(check));
+  EXPECT_FALSE(decideCheck(check).trouble);
   EXPECT_EQ(checkText(check),
             "Su árbol de mapas está sano, pero «Nueva partida» no puede empezar: no hay posición de inicio del grupo. "
             "Póngala en el editor.\n"
@@ -67,7 +67,7 @@ TEST(CheckMessages, DamagedTreeSaysWhatTheRescueDoesThenDrawsItThenTheDetails) {
   // The nested tree without map 4's file, with map 7 new, and its last node (200, Lejos) cut short.
   std::string file = nestedTree().bytes();
   const ProjectCheck check = checkReading(readingOf(file.substr(0, file.size() - 40), {1, 2, 7, 200}));
-  EXPECT_TRUE(checkFoundTrouble(check));
+  EXPECT_TRUE(decideCheck(check).trouble);
   const std::string text = checkText(check);
   EXPECT_EQ(text.substr(0, text.find("Detalles:\n")),
             "Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. Con " +
@@ -99,7 +99,7 @@ TEST(CheckMessages, ProblemsComeFirstThenWarningsThenWhatARescueWouldKeep) {
   check.preview.rescue.kept = {0, 1, 4};
   check.preview.rescue.dropped = {2};
   check.preview.rescue.startKept = true;
-  EXPECT_TRUE(checkFoundTrouble(check));
+  EXPECT_TRUE(decideCheck(check).trouble);
   EXPECT_EQ(reportSummary(checkReport(check, REPORT_CHECK)).rfind("Su árbol de mapas está dañado: ", 0), 0u);
   EXPECT_EQ(checkDetailsText(check),
             "Título: Demo\n"
@@ -143,12 +143,24 @@ TEST(CheckMessages, TheSameReportInEnglish) {
 }
 
 TEST(CheckMessages, ManyFindingsOfOneKindAreCounted) {
+  std::vector<TreeFinding> order;
+  for (int m = 1; m <= 25; ++m) order.push_back({.kind = FINDING_ORDER_MISSING, .node = m});
+  const std::string listed = checkDetailsText(checkWith(order));
+  EXPECT_NE(listed.find("La lista de orden no muestra el nodo 20."), std::string::npos);
+  EXPECT_EQ(listed.find("el nodo 21."), std::string::npos);
+  EXPECT_NE(listed.find("  ... y 5 más del mismo tipo.\n"), std::string::npos);
+  // Map files without a node: the fact is told once, with the files it holds for.
   std::vector<TreeFinding> findings;
   for (int m = 1; m <= 25; ++m) findings.push_back({.kind = FINDING_MAP_WITHOUT_NODE, .node = m});
   const std::string text = checkDetailsText(checkWith(findings));
-  EXPECT_NE(text.find("Map0020.lmu no tiene nodo"), std::string::npos);
+  EXPECT_NE(text.find("  - 25 archivos de mapa no tienen nodo en el árbol (Map0001.lmu, Map0002.lmu, "), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Map0020.lmu...): el editor no los muestra"), std::string::npos) << text;
   EXPECT_EQ(text.find("Map0021.lmu"), std::string::npos);
-  EXPECT_NE(text.find("  ... y 5 más del mismo tipo.\n"), std::string::npos);
+  EXPECT_EQ(text.find("no tiene nodo"), std::string::npos);
+  const std::vector<TreeFinding> one = {{.kind = FINDING_MAP_WITHOUT_NODE, .node = 55}};
+  EXPECT_NE(checkDetailsText(checkWith(one)).find("  - El archivo de mapa Map0055.lmu no tiene nodo en el árbol"),
+            std::string::npos);
   // Beside the drawing of the tree the rescue writes, which marks each such map, they are not repeated.
   EXPECT_EQ(checkDetailsText(checkWith(findings), true).find("no tiene nodo"), std::string::npos);
   EXPECT_EQ(checkText(checkWith(findings)).find("no tiene nodo"), std::string::npos);
@@ -352,7 +364,7 @@ namespace {
 TEST(CheckMessages, BackupThatKnowsMoreComesFirstWithTheCommandToGetItBack) {
   const ProjectReading reading = readingOf(plainTreeFile("Demo", {1, 2, 4, 200}), {1, 2, 4, 200}, nestedTree().bytes());
   const ProjectCheck check = checkReading(reading);
-  EXPECT_FALSE(checkFoundTrouble(check)) << "a healthy plain tree is still no failure";
+  EXPECT_FALSE(decideCheck(check).trouble) << "a healthy plain tree is still no failure";
   const std::string text = checkText(check);
   EXPECT_EQ(text.substr(0, text.find("Detalles:\n")),
             "Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: los nombres de 4 mapas, 3 mapas colocados "
@@ -423,7 +435,8 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
   link.reason = TREE_COPY_SYMBOLIC_LINK;
   check.copies = {named, other, link};
   check.copiesSkipped = 2;
-  EXPECT_TRUE(checkFoundTrouble(check));
+  check.projectFindings = projectFindingsOf(check.database, check.mapFileTrouble, {});
+  EXPECT_TRUE(decideCheck(check).trouble);
   const std::string text = checkText(check);
   EXPECT_EQ(text.substr(0, text.find("\n\n")),
             "El proyecto no se abrirá: RPG_RT.ldb está dañado.\n"
@@ -450,7 +463,8 @@ TEST(CheckMessages, TheRestOfTheProjectFollowsTheTreesReport) {
   check.mapFileTrouble = {{"Map0002.lmu", 2, empty}};
   check.copies.clear();
   check.copiesSkipped = 0;
-  EXPECT_TRUE(checkFoundTrouble(check));
+  check.projectFindings = projectFindingsOf(check.database, check.mapFileTrouble, {});
+  EXPECT_TRUE(decideCheck(check).trouble);
   EXPECT_EQ(checkText(check).substr(0, checkText(check).find('\n') + 1), "El proyecto no se abrirá: no hay RPG_RT.ldb.\n");
   EXPECT_EQ(checkText(check).substr(checkText(check).find("Problemas de los demás")),
             "Problemas de los demás archivos del proyecto:\n"

@@ -179,7 +179,7 @@ const char* codePageSourceName(CodePageSource source) {
   return "";
 }
 
-const char* verdictName(ReportVerdict verdict) {
+const char* verdictName(CheckVerdict verdict) {
   switch (verdict) {
     case VERDICT_SOUND: return "sound";
     case VERDICT_SMALL_FAULTS: return "small-faults";
@@ -251,30 +251,16 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
   report.cause = check.cause;
   report.projectFolder = check.projectFolder;
   report.hasMapTreeFile = check.hasMapTreeFile;
-  // A lock file may be a live run's: only what a run leaves when it stops tells that one stopped.
-  report.interruptedRun =
-      std::any_of(check.runLeftovers.begin(), check.runLeftovers.end(),
-                  [](const std::string& name) { return !equalIgnoringAsciiCase(name, FOLDER_LOCK_FILE_NAME); })
-          ? 1
-          : 0;
   report.findings = check.findings;
   report.replacement = check.preview.plan.replacement;
   report.rescueUnchanged = check.preview.plan.treeSound;
-  const bool unreadable = checkCouldNotBeMade(check);
-  if (unreadable) {
-    report.verdict = VERDICT_CANNOT_CHECK;
-  } else if (!check.hasMapTreeFile && report.interruptedRun) {
-    // The project cannot open until the run is made again, whatever the backup holds.
-    report.verdict = VERDICT_DAMAGED;
-  } else if (check.backupHelps) {
-    report.verdict = VERDICT_BACKUP_HOLDS_MORE;
+  report.decision = decideCheck(check);
+  report.interruptedRun = report.decision.interrupted ? 1 : 0;
+  report.verdict = report.decision.tree;
+  const bool unreadable = report.verdict == VERDICT_CANNOT_CHECK;
+  if (report.verdict == VERDICT_BACKUP_HOLDS_MORE) {
     report.backup = check.preview.merge;
     report.backup.tree = TreeRecord();
-  } else if (hasSeriousFinding(check.findings) || check.cause != CAUSE_NONE) {
-    report.verdict = VERDICT_DAMAGED;
-  } else if (rescueRebuilds(check.findings)) {
-    // Only faults the rescue mends are promised as mended.
-    report.verdict = VERDICT_SMALL_FAULTS;
   }
   report.noStartPosition = check.hasMapTreeFile && hasFinding(check.findings, FINDING_NO_START_POSITION);
   for (const TreeFinding& f : check.findings) {
@@ -290,12 +276,13 @@ ProjectReport checkReportWith(const ProjectCheck& check, ReportCommand command, 
       report.drawing = std::move(rescued);
     }
   }
-  report.details = checkDetailsText(check, command != REPORT_TREE && !unreadable);
+  // The details leave to the drawing only what it draws: a rescue that cannot run draws nothing.
+  report.details =
+      checkDetailsText(check, command != REPORT_TREE && !unreadable && !report.drawing.lines.empty());
   report.rescueCause = check.preview.plan.cause;
   report.rescueSystemSays = check.preview.systemSays;
-  report.projectVerdict = projectVerdictText(check);
-  report.projectFindings = projectFileFindings(check);
-  report.projectStopped = databaseDamaged(check) || databaseMissing(check) || damagedMapFileCount(check) > 0 ? 1 : 0;
+  report.projectVerdict = projectVerdictText(check.projectFindings);
+  report.projectFindings = check.projectFindings;
   report.codePage = check.codePage;
   return report;
 }
@@ -328,33 +315,83 @@ const TreeDrawing& rescueDrawingOf(const ProjectReport& r) {
   return r.command == REPORT_TREE ? r.rescueDrawing : r.drawing;
 }
 
+// The command that does what the sentence tells: the rescue, from the copy it was asked to read.
+std::string rescueCommandOf(const ProjectReport& r) {
+  if (r.sourcePath.empty()) return commandFor(r.projectFolder);
+  return tr("{1} --rescue --rescue-from \"{2}\" \"{3}\"", TOOL_COMMAND, r.sourcePath, r.projectFolder);
+}
+
+// What the rescue does to the maps, as one clause that is never empty.
+std::string planClause(const TreeCounts& counts) {
+  const std::vector<std::string> clauses = rescueClauses(counts);
+  return clauses.empty() ? tr("se rehace el árbol sin cambiar ningún mapa") : listText(clauses);
+}
+
+// Whether the details list a fault the sentence points to: with the tree drawn, the faults its lines tell are not.
+bool detailsListFaults(const ProjectReport& r) {
+  return std::any_of(r.findings.begin(), r.findings.end(), [&](const TreeFinding& f) {
+    const bool drawn = r.command != REPORT_TREE &&
+                       (f.kind == FINDING_MAP_WITHOUT_NODE || f.kind == FINDING_NODE_WITHOUT_MAP);
+    return findingLevel(f.kind) != FINDING_REMARK && !drawn;
+  });
+}
+
+// The rescue commands' sentence: what the rescue does (or did), from its plan.
+std::string rescueSentence(const ProjectReport& r) {
+  const bool done = r.command == REPORT_RESCUE;
+  const std::string plan = planClause(rescueDrawingOf(r).counts);
+  const std::string source = r.sourcePath.empty() ? std::string("RPG_RT.lmt") : r.sourcePath;
+  // Kept as read: either nothing is written, or the file read is written whole as it is.
+  const bool writes = r.replacement != REPLACE_NOTHING && r.replacement != REPLACE_REFUSED;
+  if (r.rescueUnchanged && writes) {
+    if (r.button && !done) {
+      return tr("Aún no se ha cambiado nada: {1} está sano y «Rescatar» lo escribiría tal como está en RPG_RT.lmt; "
+                "{2}.\n",
+                source, replacementClause(r.replacement, false));
+    }
+    return done ? tr("Se ha escrito {1} tal como estaba en RPG_RT.lmt; {2}.\n", source,
+                     replacementClause(r.replacement, true))
+                : tr("Simulación, no se cambia nada: {1} está sano y {2} lo escribiría tal como está en RPG_RT.lmt; "
+                     "{3}.\n",
+                     source, rescueCommandOf(r), replacementClause(r.replacement, false));
+  }
+  if (r.button && !done) {
+    return r.rescueUnchanged
+               ? tr("Aún no se ha cambiado nada: el árbol de mapas está sano y «Rescatar» lo dejaría tal como "
+                    "está.\n")
+               : tr("Aún no se ha cambiado nada: con «Rescatar», {1}; {2}.\n", plan,
+                    replacementClause(r.replacement, false));
+  }
+  if (r.rescueUnchanged) {
+    return done ? tr("El árbol de mapas estaba sano: se ha dejado tal como estaba ({1}).\n",
+                     replacementClause(r.replacement, true))
+                : tr("Simulación, no se cambia nada: el árbol de mapas está sano y --rescue lo dejaría tal como "
+                     "está.\n");
+  }
+  return done ? tr("El árbol de mapas se ha rescatado: {1}; {2}.\n", plan, replacementClause(r.replacement, true))
+              : tr("Simulación, no se cambia nada: con {1}, {2}; {3}.\n", rescueCommandOf(r), plan,
+                   replacementClause(r.replacement, false));
+}
+
+// Why the rescue would refuse, as a sentence.
+std::string refusalSentence(const ProjectReport& r) {
+  return tr("No se puede rescatar: {1}", translated(causeMessage(r.rescueCause)));
+}
+
 // The verdict's sentence, one line ending in '\n'.
 std::string verdictSentence(const ProjectReport& r) {
+  if (r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE) return rescueSentence(r);
   const std::string command = commandFor(r.projectFolder);
-  const std::string plan = listText(rescueClauses(rescueDrawingOf(r).counts));
-  if (r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE) {
-    const bool done = r.command == REPORT_RESCUE;
-    if (r.button && !done) {
-      return r.rescueUnchanged
-                 ? tr("Aún no se ha cambiado nada: el árbol de mapas está sano y «Rescatar» lo dejaría tal como "
-                      "está.\n")
-                 : tr("Aún no se ha cambiado nada: con «Rescatar», {1}; {2}.\n", plan,
-                      replacementClause(r.replacement, false));
-    }
-    if (r.rescueUnchanged) {
-      return done ? tr("El árbol de mapas estaba sano: se ha dejado tal como estaba ({1}).\n",
-                       replacementClause(r.replacement, true))
-                  : tr("Simulación, no se cambia nada: el árbol de mapas está sano y --rescue lo dejaría tal como "
-                       "está.\n");
-    }
-    return done ? tr("El árbol de mapas se ha rescatado: {1}; {2}.\n", plan, replacementClause(r.replacement, true))
-                : tr("Simulación, no se cambia nada: con {1}, {2}; {3}.\n", command, plan,
-                     replacementClause(r.replacement, false));
-  }
+  const std::string plan = planClause(rescueDrawingOf(r).counts);
+  const CheckAdvice advice = r.decision.advice;
   switch (r.verdict) {
     case VERDICT_CANNOT_CHECK:
       return tr("No se puede comprobar el árbol de mapas: {1}\n", translated(causeMessage(r.cause)));
     case VERDICT_BACKUP_HOLDS_MORE:
+      if (advice == ADVICE_CANNOT_RESCUE && r.rescueCause != CAUSE_NONE) {
+        return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}. {2}\n",
+                  listText(backupHoldingsWords(rescueDrawingOf(r).counts, r.backup)), refusalSentence(r));
+      }
       if (r.asked) {
         return tr("Su árbol de mapas ha perdido lo que aún guarda RPG_RT.lmt.bak: {1}.\n",
                   listText(backupHoldingsWords(rescueDrawingOf(r).counts, r.backup)));
@@ -363,13 +400,33 @@ std::string verdictSentence(const ProjectReport& r) {
                 "pierde nada).\n",
                 listText(backupHoldingsWords(rescueDrawingOf(r).counts, r.backup)), command);
     case VERDICT_DAMAGED:
-      if (!r.hasMapTreeFile && r.interruptedRun) {
+      if (advice == ADVICE_RUN_AGAIN) {
         return r.asked ? tr("Una ejecución se detuvo a medias y el proyecto no tiene RPG_RT.lmt: el editor no lo "
                             "abrirá. Rescatarlo la termina conservando lo que guarda RPG_RT.lmt.bak.\n")
                        : tr("Una ejecución se detuvo a medias y el proyecto no tiene RPG_RT.lmt: el editor no lo "
                             "abrirá. Ejecutar de nuevo la termina; {1} la termina conservando lo que guarda "
                             "RPG_RT.lmt.bak.\n",
                             command);
+      }
+      if (advice == ADVICE_PUT_MAPS_BACK) {
+        if (r.decision.treeWhole) {
+          return tr("Faltan los archivos de mapa (Map0001.lmu, Map0002.lmu...): el árbol de mapas está entero, pero "
+                    "sin ellos el editor no abre ningún mapa. Vuelva a ponerlos en la carpeta del proyecto.\n");
+        }
+        return r.hasMapTreeFile
+                   ? tr("Faltan los archivos de mapa (Map0001.lmu, Map0002.lmu...) y el árbol de mapas está dañado: "
+                        "vuelva a poner los archivos de mapa en la carpeta del proyecto antes de rescatar el "
+                        "árbol.\n")
+                   : tr("Faltan los archivos de mapa (Map0001.lmu, Map0002.lmu...) y el árbol de mapas "
+                        "(RPG_RT.lmt): vuelva a poner los archivos de mapa en la carpeta del proyecto antes de "
+                        "hacer el árbol.\n");
+      }
+      if (advice == ADVICE_CANNOT_RESCUE && r.rescueCause != CAUSE_NONE) {
+        return r.hasMapTreeFile
+                   ? tr("Su árbol de mapas está dañado: el proyecto no se abrirá o no se jugará como antes. {1}\n",
+                        refusalSentence(r))
+                   : tr("El proyecto no tiene árbol de mapas (RPG_RT.lmt): el editor no lo abrirá. {1}\n",
+                        refusalSentence(r));
       }
       if (r.asked) {
         return r.hasMapTreeFile
@@ -399,14 +456,18 @@ std::string verdictSentence(const ProjectReport& r) {
   }
   // Another file stops the project: its sentence came first, nothing here says all is well.
   if (!r.projectVerdict.empty() && r.verdict == VERDICT_SOUND) return tr("Su árbol de mapas está sano.\n");
-  if (r.asked && r.verdict == VERDICT_SMALL_FAULTS) {
-    return tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles).\n");
+  if (r.verdict == VERDICT_SOUND) return tr("Su árbol de mapas está sano: no hay nada que hacer.\n");
+  const bool listed = detailsListFaults(r);
+  if (r.asked || advice != ADVICE_RESCUE) {
+    return listed ? tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles).\n")
+                  : tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver el árbol).\n");
   }
-  return r.verdict == VERDICT_SOUND
-             ? tr("Su árbol de mapas está sano: no hay nada que hacer.\n")
-             : tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles): {1} los arregla sin "
-                  "perder ningún nombre.\n",
-                  command);
+  return listed ? tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver Detalles): {1} los arregla sin "
+                     "perder ningún nombre.\n",
+                     command)
+                : tr("Su árbol de mapas se abre y se juega, con pequeños fallos (ver el árbol): {1} los arregla sin "
+                     "perder ningún nombre.\n",
+                     command);
 }
 
 }  // namespace
@@ -424,6 +485,10 @@ ProjectReport rescueDoneBesidesDrawing(const RescueReport& rescue, const std::st
   report.rescueUnchanged = rescue.plan.treeSound;
   report.details = rescueDetailsText(rescue, true);
   report.codePage = rescue.plan.codePage;
+  report.decision = decideRescueDone(rescue);
+  report.verdict = report.decision.tree;
+  report.projectFindings = rescue.projectFindings;
+  report.projectVerdict = projectVerdictText(rescue.projectFindings);
   report.undo = undoText(rescue.plan.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
                          projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
   return report;
@@ -446,12 +511,16 @@ ProjectReport rescueDoneReport(RescueReport&& rescue, const std::string& project
 }
 
 std::string reportSummary(const ProjectReport& r) {
-  std::string sentence = (r.command == REPORT_CHECK ? r.projectVerdict : std::string()) + verdictSentence(r);
-  // New Game without a start, even after the rescue: said on the same line, whatever the verdict.
-  const bool toldAlready = (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS) &&
-                           r.command != REPORT_RESCUE_DRY_RUN && r.command != REPORT_RESCUE;
+  // What the rest of the project stops comes first, in every command's view: the rescue mends none of it.
+  std::string sentence = (r.command == REPORT_TREE ? std::string() : r.projectVerdict) + verdictSentence(r);
+  // New Game without a start, even after the rescue: said on the same line, once the rescue is described.
+  const bool rescueCommand = r.command == REPORT_RESCUE_DRY_RUN || r.command == REPORT_RESCUE;
+  const bool toldAlready = (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS) && !rescueCommand;
+  const bool rescueDescribed =
+      rescueCommand || r.decision.advice == ADVICE_RESCUE || r.decision.advice == ADVICE_RUN_AGAIN;
   const TreeDrawing& rescued = rescueDrawingOf(r);
-  if (!toldAlready && r.verdict != VERDICT_CANNOT_CHECK && rescued.startMap <= 0 && !rescued.lines.empty()) {
+  if (!toldAlready && rescueDescribed && r.verdict != VERDICT_CANNOT_CHECK && rescued.startMap <= 0 &&
+      !rescued.lines.empty()) {
     sentence.pop_back();
     sentence += tr(" Aun así, «Nueva partida» no tendrá dónde empezar: ponga la posición de inicio del grupo en el "
                    "editor.\n");
@@ -502,7 +571,7 @@ std::string dropWindowText(ProjectReport report) {
   }
   if (!rescueOffered(report)) return text + tr("El rescate no cambiaría nada: no se ha tocado ningún archivo.\n");
   // What the rescue keeps and adds, from which file, and where the current file goes.
-  const std::string plan = listText(rescueClauses(report.drawing.counts));
+  const std::string plan = planClause(report.drawing.counts);
   const TreeCounts& c = report.drawing.counts;
   const std::string from = c.fromBackup > 0 ? (report.hasMapTreeFile ? tr("RPG_RT.lmt y RPG_RT.lmt.bak")
                                                                      : std::string("RPG_RT.lmt.bak"))
@@ -523,8 +592,7 @@ std::string reportJson(const ProjectReport& r) {
   json += "  \"schema\": " + std::to_string(REPORT_JSON_SCHEMA) + ",\n";
   json += std::string("  \"command\": \"") + commands[r.command] + "\",\n";
   // The rest of the project stopping it is damage, whatever the map tree's own verdict.
-  const bool stopped = r.projectStopped && (r.verdict == VERDICT_SOUND || r.verdict == VERDICT_SMALL_FAULTS);
-  json += std::string("  \"verdict\": \"") + verdictName(stopped ? VERDICT_DAMAGED : r.verdict) + "\",\n";
+  json += std::string("  \"verdict\": \"") + verdictName(r.decision.overall) + "\",\n";
   json += "  \"summary\": " + jsonString(reportSummary(r).substr(0, reportSummary(r).size() - 1)) + ",\n";
   json += "  \"cause\": " + (r.cause == CAUSE_NONE ? std::string("null") : jsonString(translated(causeMessage(r.cause)))) + ",\n";
   // From the same fact as "start": the map New Game starts on, which must have its file.
@@ -550,12 +618,15 @@ std::string reportJson(const ProjectReport& r) {
             ", \"text\": " + jsonString(findingMessage(f)) + "}";
   }
   for (std::size_t i = 0; i < r.projectFindings.size(); ++i) {
-    const ProjectFileFinding& f = r.projectFindings[i];
-    json += std::string(i || !r.findings.empty() ? ",\n" : "\n") + "    {\"kind\": \"" + f.kind + "\", \"level\": \"" +
-            levelName(f.level) + "\", \"node\": null, \"offset\": " +
-            (f.offset < 0 ? "null" : std::to_string(f.offset)) +
+    const ProjectFinding& f = r.projectFindings[i];
+    const std::int64_t offset = f.kind == PROJECT_DATABASE_DAMAGED || f.kind == PROJECT_MAP_FILE_DAMAGED
+                                    ? f.framing.brokenAt
+                                    : -1;
+    json += std::string(i || !r.findings.empty() ? ",\n" : "\n") + "    {\"kind\": \"" +
+            projectFindingKindName(f.kind) + "\", \"level\": \"" + levelName(f.level) +
+            "\", \"node\": null, \"offset\": " + (offset < 0 ? "null" : std::to_string(offset)) +
             ", \"file\": " + jsonString(fileNameText(f.file, r.codePage)) +
-            ", \"text\": " + jsonString(f.text) + "}";
+            ", \"text\": " + jsonString(projectFindingLine(f, r.codePage)) + "}";
   }
   json += r.findings.empty() && r.projectFindings.empty() ? "],\n" : "\n  ],\n";
   json += "  \"start\": ";

@@ -14,15 +14,8 @@
 #include "core/writing/backup_rule.h"
 #include "core/tree/map_tree_check.h"
 #include "core/writing/project_rescue.h"
+#include "core/writing/project_verdict.h"
 #include "core/writing/regeneration.h"
-
-enum ReportVerdict : std::uint8_t {
-  VERDICT_SOUND,              // nothing stops the project from opening and playing as before
-  VERDICT_SMALL_FAULTS,       // warnings only: it opens and plays; a rescue tidies the tree
-  VERDICT_BACKUP_HOLDS_MORE,  // the backup holds names, hierarchy or a start the tree lacks
-  VERDICT_DAMAGED,            // something serious: it will not open or not play as before
-  VERDICT_CANNOT_CHECK,       // the map tree (or the map list) could not be read: see the cause
-};
 
 enum ReportCommand : std::uint8_t {
   REPORT_CHECK,           // --check: the tree a rescue would write, with fates
@@ -33,7 +26,9 @@ enum ReportCommand : std::uint8_t {
 
 struct ProjectReport {
   ReportCommand command = REPORT_CHECK;
-  ReportVerdict verdict = VERDICT_SOUND;
+  // Core's one decision (core/writing/project_verdict.h); `verdict` is its map tree's own.
+  ProjectVerdict decision;
+  CheckVerdict verdict = VERDICT_SOUND;
   RunCause cause = CAUSE_NONE;
   std::string projectFolder;
   std::string sourcePath;            // --rescue-from's copy; empty for the project's own map tree file
@@ -69,10 +64,8 @@ struct ProjectReport {
   // The report is shown in the rescue window: the rescue is its «Rescatar»
   // button, so the first sentence names the button, never a command.
   std::uint8_t button = 0;
-  // The same facts for the JSON document; projectStopped: the rest of the
-  // project stops it (or some of its maps) from opening, as the exit code says.
-  std::vector<ProjectFileFinding> projectFindings;
-  std::uint8_t projectStopped = 0;
+  // The rest of the project, core's one list, which every view tells in its order.
+  std::vector<ProjectFinding> projectFindings;
   // The code page the project's texts are shown in, decided once (core/project/project_code_page.h).
   ProjectCodePage codePage;
 };

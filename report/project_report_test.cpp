@@ -273,7 +273,7 @@ TEST(ProjectReport, JsonDocumentHasItsDocumentedShapeOnEveryKindOfProject) {
 }
 
 // The rest of the project is in the document as in the text: its findings,
-// and a verdict that agrees with the exit code (checkFoundTrouble).
+// and a verdict that agrees with the exit code (the one decision).
 TEST(ProjectReport, JsonHoldsTheProjectFilesFindingsWithTheTextsVerdict) {
   const std::string nested = nestedTree().bytes();
   struct Case {
@@ -304,7 +304,7 @@ TEST(ProjectReport, JsonHoldsTheProjectFilesFindingsWithTheTextsVerdict) {
     std::string error;
     ASSERT_TRUE(JsonReader(document).read(json, error));
     EXPECT_EQ(json["verdict"].text, c.verdict);
-    EXPECT_EQ(std::string(c.verdict) == "damaged", checkFoundTrouble(check));
+    EXPECT_EQ(std::string(c.verdict) == "damaged", decideCheck(check).trouble);
     std::vector<std::string> kinds;
     for (const Json& finding : json["findings"].items) {
       if (finding["file"].type == Json::STRING) kinds.push_back(finding["kind"].text);
@@ -325,7 +325,7 @@ TEST(ProjectReport, AnInterruptedRunIsToldAndRunningAgainFinishesIt) {
   struct Case {
     const char* what;
     ProjectReading reading;
-    ReportVerdict verdict;
+    CheckVerdict verdict;
     const char* firstWords;
   } cases[] = {
       {"no map tree file, the backup holds the tree", readingOf("", {1, 2, 4, 200}, nested), VERDICT_DAMAGED,
@@ -710,3 +710,87 @@ TEST(ProjectReportSweep, ThreeFilesOneRescueEveryViewTellsIt) {
   EXPECT_EQ(figures.planDiffers, 0u);
   EXPECT_EQ(figures.secondRunChanges, 0u);
 }
+
+namespace {
+
+// A sentence with a clause left empty: a separator with nothing between, or
+// nothing before the end.
+// headings: a text of several lines, whose headings end in a colon.
+std::string emptyClauseIn(const std::string& text, bool headings = false) {
+  // In every language's punctuation: French sets a space before its colons and semicolons, Chinese and
+  // Japanese write theirs full-width.
+  for (const char* mark : {", ;", ": ;", ",  ;", ":  ;", ";;", "; ;", ", .", ": .", "; .", ",,", "()", "\"\"", "«»",
+                           "« »", "„“", "「」", ": \n", ", \n", "; \n", ":\n", ",\n", ";\n", "：；", "，；", "：。",
+                           "，。", "；。", "；；", "（）", "、；", "：\n", "；\n"}) {
+    if (headings && (std::string(mark) == ":\n" || std::string(mark) == "：\n")) continue;
+    if (text.find(mark) != std::string::npos) return mark;
+  }
+  return "";
+}
+
+// Every first sentence of every command and verdict, with every clause's
+// counts empty and filled, the rescue's source its own or a copy, told in
+// every language the tool speaks: none has an empty clause.
+TEST(ProjectReport, NoSentenceInAnyLanguageHasAnEmptyClause) {
+  TreeCounts none;
+  TreeCounts some;
+  some.maps = 9;
+  some.named = 4;
+  some.kept = 2;
+  some.fromBackup = 1;
+  some.fromCopies = 1;
+  some.salvaged = 1;
+  some.added = 2;
+  some.moved = 1;
+  some.dropped = 1;
+  some.namedFromBackup = 1;
+  some.nestedFromBackup = 1;
+  some.areasFromBackup = 1;
+  std::size_t rendered = 0;
+  for (const std::string& language : availableLanguages()) {
+    const ScopedLanguage installed{catalogOfLanguage(language)};
+    for (int command = REPORT_CHECK; command <= REPORT_RESCUE; ++command) {
+      for (int verdict = VERDICT_SOUND; verdict <= VERDICT_CANNOT_CHECK; ++verdict) {
+        for (int advice = ADVICE_NOTHING; advice <= ADVICE_RUN_AGAIN; ++advice) {
+          for (int replacement = REPLACE_NOTHING; replacement <= REPLACE_ROTATE_KEEPING_BACKUP_COPY; ++replacement) {
+            for (int variant = 0; variant < 64; ++variant) {
+              ProjectReport r;
+              r.command = static_cast<ReportCommand>(command);
+              r.verdict = static_cast<CheckVerdict>(verdict);
+              r.decision.tree = r.verdict;
+              r.decision.overall = r.verdict;
+              r.decision.advice = static_cast<CheckAdvice>(advice);
+              r.decision.treeWhole = (variant & 1) != 0;
+              r.replacement = static_cast<MapTreeReplacement>(replacement);
+              r.projectFolder = "C:\\Juego";
+              r.sourcePath = (variant & 2) != 0 ? "C:\\Juego\\RPG_RT.lmt.bak" : "";
+              r.hasMapTreeFile = (variant & 4) != 0;
+              r.rescueUnchanged = (variant & 8) != 0;
+              r.asked = (variant & 16) != 0;
+              r.button = (variant & 32) != 0 && !r.asked;
+              r.rescueCause = advice == ADVICE_CANNOT_RESCUE || advice == ADVICE_PUT_MAPS_BACK ? CAUSE_NO_MAP_FILES
+                                                                                                : CAUSE_NONE;
+              r.cause = verdict == VERDICT_CANNOT_CHECK ? CAUSE_SOURCE_UNREADABLE : CAUSE_NONE;
+              for (const TreeCounts* counts : {&none, &some}) {
+                r.drawing.counts = *counts;
+                r.drawing.lines.assign(counts == &some ? 1 : 0, TreeLine());
+                const std::string summary = reportSummary(r);
+                SCOPED_TRACE(language + ": " + summary);
+                EXPECT_EQ(emptyClauseIn(summary), "");
+                ASSERT_FALSE(summary.empty());
+                EXPECT_EQ(summary.back(), '\n');
+                if (r.command == REPORT_CHECK) {
+                  EXPECT_EQ(emptyClauseIn(dropWindowText(r), true), "");
+                }
+                ++rendered;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(rendered, 0u);
+}
+
+}  // namespace

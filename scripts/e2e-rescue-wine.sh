@@ -11,8 +11,9 @@
 #   - each control's rectangle at three sizes, in Wine's desktop, on the bare
 #     X server and under a window manager: inside the window, apart;
 # and checks the program: a window program within its size limit that imports
-# only system DLLs, with English buttons on an English Windows. Saves a
-# screenshot of the window.
+# only system DLLs, with English buttons on an English Windows, and German and
+# Japanese ones (as the catalogs give them, unclipped) with tree items in those
+# languages. Saves a screenshot of the window.
 #
 # usage: scripts/e2e-rescue-wine.sh RESCATE_EXE CLI_EXE RESCUE_DRIVER_EXE RESCUE_FIXTURE_EXE [SCREENSHOT_PNG]
 set -euo pipefail
@@ -138,6 +139,66 @@ echo "ok: \"Deshacer\" put back the $(stat -c %s "$original") bytes there before
 LC_ALL=en_US.UTF-8 timeout 120 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/ventana")" en \
   >"$work/english.log" 2>&1 || { tr -d '\r' <"$work/english.log"; fail "the English run failed"; }
 tr -d '\r' <"$work/english.log" | grep -E '^(ok|FAIL)' || true
+# --- the longest language and a CJK one: on a German and on a Japanese Windows the
+# buttons read as the catalogs say and fit, and every tree item speaks the language
+for language in de ja; do
+  case $language in de) locale=de_DE.UTF-8 ;; ja) locale=ja_JP.UTF-8 ;; esac
+  cp -a "$base" "$work/lang-$language"
+  LC_ALL=$locale timeout 120 wine "$driver" "$(winepath -w "$exe")" "$(winepath -w "$work/lang-$language")" labels \
+    "$(winepath -w "$work/labels-$language.txt")" >"$work/labels-$language.log" 2>&1 ||
+    { tr -d '\r' <"$work/labels-$language.log"; fail "the $language window could not be read"; }
+  python3 - "$repo/report/po/$language.po" "$work/labels-$language.txt" "$language" <<'PY' ||
+import re, sys
+# The catalog: each msgid with its msgstr, or the forms of a plural text.
+catalog, entry, field = {}, {}, None
+for line in open(sys.argv[1], encoding="utf-8"):
+    line = line.strip()
+    m = re.match(r'^(msgid|msgid_plural|msgstr|msgstr\[\d\]) (".*")$', line)
+    if m:
+        field = m.group(1)
+        if field == "msgid":
+            entry = {"msgid": "", "forms": []}
+        if field.startswith("msgstr"):
+            entry["forms"].append(eval(m.group(2)))
+            catalog[entry["msgid"]] = entry["forms"]
+        else:
+            entry[field] = eval(m.group(2))
+    elif line.startswith('"') and field:
+        if field.startswith("msgstr"):
+            entry["forms"][-1] += eval(line)
+        else:
+            entry[field] += eval(line)
+buttons = {"open": "&Abrir proyecto\u2026", "rescue": "&Rescatar", "undo": "&Deshacer", "details": "De&talles",
+           "close": "&Cerrar"}
+fates = ["se conserva", "nombre recuperado", "de RPG_RT.lmt.bak", "de {1}", "a\u00f1adido",
+         "nuevo, con el t\u00edtulo del proyecto", "movido: estaba en el primer nivel", "movido: estaba bajo {1}",
+         "se quita: el mapa en que estaba ya no est\u00e1", "se quita: otro mapa del \u00e1rbol tiene su n\u00famero",
+         "se quita: {1}.lmu ya no est\u00e1", "{1}\u2013{2}: {3} mapa a\u00f1adido"]
+patterns = [re.compile(".*".join(re.escape(part) for part in re.split(r"\{\d\}", form))) for f in fates for form in catalog[f]]
+problems = []
+lines = [l.rstrip("\n").split("\t") for l in open(sys.argv[2], encoding="utf-8")]
+for line in lines:
+    if line[0] == "button":
+        name, text, fits = line[1], line[2], line[3]
+        if text != catalog[buttons[name]][0]:
+            problems.append(f"the {name} button reads {text!r}, not {catalog[buttons[name]][0]!r}")
+        if fits != "fits":
+            problems.append(f"the {name} button's label {text!r} is clipped (text and button widths {line[4]})")
+    elif line[0] != "path":
+        text = line[3]
+        if not any(p.search(text) for p in patterns) or re.search("se conserva|a\u00f1adido|se quita|movido", text):
+            problems.append(f"the item {text!r} does not speak {sys.argv[3]}")
+for p in problems:
+    print("  " + p)
+items = [l for l in lines if l[0] not in ("button", "path")]
+shown = ", ".join(l[2] for l in lines if l[0] == "button")
+if not problems:
+    print(f"ok: in {sys.argv[3]} the window's 5 buttons read {shown} and fit, and its {len(items)} items speak it")
+sys.exit(1 if problems else 0)
+PY
+    fail "the $language window does not speak $language or clips a label"
+done
+
 # --- the layout at three sizes, details folded and shown: each control's
 # rectangle, read through the window's Win32 answers, inside the client area
 # and apart from the others. First in Wine's own desktop (Wine draws the
@@ -216,6 +277,34 @@ sys.exit(1 if problems else 0)
 PY
     fail "the window's items are not the $code_page project's names"
 done
+
+# --- the Shift-JIS project in a folder named in Japanese, given as the argument,
+# on a Windows whose ANSI code page (1252) has none of its characters. Wine names
+# the host's files in the encoding of the host's locale: C.UTF-8, the UTF-8
+# locale that is sure to be installed, so this Windows speaks English.
+japanese=$work/日本語のゲーム
+cp -a "$work/maker-932" "$japanese"
+japanese_windows=$(LC_ALL=C.UTF-8 winepath -w "$japanese")
+LC_ALL=C.UTF-8 timeout 120 wine "$driver" "$(winepath -w "$exe")" "$japanese_windows" items \
+  "$(winepath -w "$work/items-japanese.txt")" >"$work/items-japanese.log" 2>&1 ||
+  { tr -d '\r' <"$work/items-japanese.log"; fail "the window did not open the folder named in Japanese"; }
+python3 - "$work/expected-932.txt" "$work/items-japanese.txt" "$japanese_windows" <<'PY' ||
+import sys
+expected = [line.rstrip("\r\n") for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
+items = [line.rstrip("\n").split("\t") for line in open(sys.argv[2], encoding="utf-8")]
+texts = [item[3] for item in items if item[0] not in ("fold", "path")]
+shown = [item[1] for item in items if item[0] == "path"]
+problems = [f"item {text!r} for {name!r}" for text, name in zip(texts, expected) if not text.startswith(name + " \u2014")]
+if len(texts) != len(expected):
+    problems.append(f"{len(texts)} items for {len(expected)} names")
+if shown != [sys.argv[3]]:
+    problems.append(f"the path shown is {shown!r}, not {sys.argv[3]!r}")
+for line in problems:
+    print("  " + line)
+print(f"ok: the folder {sys.argv[3]} opened by argument shows its path as named and its {len(texts)} names")
+sys.exit(1 if problems else 0)
+PY
+  fail "the window did not show the folder named in Japanese as it is named"
 
 echo "ok: screenshot saved to $screenshot"
 

@@ -13,6 +13,24 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A UTF-8 path for the standard library, which on Windows reads a byte path in
+// the ANSI code page, and back.
+fs::path systemPath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string utf8Path(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
+TemporaryFolder::TemporaryFolder(const std::string& name) : TemporaryFolder() {
+  path_ = utf8Path(systemPath(root_) / systemPath(name));
+  fs::create_directory(systemPath(path_));
+}
+
 TemporaryFolder::TemporaryFolder() {
   static std::atomic<unsigned> serial{0};
   std::random_device entropy;
@@ -23,7 +41,8 @@ TemporaryFolder::TemporaryFolder() {
                                 std::to_string(serial++));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
-      path_ = candidate.string();
+      root_ = utf8Path(candidate);
+      path_ = root_;
       return;
     }
   }
@@ -32,7 +51,7 @@ TemporaryFolder::TemporaryFolder() {
 
 TemporaryFolder::~TemporaryFolder() {
   std::error_code error;
-  fs::remove_all(path_, error);
+  fs::remove_all(systemPath(root_), error);
 }
 
 std::string TemporaryFolder::windowsPath() const {
@@ -43,30 +62,32 @@ std::string TemporaryFolder::windowsPath() const {
   return result;
 }
 
-std::string TemporaryFolder::pathOf(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TemporaryFolder::pathOf(const std::string& name) const {
+  return utf8Path(systemPath(path_) / systemPath(name));
+}
 
 void TemporaryFolder::writeFile(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(systemPath(pathOf(name)), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + pathOf(name));
 }
 
 std::optional<std::string> TemporaryFolder::readFile(const std::string& name) const {
-  std::ifstream in(pathOf(name), std::ios::binary);
+  std::ifstream in(systemPath(pathOf(name)), std::ios::binary);
   if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool TemporaryFolder::exists(const std::string& name) const {
   std::error_code error;
-  return fs::exists(fs::symlink_status(pathOf(name), error));
+  return fs::exists(fs::symlink_status(systemPath(pathOf(name)), error));
 }
 
-void TemporaryFolder::makeFolder(const std::string& name) const { fs::create_directories(pathOf(name)); }
+void TemporaryFolder::makeFolder(const std::string& name) const { fs::create_directories(systemPath(pathOf(name))); }
 
 std::vector<std::string> TemporaryFolder::names() const {
   std::vector<std::string> result;
-  for (const auto& entry : fs::directory_iterator(path_)) result.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(systemPath(path_))) result.push_back(utf8Path(entry.path().filename()));
   std::sort(result.begin(), result.end());
   return result;
 }

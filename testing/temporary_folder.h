@@ -1,6 +1,7 @@
 #pragma once
 // Test support: a fresh folder under the system's temporary folder, removed
-// with everything in it when the object goes away.
+// with everything in it when the object goes away. Its paths and names are
+// UTF-8, as the program's are on every platform.
 //
 // Usage:
 //   TemporaryFolder folder;
@@ -15,6 +16,8 @@
 class TemporaryFolder {
  public:
   TemporaryFolder();
+  // A folder named `name` (UTF-8: "日本語のゲーム", "🎮 game") in a fresh one.
+  explicit TemporaryFolder(const std::string& name);
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -39,5 +42,6 @@ class TemporaryFolder {
   std::vector<std::string> projectNames() const;
 
  private:
+  std::string root_;  // the fresh folder, which path_ is or lies in
   std::string path_;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "lib/wide_text.h"
 #include "testing/tool_run.h"
 #include "testing/temporary_folder.h"
 
@@ -62,15 +63,18 @@ ToolRun toolRun(const std::string& tool, const std::string& arguments, const std
     const HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
     const HANDLE out = inheritableFile(output.pathOf("out"), GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE err = inheritableFile(output.pathOf("err"), GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    std::string commandLine = quoted(windowsPathOf(tool)) + " " + arguments;
+    // The command line in UTF-16, so that a folder named in any script reaches the tool whole.
+    std::u16string units;
+    utf16OfUtf8(quoted(windowsPathOf(tool)) + " " + arguments, units);
+    std::wstring commandLine(units.begin(), units.end());
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                        &process) != 0) {
       WaitForSingleObject(process.hProcess, INFINITE);
       DWORD code = 0;

@@ -10,6 +10,8 @@
 #include "core/tree/map_tree_format.h"
 #include "core/writing/tree_write.h"
 #include "core/writing/outcome_texts.h"
+#include "core/project/project_files.h"
+#include "lib/ascii_case.h"
 
 namespace {
 
@@ -111,6 +113,10 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
 }
 
 bool undoWouldChange(const ProjectReading& reading) {
+  // An undo stopped half-way left its file: the next one finishes it.
+  for (const std::string& leftover : reading.runLeftovers) {
+    if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)) return true;
+  }
   if (reading.backup.state == WHOLE_FILE_MISSING) return false;
   return !(reading.backup.state == WHOLE_FILE_READ && reading.current.state == WHOLE_FILE_READ &&
            reading.backup.bytes == reading.current.bytes);
@@ -136,6 +142,7 @@ RescueView plannedView(const ProjectCheck& check, const RescueReport& plan) {
   // copies, what a stopped run left); what the rescue does is the sentence's.
   view.details = checkDetailsText(check, true, true);
   view.codePage = shown.codePage;
+  view.shown = check.shownPrint;
   view.canRescue = plan.plan.replacement != REPLACE_NOTHING;
   if (!view.canRescue) {
     // Where the trouble is, when it is not in the map tree.

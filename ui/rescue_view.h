@@ -71,6 +71,8 @@ struct RescueView {
   // «Deshacer» would change something: only then is it offered, and promised.
   bool canUndo = false;
   ProjectCodePage codePage;     // the one the names are shown in
+  // What the plan shown was made from: «Rescatar» writes it only while the files are as they were.
+  ReadingPrint shown;
 };
 
 // The entries of the window's choice of code page: first the automatic one
@@ -80,9 +82,10 @@ std::vector<std::string> codePageChoices(const ProjectCodePage* shown);
 // The code page an entry of codePageChoices stands for; CODE_PAGE_NONE for the automatic one.
 CodePage codePageOfChoice(std::size_t entry);
 
-// Whether an undo would change anything in what was read: there is a
-// backup, and it is not the map tree file's very bytes (one that cannot be
-// read is offered: the undo then tells why it fails).
+// Whether an undo would change anything in what was read: an undo stopped
+// half-way is to be finished, or there is a backup and it is not the map tree
+// file's very bytes (one that cannot be read is offered: the undo then tells
+// why it fails).
 bool undoWouldChange(const ProjectReading& reading);
 
 // Before a rescue: the plan of --rescue --dry-run, after what the check found

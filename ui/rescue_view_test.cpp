@@ -276,6 +276,19 @@ TEST(RescueView, RescueIsOutOfUseWithTheReasonWhenNothingWouldChange) {
       << view.summary;
 }
 
+// What stops the project besides its map tree is told first, as --check tells it, and in the details.
+TEST(RescueView, TheDatabaseDamageIsToldBeforeThePlan) {
+  MemoryProject project(plainTreeFile("Demo", {1}));
+  project.disk.addFile("C:\\Juego\\RPG_RT.ldb", "LcfDataBase");
+  ScopedFileSystem installed(project.disk);
+  const RescueView view = planOf("C:\\Juego");
+  EXPECT_EQ(view.summary.rfind("El proyecto no se abrirá: RPG_RT.ldb está dañado.\nAún no se ha cambiado nada: ", 0), 0u)
+      << view.summary;
+  EXPECT_NE(view.details.find("  - RPG_RT.ldb está dañado: el proyecto no se abrirá hasta que se recupere de una copia"),
+            std::string::npos)
+      << view.details;
+}
+
 // The window's first sentence names its button; no command line is in it.
 TEST(RescueView, TheFirstSentenceNamesTheButtonNotACommand) {
   MemoryProject project(plainTreeFile("Demo", {1}));
@@ -405,12 +418,14 @@ TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
     const char* tree;    // nullptr: none
     const char* backup;  // nullptr: none
     bool offered;
+    const char* stoppedUndo = nullptr;  // RPG_RT.lmt.undo, left by an undo stopped half-way
   };
   const Case cases[] = {
       {"no backup", "tree", nullptr, false},
       {"a backup of the same bytes", "tree", "tree", false},
       {"a backup that differs", "tree", "older tree", true},
       {"a backup and no map tree file", nullptr, "older tree", true},
+      {"an undo stopped half-way, no backup", "tree", nullptr, true, "older tree"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem disk;
@@ -418,6 +433,7 @@ TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
     disk.addFile("C:\\Juego\\Map0001.lmu", "");
     if (c.tree != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt", c.tree);
     if (c.backup != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", c.backup);
+    if (c.stoppedUndo != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.undo", c.stoppedUndo);
     ScopedFileSystem installed(disk);
     EXPECT_EQ(undoWouldChange(readWholeProject("C:\\Juego", "")), c.offered) << c.what;
   }

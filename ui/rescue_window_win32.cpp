@@ -25,9 +25,11 @@
 #include "core/project/project_files.h"
 #include "core/project/project_reading.h"
 #include "core/writing/project_rescue.h"
+#include "lib/command_line.h"
 #include "lib/file_names.h"
 #include "lib/code_page.h"
 #include "lib/file_system.h"
+#include "lib/wide_text.h"
 #include "lib/whole_file.h"
 #include "res/resource.h"
 #include "ui/chosen_file.h"
@@ -56,7 +58,8 @@ struct Window {
   HIMAGELIST images = nullptr;
   int dpi = BASE_DPI;
   bool detailsShown = false;
-  std::string folder;  // the project's, in the system's code page; empty until one is opened
+  ReadingPrint shown;  // what the plan on the screen was made from
+  std::string folder;  // the project's, in UTF-8 as every path of the program; empty until one is opened
 };
 
 Window w;
@@ -67,6 +70,11 @@ std::wstring widen(const std::string& text, UINT codePage) {
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
+}
+
+// A path the system gave (a chosen or dropped file), as the program spells paths.
+std::string programPath(const wchar_t* wide) {
+  return utf8OfUtf16(std::u16string(wide, wide + lstrlenW(wide)));
 }
 
 // A text of the catalogs (UTF-8), its line ends as an edit control wants them.
@@ -404,6 +412,7 @@ void fillCodePageChoices(const ProjectCodePage* shown) {
 }
 
 void show(const RescueView& view) {
+  w.shown = view.shown;
   setText(w.summary, view.summary);
   showTree(view.items);
   setText(w.detailsText, view.details);
@@ -441,35 +450,32 @@ RescueView currentPlan(const std::string& before) {
 }
 
 void openProject(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool folder = fileSystem().entryKind(joinPath(path, "")) == EntryKind::Folder;
   w.folder = folder ? path : folderOfChosenFile(path);
-  SetWindowTextW(w.path, widen(w.folder, CP_ACP).c_str());
+  SetWindowTextW(w.path, widen(w.folder, CP_UTF8).c_str());
   SetLastError(0);
   show(currentPlan(""));
 }
 
 void chooseProject() {
-  char file[MAX_PATH] = {};
+  wchar_t file[MAX_PATH] = {};
   const std::wstring title = widen(tr("Abrir proyecto"), CP_UTF8);
-  OPENFILENAMEA chooser = {};
+  OPENFILENAMEW chooser = {};
   chooser.lStructSize = sizeof chooser;
   chooser.hwndOwner = w.main;
-  chooser.lpstrFilter = "RPG_RT.EXE\0RPG_RT.EXE\0";
+  chooser.lpstrFilter = L"RPG_RT.EXE\0RPG_RT.EXE\0";
   chooser.lpstrFile = file;
   chooser.nMaxFile = MAX_PATH;
-  const int titleSize = WideCharToMultiByte(CP_ACP, 0, title.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string ansiTitle(static_cast<std::size_t>(titleSize), '\0');
-  WideCharToMultiByte(CP_ACP, 0, title.c_str(), -1, ansiTitle.data(), titleSize, nullptr, nullptr);
-  chooser.lpstrTitle = ansiTitle.c_str();
+  chooser.lpstrTitle = title.c_str();
   chooser.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (GetOpenFileNameA(&chooser)) openProject(file);
+  if (GetOpenFileNameW(&chooser)) openProject(programPath(file));
 }
 
 void rescueNow() {
   if (w.folder.empty()) return;
   SetLastError(0);
-  const RescueReport done = rescueProject(w.folder, "", false);
+  // Only the plan on the screen is written: a project changed meanwhile is shown again.
+  const RescueReport done = rescueProject(w.folder, "", false, &w.shown);
   const DWORD error = GetLastError();
   if (!done.ok) {
     // Nothing (or only what the text says) changed: the plan as it now stands, the failure first.
@@ -588,10 +594,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_DROPFILES: {
       HDROP drop = reinterpret_cast<HDROP>(wParam);
-      char path[MAX_PATH] = {};
-      const UINT length = DragQueryFileA(drop, 0, path, MAX_PATH);
+      // As long as the path is: the program refuses one too long itself, and says so.
+      std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+      const UINT length = DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size()));
       DragFinish(drop);
-      if (length != 0) openProject(std::string(path, length));
+      if (length != 0) openProject(programPath(path.c_str()));
       return 0;
     }
     case WM_COMMAND:
@@ -638,7 +645,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
                                 MulDiv(440, dpi, BASE_DPI), nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
   // A folder or RPG_RT.EXE dropped onto the program's icon is its argument.
-  if (__argc > 1) openProject(__argv[1]);
+  const std::vector<std::string> arguments = commandLineArguments(__argc, __argv);
+  if (!arguments.empty()) openProject(arguments.front());
   ShowWindow(window, showCommand);
   SetFocus(w.open);
 

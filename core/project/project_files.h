@@ -60,7 +60,9 @@ enum RunCause : std::uint8_t {
   CAUSE_LOCK_IN_THE_WAY,     // a folder, a link or anything but a file has the lock file's name; nothing was touched
   CAUSE_LOCK_FAILED,         // the lock file could not be made or locked (the disk is full, failing, read-only...)
   CAUSE_COPY_NOT_POSSIBLE,   // the backup knows what the map tree file does not and could not be kept as a copy
+  // A plan shown and confirmed: the files it rests on changed before the run held the folder; nothing was written.
+  CAUSE_CHANGED_SINCE_SHOWN,
 };
 
 // The last cause, for a loop over all of them.
-constexpr RunCause CAUSE_LAST = CAUSE_COPY_NOT_POSSIBLE;
+constexpr RunCause CAUSE_LAST = CAUSE_CHANGED_SINCE_SHOWN;

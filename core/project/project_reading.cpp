@@ -135,14 +135,11 @@ void readProjectFiles(ProjectReading& reading) {
 ProjectReading readProjectToRescue(const std::string& projectFolder, const std::string& copyPath) {
   const FolderReadScope oneReading;
   if (!copyPath.empty()) return readProject(projectFolder, copyPath);
-  // One listing serves the map list and the copies.
+  // One listing serves the map list, the copies and the rest of the project,
+  // whose findings the rescue tells beside its own.
   const FolderListing listing(projectFolder);
   ProjectReading reading = listing.read(copyPath);
-  std::vector<std::string> others;
-  for (std::size_t i = 0; i < listing.names.size(); ++i) {
-    if (listing.numbers[i] < 0) others.push_back(listing.names[i]);
-  }
-  reading.treeCopies = findTreeCopiesAmong(projectFolder, others);
+  readProjectFilesAmong(reading, listing.names, listing.numbers, listing.listed);
   return reading;
 }
 

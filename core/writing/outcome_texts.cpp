@@ -76,6 +76,9 @@ std::string causeMessage(RunCause cause) {
       return "RPG_RT.lmt.bak sabe lo que RPG_RT.lmt no sabe y no se pudo guardar aparte como «RPG_RT (copia de "
              "seguridad anterior).lmt», así que no se ha cambiado nada. Libere espacio en el disco o lleve a otra "
              "carpeta las copias «RPG_RT (copia de seguridad anterior …).lmt» que ya no necesite, y pruebe de nuevo.";
+    case CAUSE_CHANGED_SINCE_SHOWN:
+      return "Los archivos del proyecto han cambiado desde que se mostró lo que haría el rescate: no se ha escrito "
+             "nada, para no escribir lo que no se ha visto. Revise lo que haría ahora antes de rescatar.";
     case CAUSE_NOT_A_PROJECT_FOLDER:
       return "Esta carpeta no es la de un proyecto: no tiene RPG_RT.ini ni archivos de mapa (Map0001.lmu...).";
   }

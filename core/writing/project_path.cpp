@@ -8,7 +8,7 @@
 
 RunCause projectFolderProblem(const std::string& projectFolder) {
   // Every file of the run must be nameable: the longest is the temporary map tree file.
-  if (joinPath(projectFolder, TEMPORARY_MAP_TREE_FILE_NAME).size() > longestPathAccepted()) {
+  if (systemPathLength(joinPath(projectFolder, TEMPORARY_MAP_TREE_FILE_NAME)) > longestPathAccepted()) {
     return CAUSE_PATH_TOO_LONG;
   }
   // A trailing separator (an empty name) names the folder itself.

@@ -73,4 +73,21 @@ TEST(ProjectPath, APathLongerThanTheSystemAcceptsHasItsOwnCause) {
   EXPECT_EQ(projectFolderProblem(std::string(5082, 'a')), CAUSE_PATH_TOO_LONG);
 }
 
+// The limit counts what the system counts: on Windows the wide calls' UTF-16
+// units, so a folder named in Japanese is not refused for its UTF-8 bytes.
+TEST(ProjectPath, ThePathIsMeasuredAsTheSystemMeasuresIt) {
+  const std::string japanese = "\xE3\x81\xAE";    // の: three bytes, one unit
+  const std::string gamepad = "\xF0\x9F\x8E\xAE";  // 🎮: four bytes, two units
+#ifdef _WIN32
+  EXPECT_EQ(systemPathLength("C:\\" + japanese + gamepad), 6u);
+  const std::size_t room = longestPathAccepted() - std::string("\\rpg_rt.lmt.tmp").size();
+  std::string longest;
+  for (std::size_t i = 0; i < room; ++i) longest += japanese;
+  EXPECT_NE(projectFolderProblem(longest), CAUSE_PATH_TOO_LONG);
+  EXPECT_EQ(projectFolderProblem(longest + japanese), CAUSE_PATH_TOO_LONG);
+#else
+  EXPECT_EQ(systemPathLength("/" + japanese + gamepad), 8u);
+#endif
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ RescueReport planFromChoice(const ProjectReading& reading, RescueChoice choice, 
   RescueReport report;
   report.projectFolder = reading.folder;
   report.sourcePath = reading.copyPath;
+  report.projectFindings = projectFindingsOf(reading);
   RescuePlan& plan = report.plan;
   plan.codePage = codePage;
   plan.hasMapTreeFile = reading.current.state != WHOLE_FILE_MISSING;
@@ -113,10 +114,11 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
                                  reading.mapIds);
   check.copiesSkipped = reading.treeCopies.skipped;
   check.runLeftovers = reading.runLeftovers;
+  check.projectFindings = projectFindingsOf(reading);
 }
 
 bool databaseDamaged(const ProjectCheck& check) {
-  return check.projectFilesChecked && check.database.state == FRAMING_DAMAGED;
+  return projectFindingCount(check.projectFindings, PROJECT_DATABASE_DAMAGED) > 0;
 }
 
 bool checkCouldNotBeMade(const ProjectCheck& check) {
@@ -133,13 +135,11 @@ bool checkCouldNotBeMade(const ProjectCheck& check) {
 }
 
 bool databaseMissing(const ProjectCheck& check) {
-  return check.projectFilesChecked && check.database.state == FRAMING_MISSING;
+  return projectFindingCount(check.projectFindings, PROJECT_DATABASE_MISSING) > 0;
 }
 
 std::size_t damagedMapFileCount(const ProjectCheck& check) {
-  std::size_t count = 0;
-  for (const MapFileFraming& map : check.mapFileTrouble) count += map.framing.state == FRAMING_DAMAGED ? 1 : 0;
-  return count;
+  return projectFindingCount(check.projectFindings, PROJECT_MAP_FILE_DAMAGED);
 }
 
 namespace {
@@ -149,6 +149,8 @@ namespace {
 ProjectCheck checkWithoutRecord(const ProjectReading& reading, ProjectReading* own = nullptr) {
   ProjectCheck check;
   check.projectFolder = reading.folder;
+  // Printed before the plan may take the bytes of the map tree file.
+  check.shownPrint = readingPrint(reading);
   check.codePage = projectCodePage(reading);
   check.title = reading.title;
   check.cause = reading.mapsCause;
@@ -207,9 +209,20 @@ namespace {
 // The rescue's part of a run: it reads the project (and the copy to rescue from) and plans.
 class RescuePlanner {
  public:
-  RescuePlanner(const std::string& sourcePath, RescueReport& report) : sourcePath_(sourcePath), report_(report) {}
+  RescuePlanner(const std::string& sourcePath, const ReadingPrint* shown, RescueReport& report)
+      : sourcePath_(sourcePath), shown_(shown), report_(report) {}
   ProjectReading read(const std::string& projectFolder) { return readProjectToRescue(projectFolder, sourcePath_); }
   const TreeWrite& plan(const ProjectReading& reading) {
+    if (shown_ != nullptr && !sameAsShown(*shown_, reading)) {
+      // What was confirmed is not what is there now: nothing is written.
+      report_ = RescueReport();
+      report_.projectFolder = reading.folder;
+      report_.projectFindings = projectFindingsOf(reading);
+      report_.plan.ok = false;
+      report_.plan.cause = CAUSE_CHANGED_SINCE_SHOWN;
+      report_.plan.nothing = NOTHING_REFUSED;
+      return report_.plan;
+    }
     report_ = planRescue(reading);
     return report_.plan;
   }
@@ -218,14 +231,16 @@ class RescuePlanner {
 
  private:
   const std::string& sourcePath_;
+  const ReadingPrint* shown_;
   RescueReport& report_;
 };
 
 }  // namespace
 
-RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun) {
+RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun,
+                           const ReadingPrint* shown) {
   RescueReport report;
-  RescuePlanner planner(sourcePath, report);
+  RescuePlanner planner(sourcePath, shown, report);
   runPlanned(projectFolder, planner, dryRun, report);
   report.dryRun = dryRun;
   report.sourcePath = sourcePath;

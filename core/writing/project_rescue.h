@@ -15,8 +15,10 @@
 #include "core/rescue/map_tree_merge.h"
 #include "core/tree/map_tree_record.h"
 #include "core/rescue/map_tree_rescue.h"
+#include "core/project/project_findings.h"
 #include "core/project/project_reading.h"
 #include "core/writing/regeneration.h"
+#include "core/writing/shown_plan.h"
 #include "core/writing/tree_sighting.h"
 #include "core/rescue/rescue_choice.h"
 #include "core/rescue/rescue_plan.h"
@@ -48,6 +50,9 @@ struct RescueReport : RunOutcome {
   std::vector<std::string> unplacedTrees;  // files whose owner cannot be told, left out (--rescue-from takes one)
   std::vector<std::string> unreadableCopies;  // copies that could not be read (as shown), newest first
   std::vector<std::string> unreadableCopiesSay;  // for each, the call, the path and the system's words
+  // The rest of the project as the run read it (the database, the map files):
+  // told beside the rescue, which mends none of it.
+  std::vector<ProjectFinding> projectFindings;
 };
 
 struct ProjectCheck {
@@ -80,6 +85,10 @@ struct ProjectCheck {
   std::vector<TreeCopyFinding> copies;
   std::size_t copiesSkipped = 0;
   std::vector<std::string> runLeftovers;  // the temporary files of a run that was stopped, as listed
+  // The same facts, one list in the order every view tells them.
+  std::vector<ProjectFinding> projectFindings;
+  // What the check read, for a rescue that must write only the plan shown (core/writing/shown_plan.h).
+  ReadingPrint shownPrint;
 };
 
 // Fills the check's view of the rest of the project from the reading. Pure.
@@ -109,4 +118,8 @@ ProjectCheck checkReading(const ProjectReading& reading);
 RescueReport planRescue(const ProjectReading& reading);
 
 // sourcePath: the copy to rescue from; empty for the project's own map tree file.
-RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun);
+// shown: the print of the reading whose plan the user confirmed (ProjectCheck's
+// shownPrint); when the files read under the lock differ from it, the rescue
+// writes nothing and fails with CAUSE_CHANGED_SINCE_SHOWN. Null: no plan was shown.
+RescueReport rescueProject(const std::string& projectFolder, const std::string& sourcePath, bool dryRun,
+                           const ReadingPrint* shown = nullptr);

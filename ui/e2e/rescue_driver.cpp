@@ -472,6 +472,66 @@ int layoutOnly(const std::string& exe, const std::string& project, bool dpiChang
   return 0;
 }
 
+// Whether `control`'s label fits it whole in the font the window gives its
+// controls (the system's message font at 9 points, at the screen's DPI: a font
+// handle does not cross processes), measured as a button draws it (the '&'
+// left out), against the button's inside; both widths go into `widths` ("72/96").
+bool textFits(HWND control, std::string& widths) {
+  const std::wstring text = textOf(control);
+  HDC dc = GetDC(control);
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW look = metrics.lfMessageFont;
+  look.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  HFONT font = CreateFontIndirectW(&look);
+  HGDIOBJ previous = SelectObject(dc, font);
+  RECT drawn = {0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &drawn, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  ReleaseDC(control, dc);
+  RECT inside = {};
+  GetClientRect(control, &inside);
+  widths = std::to_string(drawn.right) + "/" + std::to_string(inside.right - inside.left);
+  return drawn.right <= inside.right - inside.left;
+}
+
+// The tree's items and the buttons' labels the window shows for `project` in
+// the interface language, each button with whether its label fits it; closes
+// the window as the system does (no mnemonic: they differ by language).
+int labels(const std::string& exe, const std::string& project, const std::string& outFile) {
+  PROCESS_INFORMATION process = start(exe, project);
+  HWND window = waitForWindow(process);
+  HWND tree = GetDlgItem(window, IDC_RESCUE_TREE);
+  if (!waitUntil([&] { return SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 0; }, STEP_TIMEOUT_MS)) {
+    fail("the tree of %s shows no items: \"%s\"", project.c_str(), utf8(summaryOf(window)).c_str());
+  }
+  settle(process);
+  RemoteItem remote(process.hProcess);
+  std::string items;
+  int count = 0;
+  dumpItems(process, tree, nextItem(tree, nullptr, TVGN_ROOT), 0, 0, remote, items, count);
+  const struct {
+    int id;
+    const char* name;
+  } buttons[] = {{IDC_RESCUE_OPEN, "open"},       {IDC_RESCUE_RESCUE, "rescue"}, {IDC_RESCUE_UNDO, "undo"},
+                 {IDC_RESCUE_DETAILS, "details"}, {IDC_RESCUE_CLOSE, "close"}};
+  for (const auto& button : buttons) {
+    HWND control = GetDlgItem(window, button.id);
+    std::string widths;
+    const bool fits = textFits(control, widths);
+    items += std::string("button\t") + button.name + "\t" + utf8(textOf(control)) + "\t" +
+             (fits ? "fits" : "clipped") + "\t" + widths + "\n";
+  }
+  writeFile(outFile, items);
+  passed("%d items and 5 buttons read back", count);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  expectExitCodeZero(process, "closing the window");
+  std::puts("PASS");
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -486,6 +546,7 @@ int main() {
   char** argv = argvStorage.data();
   if (argc == 5 && std::string(argv[3]) == "items") return itemsOnly(argv[1], argv[2], argv[4]);
   if (argc == 4 && std::string(argv[3]) == "en") return englishLabels(argv[1], argv[2]);
+  if (argc == 5 && std::string(argv[3]) == "labels") return labels(argv[1], argv[2], argv[4]);
   if (argc == 4 && std::string(argv[3]) == "layout") return layoutOnly(argv[1], argv[2], false);
   if (argc == 5 && std::string(argv[3]) == "layout" && std::string(argv[4]) == "dpi") {
     return layoutOnly(argv[1], argv[2], true);
