@@ -258,7 +258,8 @@ std::string projectFindingsText(const std::vector<ProjectFinding>& findings, con
       case PROJECT_MAP_FILE_EMPTY: empty.push_back(f.mapNumber); break;
       case PROJECT_RUN_LEFTOVER:
       case PROJECT_UNDO_LEFTOVER:
-      case PROJECT_LOCK_LEFTOVER: break;  // told with the map tree's own lines
+      case PROJECT_LOCK_LEFTOVER:
+      case PROJECT_EMPTY_OWN_FILE: break;  // told with the map tree's own lines
     }
   }
   if (damagedShown > LINES_PER_KIND) problems += tr("  ... y {1} más del mismo tipo.\n", damagedShown - LINES_PER_KIND);
@@ -417,6 +418,10 @@ std::string projectFindingText(const ProjectFinding& f, const ProjectCodePage& c
       return tr("{1} lo dejó un deshacer que se detuvo a medias y guarda lo que volvía a RPG_RT.lmt; deshacer de "
                 "nuevo lo termina y lo borra.",
                 name);
+    case PROJECT_EMPTY_OWN_FILE:
+      return tr("{1} está vacío (0 bytes) y no guarda nada: lo deja una ejecución detenida mientras lo escribía. "
+                "Bórrelo; no se pierde nada.",
+                name);
     case PROJECT_LOCK_LEFTOVER:
       return tr("{1} lo deja una ejecución que está cambiando el proyecto, o una que se detuvo; la próxima que lo "
                 "cambie lo toma y lo borra al terminar.",
@@ -467,6 +472,7 @@ const char* projectFindingKindName(ProjectFindingKind kind) {
     case PROJECT_RUN_LEFTOVER: return "run-leftover";
     case PROJECT_UNDO_LEFTOVER: return "undo-leftover";
     case PROJECT_LOCK_LEFTOVER: return "lock-file";
+    case PROJECT_EMPTY_OWN_FILE: return "empty-file";
   }
   return "";
 }
@@ -498,7 +504,8 @@ std::string checkDetailsText(const ProjectCheck& check, bool treeDrawn, bool ask
   text += foreignBackupText(check.preview.backupForeign, check.projectFolder, asked);
   text += unplacedTreesText(check.preview.unplacedTrees, check.projectFolder, check.codePage);
   for (const ProjectFinding& f : check.projectFindings) {
-    if (f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER) {
+    if (f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER ||
+        f.kind == PROJECT_EMPTY_OWN_FILE) {
       text += projectFindingText(f, check.codePage) + "\n";
     }
   }
@@ -584,7 +591,8 @@ std::string rescueDetailsText(const RescueReport& report, bool treeDrawn) {
   text += projectFindingsText(report.projectFindings, report.plan.codePage);
   for (const ProjectFinding& f : report.projectFindings) {
     const bool leftover =
-        f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER;
+        f.kind == PROJECT_RUN_LEFTOVER || f.kind == PROJECT_UNDO_LEFTOVER || f.kind == PROJECT_LOCK_LEFTOVER ||
+        f.kind == PROJECT_EMPTY_OWN_FILE;
     if (leftover && report.dryRun) text += projectFindingText(f, report.plan.codePage) + "\n";
   }
   if (report.dryRun) {

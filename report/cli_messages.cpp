@@ -58,7 +58,8 @@ std::string backupOutcomeText(MapTreeReplacement replacement, bool backupKept, b
 }
 
 std::string undoText(MapTreeReplacement replacement, bool backupKept, bool backupKnewMore,
-                     PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup) {
+                     PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup,
+                     bool madeTreeMarked) {
   if (replacement == REPLACE_NOTHING || replacement == REPLACE_REFUSED) return "";
   // --undo would find the two files alike and say there is nothing to undo: say so now.
   if (backupKnewMore && writtenIsBackup) {
@@ -82,6 +83,10 @@ std::string undoText(MapTreeReplacement replacement, bool backupKept, bool backu
               undo);
   }
   if (previousTree == PREVIOUS_GONE || previousTree == PREVIOUS_UNKNOWN) return "";
+  if (madeTreeMarked) {
+    return tr("Para deshacerlo, escriba:\n  {1}\nque quita RPG_RT.lmt (antes no había) y lo guarda en RPG_RT.lmt.bak.\n",
+              undo);
+  }
   return tr("Para deshacerlo: borre RPG_RT.lmt (antes no había); o escriba:\n  {1}\n",
             std::string(QUORVEL_DELETE_COMMAND) + " " + tree);
 }
@@ -105,6 +110,10 @@ std::string undoOutcomeText(const UndoReport& undone) {
       text += tr("Lo que iba a volver a RPG_RT.lmt está guardado como «{1}».\n", undone.backupCopy);
     }
     return text;
+  }
+  if (undone.tookAwayMadeTree) {
+    return tr("Deshecho: antes del rescate no había RPG_RT.lmt, y ya no lo hay. El árbol que se quitó está en "
+              "RPG_RT.lmt.bak; otro --undo lo vuelve a poner.\n");
   }
   if (undone.nothingToUndo || undone.finishedStoppedUndo) return undoNothingOrFinishedText(undone);
   return tr("Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt ({1} bytes).", undone.restoredSize) + " " +

@@ -42,7 +42,8 @@ std::string backupOutcomeText(MapTreeReplacement replacement, bool backupKept, b
 // `writtenIsBackup`: the new map tree file is RPG_RT.lmt.bak byte for byte, so
 // an undo would change nothing.
 std::string undoText(MapTreeReplacement replacement, bool backupKept, bool backupKnewMore,
-                     PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup = false);
+                     PreviousTreePlace previousTree, const std::string& projectFolder, bool writtenIsBackup = false,
+                     bool madeTreeMarked = false);
 
 // After a failed run: where the previous map tree file was seen, one line;
 // empty when there is nothing to say.

@@ -270,6 +270,20 @@ TEST(CliMessages, NoUndoIsOfferedWhenTheNewTreeIsTheBackupItself) {
             "RPG_RT.lmt es igual que RPG_RT.lmt.bak.\n");
 }
 
+// A rescue that made RPG_RT.lmt where there was none, and marked it: --undo
+// takes it away, and says where it keeps it.
+TEST(CliMessages, TheUndoOfATreeMadeWhereThereWasNoneIsTheToolsOwn) {
+  const std::string undo = std::string(TOOL_COMMAND) + " --undo \"juego\"";
+  EXPECT_EQ(undoText(REPLACE_NEW_FILE, 0, 0, PREVIOUS_NOT_SAID, "juego", false, true),
+            "Para deshacerlo, escriba:\n  " + undo +
+                "\nque quita RPG_RT.lmt (antes no había) y lo guarda en RPG_RT.lmt.bak.\n");
+  UndoReport undone;
+  undone.tookAwayMadeTree = true;
+  undone.previousAtBackup = true;
+  EXPECT_EQ(undoOutcomeText(undone), "Deshecho: antes del rescate no había RPG_RT.lmt, y ya no lo hay. El árbol que "
+                                     "se quitó está en RPG_RT.lmt.bak; otro --undo lo vuelve a poner.\n");
+}
+
 // --undo: a failure gives its cause and, when the undo stopped half way, where the backup's bytes are.
 TEST(CliMessages, AFailedUndoTellsTheCauseAndTheCopyThatHoldsTheBackup) {
   UndoReport undone;

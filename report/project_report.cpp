@@ -490,7 +490,7 @@ ProjectReport rescueDoneBesidesDrawing(const RescueReport& rescue, const std::st
   report.projectFindings = rescue.projectFindings;
   report.projectVerdict = projectVerdictText(rescue.projectFindings);
   report.undo = undoText(rescue.plan.replacement, rescue.backupKept, rescue.backupKnewMore, rescue.previousTree,
-                         projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
+                         projectFolder, rescue.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ, rescue.madeTreeMarked);
   return report;
 }
 

@@ -375,6 +375,29 @@ TEST(ProjectReport, AStoppedUndoAndALockFileAreNamedWithWhatToDo) {
   EXPECT_EQ(checkReport(checkReading(reading), REPORT_CHECK).interruptedRun, 0);
 }
 
+// A 0-byte file at one of the tool's names is named with the one thing to do
+// about it, deleting it: it holds nothing a run or an undo would finish from,
+// so it neither says that a run stopped nor promises that running again helps.
+TEST(ProjectReport, EmptyFilesAtTheToolsNamesAreNamedWithWhatToDo) {
+  const std::string nested = nestedTree().bytes();
+  ProjectReading reading = readingOf(nested, {1, 2, 4, 200});
+  reading.projectFilesRead = true;
+  reading.database.state = FRAMING_SOUND;
+  reading.runLeftovers = {"RPG_RT.lmt.undo", "RPG_RT.lmt.tmp"};
+  reading.emptyOwnFiles = {"RPG_RT.lmt.undo", "RPG_RT.lmt.tmp", "RPG_RT (copia de seguridad anterior).lmt"};
+  const ProjectReport report = checkReport(checkReading(reading), REPORT_CHECK);
+  EXPECT_EQ(report.interruptedRun, 0);
+  const std::string text = reportText(report, false);
+  for (const std::string& name : reading.emptyOwnFiles) {
+    EXPECT_NE(text.find(name + " está vacío (0 bytes) y no guarda nada: lo deja una ejecución detenida mientras lo "
+                               "escribía. Bórrelo; no se pierde nada.\n"),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(text.find("deshacer de nuevo"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ejecutar de nuevo"), std::string::npos) << text;
+}
+
 TEST(ProjectReport, JsonOfARescueDryRunMarksEachNodesFate) {
   const std::string nested = nestedTree().bytes();
   const ProjectReading reading = readingOf(nested, {1, 2, 7, 200});

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Compares quorvel --check of a 2048-map project (sound map files of about
-# 1.2 KB, a sound RPG_RT.ldb, the plain run's map tree and its backup) with
+# 1.2 KB, a sound RPG_RT.ldb of about 300 KB whose sections hold many records
+# with lists nested in them, made by perf/make-database.cpp, the plain run's
+# map tree and its backup) with
 # the plain C program floor-check.c (list the folder once, then open, read once
 # and close each file, walking its chunk headers): instructions under
 # callgrind (whole process), system calls under strace -f -c, and the wall
@@ -10,6 +12,8 @@
 # usage: scripts/bench-check.sh [QUORVEL_BINARY]   (default build/native/quorvel)
 # env:   FLOOR_CHECK_SOURCE  the floor program's source (default perf/floor-check.c)
 #        COLD_ROUNDS         rounds of the cold-cache timing (default 5)
+#        MAP_COUNT           map files in the project (default 2048)
+#        DATABASE_SIZE       bytes of RPG_RT.ldb, about (default 307200; 0: eight small sections)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/deps.sh
@@ -23,6 +27,8 @@ fi
 quorvel=$(realpath "$quorvel")
 floor_source=${FLOOR_CHECK_SOURCE:-perf/floor-check.c}
 rounds=${COLD_ROUNDS:-5}
+maps=${MAP_COUNT:-2048}
+database_size=${DATABASE_SIZE:-307200}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,14 +46,19 @@ cc -O2 -o "$work/floor-check" "$floor_source"
 project="$work/project"
 mkdir "$project"
 printf '[RPG_RT]\r\nGameTitle=Demo\r\n' >"$project/RPG_RT.ini"
-for i in $(seq 1 2048); do cp "$work/map" "$project/$(printf 'Map%04d.lmu' "$i")"; done
-{
-  printf '\x0bLcfDataBase'
-  for id in 11 12 13 14 15 16 17 18; do printf "\\x$(printf '%02x' $id)\\x81\\x00"; head -c 128 /dev/zero; done
-} >"$project/RPG_RT.ldb"
+for i in $(seq 1 "$maps"); do cp "$work/map" "$project/$(printf 'Map%04d.lmu' "$i")"; done
+if [ "$database_size" -gt 0 ]; then
+  c++ -std=c++20 -O2 -I. -o "$work/make-database" perf/make-database.cpp
+  "$work/make-database" "$project/RPG_RT.ldb" "$database_size"
+else
+  {
+    printf '\x0bLcfDataBase'
+    for id in 11 12 13 14 15 16 17 18; do printf "\\x$(printf '%02x' $id)\\x81\\x00"; head -c 128 /dev/zero; done
+  } >"$project/RPG_RT.ldb"
+fi
 "$quorvel" "$project" >/dev/null  # the plain run's map tree
 "$quorvel" "$project" >/dev/null  # and its backup beside it
-echo "map file: $(stat -c %s "$work/map") bytes, 2048 of them; RPG_RT.ldb: $(stat -c %s "$project/RPG_RT.ldb") bytes"
+echo "map file: $(stat -c %s "$work/map") bytes, $maps of them; RPG_RT.ldb: $(stat -c %s "$project/RPG_RT.ldb") bytes"
 "$work/floor-check" "$project"
 
 instructions() {
@@ -88,14 +99,14 @@ echo "system calls: floor-check.c $floor_calls, --check $check_calls"
 # calls that name a map file.
 strace -f -o "$work/trace" "$quorvel" --check --all "$project" >/dev/null 2>&1 || true
 echo "--check, system calls on the map files, per map file (strace -f):"
-awk '
+awk -v maps="$maps" '
   { line = $0; sub(/^[0-9]+ +/, "", line); call = line; sub(/\(.*/, "", call)
     result = line; sub(/.*= /, "", result); sub(/ .*/, "", result) }
   line ~ /\.lmu"/ { count[call]++; if (call ~ /open/ && result + 0 >= 0) open[result + 0] = 1; next }
   { arg = line; sub(/^[a-z0-9_]+\(/, "", arg); sub(/[,)].*/, "", arg) }
   arg ~ /^[0-9]+$/ && (arg + 0) in open { count[call]++; if (call == "close") delete open[arg + 0] }
-  END { total = 0; for (c in count) { printf "  %-12s %.2f\n", c, count[c] / 2048; total += count[c] }
-        printf "  all          %.2f\n", total / 2048 }
+  END { total = 0; for (c in count) { printf "  %-12s %.2f\n", c, count[c] / maps; total += count[c] }
+        printf "  all          %.2f\n", total / maps }
 ' "$work/trace"
 echo "  folder listings: $(grep -c 'getdents64(' "$work/trace" || true) getdents64 calls"
 

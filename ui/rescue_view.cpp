@@ -1,5 +1,6 @@
 #include "ui/rescue_view.h"
 
+#include <algorithm>
 #include <vector>
 
 
@@ -8,6 +9,7 @@
 #include "report/readable_text.h"
 #include "report/translation.h"
 #include "core/tree/map_tree_format.h"
+#include "core/writing/map_tree_undo.h"
 #include "core/writing/tree_write.h"
 #include "core/writing/outcome_texts.h"
 #include "core/project/project_files.h"
@@ -113,11 +115,17 @@ std::vector<RescueItem> rescueItems(const TreeDrawing& drawing) {
 }
 
 bool undoWouldChange(const ProjectReading& reading) {
-  // An undo stopped half-way left its file: the next one finishes it.
+  // An undo stopped half-way left its file: the next one finishes it (a 0-byte one holds nothing to finish from).
   for (const std::string& leftover : reading.runLeftovers) {
-    if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)) return true;
+    const bool empty = std::any_of(reading.emptyOwnFiles.begin(), reading.emptyOwnFiles.end(),
+                                   [&](const std::string& e) { return equalIgnoringAsciiCase(e, leftover); });
+    if (equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME) && !empty) return true;
   }
-  if (reading.backup.state == WHOLE_FILE_MISSING) return false;
+  if (reading.backup.state == WHOLE_FILE_MISSING) {
+    // A tree the rescue made where there was none is taken away.
+    return reading.current.state == WHOLE_FILE_READ &&
+           undoTakesAwayMadeTree(reading.folder, reading.current.bytes, false);
+  }
   return !(reading.backup.state == WHOLE_FILE_READ && reading.current.state == WHOLE_FILE_READ &&
            reading.backup.bytes == reading.current.bytes);
 }
@@ -181,6 +189,10 @@ RescueView rescuedView(const RescueReport& done, const ProjectCheck& now) {
   view.canUndo = wrote && (done.backupKept || done.backupKnewMore) &&
                  !(done.backupKnewMore && done.plan.writtenAsRead == WRITTEN_BACKUP_AS_READ);
   if (view.canUndo) view.summary += tr("«Deshacer» vuelve a poner RPG_RT.lmt.bak en su sitio.\n");
+  if (wrote && done.madeTreeMarked) {
+    view.canUndo = true;
+    view.summary += tr("«Deshacer» quita este RPG_RT.lmt y deja la carpeta como estaba, sin él.\n");
+  }
   view.items = rescueItems(shown.drawing);
   view.details = checkDetailsText(now, true, true);
   view.codePage = shown.codePage;
@@ -202,6 +214,10 @@ CodePage codePageOfChoice(std::size_t entry) {
 }
 
 std::string undoneText(const UndoReport& undone) {
+  if (undone.tookAwayMadeTree) {
+    return tr("Deshecho: antes del rescate no había RPG_RT.lmt, y ya no lo hay. El árbol que se quitó está en "
+              "RPG_RT.lmt.bak; «Deshacer» lo vuelve a poner.\n");
+  }
   if (undone.nothingToUndo || undone.finishedStoppedUndo) return undoNothingOrFinishedText(undone);
   return tr("Deshecho: RPG_RT.lmt.bak vuelve a ser RPG_RT.lmt ({1} bytes).", undone.restoredSize) + " " +
          (undone.previousAtBackup ? tr("El archivo que había está ahora en RPG_RT.lmt.bak; «Deshacer» lo vuelve a poner.\n")

@@ -327,9 +327,10 @@ TEST(RescueView, AfterTheRescueItTellsWhereThePreviousFileIsAndHowToUndo) {
   EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), plainTreeFile("Demo", {1}));
 }
 
-// A folder without a map tree file: the rescue writes one, and with no
-// previous file to put back, no undo is promised nor offered.
-TEST(RescueView, NoUndoIsPromisedWhereThereWasNoMapTreeFile) {
+// A folder without a map tree file: the rescue writes one, and «Deshacer»
+// puts the folder back as it was, keeping the tree it takes away as the
+// backup, where the next «Deshacer» finds it; each step says so.
+TEST(RescueView, AnUndoAfterARescueOfAFolderWithoutATreeLeavesItWithoutOne) {
   MemoryProject project("");
   ScopedFileSystem installed(project.disk);
   const RescueView before = planOf("C:\\Juego");
@@ -338,9 +339,48 @@ TEST(RescueView, NoUndoIsPromisedWhereThereWasNoMapTreeFile) {
   const RescueReport done = rescueProject("C:\\Juego", "", false);
   ASSERT_TRUE(done.ok);
   const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
+  EXPECT_TRUE(after.canUndo);
+  EXPECT_NE(after.summary.find("«Deshacer» quita este RPG_RT.lmt y deja la carpeta como estaba, sin él.\n"),
+            std::string::npos)
+      << after.summary;
+  EXPECT_EQ(after.summary.find("«Deshacer» vuelve a poner RPG_RT.lmt.bak"), std::string::npos) << after.summary;
+  EXPECT_EQ(after.whyNot, "Rescatado. «Deshacer» lo revierte.");
+  const std::string made = *project.disk.fileContents("C:\\Juego\\rpg_rt.lmt");
+
+  const UndoReport undone = undoLastWrite("C:\\Juego");
+  ASSERT_EQ(undone.cause, CAUSE_NONE);
+  EXPECT_EQ(undoneText(undone), "Deshecho: antes del rescate no había RPG_RT.lmt, y ya no lo hay. El árbol que se "
+                                "quitó está en RPG_RT.lmt.bak; «Deshacer» lo vuelve a poner.\n");
+  EXPECT_FALSE(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt").has_value());
+  EXPECT_TRUE(undoWouldChange(readWholeProject("C:\\Juego", "")));
+  ASSERT_EQ(undoLastWrite("C:\\Juego").cause, CAUSE_NONE);
+  EXPECT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), made);
+}
+
+// A folder without a map tree file whose backup is whole: the rescue puts the
+// backup's very bytes back and keeps the backup, so an undo would change
+// nothing, and none is promised nor offered; an undo says which fact.
+TEST(RescueView, NoUndoIsPromisedAfterARescueThatPutAnIdenticalBackupBack) {
+  std::string whole;  // the tree a rescue writes for this project
+  {
+    MemoryProject first("");
+    ScopedFileSystem installed(first.disk);
+    ASSERT_TRUE(rescueProject("C:\\Juego", "", false).ok);
+    whole = *first.disk.fileContents("C:\\Juego\\rpg_rt.lmt");
+  }
+  MemoryProject project("");
+  project.disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", whole);
+  ScopedFileSystem installed(project.disk);
+  const RescueReport done = rescueProject("C:\\Juego", "", false);
+  ASSERT_TRUE(done.ok);
+  ASSERT_EQ(project.disk.fileContents("C:\\Juego\\rpg_rt.lmt"), whole);
+  EXPECT_FALSE(done.madeTreeMarked);
+  const RescueView after = rescuedView(done, checkReading(readWholeProject("C:\\Juego", "")));
   EXPECT_FALSE(after.canUndo);
   EXPECT_EQ(after.summary.find("Deshacer"), std::string::npos) << after.summary;
   EXPECT_EQ(after.whyNot, "Rescatado.");
+  EXPECT_FALSE(undoWouldChange(readWholeProject("C:\\Juego", "")));
+  EXPECT_EQ(undoneText(undoLastWrite("C:\\Juego")), "Nada que deshacer: RPG_RT.lmt.bak guarda lo mismo que RPG_RT.lmt.\n");
 }
 
 // The database damaged and the map tree sound: the check's sentence comes
@@ -417,15 +457,19 @@ TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
     const char* what;
     const char* tree;    // nullptr: none
     const char* backup;  // nullptr: none
+    const char* mark;    // RPG_RT.lmt.new, a tree made where there was none; nullptr: none
     bool offered;
     const char* stoppedUndo = nullptr;  // RPG_RT.lmt.undo, left by an undo stopped half-way
   };
   const Case cases[] = {
-      {"no backup", "tree", nullptr, false},
-      {"a backup of the same bytes", "tree", "tree", false},
-      {"a backup that differs", "tree", "older tree", true},
-      {"a backup and no map tree file", nullptr, "older tree", true},
-      {"an undo stopped half-way, no backup", "tree", nullptr, true, "older tree"},
+      {"no backup", "tree", nullptr, nullptr, false},
+      {"a backup of the same bytes", "tree", "tree", nullptr, false},
+      {"a backup that differs", "tree", "older tree", nullptr, true},
+      {"a backup and no map tree file", nullptr, "older tree", nullptr, true},
+      {"a tree the rescue made where there was none", "tree", nullptr, "tree", true},
+      {"a tree changed since the rescue made one", "tree", nullptr, "older tree", false},
+      {"an undo stopped half-way, no backup", "tree", nullptr, nullptr, true, "older tree"},
+      {"an empty undo file, no backup", "tree", nullptr, nullptr, false, ""},
   };
   for (const Case& c : cases) {
     MemoryFileSystem disk;
@@ -433,6 +477,7 @@ TEST(RescueViewUndo, OfferedOnlyWhenTheBackupDiffersFromTheMapTree) {
     disk.addFile("C:\\Juego\\Map0001.lmu", "");
     if (c.tree != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt", c.tree);
     if (c.backup != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.bak", c.backup);
+    if (c.mark != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.new", c.mark);
     if (c.stoppedUndo != nullptr) disk.addFile("C:\\Juego\\RPG_RT.lmt.undo", c.stoppedUndo);
     ScopedFileSystem installed(disk);
     EXPECT_EQ(undoWouldChange(readWholeProject("C:\\Juego", "")), c.offered) << c.what;

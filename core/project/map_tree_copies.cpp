@@ -34,7 +34,8 @@ std::string upperCase(std::string text) {
 bool mentionsTreeFile(const std::string& name) { return lowerCase(name).find("lmt") != std::string::npos; }
 
 constexpr const char* OWN_FILE_NAMES[] = {MAP_TREE_FILE_NAME, BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME,
-                                          TEMPORARY_BACKUP_FILE_NAME, TEMPORARY_COPY_FILE_NAME};
+                                          TEMPORARY_BACKUP_FILE_NAME, TEMPORARY_COPY_FILE_NAME,
+                                          MADE_TREE_FILE_NAME};
 
 // Of the project folder's names (`names`, as listed), those that the seam
 // reaches for the project's own map tree file, its backup and the temporary

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/tree/map_tree_format.h"
@@ -16,6 +17,8 @@ constexpr std::size_t FIRST_READ_SIZE = 64 * 1024;
 // A read past the first brings this many bytes: a chunk header past a large
 // chunk costs one.
 constexpr std::size_t WINDOW_SIZE = 256;
+// A database up to this size is read whole after the first read.
+constexpr std::size_t WHOLE_DATABASE_LIMIT = 16 * 1024 * 1024;
 // A chunk header: two compact numbers of at most five bytes.
 constexpr std::size_t LONGEST_HEADER = 10;
 constexpr int COMPACT_NUMBER_BYTES = 5;
@@ -246,16 +249,84 @@ bool soundMapFile(const unsigned char* bytes, std::size_t size, std::uint32_t& c
   return true;
 }
 
+// The records of a section of a known shape, from `pos`, in a whole file at
+// hand: true when they end exactly at `end` (the walk's sectionRecordsFit for
+// a sound section, without its window at each number).
+bool soundSectionRecords(const unsigned char* bytes, SectionShape shape, std::size_t pos, std::size_t end) {
+  std::uint64_t count = 1;
+  std::uint64_t value = 0;
+  if (shape == SECTION_LIST && (pos >= end || !quickNumber(bytes, end, pos, count))) return false;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    if (shape == SECTION_LIST && (pos >= end || !quickNumber(bytes, end, pos, value))) return false;
+    for (;;) {
+      if (pos >= end) return false;
+      // Most chunks of a record: an id and a length of one byte each.
+      if (bytes[pos] != 0 && bytes[pos] < 0x80 && pos + 1 < end && bytes[pos + 1] < 0x80) {
+        const std::size_t length = bytes[pos + 1];
+        pos += 2;
+        if (length > end - pos) return false;
+        pos += length;
+        continue;
+      }
+      if (!quickNumber(bytes, end, pos, value)) return false;
+      if (value == 0) break;
+      if (pos >= end || !quickNumber(bytes, end, pos, value) || value > end - pos) return false;
+      pos += static_cast<std::size_t>(value);
+    }
+  }
+  return pos == end;
+}
+
+// A whole database at hand that is sound: its banner, sections that each end
+// within the file, the records of those of a known shape ending exactly at
+// their section's end, and the last section at the end of the file. Counts
+// its sections and returns true; false for anything else, which the walk then
+// tells.
+bool soundDatabase(const unsigned char* bytes, std::size_t size, std::uint32_t& chunks) {
+  const std::string_view text = bannerText(PROJECT_FILE_DATABASE);
+  if (size <= text.size() + 1 || bytes[0] != text.size() || std::memcmp(bytes + 1, text.data(), text.size()) != 0) {
+    return false;
+  }
+  std::size_t pos = 1 + text.size();
+  std::uint32_t count = 0;
+  std::uint64_t id = 0;
+  std::uint64_t length = 0;
+  while (pos != size) {
+    if (!quickNumber(bytes, size, pos, id) || id == 0) return false;
+    if (pos == size || !quickNumber(bytes, size, pos, length) || length > size - pos) return false;
+    const std::size_t end = pos + static_cast<std::size_t>(length);
+    const SectionShape shape = sectionShape(id);
+    if (shape != SECTION_OPAQUE && !soundSectionRecords(bytes, shape, pos, end)) return false;
+    pos = end;
+    ++count;
+  }
+  chunks = count;
+  return true;
+}
+
+// The framing of a whole file at hand: a sound one in one pass, anything else as the walk tells it.
+FileFraming frameWhole(const unsigned char* bytes, std::size_t size, ProjectFileKind kind) {
+  std::uint32_t chunks = 0;
+  const bool sound = kind == PROJECT_FILE_MAP ? soundMapFile(bytes, size, chunks) : soundDatabase(bytes, size, chunks);
+  if (sound) {
+    FileFraming framing;
+    framing.state = FRAMING_SOUND;
+    framing.size = static_cast<std::int64_t>(size);
+    framing.chunks = chunks;
+    return framing;
+  }
+  auto fetch = [&](std::int64_t offset, std::size_t, const unsigned char*& window, std::size_t& windowSize) {
+    window = bytes + offset;
+    windowSize = size - static_cast<std::size_t>(offset);
+    return true;
+  };
+  return FramingWalk<decltype(fetch)>(static_cast<std::int64_t>(size), kind, fetch).run();
+}
+
 }  // namespace
 
 FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind) {
-  // The whole file is at hand: one window holds it.
-  auto fetch = [&](std::int64_t offset, std::size_t, const unsigned char*& window, std::size_t& windowSize) {
-    window = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
-    windowSize = bytes.size() - static_cast<std::size_t>(offset);
-    return true;
-  };
-  return FramingWalk<decltype(fetch)>(static_cast<std::int64_t>(bytes.size()), kind, fetch).run();
+  return frameWhole(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), kind);
 }
 
 FileFraming frameFile(const std::string& path, ProjectFileKind kind) { return frameFile(fileSystem(), path, kind); }
@@ -286,6 +357,31 @@ FileFraming frameAt(FileSystem& fs, const std::string& path, const std::string* 
     opened = done ? FileSystem::ListedOpen::Opened : FileSystem::ListedOpen::Failed;
   }
   if (opened == FileSystem::ListedOpen::Failed) return unopened(fs, pathOf());
+  // The database, whose sections are framed down to their records' small
+  // chunks side by side, is asked for its size and read whole in one call (up
+  // to a size no project's database reaches), then framed over those bytes.
+  if (kind == PROJECT_FILE_DATABASE) {
+    const std::int64_t size = fs.sizeOf(file);
+    if (size >= 0 && size <= static_cast<std::int64_t>(WHOLE_DATABASE_LIMIT)) {
+      // Left unset until read: the bytes are read over it at once.
+      const auto whole = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size) + 1);
+      const std::int64_t got = fs.readAt(file, 0, whole.get(), static_cast<std::size_t>(size));
+      if (got != size) {
+        framing.systemSays = failedCallText("read", pathOf());
+        fs.closeToRead(file);
+        framing.state = FRAMING_UNREADABLE;
+        return framing;
+      }
+      framing = frameWhole(whole.get(), static_cast<std::size_t>(size), kind);
+      framing.reads = 1;
+      framing.bytesRead = static_cast<std::uint64_t>(size);
+      if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
+        framing.systemSays = failedCallText("close", pathOf());
+        framing.state = FRAMING_UNREADABLE;
+      }
+      return framing;
+    }
+  }
   // One read from the start; only a file that fills it is asked for its size
   // and walked on by its chunk headers.
   unsigned char first[FIRST_READ_SIZE];
@@ -298,16 +394,16 @@ FileFraming frameAt(FileSystem& fs, const std::string& path, const std::string* 
     framing.state = FRAMING_UNREADABLE;
     return framing;
   }
-  // The common case: the whole map file in the first read, and sound.
-  std::uint32_t chunks = 0;
-  if (kind == PROJECT_FILE_MAP && got < static_cast<std::int64_t>(sizeof first) &&
-      soundMapFile(first, static_cast<std::size_t>(got), chunks)) {
-    framing.state = fs.closeToRead(file) ? FRAMING_SOUND : FRAMING_UNREADABLE;
-    if (framing.state == FRAMING_UNREADABLE) framing.systemSays = failedCallText("close", pathOf());
-    framing.size = size;
-    framing.chunks = chunks;
+  // The common case: the whole file in the first read (a sound map file, a
+  // small database), framed over those bytes.
+  if (got < static_cast<std::int64_t>(sizeof first)) {
+    framing = frameWhole(first, static_cast<std::size_t>(got), kind);
     framing.reads = 1;
     framing.bytesRead = static_cast<std::uint64_t>(got);
+    if (!fs.closeToRead(file) && framing.state != FRAMING_DAMAGED) {
+      framing.systemSays = failedCallText("close", pathOf());
+      framing.state = FRAMING_UNREADABLE;
+    }
     return framing;
   }
   unsigned char window[WINDOW_SIZE];

@@ -11,7 +11,8 @@
 // 0x1D one record (chunks up to a 0 id); the records must end exactly at
 // their section's end. Other sections, and what the chunks hold, are not this
 // tool's business: only headers are looked at. A file is read from its start
-// in one call (a whole map file of the common sizes); only a longer one is
+// in one call (a whole map file of the common sizes; the database, asked for
+// its size first, whole), and only a longer map file is
 // asked for its size and read on by small windows at its chunk headers, past
 // each large chunk's bytes.
 
@@ -59,8 +60,9 @@ struct FileFraming {
 FileFraming frameBytes(std::string_view bytes, ProjectFileKind kind);
 
 // The framing of the file at `path`, read through the file-system seam
-// (openToRead): one read of up to 64 KiB from its start, and for a longer file
-// its size and a small window at each chunk header beyond.
+// (openToRead): a database asked for its size and read whole in one call; a
+// map file by one read of up to 64 KiB from its start, and when longer its
+// size and a small window at each chunk header beyond.
 FileFraming frameFile(const std::string& path, ProjectFileKind kind);
 
 // The same through `fs`, for a caller that frames many files (fileSystem()

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/nested_database.h"
 #include "testing/project_file_test_builder.h"
 #include "testing/faulting_file_system.h"
 #include "testing/memory_file_system.h"
@@ -136,13 +137,14 @@ TEST(ProjectFileFraming, FindsTheFirstByteThatBreaksTheRule) {
     if (c.bytes.size() < 64 * 1024) {
       EXPECT_EQ(read.reads, 1u);
       EXPECT_EQ(read.bytesRead, c.bytes.size());
+    } else if (c.kind == PROJECT_FILE_DATABASE) {
+      // A longer database, framed down to its records' small chunks side by
+      // side, is read whole in one call too.
+      EXPECT_EQ(read.reads, 1u);
+      EXPECT_EQ(read.bytesRead, c.bytes.size());
     } else {
-      // A longer file: the first read, then at most one small window per
-      // chunk header of a map file; the database is framed down to its
-      // records' chunks, small ones side by side: a window holds many of them.
-      const std::uint32_t windows =
-          c.kind == PROJECT_FILE_MAP ? 0 : static_cast<std::uint32_t>(c.bytes.size() / (256 - 10));
-      EXPECT_LE(read.reads, pure.chunks + 2 + windows);
+      // A longer map file: the first read, then at most one small window per chunk header.
+      EXPECT_LE(read.reads, pure.chunks + 2);
       EXPECT_LE(read.bytesRead, 64u * 1024u + read.reads * 256u);
     }
     EXPECT_EQ(disk.openStreamCount(), 0);
@@ -266,3 +268,50 @@ TEST(ProjectFileFraming, AListedNameFramesAsItsPath) {
 }
 
 }  // namespace
+
+// A database laid out as a project's own, its lists of records nested two
+// levels down, is read whole in one call and framed to the same findings
+// from the bytes at hand and through the seam: sound, and where it breaks.
+TEST(ProjectFileFraming, ANestedDatabaseFramesToTheSameFindingsReadWhole) {
+  const std::string db = nestedDatabase(300 * 1024);
+  // The first section: its id, its length (a compact number), its count.
+  std::size_t at = 13;
+  std::uint64_t firstLength = 0;
+  std::uint8_t padding = 0;
+  ASSERT_TRUE(readCompactNumber(reinterpret_cast<const unsigned char*>(db.data()), db.size(), at, 5, firstLength,
+                                padding));
+  const std::size_t countAt = at;
+  const auto secondSection = static_cast<std::int64_t>(at + firstLength);
+  ASSERT_LT(static_cast<unsigned char>(db[countAt]), 0x7F);
+  std::string moreRecords = db;
+  moreRecords[countAt] = static_cast<char>(db[countAt] + 1);
+  const auto lastSection = static_cast<std::int64_t>(db.size() - 66);  // 0x21, 64 bytes
+  const FramingCase cases[] = {
+      {"sound", PROJECT_FILE_DATABASE, db, FRAMING_SOUND, FRAMING_BREAK_NONE, -1},
+      {"a byte more at its end", PROJECT_FILE_DATABASE, db + '\x07', FRAMING_DAMAGED, FRAMING_BREAK_PAST_END,
+       static_cast<std::int64_t>(db.size())},
+      {"its last byte gone", PROJECT_FILE_DATABASE, db.substr(0, db.size() - 1), FRAMING_DAMAGED,
+       FRAMING_BREAK_PAST_END, lastSection},
+      {"a list that counts a record more than it holds", PROJECT_FILE_DATABASE, moreRecords, FRAMING_DAMAGED,
+       FRAMING_BREAK_RECORDS, secondSection},
+  };
+  for (const FramingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FileFraming pure = frameBytes(c.bytes, c.kind);
+    MemoryFileSystem disk;
+    disk.addFile("C:\\Juego\\RPG_RT.ldb", c.bytes);
+    const ScopedFileSystem installed(disk);
+    const FileFraming read = frameFile("C:\\Juego\\RPG_RT.ldb", c.kind);
+    for (const FileFraming& framing : {pure, read}) {
+      EXPECT_EQ(framing.state, c.state);
+      EXPECT_EQ(framing.broken, c.broken);
+      EXPECT_EQ(framing.brokenAt, c.brokenAt);
+      EXPECT_EQ(framing.size, static_cast<std::int64_t>(c.bytes.size()));
+    }
+    EXPECT_EQ(read.chunks, pure.chunks);
+    EXPECT_EQ(read.reads, 1u);
+    EXPECT_EQ(read.bytesRead, c.bytes.size());
+    EXPECT_EQ(disk.openStreamCount(), 0);
+  }
+  EXPECT_EQ(frameBytes(db, PROJECT_FILE_DATABASE).chunks, 19u);
+}

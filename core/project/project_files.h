@@ -24,6 +24,11 @@ constexpr const char* TEMPORARY_COPY_FILE_NAME = "rpg_rt.lmt.copy.tmp";
 // own while the undo moves the files: an undo stopped half-way is finished by
 // the next undo from it, and the rescue reads it like any copy.
 constexpr const char* UNDO_FILE_NAME = "rpg_rt.lmt.undo";
+// A copy of the map tree file that a rescue made where there was none: while
+// RPG_RT.lmt still holds these bytes and there is no backup, an undo puts the
+// folder back as it was (RPG_RT.lmt goes to the backup path, where the next
+// undo finds it).
+constexpr const char* MADE_TREE_FILE_NAME = "rpg_rt.lmt.new";
 // The project's database; the check looks at its framing only.
 constexpr const char* DATABASE_FILE_NAME = "rpg_rt.ldb";
 

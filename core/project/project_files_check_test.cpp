@@ -214,3 +214,35 @@ TEST(ProjectFilesCheck, EachMapFileIsOpenedReadOnceAndClosed) {
 }
 
 }  // namespace
+
+// A file of 0 bytes at a name the tool writes holds nothing and is named, as
+// listed; a 0-byte file at any other name, and a whole file at one of those
+// names, is not. Deleting it, as the check advises, leaves nothing to name.
+TEST(ProjectFilesCheck, EmptyFilesAtTheToolsNamesAreNamed) {
+  const std::string nested = nestedTree().bytes();
+  const char* const ownNames[] = {"RPG_RT.lmt.bak",
+                                  "RPG_RT (copia de seguridad anterior).lmt",
+                                  "RPG_RT (copia de seguridad anterior 3).lmt",
+                                  "RPG_RT.lmt.tmp",
+                                  "RPG_RT.lmt.undo",
+                                  "RPG_RT.lmt.bak.tmp",
+                                  "rpg_rt.lmt.copy.tmp"};
+  for (const char* name : ownNames) {
+    SCOPED_TRACE(name);
+    MemoryFileSystem disk;
+    addHealthyProject(disk);
+    disk.addFile(at(name), "");
+    disk.addFile(at("notas.lmt"), "");
+    disk.addFile(at("RPG_RT (copia de seguridad anterior 2).lmt"), nested);
+    {
+      const ScopedFileSystem installed(disk);
+      const ProjectCheck check = checkProject(PROJECT);
+      EXPECT_EQ(check.emptyOwnFiles, std::vector<std::string>{name});
+      EXPECT_EQ(disk.counts().write + disk.counts().remove + disk.counts().rename, 0);
+      EXPECT_EQ(disk.openStreamCount(), 0);
+    }
+    ASSERT_TRUE(disk.remove(at(name)));
+    const ScopedFileSystem installed(disk);
+    EXPECT_TRUE(checkProject(PROJECT).emptyOwnFiles.empty());
+  }
+}

@@ -8,11 +8,12 @@
 
 std::vector<ProjectFinding> projectFindingsOf(const ProjectReading& reading) {
   if (!reading.projectFilesRead) return {};
-  return projectFindingsOf(reading.database, reading.mapFileTrouble, reading.runLeftovers);
+  return projectFindingsOf(reading.database, reading.mapFileTrouble, reading.runLeftovers, reading.emptyOwnFiles);
 }
 
 std::vector<ProjectFinding> projectFindingsOf(const FileFraming& database, const std::vector<MapFileFraming>& maps,
-                                              const std::vector<std::string>& leftovers) {
+                                              const std::vector<std::string>& leftovers,
+                                              const std::vector<std::string>& emptyOwnFiles) {
   std::vector<ProjectFinding> findings;
   switch (database.state) {
     case FRAMING_DAMAGED:
@@ -42,12 +43,20 @@ std::vector<ProjectFinding> projectFindingsOf(const FileFraming& database, const
         break;
     }
   }
+  const auto isEmpty = [&](const std::string& name) {
+    return std::any_of(emptyOwnFiles.begin(), emptyOwnFiles.end(),
+                       [&](const std::string& empty) { return equalIgnoringAsciiCase(empty, name); });
+  };
   for (const std::string& leftover : leftovers) {
+    if (isEmpty(leftover)) continue;  // told below: it holds nothing to finish from
     const ProjectFindingKind kind = equalIgnoringAsciiCase(leftover, UNDO_FILE_NAME)          ? PROJECT_UNDO_LEFTOVER
                                     : equalIgnoringAsciiCase(leftover, FOLDER_LOCK_FILE_NAME) ? PROJECT_LOCK_LEFTOVER
                                                                                               : PROJECT_RUN_LEFTOVER;
     findings.push_back({kind, kind == PROJECT_LOCK_LEFTOVER ? FINDING_REMARK : FINDING_WARNING, leftover, 0,
                         FileFraming()});
+  }
+  for (const std::string& empty : emptyOwnFiles) {
+    findings.push_back({PROJECT_EMPTY_OWN_FILE, FINDING_WARNING, empty, 0, FileFraming()});
   }
   return findings;
 }

@@ -23,6 +23,7 @@ enum ProjectFindingKind : std::uint8_t {
   PROJECT_RUN_LEFTOVER,         // a run was stopped part-way and left this file: running again finishes it
   PROJECT_UNDO_LEFTOVER,        // an undo was stopped part-way and keeps here what went back: undoing again finishes it
   PROJECT_LOCK_LEFTOVER,        // the folder's lock file: a run is changing the project, or one stopped
+  PROJECT_EMPTY_OWN_FILE,       // 0 bytes at a name the tool writes: it holds nothing, and deleting it loses nothing
 };
 
 struct ProjectFinding {
@@ -35,11 +36,14 @@ struct ProjectFinding {
 
 // The findings of a reading that looked at the rest of the project
 // (readProjectFiles): the database first, then the map files in listing
-// order, then what a stopped run left; empty when it did not look.
+// order, then what a stopped run left (a file of 0 bytes among those, or at
+// another of the tool's names, as an empty file: it holds nothing to finish
+// from); empty when it did not look.
 std::vector<ProjectFinding> projectFindingsOf(const ProjectReading& reading);
 // The same from the database's framing, the map files that are not sound and what a stopped run left.
 std::vector<ProjectFinding> projectFindingsOf(const FileFraming& database, const std::vector<MapFileFraming>& maps,
-                                              const std::vector<std::string>& leftovers);
+                                              const std::vector<std::string>& leftovers,
+                                              const std::vector<std::string>& emptyOwnFiles = {});
 
 // Whether a finding stops the project, or some of its maps, from opening.
 bool projectStops(const std::vector<ProjectFinding>& findings);

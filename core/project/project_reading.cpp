@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/project/map_scan.h"
+#include "core/project/project_file_names.h"
 #include "core/project/project_title.h"
 #include "core/tree/plain_tree_reading.h"
 #include "lib/ascii_case.h"
@@ -77,6 +78,30 @@ struct FolderListing {
   std::vector<std::int32_t> numbers;
 };
 
+// Whether `name` is one the tool writes a whole file under: the backup, a
+// kept copy of an older backup, the undo's file, the mark of a made tree and
+// the temporary files.
+bool isOwnWrittenName(const std::string& name) {
+  for (const char* own : {BACKUP_FILE_NAME, TEMPORARY_MAP_TREE_FILE_NAME, TEMPORARY_BACKUP_FILE_NAME,
+                          TEMPORARY_COPY_FILE_NAME, UNDO_FILE_NAME, MADE_TREE_FILE_NAME}) {
+    if (equalIgnoringAsciiCase(name, own)) return true;
+  }
+  return olderBackupCopyNumber(name) > 0;
+}
+
+// Whether the listed `name` in `folder` is a plain file of 0 bytes (asked by
+// its name as listed; anything that cannot be told is not called empty).
+bool isEmptyFile(FileSystem& fs, const std::string& folder, const std::string& name) {
+  const ScopedFileNameSpelling asListed{nullptr};
+  const std::string path = joinPath(folder, name);
+  if (fs.entryDetails(path).kind != EntryKind::File) return false;
+  ReadHandle file;
+  if (!fs.openToRead(path, file)) return false;
+  const bool empty = fs.sizeOf(file) == 0;
+  fs.closeToRead(file);
+  return empty;
+}
+
 // readProjectFiles with the folder's names listed (listProjectFolder) and their map numbers (mapNumbersOfNames).
 void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::string>& names,
                            const std::vector<std::int32_t>& numbers, bool listed) {
@@ -91,6 +116,7 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
   // names may be copies of the map tree.
   std::vector<std::string> others;
   reading.runLeftovers.clear();
+  reading.emptyOwnFiles.clear();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     const std::int32_t number = numbers[i];
@@ -101,6 +127,7 @@ void readProjectFilesAmong(ProjectReading& reading, const std::vector<std::strin
           equalIgnoringAsciiCase(name, FOLDER_LOCK_FILE_NAME)) {
         reading.runLeftovers.push_back(name);
       }
+      if (isOwnWrittenName(name) && isEmptyFile(fs, reading.folder, name)) reading.emptyOwnFiles.push_back(name);
       others.push_back(name);
       continue;
     }

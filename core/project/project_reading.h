@@ -54,6 +54,9 @@ struct ProjectReading {
   // The temporary files a run that was stopped left (RPG_RT.lmt.tmp,
   // RPG_RT.lmt.bak.tmp), as listed: running again finishes it.
   std::vector<std::string> runLeftovers;
+  // Files of 0 bytes at the names the tool writes (RPG_RT.lmt.bak, a kept
+  // copy, RPG_RT.lmt.undo, a temporary file), as listed: they hold nothing.
+  std::vector<std::string> emptyOwnFiles;
 };
 
 // Reads the project folder (inside one FolderReadScope) and, when

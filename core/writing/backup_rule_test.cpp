@@ -10,6 +10,7 @@
 #include "core/tree/plain_tree.h"
 #include "core/tree/map_tree_reader.h"
 #include "testing/map_tree_test_builder.h"
+#include "core/writing/map_tree_undo.h"
 #include "core/writing/project_rescue.h"
 #include "core/writing/regeneration.h"
 #include "lib/ascii_case.h"
@@ -374,6 +375,36 @@ TEST(BackupRule, NamedTreeSurvivesTwoPlainRunsAndComesBackWithARescue) {
       << "the start block";
   // A rescue of the rescued tree changes nothing.
   EXPECT_EQ(rescueProject(FOLDER, "", false).plan.replacement, REPLACE_NOTHING);
+}
+
+// A rescue of a folder that had no map tree file is undone by putting the
+// folder back as it was: no RPG_RT.lmt, the tree taken away kept as the
+// backup, where the next undo finds it. With a backup there, the undo puts
+// that back as ever, and nothing is marked.
+TEST(BackupRule, AnUndoAfterARescueOfAFolderWithoutATreeLeavesItWithoutOne) {
+  for (const bool backupThere : {false, true}) {
+    SCOPED_TRACE(backupThere ? "a backup there" : "no backup");
+    MemoryFileSystem disk;
+    addProject(disk);
+    if (backupThere) disk.addFile(BACKUP, damagedNamed());
+    ScopedFileSystem installed(disk);
+    const RescueReport report = rescueProject(FOLDER, "", false);
+    ASSERT_TRUE(report.ok);
+    EXPECT_EQ(report.plan.replacement, REPLACE_NEW_FILE);
+    EXPECT_EQ(report.madeTreeMarked, !backupThere);
+    const std::string made = *disk.fileContents(TREE);
+    const UndoReport undone = undoLastWrite(FOLDER);
+    ASSERT_EQ(undone.cause, CAUSE_NONE);
+    EXPECT_EQ(undone.tookAwayMadeTree, !backupThere);
+    if (backupThere) continue;
+    EXPECT_FALSE(disk.fileContents(TREE).has_value());
+    EXPECT_BYTES(*disk.fileContents(BACKUP), made);
+    EXPECT_FALSE(disk.fileContents("C:\\Juego\\rpg_rt.lmt.new").has_value());
+    const UndoReport again = undoLastWrite(FOLDER);
+    ASSERT_EQ(again.cause, CAUSE_NONE);
+    EXPECT_FALSE(again.nothingToUndo);
+    EXPECT_BYTES(*disk.fileContents(TREE), made);
+  }
 }
 
 TEST(BackupRule, RescueAfterAPlainRunIsAsGoodAsRescuingTheDamagedTree) {

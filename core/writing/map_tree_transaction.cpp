@@ -147,9 +147,9 @@ bool copiedTo(const std::string& original, const std::string& copy) {
 }  // namespace
 
 bool keepWholeCopy(const std::string& projectFolder, const std::string& original, const std::string& copyPath,
-                   std::string& failedCall) {
+                   std::string& failedCall, bool secondName) {
   FileSystem& fs = fileSystem();
-  if (fs.link(original, copyPath)) return true;
+  if (secondName && fs.link(original, copyPath)) return true;
   const std::string temporary = joinPath(projectFolder, TEMPORARY_COPY_FILE_NAME);
   fs.remove(temporary);
   if (!copiedTo(original, temporary)) {

@@ -96,9 +96,10 @@ RunCause mapTreeTransactionWriteFile(MapTreeTransaction& transaction, const std:
 // disk has hard links, else a copy written under the temporary copy name,
 // flushed to the disk and renamed. A stop at any call leaves no file at
 // `copyPath` or a whole one. On failure `failedCall` gets the call that
-// failed, its path and the system's words.
+// failed, its path and the system's words. `secondName` false: always a copy,
+// which keeps its bytes when the original is written over in place.
 bool keepWholeCopy(const std::string& projectFolder, const std::string& original, const std::string& copyPath,
-                   std::string& failedCall);
+                   std::string& failedCall, bool secondName = true);
 
 // Why a run that wanted the project folder's lock stops before reading
 // anything: busy (another run holds it), refused, or something in the lock

@@ -74,7 +74,59 @@ bool finishedStoppedUndo(UndoReport& report, const std::string& projectFolder, U
   return true;
 }
 
+// The mark of a tree made where there was none, when it holds bytes.
+bool readMark(const std::string& projectFolder, std::string& mark) {
+  return readWholeFile(joinPath(projectFolder, MADE_TREE_FILE_NAME), mark, MAP_TREE_READ_LIMIT) == WHOLE_FILE_READ &&
+         !mark.empty();
+}
+
+// A tree the rescue made where there was none goes to the backup path, which
+// was free, so the folder is as it was before and the next undo puts it back;
+// then the mark goes. An undo stopped between the two is finished here.
+// True when this run has decided the undo (done, or failed).
+bool tookAwayMadeTree(UndoReport& report, const std::string& projectFolder, const UndoFiles& files) {
+  if (files.undoState != WHOLE_FILE_MISSING) return false;
+  std::string mark;
+  if (!readMark(projectFolder, mark)) return false;
+  const bool moved = files.treeState == WHOLE_FILE_MISSING && files.backupState == WHOLE_FILE_READ && files.backup == mark;
+  const bool toMove = files.treeState == WHOLE_FILE_READ && files.backupState == WHOLE_FILE_MISSING && files.tree == mark;
+  if (!moved && !toMove) return false;
+  FileSystem& fs = fileSystem();
+  if (toMove) {
+    if (!fs.rename(files.treePath, files.backupPath)) {
+      report.systemSays = failedCallText("rename", files.treePath);
+      report.cause = CAUSE_BACKUP_NOT_POSSIBLE;
+      return true;
+    }
+    if (!fs.syncFolder(projectFolder)) {
+      report.systemSays = failedCallText("fsync", projectFolder);
+      report.cause = CAUSE_WRITE_FAILED;
+      return true;
+    }
+  }
+  // Left behind, the mark only holds the tree's bytes a second time; the next undo drops it.
+  fs.remove(joinPath(projectFolder, MADE_TREE_FILE_NAME));
+  report.tookAwayMadeTree = true;
+  report.previousAtBackup = true;
+  return true;
+}
+
 }  // namespace
+
+bool markMadeTree(const std::string& projectFolder) {
+  FileSystem& fs = fileSystem();
+  if (fs.entryKind(joinPath(projectFolder, BACKUP_FILE_NAME)) != EntryKind::Missing) return false;
+  std::string failedCall;
+  const std::string markPath = joinPath(projectFolder, MADE_TREE_FILE_NAME);
+  if (keepWholeCopy(projectFolder, joinPath(projectFolder, MAP_TREE_FILE_NAME), markPath, failedCall, false)) return true;
+  fs.remove(markPath);
+  return false;
+}
+
+bool undoTakesAwayMadeTree(const std::string& projectFolder, const std::string& current, bool backupThere) {
+  std::string mark;
+  return !backupThere && !current.empty() && readMark(projectFolder, mark) && mark == current;
+}
 
 UndoReport undoLastWrite(const std::string& projectFolder) {
   UndoReport report;
@@ -95,6 +147,8 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
     report.unreadableFailure = failure;
     return report;
   }
+  // A 0-byte file there holds nothing to put back: never an empty map tree file.
+  if (files.undoState == WHOLE_FILE_READ && files.undo.empty()) files.undoState = WHOLE_FILE_MISSING;
   files.backupState =
       readWholeFile(files.backupPath, files.backup, MAP_TREE_READ_LIMIT, &failure, &report.systemSays);
   if (files.backupState == WHOLE_FILE_UNREADABLE) {
@@ -110,6 +164,7 @@ UndoReport undoLastWrite(const std::string& projectFolder) {
     return report;
   }
   if (files.undoState == WHOLE_FILE_READ && finishedStoppedUndo(report, projectFolder, files)) return report;
+  if (tookAwayMadeTree(report, projectFolder, files)) return report;
   if (files.backupState == WHOLE_FILE_MISSING) {
     report.nothingToUndo = true;
     report.nothing = NothingToUndo::NoBackup;

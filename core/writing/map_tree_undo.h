@@ -39,6 +39,9 @@ struct UndoReport {
   // An undo stopped half-way (its file RPG_RT.lmt.undo was there) has been
   // finished: RPG_RT.lmt now holds what that undo was putting back.
   bool finishedStoppedUndo = false;
+  // The folder had no RPG_RT.lmt before the rescue that made it: the undo took
+  // it away to RPG_RT.lmt.bak, where the next undo finds it and puts it back.
+  bool tookAwayMadeTree = false;
   FileFailure unreadableFailure = FileFailure::Unknown;  // the system's reason, for an unreadable file
   // REPLACE_ROTATE, REPLACE_NEW_FILE without a map tree file, or
   // REPLACE_KEEP_BACKUP when a stopped undo is finished
@@ -55,3 +58,13 @@ struct UndoReport {
 };
 
 UndoReport undoLastWrite(const std::string& projectFolder);
+
+// After a write that made RPG_RT.lmt where there was none, with no backup:
+// keeps a whole copy of it as RPG_RT.lmt.new, the mark that an undo takes it
+// away. The caller holds the folder's lock. False when nothing was marked.
+bool markMadeTree(const std::string& projectFolder);
+
+// Whether an undo would take RPG_RT.lmt away as a tree made where there was
+// none: the mark is there and holds `current`'s bytes (RPG_RT.lmt as read),
+// and there is no backup.
+bool undoTakesAwayMadeTree(const std::string& projectFolder, const std::string& current, bool backupThere);

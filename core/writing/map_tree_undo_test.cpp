@@ -157,3 +157,83 @@ TEST(MapTreeUndoRefused, ABusyProjectOrOneThatCannotBeLockedIsLeftAsItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const MARK_PATH = "C:\\Juego\\rpg_rt.lmt.new";
+const char* const UNDO_FILE_PATH = "C:\\Juego\\rpg_rt.lmt.undo";
+
+struct MadeTreeCase {
+  const char* what;
+  std::optional<std::string> tree;
+  std::optional<std::string> backup;
+  std::optional<std::string> mark;
+  bool takenAway;
+  std::optional<std::string> treeAfter;
+  std::optional<std::string> backupAfter;
+};
+
+}  // namespace
+
+// A tree a rescue made where there was none is taken away while the mark
+// still holds its bytes and there is no backup; it goes to the backup path,
+// and the mark goes. Anything else is undone as ever.
+TEST(MapTreeUndoMadeTree, TakesAwayOnlyTheTreeItsMarkHolds) {
+  const MadeTreeCase cases[] = {
+      {"the rescue's tree", RESCUED, std::nullopt, RESCUED, true, std::nullopt, RESCUED},
+      {"stopped after the move, before the mark went", std::nullopt, RESCUED, RESCUED, true, std::nullopt, RESCUED},
+      {"the tree changed since", PREVIOUS, std::nullopt, RESCUED, false, PREVIOUS, std::nullopt},
+      {"a backup since", RESCUED, PREVIOUS, RESCUED, false, PREVIOUS, RESCUED},
+      {"an empty mark", RESCUED, std::nullopt, "", false, RESCUED, std::nullopt},
+  };
+  for (const MadeTreeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem disk;
+    if (c.tree) disk.addFile(TREE_PATH, *c.tree);
+    if (c.backup) disk.addFile(BACKUP_PATH, *c.backup);
+    if (c.mark) disk.addFile(MARK_PATH, *c.mark);
+    ScopedFileSystem installed(disk);
+    EXPECT_EQ(undoTakesAwayMadeTree(FOLDER, c.tree.value_or(""), c.backup.has_value()), c.takenAway && c.tree);
+    const UndoReport undone = undoLastWrite(FOLDER);
+    EXPECT_EQ(undone.cause, CAUSE_NONE);
+    EXPECT_EQ(undone.tookAwayMadeTree, c.takenAway);
+    EXPECT_EQ(disk.fileContents(TREE_PATH), c.treeAfter);
+    EXPECT_EQ(disk.fileContents(BACKUP_PATH), c.backupAfter);
+    if (c.takenAway) {
+      EXPECT_FALSE(disk.fileContents(MARK_PATH).has_value());
+      // The next undo finds the tree taken away and puts it back.
+      const UndoReport again = undoLastWrite(FOLDER);
+      EXPECT_EQ(again.cause, CAUSE_NONE);
+      EXPECT_FALSE(again.nothingToUndo);
+      EXPECT_EQ(disk.fileContents(TREE_PATH), RESCUED);
+    }
+  }
+}
+
+// The mark is a copy of its own, never a second name of the tree, so a tree
+// written over in place afterwards no longer matches it.
+TEST(MapTreeUndoMadeTree, TheMarkIsACopy) {
+  MemoryFileSystem disk;
+  disk.addFile(TREE_PATH, RESCUED);
+  ScopedFileSystem installed(disk);
+  ASSERT_TRUE(markMadeTree(FOLDER));
+  EXPECT_EQ(disk.fileContents(MARK_PATH), RESCUED);
+  EXPECT_EQ(disk.counts().link, 0);
+  disk.addFile(BACKUP_PATH, PREVIOUS);
+  disk.remove(MARK_PATH);
+  EXPECT_FALSE(markMadeTree(FOLDER));  // a backup is there: the undo puts it back instead
+  EXPECT_FALSE(disk.fileContents(MARK_PATH).has_value());
+}
+
+// A 0-byte undo file holds nothing to put back: an undo never puts an empty
+// map tree file in place from it.
+TEST(MapTreeUndoFailed, AnEmptyUndoFileIsNothingToFinish) {
+  MemoryFileSystem disk;
+  disk.addFile(BACKUP_PATH, PREVIOUS);
+  disk.addFile(UNDO_FILE_PATH, "");
+  ScopedFileSystem installed(disk);
+  const UndoReport undone = undoLastWrite(FOLDER);
+  EXPECT_EQ(undone.cause, CAUSE_NONE);
+  EXPECT_FALSE(undone.finishedStoppedUndo);
+  EXPECT_EQ(disk.fileContents(TREE_PATH), PREVIOUS);
+}

@@ -1,5 +1,7 @@
 #include "core/writing/project_rescue.h"
 
+#include "core/writing/map_tree_undo.h"
+
 #include <utility>
 
 #include "core/project/map_scan.h"
@@ -114,6 +116,7 @@ void checkProjectFiles(const ProjectReading& reading, ProjectCheck& check) {
                                  reading.mapIds);
   check.copiesSkipped = reading.treeCopies.skipped;
   check.runLeftovers = reading.runLeftovers;
+  check.emptyOwnFiles = reading.emptyOwnFiles;
   check.projectFindings = projectFindingsOf(reading);
 }
 
@@ -227,6 +230,12 @@ class RescuePlanner {
     return report_.plan;
   }
   void keep(ProjectReading&) {}
+  // A tree made where there was none, and no backup: a copy of it marks that
+  // an undo takes it away (markMadeTree). Without the mark the rescue stands.
+  void afterWrite(const std::string& projectFolder, const TreeWrite& write, const RunOutcome& outcome) {
+    if (outcome.cause != CAUSE_NONE || write.replacement != REPLACE_NEW_FILE) return;
+    report_.madeTreeMarked = markMadeTree(projectFolder);
+  }
   static constexpr bool looksAfterRun = true;
 
  private:

@@ -42,6 +42,9 @@ struct RescueReport : RunOutcome {
   // Without --rescue-from, the rescue reads the backup too: how many nodes
   // (and which trailer parts) came from each file.
   bool backupRead = false;
+  // The rescue made RPG_RT.lmt where there was none and no backup, and marked
+  // it so: an undo puts the folder back as it was.
+  bool madeTreeMarked = false;
   bool tookFromBackup = false;        // read beside the tree, the backup gave nodes or trailer parts
   bool backupForeign = false;         // the backup seems another project's tree and was left out
   TreeMerge merge;
@@ -85,6 +88,7 @@ struct ProjectCheck {
   std::vector<TreeCopyFinding> copies;
   std::size_t copiesSkipped = 0;
   std::vector<std::string> runLeftovers;  // the temporary files of a run that was stopped, as listed
+  std::vector<std::string> emptyOwnFiles; // 0-byte files at the names the tool writes, as listed
   // The same facts, one list in the order every view tells them.
   std::vector<ProjectFinding> projectFindings;
   // What the check read, for a rescue that must write only the plan shown (core/writing/shown_plan.h).

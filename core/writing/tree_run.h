@@ -63,6 +63,10 @@ void runPlanned(const std::string& projectFolder, Planner& planner, bool dryRun,
     if (!writes) return;
     writePlan(projectFolder, *write, outcome, said);
   }
+  // Still holding the lock, the files looked at afresh.
+  if constexpr (requires { planner.afterWrite(projectFolder, *write, outcome); }) {
+    planner.afterWrite(projectFolder, *write, outcome);
+  }
   // A program that tells the outcome alone (the dialog) links no look at the disk.
   if constexpr (Planner::looksAfterRun) sightRun(projectFolder, prints, *write, said, outcome);
 }
