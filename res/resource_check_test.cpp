@@ -463,7 +463,7 @@ TEST(Imports, AreOnlySystemDlls) {
 
 // The program ships as one file with the C++ runtime linked in; the build keeps
 // it within 256 KiB (cmake/QuorvelProgramSize.cmake and the dialog's own
-// terminate handler say how). The size is printed so every run reports it.
+// terminate handler, throwing helpers and allocation say how). The size is printed so every run reports it.
 TEST(Program, FileIsAtMost256KiB) {
   constexpr std::size_t kMaxBytes = 256 * 1024;
   const Resources& r = resources();
