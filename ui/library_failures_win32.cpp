@@ -1,15 +1,15 @@
-// What the dialog program does where the standard library would throw (memory
+// What the dialog and the rescue window do where the standard library would throw (memory
 // running out, a length beyond a string's reach): end the process with
 // abort(), as the exception did. The program's code is built without
 // exceptions and nothing in it catches, so such a throw found no handler and
 // went straight to the terminate handler, which aborts
-// (terminate_handler_win32.cpp), with no destructor run on the way.
+// (terminate_handler_win32.cpp, rescue_terminate_win32.cpp), with no destructor run on the way.
 //
 // Defined here, the throwing helpers and the allocation keep the library's
 // own out of the program, and with them everything a throw needs: the
 // exception classes and their strings (a second string implementation), the
 // unwinder with its tables, and the threads library it locks with. That was
-// more than half of quorvel.exe.
+// more than half of quorvel.exe and a fifth of quorvel-rescate.exe.
 
 #include <cstddef>
 #include <cstdlib>
