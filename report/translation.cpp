@@ -100,7 +100,8 @@ std::vector<std::string> availableLanguages() {
 }
 
 const Catalog* catalogOfLanguage(const std::string& language) {
-  static std::vector<const Catalog*> unpacked(packedCatalogs().size(), nullptr);
+  // Never destroyed, like the catalogs it points to: they stay reachable to the end.
+  static std::vector<const Catalog*>& unpacked = *new std::vector<const Catalog*>(packedCatalogs().size(), nullptr);
   const std::span<const PackedCatalog> packed = packedCatalogs();
   for (std::size_t i = 0; i < packed.size(); ++i) {
     if (language != packed[i].language) continue;
@@ -111,7 +112,7 @@ const Catalog* catalogOfLanguage(const std::string& language) {
 }
 
 std::span<const Catalog* const> builtInCatalogs() {
-  static std::vector<const Catalog*> catalogs;
+  static std::vector<const Catalog*>& catalogs = *new std::vector<const Catalog*>;
   if (catalogs.empty()) {
     for (const PackedCatalog& packed : packedCatalogs()) {
       if (const Catalog* catalog = catalogOfLanguage(packed.language)) catalogs.push_back(catalog);
