@@ -37,6 +37,20 @@ other_tree >"$work/backup"
 
 same() { [ -f "$1" ] && [ ! -L "$1" ] && cmp -s "$1" "$2"; }
 
+# QUORVEL_KILL_SAMPLE=K kills at K calls of each kind at most, spread from the
+# first to the last (the sanitizer builds, where each run costs many times
+# more); 0 or unset kills at every call.
+sample=${QUORVEL_KILL_SAMPLE:-0}
+kill_points() {
+  awk -v count="$1" -v sample="$sample" 'BEGIN {
+    if (sample > 0 && count > sample) {
+      for (k = 0; k < sample; ++k) print (sample == 1 ? 1 : 1 + int(k * (count - 1) / (sample - 1)))
+    } else {
+      for (n = 1; n <= count; ++n) print n
+    }
+  }'
+}
+
 points=0
 failures=0
 fail() {
@@ -84,8 +98,7 @@ run_walk() {
   echo "$walk: $(tr -s ' ' <"$work/counts" | awk '{printf "%s%s %s", sep, $2, $1; sep=", "}')"
   while read -r count name; do
     { [ "$name" = link ] || [ "$name" = linkat ]; } && continue
-    n=1
-    while [ "$n" -le "$count" ]; do
+    for n in $(kill_points "$count"); do
       project="$work/p-$name-$n"
       make_project "$project"
       # shellcheck disable=SC2086
@@ -118,7 +131,6 @@ run_walk() {
         same "$project/RPG_RT.lmt.bak" "$work/tree" || fail "running the undo again did not keep the tree it replaced"
       fi
       rm -rf "$project"
-      n=$((n + 1))
     done
   done <"$work/counts"
 }
