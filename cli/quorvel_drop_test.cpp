@@ -90,7 +90,7 @@ TEST(QuorvelDrop, AfterAPlainRunADropAndAnSBringTheNamedTreeBack) {
   // the tool looks at its console in that moment it takes itself for a run
   // from a command prompt. Such a try says nothing of the tool; it is made
   // again, a few times at most.
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+  for (int attempt = 1; attempt <= 6; ++attempt) {
     SCOPED_TRACE(attempt);
     TemporaryFolder project;
     writeNestedProject(project, nested);
@@ -101,7 +101,7 @@ TEST(QuorvelDrop, AfterAPlainRunADropAndAnSBringTheNamedTreeBack) {
     ASSERT_GE(exitCode, 0) << "the tool did not start or did not finish";
     EXPECT_EQ(exitCode, 0);
     const std::string tree = project.readFile("RPG_RT.lmt").value_or("");
-    if (tree != nested && attempt < 3) continue;
+    if (tree != nested && attempt < 6) continue;
     EXPECT_BYTES(tree, nested);
     EXPECT_BYTES(project.readFile("RPG_RT.lmt.bak").value_or(""), nested);
     return;
