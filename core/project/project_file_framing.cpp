@@ -223,16 +223,24 @@ inline bool quickNumber(const unsigned char* bytes, std::size_t size, std::size_
   return false;
 }
 
+// A whole file at hand that starts with the banner of its kind and holds more
+// after it; `pos` is then the first byte after the banner.
+bool startsWithBanner(const unsigned char* bytes, std::size_t size, ProjectFileKind kind, std::size_t& pos) {
+  const std::string_view text = bannerText(kind);
+  if (size <= text.size() + 1 || bytes[0] != text.size() || std::memcmp(bytes + 1, text.data(), text.size()) != 0) {
+    return false;
+  }
+  pos = 1 + text.size();
+  return true;
+}
+
 // A whole map file at hand that is sound: its banner, chunk headers that each
 // read within the file, and the end byte last. Counts its chunks and returns
 // true; false for anything else, which the walk then tells (the same walk's
 // outcome for a sound file, without its window at each header).
 bool soundMapFile(const unsigned char* bytes, std::size_t size, std::uint32_t& chunks) {
-  const std::string_view text = bannerText(PROJECT_FILE_MAP);
-  if (size <= text.size() + 1 || bytes[0] != text.size() || std::memcmp(bytes + 1, text.data(), text.size()) != 0) {
-    return false;
-  }
-  std::size_t pos = 1 + text.size();
+  std::size_t pos = 0;
+  if (!startsWithBanner(bytes, size, PROJECT_FILE_MAP, pos)) return false;
   std::uint32_t count = 0;
   std::uint64_t id = 0;
   std::uint64_t length = 0;
@@ -283,11 +291,8 @@ bool soundSectionRecords(const unsigned char* bytes, SectionShape shape, std::si
 // its sections and returns true; false for anything else, which the walk then
 // tells.
 bool soundDatabase(const unsigned char* bytes, std::size_t size, std::uint32_t& chunks) {
-  const std::string_view text = bannerText(PROJECT_FILE_DATABASE);
-  if (size <= text.size() + 1 || bytes[0] != text.size() || std::memcmp(bytes + 1, text.data(), text.size()) != 0) {
-    return false;
-  }
-  std::size_t pos = 1 + text.size();
+  std::size_t pos = 0;
+  if (!startsWithBanner(bytes, size, PROJECT_FILE_DATABASE, pos)) return false;
   std::uint32_t count = 0;
   std::uint64_t id = 0;
   std::uint64_t length = 0;
